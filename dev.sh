@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# One entry point for setting up, building, testing, benchmarking and running the demo.
+#   ./dev.sh setup    install the Debian packages the build needs (when missing)
+#   ./dev.sh build    release build
+#   ./dev.sh test     release build + all tests, then the AddressSanitizer build of the tests
+#   ./dev.sh tsan     ThreadSanitizer build of the tests
+#   ./dev.sh demo     build and run the demo program
+#   ./dev.sh bench    build and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(g++ cmake ninja-build pkg-config libicu-dev libpugixml-dev libtbb-dev
+          googletest libgtest-dev libgmock-dev libbenchmark-dev)
+JOBS=$(nproc)
+
+setup() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq "${missing[@]}" >/dev/null
+  else
+    echo "Missing packages. Run as root:"
+    echo "  apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+}
+
+werror() { [ "${CI:-}" = "true" ] && echo "-DKV_WERROR=ON" || echo "-DKV_WERROR=OFF"; }
+
+build() { # preset [targets...]
+  local preset=$1; shift
+  cmake --preset "$preset" $(werror) >/dev/null
+  cmake --build --preset "$preset" -j "$JOBS" ${1:+--target "$@"}
+}
+
+run_tests() { # preset
+  ctest --preset "$1" -j "$JOBS"
+}
+
+case "${1:-test}" in
+  setup) setup ;;
+  build) setup; build release ;;
+  test)
+    setup
+    build release
+    run_tests release
+    build asan
+    run_tests asan
+    ;;
+  tsan) setup; build tsan; run_tests tsan ;;
+  demo)
+    setup
+    build release
+    if [ -x build/release/examples/kv_demo ]; then build/release/examples/kv_demo "${@:2}"; fi
+    ;;
+  bench)
+    setup
+    build release
+    for b in build/release/bench/bench_*; do [ -x "$b" ] && "$b" "${@:2}"; done
+    ;;
+  *) echo "usage: $0 {setup|build|test|tsan|demo|bench}"; exit 2 ;;
+esac

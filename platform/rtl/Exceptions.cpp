@@ -1,0 +1,19 @@
+#include "platform/rtl/Exceptions.h"
+
+#include "platform/rtl/SysUtils.h"
+
+namespace kv {
+
+Exception::Exception(String message) : FMessage(std::move(message)), FWhat(StringToUtf8(FMessage)) {}
+
+Exception::Exception(StringView fmt, std::initializer_list<TVarRec> args)
+    : Exception(Format(fmt, args)) {}
+
+Exception::~Exception() = default;
+
+void Exception::SetMessage(String message) {
+  FMessage = std::move(message);
+  FWhat = StringToUtf8(FMessage);
+}
+
+}  // namespace kv

@@ -1,0 +1,77 @@
+// Format and number text: the platform's formatting and conversion routines on
+// std::to_chars/from_chars and the process-wide TFormatSettings (never the C locale).
+#pragma once
+
+#include <initializer_list>
+
+#include "platform/rtl/Types.h"
+#include "platform/rtl/VarRec.h"
+
+namespace kv {
+
+struct TFormatSettings {
+  Char DecimalSeparator = u'.';
+  Char ThousandSeparator = u',';
+  int CurrencyDecimals = 2;
+  // The invariant settings: "." decimal point, "," thousands.
+  static TFormatSettings Invariant() { return {}; }
+};
+
+// The process's number settings. Read at each conversion; set them before starting threads.
+const TFormatSettings& FormatSettings();
+void SetFormatSettings(const TFormatSettings& settings);
+
+// Format with the platform's directives: %[index:][-][width][.precision]type where type is
+// one of d u x s f g e n m p (upper case accepted) and width/precision may be "*".
+// Raises EConvertError for a malformed format or a mismatched argument.
+String Format(StringView fmt, std::initializer_list<TVarRec> args);
+String Format(StringView fmt, std::initializer_list<TVarRec> args, const TFormatSettings& fs);
+
+String IntToStr(int64_t value);
+String UIntToStr(uint64_t value);
+String IntToHex(uint64_t value, int digits);
+int32_t StrToInt(StringView s);              // EConvertError "'%s' is not a valid integer value"
+bool TryStrToInt(StringView s, int32_t& value);
+int64_t StrToInt64(StringView s);
+bool TryStrToInt64(StringView s, int64_t& value);
+int32_t StrToIntDef(StringView s, int32_t def);
+
+enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
+
+// General format with 15 significant digits, as the platform prints doubles.
+String FloatToStr(double value);
+String FloatToStr(double value, const TFormatSettings& fs);
+String FloatToStrF(double value, TFloatFormat format, int precision, int digits);
+String FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs);
+// Accepts every FloatToStr output (and plain decimal/exponent text, surrounding blanks
+// trimmed); rejects "", "abc", "nan", "inf".
+double StrToFloat(StringView s);
+double StrToFloat(StringView s, const TFormatSettings& fs);
+bool TryStrToFloat(StringView s, double& value);
+bool TryStrToFloat(StringView s, double& value, const TFormatSettings& fs);
+
+String BoolToStr(bool b, bool useBoolStrs = false);
+
+// Half-to-even rounding, as the platform rounds; raises EIntOverflow out of Int64 range.
+int64_t Round(double value);
+int64_t Trunc(double value);
+
+// Integer arithmetic that raises EIntOverflow / EDivByZero where the platform raised.
+int32_t CheckedAdd(int32_t a, int32_t b);
+int32_t CheckedSub(int32_t a, int32_t b);
+int32_t CheckedMul(int32_t a, int32_t b);
+int32_t CheckedDiv(int32_t a, int32_t b);
+int32_t CheckedMod(int32_t a, int32_t b);
+int64_t CheckedAdd(int64_t a, int64_t b);
+int64_t CheckedSub(int64_t a, int64_t b);
+int64_t CheckedMul(int64_t a, int64_t b);
+int64_t CheckedDiv(int64_t a, int64_t b);
+
+String Trim(StringView s);
+String TrimLeft(StringView s);
+String TrimRight(StringView s);
+String StringOfChar(Char c, size_t count);
+// Plain (ordinal) replace of every occurrence.
+String StringReplaceAll(StringView s, StringView from, StringView to);
+
+}  // namespace kv
