@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <shared_mutex>
@@ -443,6 +444,13 @@ double StrToFloat(StringView s, const TFormatSettings& fs) {
 String BoolToStr(bool b, bool useBoolStrs) {
   if (useBoolStrs) return b ? u"True" : u"False";
   return b ? u"-1" : u"0";
+}
+
+String SysErrorMessage(int errorCode) {
+  char buf[256];
+  // GNU strerror_r returns the text, which may or may not live in buf.
+  const char* text = strerror_r(errorCode, buf, sizeof buf);
+  return Utf8ToString(text ? text : "");
 }
 
 int64_t Round(double value) {

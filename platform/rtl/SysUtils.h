@@ -52,6 +52,9 @@ bool TryStrToFloat(StringView s, double& value, const TFormatSettings& fs);
 
 String BoolToStr(bool b, bool useBoolStrs = false);
 
+// The operating system's text for an error number (errno), as used in file error messages.
+String SysErrorMessage(int errorCode);
+
 // Half-to-even rounding, as the platform rounds; raises EIntOverflow out of Int64 range.
 int64_t Round(double value);
 int64_t Trunc(double value);

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# OneMax side by side: this library (serial and parallel), GAlib and DEAP on the same problem
+# (1,000 bits, population 1,000, tournament of 2, one-point crossover 0.9, mutation 0.001 per
+# bit, 100 generations). Each program runs several times; the script prints the medians and
+# the ratios to ours. It installs the peers from Debian's packages when they are missing.
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(cd ../.. && pwd)
+RUNS=${RUNS:-5}
+DEAP_RUNS=${DEAP_RUNS:-3}
+
+need=()
+dpkg-query -W -f='${Status}' libga-dev 2>/dev/null | grep -q "install ok installed" || need+=(libga-dev)
+dpkg-query -W -f='${Status}' python3-deap 2>/dev/null | grep -q "install ok installed" || need+=(python3-deap)
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
+  else
+    echo "Run as root: apt-get install -y ${need[*]}"; exit 1
+  fi
+fi
+
+"$ROOT/dev.sh" build >/dev/null
+KV="$ROOT/build/release/bench/kv_onemax"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+g++ -O2 -o "$WORK/galib_onemax" galib_onemax.cpp -lga
+
+# median of the first column of N runs of a command
+median() {
+  local n=$1; shift
+  for _ in $(seq "$n"); do "$@"; done | awk '{print $1}' | sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'
+}
+
+serial=$(median "$RUNS" "$KV" --threads 1 --serial)
+par8=$(median "$RUNS" "$KV" --threads 8)
+galib=$(median "$RUNS" "$WORK/galib_onemax")
+deap=$(median "$DEAP_RUNS" /usr/bin/python3 deap_onemax.py)
+
+printf 'OneMax, median wall time of the evolution (%d cores on this machine)\n' "$(nproc)"
+printf '  %-22s %10.1f ms\n' "kv serial" "$serial" "kv parallel (8 threads)" "$par8" "GAlib" "$galib" "DEAP" "$deap"
+awk -v s="$serial" -v p="$par8" -v g="$galib" -v d="$deap" 'BEGIN {
+  printf "  GAlib / kv serial:         %6.2fx (target >= 2)\n", g / s
+  printf "  DEAP / kv serial:          %6.2fx (target >= 20)\n", d / s
+  printf "  kv serial / kv parallel 8: %6.2fx (target >= 4)\n", s / p
+}'

@@ -1,0 +1,52 @@
+// Building blocks for classes that want interface reference counting or component
+// notifications without deriving from a particular base class.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/rtl/Interfaces.h"
+#include "platform/rtl/Objects.h"
+
+namespace kv {
+
+// A counter to which an owner delegates its interface reference count: the owner forwards its
+// own _AddRef, _Release and QueryInterface to the counter.
+//
+// Ownership: the application creates the owner and the owner creates (and owns, and frees in
+// its destructor) its counter, passing itself as AOwner. The counter does not own the owner,
+// but with FreeOnRelease (the default) it frees the owner when the count drops to zero; the
+// owner's destructor then frees the counter. The owner must therefore be a heap object that
+// nothing else frees while references exist.
+//
+// QueryInterface answers from the owner's interface table: owners deriving from
+// TNoRefCountObject (or TInterfacedObject) list their interfaces with KV_INTERFACES.
+class TRefCount : public TObject {
+  KV_CLASS(TRefCount, TObject)
+ public:
+  using TCtorArg = TObject*;
+
+  explicit TRefCount(TObject* AOwner) : FOwner(AOwner) {}
+  ~TRefCount() override;
+
+  TObject* GetOwner() const { return FOwner; }
+  int32_t GetRefCount() const { return FRefCount.load(std::memory_order_acquire); }
+  bool GetFreeOnRelease() const { return FFreeOnRelease.load(std::memory_order_acquire); }
+  void SetFreeOnRelease(bool Value) { FFreeOnRelease.store(Value, std::memory_order_release); }
+
+  // Increments the count atomically and returns the new count.
+  int32_t _AddRef();
+  // Decrements the count atomically and returns the new count. At 0, with FreeOnRelease and
+  // an owner, frees the owner (and with it, normally, this counter), on the calling thread.
+  int32_t _Release();
+  // When the owner implements IID, stores the interface in *Obj, takes a reference and
+  // returns S_OK; otherwise stores nil and returns E_NOINTERFACE.
+  HRESULT QueryInterface(const TGUID& IID, void** Obj);
+
+ private:
+  std::atomic<bool> FFreeOnRelease{true};
+  std::atomic<int32_t> FRefCount{0};
+  TObject* FOwner;
+};
+
+}  // namespace kv

@@ -1,0 +1,57 @@
+// The parallel loop: TParallel::For(Low, High, Body) runs Body(i) for every i in Low .. High
+// (both inclusive) on the thread pool and returns when all have run (the join).
+//
+// Random numbers: before the loop one seed is drawn from the caller's current generator, and
+// each work item i draws from a generator of its own seeded from that seed and i. A seeded
+// run therefore gives the same draws whatever the number of threads, 1 included.
+//
+// Exceptions: an item that raises does not stop the others below it; after the join the
+// exception of the lowest raising index is rethrown. Items above an index that has already
+// raised may be skipped.
+//
+// The pool is oneTBB's; without it the loop runs serially on the caller's thread with the same
+// per-item generators and the same exception rule.
+#pragma once
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include "platform/rtl/Types.h"
+
+namespace kv {
+
+class TParallel {
+ public:
+  template <class F>
+  static void For(Integer Low, Integer High, F&& Body) {
+    using TBody = std::remove_reference_t<F>;
+    ForImpl(Low, High, [](void* body, Integer i) { (*static_cast<TBody*>(body))(i); },
+            const_cast<void*>(static_cast<const void*>(std::addressof(Body))));
+  }
+
+  // The number of threads a loop started on the calling thread may use.
+  static int MaxThreads();
+
+ private:
+  using TInvoke = void (*)(void* body, Integer i);
+  static void ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body);
+};
+
+// Limits the loops started on the calling thread, while it lives, to at most MaxThreads
+// threads. With 1 the loops run serially on the calling thread. Limits nest.
+class TParallelLimit {
+ public:
+  explicit TParallelLimit(int MaxThreads);
+  ~TParallelLimit();
+  TParallelLimit(const TParallelLimit&) = delete;
+  TParallelLimit& operator=(const TParallelLimit&) = delete;
+
+  struct TImpl;
+
+ private:
+  std::unique_ptr<TImpl> FImpl;
+  TImpl* FPrevious;
+};
+
+}  // namespace kv

@@ -1,0 +1,272 @@
+// String lists: the abstract TStrings (lines with attached objects, text forms, name=value
+// access, update batches, loading and saving) and the concrete TStringList (an array of
+// items that can be sorted, searched by binary search and can own its objects).
+//
+// TStrings leaves a few primitives open (Get, GetCount, Insert, Delete, Clear and,
+// optionally, GetObject/PutObject, Put, GetCapacity/SetCapacity, SetUpdateState); every other
+// operation works through them, so a descendant that fills in the primitives gets the rest.
+//
+// Index errors raise EStringListError "List index out of bounds (%d)" with the index.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/rtl/Events.h"
+#include "platform/rtl/Persistent.h"
+#include "platform/rtl/Types.h"
+
+namespace kv {
+
+class TStream;
+class TEncoding;
+
+// How a sorted list treats a string it already holds.
+enum class TDuplicates { dupIgnore, dupAccept, dupError };
+
+class TStrings : public TPersistent {
+  KV_CLASS(TStrings, TPersistent)
+ public:
+  TStrings() = default;
+  ~TStrings() override = default;
+
+  // --- primitives ---------------------------------------------------------------------
+  virtual String Get(int32_t Index) const = 0;
+  virtual int32_t GetCount() const = 0;
+  // The object attached to a line; nil for lists that keep no objects.
+  virtual TObject* GetObject(int32_t Index) const;
+  // Replaces a line's string. The default deletes the line and inserts the new string with
+  // the same object; a list that frees objects on Delete overrides it.
+  virtual void Put(int32_t Index, const String& S);
+  // Replaces a line's object; the default ignores it.
+  virtual void PutObject(int32_t Index, TObject* AObject);
+  // The default capacity is the count, and setting it does nothing.
+  virtual int32_t GetCapacity() const;
+  virtual void SetCapacity(int32_t NewCapacity);
+
+  virtual void Insert(int32_t Index, const String& S) = 0;
+  virtual void InsertObject(int32_t Index, const String& S, TObject* AObject);
+  virtual void Delete(int32_t Index) = 0;
+  virtual void Clear() = 0;
+
+  // --- lines ----------------------------------------------------------------------------
+  // Adds at the end (or at the sorted place) and returns the index.
+  virtual int32_t Add(const String& S);
+  virtual int32_t AddObject(const String& S, TObject* AObject);
+  void Append(const String& S) { Add(S); }
+  // Adds every line of Strings with its object, inside one update batch.
+  virtual void AddStrings(TStrings* Strings);
+  // Swaps two lines with their objects.
+  virtual void Exchange(int32_t Index1, int32_t Index2);
+  // Moves the line at CurIndex (with its object) so that it ends at NewIndex. Both indexes
+  // are checked before anything changes.
+  virtual void Move(int32_t CurIndex, int32_t NewIndex);
+
+  // The first line that compares equal to S under CompareStrings, or -1.
+  virtual int32_t IndexOf(const String& S) const;
+  // The first line whose name (text before NameValueSeparator) compares equal to Name, or -1.
+  virtual int32_t IndexOfName(const String& Name) const;
+  // The first line holding AObject, or -1.
+  virtual int32_t IndexOfObject(TObject* AObject) const;
+
+  // The same count and the same strings (ordinal comparison), line by line.
+  bool Equals(const TStrings* Strings) const;
+
+  // The list's comparison of two strings; the default is AnsiCompareText.
+  virtual int32_t CompareStrings(const String& S1, const String& S2) const;
+
+  // --- name=value lines -----------------------------------------------------------------
+  // The text before the first NameValueSeparator, or "" when the line has none.
+  String GetName(int32_t Index) const;
+  // The text after the separator of the line named Name, or "" when there is none.
+  String GetValue(const String& Name) const;
+  // Sets the value of the line named Name, adding "Name=Value" when there is none. An empty
+  // Value deletes the line.
+  void SetValue(const String& Name, const String& Value);
+  // The text after the separator of line Index, or "" when the line has none.
+  String GetValueFromIndex(int32_t Index) const;
+  // Replaces the value of line Index, keeping its name. An empty Value deletes the line.
+  void SetValueFromIndex(int32_t Index, const String& Value);
+  Char GetNameValueSeparator() const { return FNameValueSeparator; }
+  void SetNameValueSeparator(Char Value) { FNameValueSeparator = Value; }
+
+  // --- text forms -----------------------------------------------------------------------
+  // The lines joined by LineBreak, with a LineBreak after the last line when
+  // TrailingLineBreak is set (the default). Setting Text replaces the lines; a line ends at
+  // CR, LF or CR LF, and a break at the very end does not start another line.
+  String GetText() const;
+  void SetText(const String& Value);
+  // "\n" unless set.
+  const String& GetLineBreak() const { return FLineBreak; }
+  void SetLineBreak(const String& Value) { FLineBreak = Value; }
+  bool GetTrailingLineBreak() const { return FTrailingLineBreak; }
+  void SetTrailingLineBreak(bool Value) { FTrailingLineBreak = Value; }
+
+  // The lines joined by Delimiter; a line that holds the delimiter, the quote character or
+  // (unless StrictDelimiter) a blank or control character is quoted, with embedded quote
+  // characters doubled. Setting it splits the text the same way: quoted items may hold
+  // anything, and unless StrictDelimiter blanks also separate items and are trimmed.
+  String GetDelimitedText() const;
+  void SetDelimitedText(const String& Value);
+  // DelimitedText with ',' and '"', blanks separating, whatever the list's own settings.
+  String GetCommaText() const;
+  void SetCommaText(const String& Value);
+  Char GetDelimiter() const { return FDelimiter; }
+  void SetDelimiter(Char Value) { FDelimiter = Value; }
+  Char GetQuoteChar() const { return FQuoteChar; }
+  void SetQuoteChar(Char Value) { FQuoteChar = Value; }
+  bool GetStrictDelimiter() const { return FStrictDelimiter; }
+  void SetStrictDelimiter(bool Value) { FStrictDelimiter = Value; }
+
+  // --- update batches -------------------------------------------------------------------
+  // Batches nest. SetUpdateState(true) runs on the outermost BeginUpdate and
+  // SetUpdateState(false) on the outermost EndUpdate; an EndUpdate without a BeginUpdate
+  // does nothing.
+  void BeginUpdate();
+  void EndUpdate();
+  int32_t GetUpdateCount() const { return FUpdateCount; }
+
+  // --- loading and saving ---------------------------------------------------------------
+  // Replaces the lines with the text from the stream's position to its end. Without an
+  // Encoding the byte-order mark decides (UTF-8, UTF-16 LE/BE) and a text without one is
+  // read as UTF-8; with one, a matching byte-order mark is skipped. Malformed bytes read as
+  // U+FFFD.
+  void LoadFromStream(TStream* Stream, TEncoding* Encoding = nullptr);
+  void LoadFromFile(const String& FileName, TEncoding* Encoding = nullptr);
+  // Writes Text in Encoding; without one, in the encoding the last load found, else UTF-8
+  // without a byte-order mark. The encoding's byte-order mark goes first when WriteBOM is set
+  // (the default).
+  void SaveToStream(TStream* Stream, TEncoding* Encoding = nullptr) const;
+  void SaveToFile(const String& FileName, TEncoding* Encoding = nullptr) const;
+  // The standard encoding the last load read (nil before any load or after loading with an
+  // application's own encoding object).
+  TEncoding* GetEncoding() const { return FEncoding; }
+  bool GetWriteBOM() const { return FWriteBOM; }
+  void SetWriteBOM(bool Value) { FWriteBOM = Value; }
+
+ protected:
+  // Copies lines, objects and the text settings from another TStrings (inside one batch).
+  void DoAssign(TPersistent* Source) override;
+  // Called on the outermost BeginUpdate (true) and EndUpdate (false).
+  virtual void SetUpdateState(bool Updating);
+  // Raises EStringListError with Msg formatted with Data.
+  [[noreturn]] static void Error(const char16_t* Msg, int32_t Data);
+  [[noreturn]] static void Error(const char16_t* Msg);
+
+ private:
+  String FLineBreak = u"\n";
+  Char FNameValueSeparator = u'=';
+  Char FDelimiter = u',';
+  Char FQuoteChar = u'"';
+  bool FStrictDelimiter = false;
+  bool FTrailingLineBreak = true;
+  bool FWriteBOM = true;
+  int32_t FUpdateCount = 0;
+  TEncoding* FEncoding = nullptr;  // a standard encoding, never owned
+};
+
+class TStringList : public TStrings {
+  KV_CLASS(TStringList, TStrings)
+ public:
+  // Orders two lines of List by index: negative, zero or positive.
+  using TStringListSortCompare = std::function<int32_t(TStringList* List, int32_t Index1, int32_t Index2)>;
+
+  TStringList() = default;
+  // With OwnsObjects the list frees the objects of the lines it drops.
+  explicit TStringList(bool OwnsObjects) : FOwnsObjects(OwnsObjects) {}
+  ~TStringList() override;
+
+  String Get(int32_t Index) const override;
+  int32_t GetCount() const override { return FCount; }
+  TObject* GetObject(int32_t Index) const override;
+  // Raises the sorted-list error on a sorted list.
+  void Put(int32_t Index, const String& S) override;
+  // Never frees the object it replaces.
+  void PutObject(int32_t Index, TObject* AObject) override;
+  int32_t GetCapacity() const override { return FCapacity; }
+  // Raises EStringListError "List capacity out of bounds (%d)" below the count. All growth
+  // of the item array goes through this call.
+  void SetCapacity(int32_t NewCapacity) override;
+
+  // Unsorted: appends. Sorted: inserts at the place Find gives, subject to Duplicates
+  // (dupIgnore returns the index of the string already there and stores nothing).
+  int32_t Add(const String& S) override;
+  int32_t AddObject(const String& S, TObject* AObject) override;
+  // Insert and InsertObject raise the sorted-list error on a sorted list.
+  void Insert(int32_t Index, const String& S) override;
+  void InsertObject(int32_t Index, const String& S, TObject* AObject) override;
+  void Delete(int32_t Index) override;
+  void Clear() override;
+  // Allowed on a sorted list (the caller answers for the order).
+  void Exchange(int32_t Index1, int32_t Index2) override;
+  // Moves the item in place, object included (an owned object is not freed). Raises the
+  // sorted-list error on a sorted list.
+  void Move(int32_t CurIndex, int32_t NewIndex) override;
+
+  // Binary search for S under CompareStrings; meaningful on a sorted list. Returns whether S
+  // is present; Index is where it is (with dupAccept the first of equal lines) or where it
+  // would be inserted.
+  virtual bool Find(const String& S, int32_t& Index) const;
+  // Sorted: through Find. Unsorted: the first line that compares equal.
+  int32_t IndexOf(const String& S) const override;
+
+  // Sorts by CompareStrings. Sort and CustomSort do nothing on a list marked sorted.
+  virtual void Sort();
+  virtual void CustomSort(const TStringListSortCompare& Compare);
+
+  // AnsiCompareStr when CaseSensitive, AnsiCompareText otherwise.
+  int32_t CompareStrings(const String& S1, const String& S2) const override;
+
+  TDuplicates GetDuplicates() const { return FDuplicates; }
+  void SetDuplicates(TDuplicates Value) { FDuplicates = Value; }
+  bool GetSorted() const { return FSorted; }
+  // Turning it on sorts the list (through Sort).
+  void SetSorted(bool Value);
+  bool GetCaseSensitive() const { return FCaseSensitive; }
+  // A sorted list is sorted again under the new comparison.
+  void SetCaseSensitive(bool Value);
+  bool GetOwnsObjects() const { return FOwnsObjects; }
+  void SetOwnsObjects(bool Value) { FOwnsObjects = Value; }
+
+  const TNotifyEvent& GetOnChange() const { return FOnChange; }
+  void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+  const TNotifyEvent& GetOnChanging() const { return FOnChanging; }
+  void SetOnChanging(TNotifyEvent Value) { FOnChanging = std::move(Value); }
+
+ protected:
+  // From another TStringList: the lines in the source's order, then its Sorted, Duplicates
+  // and CaseSensitive settings (OwnsObjects stays this list's).
+  void DoAssign(TPersistent* Source) override;
+  // Fire OnChanged / OnChanging, only outside update batches.
+  virtual void Changed();
+  virtual void Changing();
+  // Changing when a batch opens, Changed when it closes.
+  void SetUpdateState(bool Updating) override;
+  // The one path every insertion takes (Add, AddObject, Insert, InsertObject, Text, ...):
+  // grows the array if full, then Changing, store, Changed. Index is 0..Count.
+  virtual void InsertItem(int32_t Index, const String& S, TObject* AObject);
+
+ private:
+  struct TStringItem {
+    String FString;
+    TObject* FObject = nullptr;
+  };
+
+  void CheckIndex(int32_t Index) const;
+  void Grow();
+  // Frees an object the list owns.
+  static void FreeObject(TObject* AObject);
+
+  std::vector<TStringItem> FList;  // its size is the capacity; items past FCount are empty
+  int32_t FCount = 0;
+  int32_t FCapacity = 0;
+  bool FSorted = false;
+  bool FCaseSensitive = false;
+  bool FOwnsObjects = false;
+  TDuplicates FDuplicates = TDuplicates::dupIgnore;
+  TNotifyEvent FOnChange;
+  TNotifyEvent FOnChanging;
+};
+
+}  // namespace kv
