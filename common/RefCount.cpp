@@ -6,6 +6,7 @@ namespace {
 // The owner's interface table, as the platform's interface-implementing bases expose it.
 bool OwnerInterface(TObject* owner, const TGUID& iid, void** obj) {
   if (auto* o = dynamic_cast<TNoRefCountObject*>(owner)) return o->GetInterface(iid, obj);
+  if (auto* o = dynamic_cast<TComponent*>(owner)) return o->GetInterface(iid, obj);
   if (auto* o = dynamic_cast<TInterfacedObject*>(owner)) return o->GetInterface(iid, obj);
   return false;
 }
@@ -36,6 +37,11 @@ HRESULT TRefCount::QueryInterface(const TGUID& IID, void** Obj) {
   }
   *Obj = nullptr;
   return E_NOINTERFACE;
+}
+
+void TComponentNexus::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (FOnNotification) FOnNotification(AComponent, Operation);
 }
 
 }  // namespace kv

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/rtl/Components.h"
+#include "platform/rtl/Events.h"
 #include "platform/rtl/Interfaces.h"
 #include "platform/rtl/Objects.h"
 
@@ -20,7 +22,7 @@ namespace kv {
 // nothing else frees while references exist.
 //
 // QueryInterface answers from the owner's interface table: owners deriving from
-// TNoRefCountObject (or TInterfacedObject) list their interfaces with KV_INTERFACES.
+// TNoRefCountObject, TComponent or TInterfacedObject list their interfaces with KV_INTERFACES.
 class TRefCount : public TObject {
   KV_CLASS(TRefCount, TObject)
  public:
@@ -47,6 +49,28 @@ class TRefCount : public TObject {
   std::atomic<bool> FFreeOnRelease{true};
   std::atomic<int32_t> FRefCount{0};
   TObject* FOwner;
+};
+
+// A component was inserted or removed (no sender argument).
+using TNotificationEvent = TEvent<void(TComponent* AComponent, TOperation Operation)>;
+
+// A component that turns the component notifications it receives (free notifications of the
+// components it watches through FreeNotification, and the insertions and removals its owner
+// passes on) into the OnNotification event.
+class TComponentNexus : public TComponent {
+  KV_CLASS(TComponentNexus, TComponent)
+ public:
+  explicit TComponentNexus(TComponent* AOwner) : TComponent(AOwner) {}
+
+  const TNotificationEvent& GetOnNotification() const { return FOnNotification; }
+  void SetOnNotification(TNotificationEvent Value) { FOnNotification = std::move(Value); }
+
+ protected:
+  // The component's own handling first, then OnNotification when assigned.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  TNotificationEvent FOnNotification;
 };
 
 }  // namespace kv

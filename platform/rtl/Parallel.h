@@ -10,7 +10,8 @@
 // raised may be skipped.
 //
 // The pool is oneTBB's; without it the loop runs serially on the caller's thread with the same
-// per-item generators and the same exception rule.
+// per-item generators and the same exception rule. A ThreadSanitizer build runs the loop on a
+// plain team of threads, which the sanitizer can follow.
 #pragma once
 
 #include <memory>

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -112,8 +113,16 @@ int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
   const int64_t pos = Position();
   if (Count <= 0 || pos < 0) return 0;
   const int64_t end = AddOffset(pos, Count);
-  if (end > GetSize()) Resize(end);
-  std::memcpy(Memory() + pos, Buffer, static_cast<size_t>(Count));
+  const auto* src = static_cast<const uint8_t*>(Buffer);
+  if (end > GetSize()) {
+    // The source may lie in this stream's own memory, which growing moves.
+    const uint8_t* old = Memory();
+    const bool own = old && std::less_equal<>()(old, src) && std::less<>()(src, old + GetSize());
+    const int64_t offset = own ? src - old : 0;
+    Resize(end);
+    if (own) src = Memory() + offset;
+  }
+  std::memmove(Memory() + pos, src, static_cast<size_t>(Count));
   SetPositionField(end);
   return Count;
 }

@@ -238,7 +238,7 @@ class TStringList : public TStrings {
   // From another TStringList: the lines in the source's order, then its Sorted, Duplicates
   // and CaseSensitive settings (OwnsObjects stays this list's).
   void DoAssign(TPersistent* Source) override;
-  // Fire OnChanged / OnChanging, only outside update batches.
+  // Fire OnChange / OnChanging, only outside update batches (UpdateCount 0).
   virtual void Changed();
   virtual void Changing();
   // Changing when a batch opens, Changed when it closes.

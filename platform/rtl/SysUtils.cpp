@@ -49,6 +49,19 @@ TDecimal Decompose(double value, int precision) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, precision - 1);
   std::string_view s(buf, r.ptr - buf);
+  double back;
+  if (a > 1e308 && std::from_chars(s.data(), s.data() + s.size(), back).ec == std::errc::result_out_of_range) {
+    // Rounding up near the largest double gave text that no longer reads back as a number:
+    // cut the exact digits instead of rounding them.
+    char exact[64];
+    auto re = std::to_chars(exact, exact + sizeof exact, a, std::chars_format::scientific, 16);
+    std::string_view es(exact, re.ptr - exact);
+    size_t ee = es.find('e');
+    std::string cut(es.substr(0, precision == 1 ? 1 : static_cast<size_t>(precision) + 1));
+    cut += es.substr(ee);
+    std::copy(cut.begin(), cut.end(), buf);
+    s = std::string_view(buf, cut.size());
+  }
   size_t e = s.find('e');
   std::string_view mant = s.substr(0, e);
   int exp = 0;
@@ -227,22 +240,30 @@ String Format(StringView fmt, std::initializer_list<TVarRec> args, const TFormat
   const int argc = static_cast<int>(args.size());
   int next = 0;
   size_t i = 0;
-  auto readNum = [&](int& v) -> bool {
-    if (i < fmt.size() && fmt[i] == u'*') {
-      ++i;
-      if (next >= argc || argv[next].Kind() != TVarRec::TKind::vkInteger) BadFormat(fmt);
-      v = static_cast<int>(argv[next++].AsInt64());
-      return true;
-    }
+  // Widths and precisions above this are refused, so a format never pads without bound.
+  constexpr int64_t kMaxWidth = 1000000;
+  auto readDigits = [&](int& v) -> bool {
     bool any = false;
     v = 0;
     while (i < fmt.size() && fmt[i] >= u'0' && fmt[i] <= u'9') {
       any = true;
-      if (v > 100000) BadFormat(fmt);
       v = v * 10 + (fmt[i] - u'0');
+      if (v > kMaxWidth) BadFormat(fmt);
       ++i;
     }
     return any;
+  };
+  // A width or precision: digits, or "*" taking the next argument.
+  auto readNum = [&](int& v) -> bool {
+    if (i < fmt.size() && fmt[i] == u'*') {
+      ++i;
+      if (next < 0 || next >= argc || argv[next].Kind() != TVarRec::TKind::vkInteger) BadFormat(fmt);
+      const int64_t a = argv[next++].AsInt64();
+      if (a > kMaxWidth) BadFormat(fmt);
+      v = static_cast<int>(std::max<int64_t>(a, -1));
+      return true;
+    }
+    return readDigits(v);
   };
   while (i < fmt.size()) {
     Char c = fmt[i++];
@@ -252,8 +273,10 @@ String Format(StringView fmt, std::initializer_list<TVarRec> args, const TFormat
     bool left = false;
     int width = -1, prec = -1;
     int num;
+    // An argument index is digits followed by ":"; "*" is never an index, and reading it
+    // here would consume an argument.
     size_t save = i;
-    if (readNum(num) && i < fmt.size() && fmt[i] == u':') {
+    if (readDigits(num) && i < fmt.size() && fmt[i] == u':') {
       next = num;
       ++i;
     } else {
@@ -363,8 +386,9 @@ bool TryStrToInt64(StringView s, int64_t& value) { return ParseInt64(s, value); 
 
 bool TryStrToInt(StringView s, int32_t& value) {
   int64_t v;
-  String t = Trim(s);
-  bool hex = !t.empty() && (t[0] == u'$' || (t.size() > 1 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')));
+  const String t = Trim(s);
+  const size_t d = !t.empty() && (t[0] == u'+' || t[0] == u'-') ? 1 : 0;  // first digit after a sign
+  const bool hex = t.size() > d && (t[d] == u'$' || (t.size() > d + 1 && t[d] == u'0' && (t[d + 1] == u'x' || t[d + 1] == u'X')));
   if (!ParseInt64(s, v)) return false;
   if (hex && v >= 0 && v <= 0xFFFFFFFFLL) { value = static_cast<int32_t>(static_cast<uint32_t>(v)); return true; }
   if (v < INT32_MIN || v > INT32_MAX) return false;

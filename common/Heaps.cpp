@@ -1,0 +1,386 @@
+#include "common/Heaps.h"
+
+#include "common/HeapSlots.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/RtlConsts.h"
+
+namespace kv {
+
+namespace {
+
+using detail::THeapSlots;
+
+constexpr char16_t SQueueIsEmpty[] = u"Queue is empty";
+constexpr char16_t SNoCompareFunction[] = u"The heap has no compare function";
+
+[[noreturn]] void AbstractError(const TObject* Self, const char16_t* Operation) {
+  throw EAbstractError(String(rtlconsts::SAbstractError) + u": " + Self->ClassName() + u"." + Operation);
+}
+
+// Precedence by priority: strictly smaller first when increasing, strictly larger first
+// when decreasing. Ordered comparisons, so a NaN priority never precedes and is never
+// preceded.
+template <class E>
+struct TPriorityOrder {
+  THeapOrder Order;
+  bool operator()(const THeapElement& A, const THeapElement& B) const {
+    const auto a = static_cast<const E&>(A).GetPriority();
+    const auto b = static_cast<const E&>(B).GetPriority();
+    return Order == THeapOrder::hpIncreasing ? a < b : a > b;
+  }
+};
+
+// Searches of the priority heaps: the subtree of a root whose priority lies strictly beyond
+// the sought one (in the heap's order) cannot hold it.
+template <class E, class P>
+Integer FindPriority(const std::vector<std::unique_ptr<THeapElement>>& Heap, THeapOrder Order, P Priority,
+                     const TObject* Item, bool MatchItem) {
+  auto comesAfter = [&](const THeapElement& e) {
+    const P p = static_cast<const E&>(e).GetPriority();
+    return Order == THeapOrder::hpIncreasing ? p > Priority : p < Priority;
+  };
+  auto matches = [&](const THeapElement& e) {
+    return static_cast<const E&>(e).GetPriority() == Priority && (!MatchItem || e.GetItem() == Item);
+  };
+  return THeapSlots::Find(Heap, 0, comesAfter, matches);
+}
+
+Integer FindItem(const std::vector<std::unique_ptr<THeapElement>>& Heap, const TObject* Item) {
+  return THeapSlots::Find(
+      Heap, 0, [](const THeapElement&) { return false; },
+      [&](const THeapElement& e) { return e.GetItem() == Item; });
+}
+
+}  // namespace
+
+// ---- elements -------------------------------------------------------------------------
+
+std::unique_ptr<THeapElement> THeapElement::Clone() const {
+  std::unique_ptr<THeapElement> clone = NewInstance<THeapElement>(ClassType(), FItem);
+  // Assign reads its source only.
+  clone->Assign(const_cast<THeapElement*>(this));
+  return clone;
+}
+
+void THeapElement::Clear() { FItem = nullptr; }
+
+void THeapElement::DoAssign(TPersistent* Source) {
+  if (auto* src = dynamic_cast<THeapElement*>(Source)) {
+    FItem = src->FItem;
+    FIndex = src->FIndex;
+    return;
+  }
+  TPersistent::DoAssign(Source);
+}
+
+void TIntHeapElement::Clear() {
+  THeapElement::Clear();
+  FPriority = DefaultPriority;
+}
+
+void TIntHeapElement::Clear(Integer Priority) {
+  THeapElement::Clear();
+  FPriority = Priority;
+}
+
+void TIntHeapElement::DoAssign(TPersistent* Source) {
+  if (auto* src = dynamic_cast<TIntHeapElement*>(Source)) FPriority = src->FPriority;
+  THeapElement::DoAssign(Source);
+}
+
+void TFloatHeapElement::Clear() {
+  THeapElement::Clear();
+  FPriority = DefaultPriority;
+}
+
+void TFloatHeapElement::Clear(Single Priority) {
+  THeapElement::Clear();
+  FPriority = Priority;
+}
+
+void TFloatHeapElement::DoAssign(TPersistent* Source) {
+  if (auto* src = dynamic_cast<TFloatHeapElement*>(Source)) FPriority = src->FPriority;
+  THeapElement::DoAssign(Source);
+}
+
+// ---- TCustomHeap ----------------------------------------------------------------------
+
+TCustomHeap::TCustomHeap() : TCustomHeap(THeapElement::StaticClass()) {}
+
+TCustomHeap::TCustomHeap(TClass ElementClass) : FElementClass(ElementClass) {
+  if (!ElementClass || !ElementClass->InheritsFrom(THeapElement::StaticClass())) RaiseInvalidCast();
+}
+
+TCustomHeap::~TCustomHeap() = default;
+
+Integer TCustomHeap::GetCount() const { return static_cast<Integer>(FHeap.size()); }
+
+void TCustomHeap::CheckSlot(Integer Index) const {
+  if (Index < 0 || static_cast<size_t>(Index) >= FHeap.size())
+    throw EListError(rtlconsts::SListIndexError, {Index});
+}
+
+Integer TCustomHeap::CheckMember(const THeapElement* Element) const {
+  const Integer index = Element ? Element->FIndex : -1;
+  CheckSlot(index);
+  if (FHeap[index].get() != Element) throw EListError(rtlconsts::SListIndexError, {index});
+  return index;
+}
+
+TObject* TCustomHeap::GetItem(Integer Index) const {
+  CheckSlot(Index);
+  return FHeap[Index]->GetItem();
+}
+
+THeapElement* TCustomHeap::GetElement(Integer Index) const {
+  CheckSlot(Index);
+  return FHeap[Index].get();
+}
+
+void TCustomHeap::SetOrder(THeapOrder Value) {
+  if (Value == FOrder) return;
+  FOrder = Value;
+  const Integer count = static_cast<Integer>(FHeap.size());
+  for (Integer i = 1; i < count; ++i) PushUp(i);
+}
+
+THeapElement* TCustomHeap::Append(std::unique_ptr<THeapElement> Element) {
+  THeapElement* e = Element.get();
+  FHeap.push_back(std::move(Element));
+  const Integer last = static_cast<Integer>(FHeap.size()) - 1;
+  e->FIndex = last;
+  if (last > 0) {
+    try {
+      PushUp(last);
+    } catch (...) {
+      // An ordering that fails before the first exchange leaves the new element last.
+      if (FHeap.back().get() == e) FHeap.pop_back();
+      throw;
+    }
+  }
+  return e;
+}
+
+THeapElement* TCustomHeap::Add(TObject* Item) {
+  return Append(NewInstance<THeapElement>(FElementClass, Item));
+}
+
+Integer TCustomHeap::IndexOf(TObject*) const { AbstractError(this, u"IndexOf"); }
+
+Integer TCustomHeap::IndexOf(const THeapElement* Element) const {
+  if (!Element) return -1;
+  const Integer index = Element->FIndex;
+  if (index < 0 || static_cast<size_t>(index) >= FHeap.size() || FHeap[index].get() != Element) return -1;
+  return index;
+}
+
+void TCustomHeap::Clear() { FHeap.clear(); }
+
+TObject* TCustomHeap::Delete(Integer) { AbstractError(this, u"Delete"); }
+
+TObject* TCustomHeap::Delete(THeapElement* Element) { return Delete(CheckMember(Element)); }
+
+Integer TCustomHeap::ModifyPriority(THeapElement*) { AbstractError(this, u"ModifyPriority"); }
+
+THeapElement* TCustomHeap::PushUp(Integer) { AbstractError(this, u"PushUp"); }
+
+THeapElement* TCustomHeap::PushDown(Integer) { AbstractError(this, u"PushDown"); }
+
+TClass TCustomHeap::ElementKind() const { return THeapElement::StaticClass(); }
+
+void TCustomHeap::DoAssign(TPersistent* Source) {
+  auto* src = dynamic_cast<TCustomHeap*>(Source);
+  // Elements of another kind would be read as the wrong class: refuse such a source.
+  if (!src || src->ElementKind() != ElementKind()) {
+    TPersistent::DoAssign(Source);
+    return;
+  }
+  TElements copy;
+  copy.reserve(src->FHeap.size());
+  for (const auto& e : src->FHeap) copy.push_back(e->Clone());
+  FHeap = std::move(copy);
+  FOrder = src->FOrder;
+}
+
+// ---- TFloatHeap -----------------------------------------------------------------------
+
+TFloatHeap::TFloatHeap() : TCustomHeap(TFloatHeapElement::StaticClass()) {}
+
+TFloatHeapElement* TFloatHeap::Add(TObject* Item, Single Priority) {
+  return static_cast<TFloatHeapElement*>(Append(std::make_unique<TFloatHeapElement>(Item, Priority)));
+}
+
+TFloatHeapElement* TFloatHeap::GetElement(Integer Index) const {
+  return static_cast<TFloatHeapElement*>(TCustomHeap::GetElement(Index));
+}
+
+THeapElement* TFloatHeap::PushUp(Integer Index) {
+  TElements& heap = Elements();
+  return heap[THeapSlots::PushUp(heap, Index, TPriorityOrder<TFloatHeapElement>{GetOrder()})].get();
+}
+
+THeapElement* TFloatHeap::PushDown(Integer Index) {
+  TElements& heap = Elements();
+  return heap[THeapSlots::PushDown(heap, Index, false, TPriorityOrder<TFloatHeapElement>{GetOrder()})].get();
+}
+
+TObject* TFloatHeap::Delete(Integer Index) {
+  CheckSlot(Index);
+  TElements& heap = Elements();
+  TObject* item = heap[Index]->GetItem();
+  THeapSlots::Remove(heap, Index, false, TPriorityOrder<TFloatHeapElement>{GetOrder()});
+  return item;
+}
+
+Integer TFloatHeap::IndexOf(TObject* Item) const { return FindItem(Elements(), Item); }
+
+Integer TFloatHeap::IndexOf(TObject* Item, Single Priority) const {
+  return FindPriority<TFloatHeapElement>(Elements(), GetOrder(), Priority, Item, true);
+}
+
+Integer TFloatHeap::IndexOf(Single Priority) const {
+  return FindPriority<TFloatHeapElement>(Elements(), GetOrder(), Priority, nullptr, false);
+}
+
+Integer TFloatHeap::ModifyPriority(THeapElement* Element) {
+  const Integer index = CheckMember(Element);
+  return THeapSlots::Replace(Elements(), index, false, TPriorityOrder<TFloatHeapElement>{GetOrder()});
+}
+
+Integer TFloatHeap::ModifyPriority(TFloatHeapElement* Element, Single NewPriority) {
+  CheckMember(Element);
+  Element->SetPriority(NewPriority);
+  return ModifyPriority(static_cast<THeapElement*>(Element));
+}
+
+TClass TFloatHeap::ElementKind() const { return TFloatHeapElement::StaticClass(); }
+
+// ---- TIntHeap -------------------------------------------------------------------------
+
+TIntHeap::TIntHeap() : TCustomHeap(TIntHeapElement::StaticClass()) {}
+
+TIntHeapElement* TIntHeap::Add(TObject* Item, Integer Priority) {
+  return static_cast<TIntHeapElement*>(Append(std::make_unique<TIntHeapElement>(Item, Priority)));
+}
+
+TIntHeapElement* TIntHeap::GetElement(Integer Index) const {
+  return static_cast<TIntHeapElement*>(TCustomHeap::GetElement(Index));
+}
+
+THeapElement* TIntHeap::PushUp(Integer Index) {
+  TElements& heap = Elements();
+  return heap[THeapSlots::PushUp(heap, Index, TPriorityOrder<TIntHeapElement>{GetOrder()})].get();
+}
+
+THeapElement* TIntHeap::PushDown(Integer Index) {
+  TElements& heap = Elements();
+  return heap[THeapSlots::PushDown(heap, Index, false, TPriorityOrder<TIntHeapElement>{GetOrder()})].get();
+}
+
+TObject* TIntHeap::Delete(Integer Index) {
+  CheckSlot(Index);
+  TElements& heap = Elements();
+  TObject* item = heap[Index]->GetItem();
+  THeapSlots::Remove(heap, Index, false, TPriorityOrder<TIntHeapElement>{GetOrder()});
+  return item;
+}
+
+Integer TIntHeap::IndexOf(TObject* Item) const { return FindItem(Elements(), Item); }
+
+Integer TIntHeap::IndexOf(TObject* Item, Integer Priority) const {
+  return FindPriority<TIntHeapElement>(Elements(), GetOrder(), Priority, Item, true);
+}
+
+Integer TIntHeap::IndexOf(Integer Priority) const {
+  return FindPriority<TIntHeapElement>(Elements(), GetOrder(), Priority, nullptr, false);
+}
+
+Integer TIntHeap::ModifyPriority(THeapElement* Element) {
+  const Integer index = CheckMember(Element);
+  return THeapSlots::Replace(Elements(), index, false, TPriorityOrder<TIntHeapElement>{GetOrder()});
+}
+
+Integer TIntHeap::ModifyPriority(TIntHeapElement* Element, Integer NewPriority) {
+  CheckMember(Element);
+  Element->SetPriority(NewPriority);
+  return ModifyPriority(static_cast<THeapElement*>(Element));
+}
+
+TClass TIntHeap::ElementKind() const { return TIntHeapElement::StaticClass(); }
+
+// ---- THeap ----------------------------------------------------------------------------
+
+namespace {
+struct TCompareOrder {
+  TCompareFunc Compare;
+  THeapOrder Order;
+  bool operator()(const THeapElement& A, const THeapElement& B) const {
+    if (!Compare) throw EInvalidOperation(String(SNoCompareFunction));
+    const Integer c = Compare(A.GetItem(), B.GetItem());
+    return Order == THeapOrder::hpIncreasing ? c < 0 : c > 0;
+  }
+};
+}  // namespace
+
+THeapElement* THeap::PushUp(Integer Index) {
+  TElements& heap = Elements();
+  return heap[THeapSlots::PushUp(heap, Index, TCompareOrder{FCompare, GetOrder()})].get();
+}
+
+THeapElement* THeap::PushDown(Integer Index) {
+  TElements& heap = Elements();
+  return heap[THeapSlots::PushDown(heap, Index, true, TCompareOrder{FCompare, GetOrder()})].get();
+}
+
+TObject* THeap::Delete(Integer Index) {
+  CheckSlot(Index);
+  TElements& heap = Elements();
+  TObject* item = heap[Index]->GetItem();
+  THeapSlots::Remove(heap, Index, true, TCompareOrder{FCompare, GetOrder()});
+  return item;
+}
+
+Integer THeap::IndexOf(TObject* Item) const {
+  const TCompareFunc compare = FCompare;
+  const THeapOrder order = GetOrder();
+  auto comesAfter = [&](const THeapElement& e) {
+    if (!compare) return false;
+    const Integer c = compare(e.GetItem(), Item);
+    return order == THeapOrder::hpIncreasing ? c > 0 : c < 0;
+  };
+  return THeapSlots::Find(Elements(), 0, comesAfter, [&](const THeapElement& e) { return e.GetItem() == Item; });
+}
+
+Integer THeap::ModifyPriority(THeapElement* Element) {
+  const Integer index = CheckMember(Element);
+  return THeapSlots::Replace(Elements(), index, true, TCompareOrder{FCompare, GetOrder()});
+}
+
+Integer THeap::ModifyPriority(Integer Index) {
+  CheckSlot(Index);
+  return THeapSlots::Replace(Elements(), Index, true, TCompareOrder{FCompare, GetOrder()});
+}
+
+void THeap::DoAssign(TPersistent* Source) {
+  TCustomHeap::DoAssign(Source);
+  if (auto* src = dynamic_cast<THeap*>(Source)) FCompare = src->FCompare;
+}
+
+// ---- queues ---------------------------------------------------------------------------
+
+TObject* TFloatPriorityQueue::Peek() const {
+  if (GetCount() == 0) throw Exception(String(SQueueIsEmpty));
+  return GetItem(0);
+}
+
+TObject* TIntPriorityQueue::Peek() const {
+  if (GetCount() == 0) throw Exception(String(SQueueIsEmpty));
+  return GetItem(0);
+}
+
+TObject* TPriorityQueue::Peek() const {
+  if (GetCount() == 0) throw Exception(String(SQueueIsEmpty));
+  return GetItem(0);
+}
+
+}  // namespace kv

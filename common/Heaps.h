@@ -1,0 +1,285 @@
+// Array-backed binary heaps of objects and the priority queues built on them.
+//
+// A heap holds elements (objects derived from THeapElement) in an owning array; slot 0 is
+// the top, the children of slot i are 2i+1 and 2i+2. Every element knows its slot, so a
+// caller may keep the element returned by Add and later re-place or delete it. The heap
+// owns its elements, never the objects they carry.
+//   TFloatHeap  orders by a single-precision priority,
+//   TIntHeap    orders by a 32-bit integer priority,
+//   THeap       orders by a compare function over the carried objects.
+// The interface-valued heap TIHeap lives in InterfaceHeaps.h.
+#pragma once
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/Persistent.h"
+
+namespace kv {
+
+enum class THeapOrder { hpIncreasing, hpDecreasing };
+
+// Negative when Object1 sorts before Object2, zero when alike, positive when after.
+using TCompareFunc = Integer (*)(TObject* Object1, TObject* Object2);
+
+namespace detail {
+struct THeapSlots;
+}
+
+// An element of a heap: the object it carries and the slot it sits in.
+class THeapElement : public TPersistent {
+  KV_CLASS(THeapElement, TPersistent)
+ public:
+  // Heaps make their elements through the class reference with the carried object.
+  using TCtorArg = TObject*;
+
+  THeapElement() = default;
+  explicit THeapElement(TObject* Item) : FItem(Item) {}
+
+  TObject* GetItem() const { return FItem; }
+  void SetItem(TObject* Value) { FItem = Value; }
+  // The slot of this element in its heap (-1 before it was added to one).
+  Integer GetIndex() const { return FIndex; }
+
+  // A new element of this element's class with the same item, slot and priority.
+  virtual std::unique_ptr<THeapElement> Clone() const;
+  // Forgets the item (and resets a priority to its default).
+  virtual void Clear();
+
+ protected:
+  void DoAssign(TPersistent* Source) override;
+
+ private:
+  friend struct detail::THeapSlots;
+  friend class TCustomHeap;
+  TObject* FItem = nullptr;
+  Integer FIndex = -1;
+};
+
+// An element with a 32-bit integer priority.
+class TIntHeapElement : public THeapElement {
+  KV_CLASS(TIntHeapElement, THeapElement)
+ public:
+  // The priority of an element made without one: one above the lowest 32-bit integer.
+  static constexpr Integer DefaultPriority = -2147483647;
+
+  TIntHeapElement() = default;
+  explicit TIntHeapElement(TObject* Item) : THeapElement(Item) {}
+  TIntHeapElement(TObject* Item, Integer Priority) : THeapElement(Item), FPriority(Priority) {}
+
+  Integer GetPriority() const { return FPriority; }
+  void SetPriority(Integer Value) { FPriority = Value; }
+
+  void Clear() override;
+  void Clear(Integer Priority);
+
+ protected:
+  void DoAssign(TPersistent* Source) override;
+
+ private:
+  Integer FPriority = DefaultPriority;
+};
+
+// An element with a single-precision priority.
+class TFloatHeapElement : public THeapElement {
+  KV_CLASS(TFloatHeapElement, THeapElement)
+ public:
+  // The priority of an element made without one: the lowest finite single.
+  static constexpr Single DefaultPriority = std::numeric_limits<Single>::lowest();
+
+  TFloatHeapElement() = default;
+  explicit TFloatHeapElement(TObject* Item) : THeapElement(Item) {}
+  TFloatHeapElement(TObject* Item, Single Priority) : THeapElement(Item), FPriority(Priority) {}
+
+  Single GetPriority() const { return FPriority; }
+  void SetPriority(Single Value) { FPriority = Value; }
+
+  void Clear() override;
+  void Clear(Single Priority);
+
+ protected:
+  void DoAssign(TPersistent* Source) override;
+
+ private:
+  Single FPriority = DefaultPriority;
+};
+
+// The common base of the object heaps. Its own ordering operations are abstract: a plain
+// TCustomHeap raises EAbstractError from them.
+class TCustomHeap : public TPersistent {
+  KV_CLASS(TCustomHeap, TPersistent)
+ public:
+  // An empty heap whose Add makes THeapElement objects.
+  TCustomHeap();
+  // An empty heap whose Add makes elements of ElementClass (a THeapElement class).
+  explicit TCustomHeap(TClass ElementClass);
+  ~TCustomHeap() override;
+
+  virtual Integer GetCount() const;
+  // The object in heap slot Index (slots are in heap order, not sorted order).
+  virtual TObject* GetItem(Integer Index) const;
+  THeapElement* GetElement(Integer Index) const;
+
+  THeapOrder GetOrder() const { return FOrder; }
+  // Changing the order re-arranges the stored elements for the new order.
+  virtual void SetOrder(THeapOrder Value);
+
+  // Adds Item with the element class's default priority; returns the new element.
+  virtual THeapElement* Add(TObject* Item);
+  // The first slot holding Item, or -1.
+  virtual Integer IndexOf(TObject* Item) const;
+  // The slot of Element, or -1 when Element is not in this heap.
+  Integer IndexOf(const THeapElement* Element) const;
+  // Removes and frees all elements; the objects they carry are left alone.
+  virtual void Clear();
+  // Removes the element in slot Index, frees it and returns the object it carried.
+  virtual TObject* Delete(Integer Index);
+  TObject* Delete(THeapElement* Element);
+  // Re-places an element whose priority the caller has changed; returns its new slot.
+  virtual Integer ModifyPriority(THeapElement* Element);
+
+ protected:
+  using TElements = std::vector<std::unique_ptr<THeapElement>>;
+
+  // Moves the element at Index up (PushUp) or down (PushDown) to its place; returns it.
+  virtual THeapElement* PushUp(Integer Index);
+  virtual THeapElement* PushDown(Integer Index);
+
+  // The element class this heap's ordering reads; Assign accepts heaps of the same kind.
+  virtual TClass ElementKind() const;
+  void DoAssign(TPersistent* Source) override;
+
+  // The heap array itself. Descendants that redefine Count, item access or Delete still
+  // run the heap algorithms on this array.
+  TElements& Elements() { return FHeap; }
+  const TElements& Elements() const { return FHeap; }
+  // Raises EListError with the list-index message when Index is not a slot.
+  void CheckSlot(Integer Index) const;
+  // Raises EListError when Element does not sit in this heap.
+  Integer CheckMember(const THeapElement* Element) const;
+  // Appends a new element and pushes it up; undoes the append when that raises.
+  THeapElement* Append(std::unique_ptr<THeapElement> Element);
+
+ private:
+  THeapOrder FOrder = THeapOrder::hpIncreasing;
+  TElements FHeap;
+  TClass FElementClass;
+};
+
+// A heap ordered by single-precision priorities. Equal children: PushDown takes the left.
+class TFloatHeap : public TCustomHeap {
+  KV_CLASS(TFloatHeap, TCustomHeap)
+ public:
+  TFloatHeap();
+
+  using TCustomHeap::Add;
+  using TCustomHeap::Delete;
+  using TCustomHeap::IndexOf;
+  using TCustomHeap::ModifyPriority;
+
+  virtual TFloatHeapElement* Add(TObject* Item, Single Priority);
+  TFloatHeapElement* GetElement(Integer Index) const;
+  TObject* Delete(Integer Index) override;
+  // The first slot (pre-order walk) whose item is Item, whatever its priority.
+  Integer IndexOf(TObject* Item) const override;
+  // The first slot with this priority and item, or -1.
+  Integer IndexOf(TObject* Item, Single Priority) const;
+  // The first slot with this priority, or -1.
+  Integer IndexOf(Single Priority) const;
+  Integer ModifyPriority(THeapElement* Element) override;
+  virtual Integer ModifyPriority(TFloatHeapElement* Element, Single NewPriority);
+
+ protected:
+  THeapElement* PushUp(Integer Index) override;
+  THeapElement* PushDown(Integer Index) override;
+  TClass ElementKind() const override;
+};
+
+// A heap ordered by 32-bit integer priorities. Equal children: PushDown takes the left.
+class TIntHeap : public TCustomHeap {
+  KV_CLASS(TIntHeap, TCustomHeap)
+ public:
+  TIntHeap();
+
+  using TCustomHeap::Add;
+  using TCustomHeap::Delete;
+  using TCustomHeap::IndexOf;
+  using TCustomHeap::ModifyPriority;
+
+  virtual TIntHeapElement* Add(TObject* Item, Integer Priority);
+  TIntHeapElement* GetElement(Integer Index) const;
+  TObject* Delete(Integer Index) override;
+  Integer IndexOf(TObject* Item) const override;
+  Integer IndexOf(TObject* Item, Integer Priority) const;
+  Integer IndexOf(Integer Priority) const;
+  Integer ModifyPriority(THeapElement* Element) override;
+  virtual Integer ModifyPriority(TIntHeapElement* Element, Integer NewPriority);
+
+ protected:
+  THeapElement* PushUp(Integer Index) override;
+  THeapElement* PushDown(Integer Index) override;
+  TClass ElementKind() const override;
+};
+
+// A heap ordered by a compare function over the carried objects. Equal children: PushDown
+// takes the right. A heap without a compare function raises EInvalidOperation as soon as
+// it has to compare two elements.
+class THeap : public TCustomHeap {
+  KV_CLASS(THeap, TCustomHeap)
+ public:
+  THeap() = default;
+  explicit THeap(TCompareFunc CompareFunc) : FCompare(CompareFunc) {}
+
+  using TCustomHeap::Delete;
+  using TCustomHeap::IndexOf;
+  using TCustomHeap::ModifyPriority;
+
+  TCompareFunc GetCompare() const { return FCompare; }
+
+  TObject* Delete(Integer Index) override;
+  // The first slot holding the very object Item, or -1.
+  Integer IndexOf(TObject* Item) const override;
+  Integer ModifyPriority(THeapElement* Element) override;
+  // Re-places the element in slot Index; returns its new slot.
+  Integer ModifyPriority(Integer Index);
+
+ protected:
+  THeapElement* PushUp(Integer Index) override;
+  THeapElement* PushDown(Integer Index) override;
+  void DoAssign(TPersistent* Source) override;
+
+ private:
+  TCompareFunc FCompare = nullptr;
+};
+
+// Queue faces: Push adds, Peek reads the top, Pop removes the top.
+class TFloatPriorityQueue : public TFloatHeap {
+  KV_CLASS(TFloatPriorityQueue, TFloatHeap)
+ public:
+  TFloatHeapElement* Push(TObject* Value, Single Priority) { return Add(Value, Priority); }
+  // The top object; raises Exception "Queue is empty" when the queue is empty.
+  TObject* Peek() const;
+  // Removes the top element and returns its object; EListError when empty.
+  TObject* Pop() { return Delete(0); }
+};
+
+class TIntPriorityQueue : public TIntHeap {
+  KV_CLASS(TIntPriorityQueue, TIntHeap)
+ public:
+  TIntHeapElement* Push(TObject* Value, Integer Priority) { return Add(Value, Priority); }
+  TObject* Peek() const;
+  TObject* Pop() { return Delete(0); }
+};
+
+class TPriorityQueue : public THeap {
+  KV_CLASS(TPriorityQueue, THeap)
+ public:
+  TPriorityQueue() = default;
+  explicit TPriorityQueue(TCompareFunc CompareFunc) : THeap(CompareFunc) {}
+  THeapElement* Push(TObject* Value) { return Add(Value); }
+  TObject* Peek() const;
+  TObject* Pop() { return Delete(0); }
+};
+
+}  // namespace kv

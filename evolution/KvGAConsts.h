@@ -1,0 +1,241 @@
+// What every evolutionary class shares: the float aliases of genetic values, fitnesses and
+// probabilities, the enumerations and sets of the genetic algorithm and of genetic
+// programming, the default probabilities and limits, the exception classes and their messages.
+//
+// The enumeration value names travel in documents and description texts; GetEnumName and
+// TryGetEnumValue map between a value and its name.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "common/KvConstants.h"
+#include "platform/rtl/Types.h"
+
+namespace kv {
+
+// ---- Float and array types ----------------------------------------------------------------
+
+using TGAFloat = double;
+using TGAFitness = double;
+using TGAProbability = double;
+using TGAFitnessArray = std::vector<TGAFitness>;
+using TGAProbabilityArray = std::vector<TGAProbability>;
+using TGAProbabilityTable = std::vector<TGAProbabilityArray>;
+using TIntegerArray = std::vector<Integer>;
+
+// ---- Enumerations -------------------------------------------------------------------------
+
+enum class TGeneType : uint8_t { gtUnknown, gtBoolean, gtInteger, gtFloat, gtEnumeration };
+
+enum class TGACrossoverMethod : uint8_t {
+  cmGeneBoundary,
+  cmBitBoundary,
+  cmByteBoundary,
+  cmWordBoundary,
+  cmLongwordBoundary
+};
+
+enum class TGAFitnessMethod : uint8_t { fmMinimize, fmMaximize, fmWeightedMinimize, fmWeightedMaximize };
+
+enum class TGASelectionMethod : uint8_t {
+  smRoulette,
+  smRandom,
+  smTournament,
+  smStochasticTournament,
+  smElitist,
+  smCustom
+};
+
+enum class TGAGeneticOperation : uint8_t { goCrossover, goMutate, goInvert };
+
+enum class TExecutionState : uint8_t {
+  esInitializing,
+  esInitialized,
+  esEncoding,
+  esEncoded,
+  esExecuting,
+  esInvalidOperation,
+  esInvalidState,
+  esError,
+  esFinishing,
+  esFinished
+};
+
+enum class TExecutionLimit : uint8_t { elNumberOfSteps, elNumberOfMilliseconds, elNone };
+
+enum class TGPGeneticInstruction : uint8_t { gpVariable, gpConstant, gpFunction };
+
+enum class TGPCrossoverMethod : uint8_t { cmSubtree };
+
+enum class TGPMutationMethod : uint8_t { mmSubtree, mmReplacement, mmConstant, mmShrink, mmHoist, mmPoint };
+
+enum class TGPPointMutationMethod : uint8_t { pmmPerNode, pmmPerTree };
+
+enum class TGPBloatStrategy : uint8_t {
+  bsNone,
+  bsSizeLimit,
+  bsDepthLimit,
+  bsTarpeianSize,
+  bsTarpeianDepth,
+  bsUnfitSize,
+  bsUnfitDepth,
+  bsShrinkDepth,
+  bsShrinkSize,
+  bsHoistDepth,
+  bsHoistSize,
+  bsSizeFairCrossover,
+  bsDepthFairCrossover,
+  bsSizeParsimonyPressure,
+  bsDepthParsimonyPressure,
+  bsCovariantSizeParsimonyPressure,
+  bsCovariantDepthParsimonyPressure,
+  bsLexicographicParsimonyPressure
+};
+
+enum class TGPInitializationMethod : uint8_t {
+  imFull,
+  imGrow,
+  imRampedFull,
+  imRampedGrow,
+  imHalfAndHalf,
+  imRampedHalfAndHalf
+};
+
+// ---- Sets ---------------------------------------------------------------------------------
+// Bit n of a set's Bits() is the member of ordinal n.
+
+using TGAGeneticOperations = TSet<TGAGeneticOperation>;
+using TGPGeneticInstructions = TSet<TGPGeneticInstruction>;
+using TExecutionStates = TSet<TExecutionState>;
+
+// Six byte-sized weights, one per mutation method.
+struct TGPMutationMethodWeights {
+  Byte Weights[6];
+  constexpr Byte& operator[](TGPMutationMethod m) { return Weights[static_cast<size_t>(m)]; }
+  constexpr const Byte& operator[](TGPMutationMethod m) const { return Weights[static_cast<size_t>(m)]; }
+  constexpr bool operator==(const TGPMutationMethodWeights&) const = default;
+};
+static_assert(sizeof(TGPMutationMethodWeights) == 6, "six weights of one byte each");
+
+// ---- Defaults -----------------------------------------------------------------------------
+
+inline constexpr double CROSSOVER_PROBABILITY = 0.98;
+inline constexpr double GP_CROSSOVER_PROBABILITY = 0.9;
+inline constexpr double DEFAULT_ELITIST_PCT = 0.1;
+inline constexpr double DEFAULT_FITNESS_CUTOFF = 1.0;
+inline constexpr double DEFAULT_DIVERSITY_LIMIT = 0.02;
+inline constexpr double MUTATION_PROBABILITY = 0.01;
+inline constexpr double INVERSION_PROBABILITY = 0.1;
+inline constexpr double NONTERMINALS_SELECTION_PROBABILITY = 0.9;
+inline constexpr double DEFAULT_PARSIMONY_COEFFICIENT = 1.0;
+inline constexpr double DEFAULT_TARPEIAN_PROBABILITY = 0.3;
+inline constexpr double DEFAULT_ADAPTION_SAMPLE_SIZE = 0.25;
+
+inline constexpr TGPMutationMethodWeights DefaultMutationWeights = {{25, 0, 0, 25, 25, 0}};
+
+inline constexpr TExecutionStates FinishedStates = {
+    TExecutionState::esInvalidOperation, TExecutionState::esInvalidState, TExecutionState::esError,
+    TExecutionState::esFinishing, TExecutionState::esFinished};
+
+// ---- Exceptions ---------------------------------------------------------------------------
+
+// The exception class of the evolution core and of the genetic algorithm.
+KV_DECLARE_EXCEPTION(EGAException, EKvException);
+// The exception class of genetic programming; a handler for EGAException catches it too.
+KV_DECLARE_EXCEPTION(EGPException, EGAException);
+
+// ---- Messages -----------------------------------------------------------------------------
+
+inline constexpr char16_t SNodeFull[] = u"Node cannot accept anymore children";
+inline constexpr char16_t SInvalidTerminalNode[] = u"Invalid terminal node.  Node requires greater than 0 children";
+inline constexpr char16_t SNoFitnessFunction[] = u"No fitness function defined";
+inline constexpr char16_t SNoSelectionFunction[] = u"No custom selection function defined";
+inline constexpr char16_t SNoConstantMutation[] = u"No constant mutation function defined";
+inline constexpr char16_t SNoEnumerationFound[] = u"No enumerated value found in chromosome";
+inline constexpr char16_t SValueNotEnumeration[] = u"\"%s\" is not a valid enumerated value";
+inline constexpr char16_t SInstructionNotUnique[] = u"instruction name must be unique";
+inline constexpr char16_t SUnknownInstruction[] = u"Unknown instruction \"%s\"";
+inline constexpr char16_t SInvalidInstructionIndex[] = u"%i is an invalid instruction set encoding";
+inline constexpr char16_t SInvalidNumInstructionArgs[] = u"Invalid number of arguments (%d) for \"%s\" instruction";
+inline constexpr char16_t SMissingVirtualMachine[] = u"Missing Virtual Machine";
+inline constexpr char16_t SMissingGeneticProgram[] = u"Missing Genetic Program Engine";
+inline constexpr char16_t SInvalidOperationCode[] = u"INVALID OPERATION";
+inline constexpr char16_t SNoTerminalsFound[] = u"No terminals found";
+inline constexpr char16_t SNoOperationsFound[] = u"No operations found";
+inline constexpr char16_t SNoInstructionsFound[] = u"No nodes found";
+inline constexpr char16_t SNoInstructionAssigned[] = u"No instruction assigned to node";
+// Raised when a selection handler leaves its parent unassigned (nil).
+inline constexpr char16_t SNoParentSelected[] = u"Selection chose no parent";
+
+// ---- Enumeration names --------------------------------------------------------------------
+
+// The value names of each enumeration, in ordinal order.
+template <class E>
+struct TKvEnumNames;
+
+#define KV_ENUM_NAMES(E, ...)                                        \
+  template <>                                                        \
+  struct TKvEnumNames<E> {                                           \
+    static constexpr const char16_t* Names[] = {__VA_ARGS__};        \
+  }
+
+KV_ENUM_NAMES(TGeneType, u"gtUnknown", u"gtBoolean", u"gtInteger", u"gtFloat", u"gtEnumeration");
+KV_ENUM_NAMES(TGACrossoverMethod, u"cmGeneBoundary", u"cmBitBoundary", u"cmByteBoundary", u"cmWordBoundary",
+              u"cmLongwordBoundary");
+KV_ENUM_NAMES(TGAFitnessMethod, u"fmMinimize", u"fmMaximize", u"fmWeightedMinimize", u"fmWeightedMaximize");
+KV_ENUM_NAMES(TGASelectionMethod, u"smRoulette", u"smRandom", u"smTournament", u"smStochasticTournament",
+              u"smElitist", u"smCustom");
+KV_ENUM_NAMES(TGAGeneticOperation, u"goCrossover", u"goMutate", u"goInvert");
+KV_ENUM_NAMES(TExecutionState, u"esInitializing", u"esInitialized", u"esEncoding", u"esEncoded", u"esExecuting",
+              u"esInvalidOperation", u"esInvalidState", u"esError", u"esFinishing", u"esFinished");
+KV_ENUM_NAMES(TExecutionLimit, u"elNumberOfSteps", u"elNumberOfMilliseconds", u"elNone");
+KV_ENUM_NAMES(TGPGeneticInstruction, u"gpVariable", u"gpConstant", u"gpFunction");
+KV_ENUM_NAMES(TGPCrossoverMethod, u"cmSubtree");
+KV_ENUM_NAMES(TGPMutationMethod, u"mmSubtree", u"mmReplacement", u"mmConstant", u"mmShrink", u"mmHoist",
+              u"mmPoint");
+KV_ENUM_NAMES(TGPPointMutationMethod, u"pmmPerNode", u"pmmPerTree");
+KV_ENUM_NAMES(TGPBloatStrategy, u"bsNone", u"bsSizeLimit", u"bsDepthLimit", u"bsTarpeianSize",
+              u"bsTarpeianDepth", u"bsUnfitSize", u"bsUnfitDepth", u"bsShrinkDepth", u"bsShrinkSize",
+              u"bsHoistDepth", u"bsHoistSize", u"bsSizeFairCrossover", u"bsDepthFairCrossover",
+              u"bsSizeParsimonyPressure", u"bsDepthParsimonyPressure", u"bsCovariantSizeParsimonyPressure",
+              u"bsCovariantDepthParsimonyPressure", u"bsLexicographicParsimonyPressure");
+KV_ENUM_NAMES(TGPInitializationMethod, u"imFull", u"imGrow", u"imRampedFull", u"imRampedGrow", u"imHalfAndHalf",
+              u"imRampedHalfAndHalf");
+
+#undef KV_ENUM_NAMES
+
+namespace detail {
+// Equal when the texts match with the letters A to Z taken without case.
+bool SameEnumName(StringView a, StringView b);
+}  // namespace detail
+
+// The number of values of E.
+template <class E>
+constexpr Integer EnumCount() {
+  return static_cast<Integer>(std::size(TKvEnumNames<E>::Names));
+}
+
+// The name of Value, or an empty string for an ordinal outside the enumeration.
+template <class E>
+String GetEnumName(E Value) {
+  const auto i = static_cast<size_t>(Value);
+  return i < std::size(TKvEnumNames<E>::Names) ? String(TKvEnumNames<E>::Names[i]) : String();
+}
+
+// Looks Name up among the value names of E (letters A to Z without case); true and Value set
+// when found, false and Value unchanged otherwise.
+template <class E>
+bool TryGetEnumValue(StringView Name, E& Value) {
+  const auto& names = TKvEnumNames<E>::Names;
+  for (size_t i = 0; i < std::size(names); ++i)
+    if (detail::SameEnumName(Name, names[i])) {
+      Value = static_cast<E>(i);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace kv

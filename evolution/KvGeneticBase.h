@@ -1,0 +1,449 @@
+// The base of every evolutionary engine: individuals with a lazily computed, cached fitness,
+// populations that tell their component of every change, and the genetic component that owns
+// two populations, runs generations (serially or on the thread pool), selects parents,
+// reproduces them, keeps the fitness statistics and decides when evolution is finished.
+//
+// Descendants supply the genetic material: DoInitialize, DoCrossover, DoMutate, DoInvert, and
+// CreatePopulation when they have their own individual class. Components are made with
+// kv::New (or through their class reference), which runs AfterConstruction: that is where the
+// population is created, so a descendant's CreatePopulation is the one that runs.
+//
+// Threads: Evolve runs on the caller's thread. ParallelEvolve breeds the pairs of child slots
+// and evaluates fitness on the thread pool; the application's handlers are then called from
+// pool threads, and making them thread-safe is the application's affair. Random draws made
+// inside the parallel loops come from per-item generators (platform/rtl/Parallel.h), so a
+// seeded run gives the same population whatever the number of threads.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "evolution/KvGAConsts.h"
+#include "platform/rtl/Collections.h"
+#include "platform/rtl/Components.h"
+#include "platform/rtl/Events.h"
+#include "platform/rtl/Interfaces.h"
+#include "platform/rtl/Lists.h"
+
+namespace kv {
+
+class TFloatPriorityQueue;
+class TStrings;
+class TStream;
+struct IXMLNode;
+struct IXMLGeneticDocumentType;
+
+class TKvCustomGeneticComponent;
+class TKvPopulation;
+
+// ---- Individuals --------------------------------------------------------------------------
+
+// One member of a population: a name and a fitness computed on first demand and cached until
+// the individual is marked again (Modified, a rename, a change of its genetic material).
+class TKvIndividual : public TCollectionItem {
+  KV_CLASS(TKvIndividual, TCollectionItem)
+ public:
+  explicit TKvIndividual(TCollection* Collection);
+
+  const String& GetName() const { return FName; }
+  // A different name marks the individual (Modified); the same name changes nothing.
+  void SetName(const String& Value);
+
+  // The population that holds the individual, or nil (also when it is held by a collection
+  // that is no population).
+  TKvPopulation* GetCollection() const;
+
+  // The raw fitness: evaluated through the owning component when the individual is marked,
+  // then cached. Without a component, or while the component has no fitness handler, it reads
+  // 0 and the individual stays marked.
+  TGAFitness GetFitness() {
+    if (FNeedFitness) EvaluateFitness();
+    return FFitness;
+  }
+  // The values the owning component derives from the fitness; 0 without a component.
+  TGAFitness GetAdjustedFitness();
+  // Not cached: every read asks the component (its weighted handler, or Fitness).
+  TGAFitness GetWeightedFitness();
+  TGAFitness GetNormalizedFitness();
+  TGAFitness GetNormalizedWeigthedFitness();
+
+  // True while the cached fitness is stale.
+  bool GetNeedFitness() const { return FNeedFitness; }
+  // Marks the cached fitness stale without announcing a change; the genetic operators of the
+  // descendants call it after they changed the individual's material.
+  void MarkNeedFitness() { FNeedFitness = true; }
+
+  // Adds a copy of this individual to its population and returns it; raises
+  // EInvalidOperation when the individual belongs to no population.
+  TKvIndividual* Clone();
+  // Evaluates the fitness now (see GetFitness).
+  void EvaluateFitness();
+  // Marks the fitness stale and announces the change to the population.
+  void Modified();
+
+  // The name, or the class name when the individual has none.
+  String GetDisplayName() const override;
+
+  virtual void LoadFromXML(const TIntf<IXMLNode>& Node);
+  virtual void SaveToXML(const TIntf<IXMLNode>& Node);
+
+ protected:
+  // From another individual: its fitness (evaluating it first when it is marked), its mark as
+  // it is after that, and its name; then the change is announced.
+  void DoAssign(TPersistent* Source) override;
+
+ private:
+  TKvCustomGeneticComponent* Component() const;
+
+  String FName;
+  bool FNeedFitness = true;
+  TGAFitness FFitness = 0;
+};
+
+// The class reference of an individual class (TKvIndividual or a descendant).
+using TKvIndividualClass = TClass;
+
+// ---- Event types --------------------------------------------------------------------------
+
+using TKvInitializationEvent = TEvent<void(TObject* Sender, bool& Initialized)>;
+using TKvFitnessEvent = TEvent<void(TObject* Sender, TKvIndividual* Item, TGAFitness& Fitness)>;
+using TKvIndividualEvent = TEvent<void(TObject* Sender, TKvIndividual* Item)>;
+using TKvParentChildEvent =
+    TEvent<void(TObject* Sender, TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child)>;
+using TKvMutationEvent = TEvent<void(TObject* Sender, TKvIndividual* Item, bool& DoMutation)>;
+using TKvSelectionEvent = TEvent<void(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent)>;
+using TKvCrossoverEvent = TEvent<void(TObject* Sender, TKvIndividual* Parent1, TKvIndividual* Parent2,
+                                      TKvIndividual* Child, bool& DoMutation)>;
+
+// ---- The genetic component ----------------------------------------------------------------
+
+class TKvCustomGeneticComponent : public TComponent {
+  KV_CLASS(TKvCustomGeneticComponent, TComponent)
+ public:
+  explicit TKvCustomGeneticComponent(TComponent* AOwner);
+  ~TKvCustomGeneticComponent() override;
+  // Creates the population through CreatePopulation (the concrete class's override).
+  void AfterConstruction() override;
+
+  // ---- Virtual operations, in their fixed order ----
+  // Told by a population when an individual joined, is leaving or is being deleted.
+  virtual void PopulationNotify(TCollectionItem* Item, TCollectionNotification Action);
+  // Told by a population when an individual (nil: the whole population) changed.
+  virtual void PopulationUpdate(TCollectionItem* Item);
+
+ protected:
+  // Crosses the parents into the children; Child2 may be nil (one-child reproduction). Returns
+  // true when it changed something. Here: nothing, false.
+  virtual bool DoCrossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                           TKvIndividual* Child2);
+  virtual void DoParallelEvolve();
+  virtual void DoParallelCalculateFitnessStatistics();
+  virtual void DoEvolve();
+  virtual void DoEvolveOneStep(Integer Index);
+  virtual void DoFinishEvolve();
+  virtual void DoStartEvolve();
+  virtual TGAFitness DoEvaluateWeightedFitness(TKvIndividual* Item);
+  virtual void DoCalculateFitnessStatistics();
+  virtual void DoCalculateWeightedFitnessStatistics();
+  // Gives every individual of Population random genetic material. Here: nothing.
+  virtual void DoInitialize();
+  virtual bool DoInvert(TKvIndividual* Item);
+  virtual bool DoMutate(TKvIndividual* Item);
+  virtual bool DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1);
+  virtual bool DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                           TKvIndividual* Child2);
+  // Selection without a handler: raises EGAException "No custom selection function defined".
+  virtual TKvIndividual* DoSelectParent(TKvPopulation* Population);
+  // Builds what the selection method needs from Population (roulette table, elitist ranking).
+  virtual void DoSelectionPreparation();
+  // Ranks Source in the elitist priority queue.
+  virtual void PrioritizePopulation(TKvPopulation* Source);
+  // Makes Child a copy of Parent1, then tells OnInitializeChild.
+  virtual void InitializeChild(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child);
+
+ public:
+  // The built-in selection methods, shaped as selection handlers.
+  virtual void SelectElitist(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent);
+  virtual void SelectRoulette(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent);
+  virtual void SelectTournament(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent);
+  virtual void SelectStochasticTournament(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent);
+  // Probability draw, OnCrossover veto, DoCrossover.
+  virtual bool Crossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1);
+  virtual bool Crossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                         TKvIndividual* Child2);
+  // Probability draw, OnInversion veto, DoInvert.
+  virtual bool Invert(TKvIndividual* Item);
+  // Probability draw, OnMutation veto, DoMutate.
+  virtual bool Mutate(TKvIndividual* Item);
+  // Statistics and selection preparation of the whole population.
+  virtual void EvaluateFitness();
+  // The raw fitness of Item (its handler; 0 without one), or with Weighted its weighted one.
+  virtual TGAFitness EvaluateFitness(TKvIndividual* Item, bool Weighted);
+  // One serial generation, then OnEvolve.
+  virtual void Evolve();
+  // One generation bred and evaluated on the thread pool, then OnEvolve.
+  virtual void ParallelEvolve();
+  // EvaluateFitness() with the fitness of every individual forced on the thread pool.
+  virtual void ParallelEvaluateFitness();
+  // Appends the description of the settings to Strings; TabStr indents the detail lines.
+  virtual void Describe(TStrings* Strings, const String& TabStr);
+  // Parent2 when it is the fitter, otherwise Parent1 (a tie keeps Parent1).
+  virtual TKvIndividual* Fittest(TKvIndividual* Parent1, TKvIndividual* Parent2, bool UsePureFitness);
+  // Fills the population up to InitialPopulation, initialises and evaluates it, copies it into
+  // PreviousGeneration; Generation becomes 0.
+  virtual void Initialize();
+  // Fitness cutoff, diversity limit, generation limit, each behind its switch.
+  virtual bool IsFinished();
+  virtual bool Reproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1);
+  virtual bool Reproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                         TKvIndividual* Child2);
+  // OnSelection's choice, or DoSelectParent without a handler. A handler that chooses no
+  // parent raises EGAException.
+  virtual TKvIndividual* SelectParent(TKvPopulation* Population);
+  virtual void LoadFromFile(const String& FileName);
+  virtual void LoadFromStream(TStream* Stream);
+  virtual void LoadFromXML(const TIntf<IXMLGeneticDocumentType>& Doc);
+  virtual void SaveToFile(const String& FileName);
+  virtual void SaveToStream(TStream* Stream);
+  virtual void SaveToXML(const TIntf<IXMLGeneticDocumentType>& Doc);
+  // The worst fitness of the fitness direction.
+  virtual TGAFitness UnfitFitness();
+
+  // The description, indented by three blanks, one line per line break.
+  virtual String ToString();
+  // The six float settings are written to forms when they differ from their defaults.
+  void DefineProperties(TFiler* Filer) override;
+
+  // ---- Non-virtual operations ----
+  // Runs up to Generations generations; stops early when IsFinished holds or Halt is set.
+  // Returns the number of generations that ran (skipped ones are not counted).
+  Integer Evolve(Integer Generations);
+  Integer ParallelEvolve(Integer Generations);
+  // Exchanges the Population and PreviousGeneration objects.
+  void SwapGenerations();
+  // Selects uniformly at random.
+  void SelectRandom(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent);
+  // -1, 0 or 1; positive when Parent2 is the fitter.
+  Integer CompareFitness(TKvIndividual* Parent1, TKvIndividual* Parent2, bool UsePureFitness);
+  TGAFitness GetAdjustedFitness(TGAFitness Fitness) const;
+  TGAFitness GetNormalizedFitness(TGAFitness Fitness) const;
+  TGAFitness GetNormalizedWeightedFitness(TGAFitness WeightedFitness) const;
+  bool IsCustomSelection() const { return FSelectionMethod == TGASelectionMethod::smCustom; }
+
+  // ---- Properties ----
+  TKvPopulation* GetPopulation() const { return FPopulation.get(); }
+  // Copies Value's individuals into the component's own population.
+  void SetPopulation(TKvPopulation* Value);
+  TKvPopulation* GetPreviousGeneration() const { return FPreviousGeneration.get(); }
+  // Creates the component's own previous generation when it has none, then copies Value in.
+  void SetPreviousGeneration(TKvPopulation* Value);
+  TKvIndividual* GetFittestIndividual() const { return FFittestIndividual; }
+
+  Integer GetGeneration() const { return FGeneration; }
+  void SetGeneration(Integer Value) { FGeneration = Value; }
+  Integer GetGenerationLimit() const { return FGenerationLimit; }
+  void SetGenerationLimit(Integer Value);
+  bool GetUseGenerationLimit() const { return FUseGenerationLimit; }
+  void SetUseGenerationLimit(bool Value) { FUseGenerationLimit = Value; }
+  TGAFitness GetFitnessCutoff() const { return FFitnessCutoff; }
+  void SetFitnessCutoff(TGAFitness Value) { FFitnessCutoff = Value; }
+  bool GetUseFitnessCutoff() const { return FUseFitnessCutoff; }
+  void SetUseFitnessCutoff(bool Value) { FUseFitnessCutoff = Value; }
+  TGAProbability GetDiversityLimit() const { return FDiversityLimit; }
+  void SetDiversityLimit(TGAProbability Value);
+  bool GetUseDiversityLimit() const { return FUseDiversityLimit; }
+  void SetUseDiversityLimit(bool Value) { FUseDiversityLimit = Value; }
+  TGAProbability GetElitistPct() const { return FElitistPct; }
+  void SetElitistPct(TGAProbability Value);
+  TGAProbability GetCrossoverProbability() const { return FCrossoverProbability; }
+  void SetCrossoverProbability(TGAProbability Value);
+  TGAProbability GetInversionProbability() const { return FInversionProbability; }
+  void SetInversionProbability(TGAProbability Value);
+  TGAProbability GetMutationProbability() const { return FMutationProbability; }
+  void SetMutationProbability(TGAProbability Value);
+  TGAFitnessMethod GetFitnessMethod() const { return FFitnessMethod; }
+  void SetFitnessMethod(TGAFitnessMethod Value) { FFitnessMethod = Value; }
+  TGASelectionMethod GetSelectionMethod() const { return FSelectionMethod; }
+  // Installs the method's built-in handler into OnSelection (smCustom clears OnSelection).
+  void SetSelectionMethod(TGASelectionMethod Value);
+  Integer GetTournamentField() const { return FTournamentField; }
+  void SetTournamentField(Integer Value);
+  Integer GetInitialPopulation() const { return FInitialPopulation; }
+  void SetInitialPopulation(Integer Value);
+  Integer GetInitialDuplicatesRetries() const { return FInitialDuplicatesRetries; }
+  void SetInitialDuplicatesRetries(Integer Value);
+  TGAGeneticOperations GetOperations() const { return FOperations; }
+  void SetOperations(TGAGeneticOperations Value) { FOperations = Value; }
+  bool GetInitialized() const { return FInitialized; }
+  // May be set from any thread; Evolve(N) stops after the running generation.
+  bool GetHalt() const { return FHalt.load(std::memory_order_relaxed); }
+  void SetHalt(bool Value) { FHalt.store(Value, std::memory_order_relaxed); }
+
+  TGAFitness GetMaxFitness() const { return FMaxFitness; }
+  TGAFitness GetMinFitness() const { return FMinFitness; }
+  TGAFitness GetAvgFitness() const;
+  TGAFitness GetMaxWeightedFitness() const { return FMaxWeightedFitness; }
+  TGAFitness GetMinWeightedFitness() const { return FMinWeightedFitness; }
+  TGAFitness GetAvgWeightedFitness() const;
+  // AvgFitness / MaxFitness; +infinity when MaxFitness is 0.
+  TGAFitness GetDiversity() const;
+
+  // ---- Events ----
+  const TNotifyEvent& GetOnEvolve() const { return FOnEvolve; }
+  void SetOnEvolve(TNotifyEvent Value) { FOnEvolve = std::move(Value); }
+  const TKvFitnessEvent& GetOnEvaluateFitness() const { return FOnEvaluateFitness; }
+  void SetOnEvaluateFitness(TKvFitnessEvent Value) { FOnEvaluateFitness = std::move(Value); }
+  const TKvFitnessEvent& GetOnEvaluateWeightedFitness() const { return FOnEvaluateWeightedFitness; }
+  void SetOnEvaluateWeightedFitness(TKvFitnessEvent Value) { FOnEvaluateWeightedFitness = std::move(Value); }
+  const TKvInitializationEvent& GetOnInitialization() const { return FOnInitialization; }
+  void SetOnInitialization(TKvInitializationEvent Value) { FOnInitialization = std::move(Value); }
+  const TKvParentChildEvent& GetOnInitializeChild() const { return FOnInitializeChild; }
+  void SetOnInitializeChild(TKvParentChildEvent Value) { FOnInitializeChild = std::move(Value); }
+  const TKvCrossoverEvent& GetOnCrossover() const { return FOnCrossover; }
+  void SetOnCrossover(TKvCrossoverEvent Value) { FOnCrossover = std::move(Value); }
+  const TKvMutationEvent& GetOnMutation() const { return FOnMutation; }
+  void SetOnMutation(TKvMutationEvent Value) { FOnMutation = std::move(Value); }
+  const TKvMutationEvent& GetOnInversion() const { return FOnInversion; }
+  void SetOnInversion(TKvMutationEvent Value) { FOnInversion = std::move(Value); }
+  const TKvMutationEvent& GetOnReproduction() const { return FOnReproduction; }
+  void SetOnReproduction(TKvMutationEvent Value) { FOnReproduction = std::move(Value); }
+  const TKvSelectionEvent& GetOnSelection() const { return FOnSelection; }
+  // A handler makes the selection method smCustom; nil returns to roulette selection.
+  void SetOnSelection(TKvSelectionEvent Value);
+
+ protected:
+  // A new population owned by the component, with items of ItemClass.
+  virtual std::unique_ptr<TKvPopulation> CreatePopulation(TKvIndividualClass ItemClass);
+  // From another genetic component: settings, statistics, generation and both populations'
+  // contents (see the source).
+  void DoAssign(TPersistent* Source) override;
+
+  // Bodies of one parallel pair: DoEvolveOneStep(2 * Index) with the pair's own selection
+  // cursor.
+  void DoParallelEvolveOneStep(Integer Index);
+  // Builds the cumulative normalised fitness table of roulette selection from Source.
+  void CalculateCumulativeNormalizedFitnesses(TKvPopulation* Source);
+  const TGAFitnessArray& GetCumNormFitnesses() const { return FCumNormFitnesses; }
+  // The elitist ranking (nil until first used).
+  TFloatPriorityQueue* GetPriorityQueue() const { return FPriorityQueue.get(); }
+  // The selection cursor of the calling context: the running parallel pair's own, otherwise
+  // the component's.
+  Integer& SelectionCursor();
+
+  // The form writers and their stored tests of the six float settings.
+  bool IsFitnessCutoffStored() const;
+  bool IsDiversityLimitStored() const;
+  bool IsElitistPctStored() const;
+  bool IsCrossoverProbabilityStored() const;
+  bool IsInversionProbabilityStored() const;
+  bool IsMutationProbabilityStored() const;
+
+ private:
+  bool IsMaximizing() const;
+  bool IsWeighted() const;
+  // True when selection cannot tell the individuals apart (minimum equals maximum).
+  bool AllValuesEqual() const;
+  // The number of elitist slots minus one, for a ranking of Count individuals.
+  Integer ElitistRange(Integer Count) const;
+  void CheckHandlers() const;
+  // The selection data describe the population they were built from, as it was at the last
+  // evaluation. A new evaluation, or an individual joining or leaving that population, makes
+  // them stale; stale data are never read, they are built again from the population selected
+  // from.
+  void InvalidateSelectionData() { FRouletteValid = FRankingValid = false; }
+  bool RouletteReady(const TKvPopulation* Source) const { return FRouletteValid && FRouletteSource == Source; }
+  bool RankingReady(const TKvPopulation* Source) const { return FRankingValid && FRankingSource == Source; }
+  // Before the parallel pair loop, on the caller's thread: evaluates marked parents and builds
+  // the selection data, so that the loop only reads shared state.
+  void PrepareParallelBreeding();
+  void InstallSelectionHandler();
+  void ClearStatistics();
+
+  // Fields.
+  bool FInitialized = false;
+  TNotifyEvent FOnEvolve;
+  Integer FTournamentField = 2;
+  TGAProbability FDiversityLimit = DEFAULT_DIVERSITY_LIMIT;
+  TGAProbability FElitistPct = DEFAULT_ELITIST_PCT;
+  std::unique_ptr<TKvPopulation> FPreviousGeneration;
+  bool FUseDiversityLimit = false;
+  TGAFitness FFitnessCutoff = DEFAULT_FITNESS_CUTOFF;
+  std::unique_ptr<TKvPopulation> FPopulation;
+  TGASelectionMethod FSelectionMethod = TGASelectionMethod::smRoulette;
+  TGAProbability FInversionProbability = INVERSION_PROBABILITY;
+  TGAGeneticOperations FOperations = {TGAGeneticOperation::goCrossover, TGAGeneticOperation::goMutate,
+                                      TGAGeneticOperation::goInvert};
+  bool FUseFitnessCutoff = false;
+  TGAFitness FMaxFitness = 0;
+  TKvMutationEvent FOnInversion;
+  TKvSelectionEvent FOnSelection;
+  TGAFitnessMethod FFitnessMethod = TGAFitnessMethod::fmMinimize;
+  Integer FGeneration = 0;
+  TGAProbability FMutationProbability = MUTATION_PROBABILITY;
+  TKvIndividual* FFittestIndividual = nullptr;
+  TGAFitness FMinFitness = 0;
+  TKvParentChildEvent FOnInitializeChild;
+  TKvMutationEvent FOnMutation;
+  TKvMutationEvent FOnReproduction;
+  TGAProbability FCrossoverProbability = CROSSOVER_PROBABILITY;
+  TKvInitializationEvent FOnInitialization;
+  TKvFitnessEvent FOnEvaluateFitness;
+  TKvCrossoverEvent FOnCrossover;
+  Integer FInitialPopulation = 100;
+  TGAFitnessArray FCumNormFitnesses;
+  Integer FRouletteIndex = -1;
+  TGAFitness FFitnessSum = 0;
+  std::unique_ptr<TFloatPriorityQueue> FPriorityQueue;
+  Integer FGenerationLimit = 0;
+  bool FUseGenerationLimit = false;
+  TGAFitness FWeightedFitnessSum = 0;
+  TGAFitness FMinWeightedFitness = 0;
+  TGAFitness FMaxWeightedFitness = 0;
+  TKvFitnessEvent FOnEvaluateWeightedFitness;
+  std::atomic<bool> FHalt{false};
+  Integer FInitialDuplicatesRetries = 10;
+
+  // Where the selection data come from and whether they still describe it.
+  const TKvPopulation* FRouletteSource = nullptr;
+  bool FRouletteValid = false;
+  const TKvPopulation* FRankingSource = nullptr;
+  bool FRankingValid = false;
+  // The parallel pair loop: the elitist range of the parent pool, the last pair and the
+  // cursor it ended with.
+  Integer FPairElitistRange = -1;
+  Integer FLastPair = -1;
+  Integer FLastPairCursor = -1;
+};
+
+// ---- Populations --------------------------------------------------------------------------
+
+// The owned collection of the individuals of one generation. It owns them, and reports every
+// addition, removal and change to the genetic component that owns it.
+class TKvPopulation : public TOwnedCollection {
+  KV_CLASS(TKvPopulation, TOwnedCollection)
+ public:
+  // ItemClass must be TKvIndividual or a descendant (EInvalidCast otherwise).
+  TKvPopulation(TPersistent* AOwner, TKvIndividualClass ItemClass);
+
+  TKvIndividual* Add() { return static_cast<TKvIndividual*>(TCollection::Add()); }
+  TKvIndividual* Insert(Integer Index) { return static_cast<TKvIndividual*>(TCollection::Insert(Index)); }
+  TKvIndividual* FindItemID(Integer ID) const { return static_cast<TKvIndividual*>(TCollection::FindItemID(ID)); }
+  TKvIndividual* GetItem(Integer Index) const { return static_cast<TKvIndividual*>(TCollection::GetItem(Index)); }
+  // Copies Value into the individual at Index; the object stays.
+  void SetItem(Integer Index, TKvIndividual* Value) { TCollection::SetItem(Index, Value); }
+  // The owning genetic component, or nil when the owner is anything else.
+  TKvCustomGeneticComponent* GetOwner() override { return FComponent; }
+  TKvCustomGeneticComponent* GetComponent() const { return FComponent; }
+
+  virtual void LoadFromXML(const TIntf<IXMLNode>& Node);
+  virtual void SaveToXML(const TIntf<IXMLNode>& Node);
+
+ protected:
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
+  void Update(TCollectionItem* Item) override;
+
+ private:
+  TKvCustomGeneticComponent* FComponent;
+};
+
+}  // namespace kv

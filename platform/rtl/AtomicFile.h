@@ -1,0 +1,21 @@
+// Replacing a file's contents so that a failed save never destroys the old file: the new
+// contents go to a temporary file beside the target, which is renamed over it only when the
+// whole text has been written and flushed.
+#pragma once
+
+#include <functional>
+
+#include "platform/rtl/Types.h"
+
+namespace kv {
+
+class TStream;
+
+// Calls Write with a stream on a new temporary file in the target's folder, then replaces
+// FileName by it (keeping the permissions of the file it replaces). When Write raises, or
+// the file cannot be written, the temporary file is removed, FileName is left as it was and
+// the exception propagates. A file that cannot be created raises EFCreateError
+// "Cannot create file \"%s\". %s".
+void WriteFileAtomically(const String& FileName, const std::function<void(TStream* Stream)>& Write);
+
+}  // namespace kv

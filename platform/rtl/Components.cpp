@@ -1,0 +1,204 @@
+#include "platform/rtl/Components.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/RtlConsts.h"
+
+namespace kv {
+
+namespace {
+
+using enum TComponentStateItem;
+
+Char FoldAscii(Char c) { return c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c; }
+
+// Component names compare without regard to the case of A to Z.
+bool SameName(StringView a, StringView b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
+}
+
+bool IsIdentStart(Char c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
+bool IsIdentChar(Char c) { return IsIdentStart(c) || (c >= u'0' && c <= u'9'); }
+
+bool IsValidIdent(StringView s) {
+  if (s.empty() || !IsIdentStart(s[0])) return false;
+  return std::all_of(s.begin() + 1, s.end(), IsIdentChar);
+}
+
+bool Contains(const std::vector<TComponent*>& list, const TComponent* c) {
+  return std::find(list.begin(), list.end(), c) != list.end();
+}
+
+}  // namespace
+
+void TComponent::AfterConstruction() {
+  TPersistent::AfterConstruction();
+  if (FOwner && !Contains(FOwner->FComponents, this)) {
+    TComponent* owner = std::exchange(FOwner, nullptr);
+    owner->InsertComponent(this);
+  }
+}
+
+TComponent::~TComponent() {
+  Destroying();
+  // Leaving the owner first tells the owner and its components (which drop their links to
+  // this one as they hear of it); the watchers left are told next.
+  if (FOwner) FOwner->RemoveComponent(this);
+  while (!FFreeNotifies.empty()) {
+    TComponent* watcher = FFreeNotifies.back();
+    watcher->Notification(this, TOperation::opRemove);
+    // An override that skipped the inherited step leaves the link: drop it here, so the loop
+    // ends and the watcher keeps no pointer to this component.
+    if (Contains(FFreeNotifies, watcher)) {
+      RemoveNotification(watcher);
+      watcher->RemoveNotification(this);
+    }
+  }
+  DestroyComponents();
+}
+
+HRESULT TComponent::QueryInterface(const TGUID& iid, void** obj) {
+  *obj = nullptr;
+  if (GetInterface(iid, obj)) return S_OK;
+  *obj = nullptr;
+  return E_NOINTERFACE;
+}
+
+bool TComponent::GetInterface(const TGUID& iid, void** obj) {
+  if (iid == IInterface::IID) {
+    *obj = static_cast<IInterface*>(this);
+    return true;
+  }
+  return false;
+}
+
+void TComponent::SetName(const String& NewName) {
+  if (FName == NewName) return;
+  if (!NewName.empty() && !IsValidIdent(NewName)) throw EComponentError(rtlconsts::SInvalidName, {NewName});
+  if (FOwner)
+    FOwner->ValidateRename(this, FName, NewName);
+  else
+    ValidateRename(nullptr, FName, NewName);
+  FName = NewName;
+}
+
+void TComponent::ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) {
+  if (!AComponent || SameName(CurName, NewName)) return;
+  const TComponent* other = FindComponent(NewName);
+  if (other && other != AComponent) throw EComponentError(rtlconsts::SDuplicateName, {NewName});
+}
+
+TComponent* TComponent::GetComponent(Integer Index) const {
+  if (Index < 0 || Index >= GetComponentCount()) RaiseListIndexError(Index);
+  return FComponents[static_cast<size_t>(Index)];
+}
+
+TComponent* TComponent::FindComponent(StringView AName) const {
+  if (AName.empty()) return nullptr;
+  for (TComponent* c : FComponents)
+    if (SameName(c->FName, AName)) return c;
+  return nullptr;
+}
+
+void TComponent::InsertComponent(TComponent* AComponent) {
+  if (!AComponent) return;
+  // An owner inside the component's own tree would make ownership circular.
+  for (const TComponent* o = this; o; o = o->FOwner)
+    if (o == AComponent) throw EComponentError(String(rtlconsts::SInvalidOperation));
+  // The name is checked before the component leaves its current owner, so a clash leaves it
+  // where it was rather than owned by nobody.
+  ValidateRename(AComponent, String(), AComponent->FName);
+  if (AComponent->FOwner) AComponent->FOwner->RemoveComponent(AComponent);
+  Insert(AComponent);
+  if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
+  Notification(AComponent, TOperation::opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* AComponent) {
+  if (!AComponent || !Contains(FComponents, AComponent)) {
+    // A component that never joined (its creation did not complete) only forgets its owner.
+    if (AComponent && AComponent->FOwner == this) AComponent->FOwner = nullptr;
+    return;
+  }
+  Notification(AComponent, TOperation::opRemove);
+  Remove(AComponent);
+}
+
+void TComponent::DestroyComponents() {
+  while (!FComponents.empty()) {
+    TComponent* c = FComponents.back();
+    Remove(c);
+    std::unique_ptr<TComponent> dropped(c);
+  }
+}
+
+void TComponent::Insert(TComponent* AComponent) {
+  FComponents.push_back(AComponent);
+  AComponent->FOwner = this;
+}
+
+void TComponent::Remove(TComponent* AComponent) {
+  std::erase(FComponents, AComponent);
+  AComponent->FOwner = nullptr;
+}
+
+void TComponent::FreeNotification(TComponent* AComponent) {
+  if (!AComponent || AComponent == this) return;
+  // A component on its way out takes no new watchers: the link would outlive it.
+  if (FComponentState.Contains(csDestroying) || AComponent->FComponentState.Contains(csDestroying)) return;
+  if (!Contains(FFreeNotifies, AComponent)) {
+    FFreeNotifies.push_back(AComponent);
+    AComponent->FreeNotification(this);
+  }
+  FComponentState.Include(csFreeNotification);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* AComponent) {
+  if (!AComponent) return;
+  RemoveNotification(AComponent);
+  AComponent->RemoveNotification(this);
+}
+
+void TComponent::RemoveNotification(TComponent* AComponent) {
+  std::erase(FFreeNotifies, AComponent);
+  if (FFreeNotifies.empty()) FComponentState.Exclude(csFreeNotification);
+}
+
+void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == TOperation::opRemove && AComponent) RemoveFreeNotification(AComponent);
+  // The owned components may change while they hear of it: walk down, clamping the index.
+  Integer i = GetComponentCount() - 1;
+  while (i >= 0) {
+    FComponents[static_cast<size_t>(i)]->Notification(AComponent, Operation);
+    --i;
+    if (i >= GetComponentCount()) i = GetComponentCount() - 1;
+  }
+}
+
+void TComponent::SetDesigning(bool Value, bool SetChildren) {
+  if (Value)
+    FComponentState.Include(csDesigning);
+  else
+    FComponentState.Exclude(csDesigning);
+  if (SetChildren)
+    for (TComponent* c : FComponents) c->SetDesigning(Value, true);
+}
+
+void TComponent::Loading() { FComponentState.Include(csLoading); }
+
+void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
+
+void TComponent::Destroying() {
+  if (FComponentState.Contains(csDestroying)) return;
+  FComponentState.Include(csDestroying);
+  for (TComponent* c : FComponents) c->Destroying();
+}
+
+}  // namespace kv

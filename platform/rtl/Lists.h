@@ -1,0 +1,304 @@
+// Lists: the untyped pointer list TPointerList, the generic list TList<T> and the owning
+// object list TObjectList<T>.
+//
+// Every list reports misuse with EListError and the platform's list messages, naming the
+// offending index or count. Each list tells its descendants about every element that enters
+// or leaves it through the virtual Notify; the generic list also fires OnNotify.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/rtl/Events.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Objects.h"
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/Types.h"
+
+namespace kv {
+
+// What happened to an element. Generic lists report cnAdded, cnExtracted (taken out and
+// handed to the caller) and cnRemoved (taken out and dropped); collections (Collections.h)
+// report cnAdded, cnExtracting (about to leave the collection) and cnDeleting (about to be
+// freed by the collection).
+enum class TCollectionNotification { cnAdded, cnExtracting, cnDeleting, cnExtracted, cnRemoved };
+
+// What happened to a pointer of a TPointerList.
+enum class TListNotification { lnAdded, lnExtracted, lnDeleted };
+
+[[noreturn]] void RaiseListIndexError(Integer Index);
+[[noreturn]] void RaiseListCapacityError(Integer Capacity);
+[[noreturn]] void RaiseListCountError(Integer Count);
+
+namespace detail {
+// The capacity a full list grows to: small lists jump to 4 and 16, larger ones by a quarter
+// (at least 16), as the platform's lists grow.
+inline Integer GrowCapacity(Integer Capacity) {
+  if (Capacity > 64) return Capacity + Capacity / 4;
+  if (Capacity > 8) return Capacity + 16;
+  return Capacity + 4;
+}
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// An untyped list of pointers. Notify is called for every non-nil pointer that enters or leaves
+// the list; the list never frees what its pointers refer to.
+using TListSortCompare = Integer (*)(void* Item1, void* Item2);
+
+class TPointerList : public TObject {
+  KV_CLASS(TPointerList, TObject)
+ public:
+  TPointerList() = default;
+  // Deletes every pointer (notifying them as lnDeleted through this class's Notify).
+  ~TPointerList() override;
+
+  Integer Add(void* Item);
+  void Insert(Integer Index, void* Item);
+  // Removes the pointer at Index and notifies it as lnDeleted.
+  void Delete(Integer Index);
+  // Deletes the first occurrence of Item; returns its former index or -1.
+  Integer Remove(void* Item);
+  // Removes the first occurrence of Item, notifies it as lnExtracted and returns it (nil when
+  // absent).
+  void* Extract(void* Item);
+  Integer IndexOf(void* Item) const;
+  void Exchange(Integer Index1, Integer Index2);
+  void Move(Integer CurIndex, Integer NewIndex);
+  // Deletes every pointer, last first, and releases the storage.
+  void Clear();
+  void* First() const { return Get(0); }
+  void* Last() const { return Get(FItems.empty() ? -1 : GetCount() - 1); }
+  // Removes every nil pointer.
+  void Pack();
+  // Sorts by Compare (negative: Item1 first). Equal pointers keep their order.
+  void Sort(TListSortCompare Compare);
+
+  void* Get(Integer Index) const;
+  void Put(Integer Index, void* Item);
+  void* operator[](Integer Index) const { return Get(Index); }
+
+  Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
+  // Growing appends nil pointers; shrinking deletes from the end.
+  void SetCount(Integer NewCount);
+  Integer GetCapacity() const { return static_cast<Integer>(FItems.capacity()); }
+  void SetCapacity(Integer NewCapacity);
+
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
+
+ protected:
+  virtual void Notify(void* Ptr, TListNotification Action);
+
+ private:
+  void CheckIndex(Integer Index) const {
+    if (Index < 0 || Index >= GetCount()) RaiseListIndexError(Index);
+  }
+  void Grow();
+
+  std::vector<void*> FItems;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The generic list. Access is range checked; Sort is stable and safe with any deterministic
+// compare function.
+template <class T>
+using TCollectionNotifyEvent =
+    TEvent<void(TObject* Sender, const T& Item, TCollectionNotification Action)>;
+
+template <class T>
+class TList : public TObject {
+  KV_CLASS_NAMED(TList, TObject, u"TList")
+ public:
+  using value_type = T;
+  using const_iterator = typename std::vector<T>::const_iterator;
+
+  TList() = default;
+  // Removes every element (firing OnNotify with cnRemoved for each). A descendant whose
+  // Notify must see them clears the list in its own destructor.
+  ~TList() override { Clear(); }
+
+  Integer Add(const T& Value) {
+    const Integer index = GetCount();
+    Insert(index, Value);
+    return index;
+  }
+  void Insert(Integer Index, const T& Value) {
+    if (Index < 0 || Index > GetCount()) RaiseListIndexError(Index);
+    T v(Value);  // Value may refer into this list, which growing reallocates
+    if (FItems.size() == FItems.capacity()) Grow();
+    FItems.insert(FItems.begin() + Index, v);
+    Notify(v, TCollectionNotification::cnAdded);
+  }
+  // Removes the element at Index and notifies it as cnRemoved.
+  void Delete(Integer Index) {
+    CheckIndex(Index);
+    T old = std::move(FItems[static_cast<size_t>(Index)]);
+    FItems.erase(FItems.begin() + Index);
+    Notify(old, TCollectionNotification::cnRemoved);
+  }
+  // Deletes the first element equal to Value; returns its former index or -1.
+  Integer Remove(const T& Value) {
+    const Integer index = IndexOf(Value);
+    if (index >= 0) Delete(index);
+    return index;
+  }
+  // Removes the first element equal to Value, notifies it as cnExtracted and returns it; a
+  // default value when absent.
+  T Extract(const T& Value) {
+    const Integer index = IndexOf(Value);
+    if (index < 0) return T{};
+    T old = std::move(FItems[static_cast<size_t>(index)]);
+    FItems.erase(FItems.begin() + index);
+    Notify(old, TCollectionNotification::cnExtracted);
+    return old;
+  }
+  Integer IndexOf(const T& Value) const {
+    for (size_t i = 0; i < FItems.size(); ++i)
+      if (FItems[i] == Value) return static_cast<Integer>(i);
+    return -1;
+  }
+  bool Contains(const T& Value) const { return IndexOf(Value) >= 0; }
+  void Exchange(Integer Index1, Integer Index2) {
+    CheckIndex(Index1);
+    CheckIndex(Index2);
+    std::swap(FItems[static_cast<size_t>(Index1)], FItems[static_cast<size_t>(Index2)]);
+  }
+  // Moves the element at CurIndex to NewIndex; the elements between shift by one.
+  void Move(Integer CurIndex, Integer NewIndex) {
+    CheckIndex(CurIndex);
+    CheckIndex(NewIndex);
+    auto first = FItems.begin();
+    if (CurIndex < NewIndex)
+      std::rotate(first + CurIndex, first + CurIndex + 1, first + NewIndex + 1);
+    else if (CurIndex > NewIndex)
+      std::rotate(first + NewIndex, first + CurIndex, first + CurIndex + 1);
+  }
+  // Removes every element, notifying them as cnRemoved in index order, and releases the
+  // storage.
+  void Clear() {
+    std::vector<T> old;
+    old.swap(FItems);
+    for (const T& v : old) Notify(v, TCollectionNotification::cnRemoved);
+  }
+  const T& First() const { return GetItem(0); }
+  const T& Last() const { return GetItem(GetCount() - 1); }
+
+  // Sorts with Compare(a, b) returning a negative number when a comes first, positive when b
+  // does, 0 when they are equal (equal elements keep their order).
+  template <class F>
+  void Sort(F Compare) {
+    std::stable_sort(FItems.begin(), FItems.end(),
+                     [&](const T& a, const T& b) { return Compare(a, b) < 0; });
+  }
+  void Sort() {
+    std::stable_sort(FItems.begin(), FItems.end(), [](const T& a, const T& b) { return a < b; });
+  }
+  // Searches a list sorted by Compare. True when Value is found; FoundIndex is then the first
+  // equal element's index, otherwise the index where Value would be inserted.
+  template <class F>
+  bool BinarySearch(const T& Value, Integer& FoundIndex, F Compare) const {
+    Integer lo = 0, hi = GetCount() - 1;
+    bool found = false;
+    while (lo <= hi) {
+      const Integer mid = lo + (hi - lo) / 2;
+      const auto c = Compare(FItems[static_cast<size_t>(mid)], Value);
+      if (c < 0) {
+        lo = mid + 1;
+      } else {
+        if (c == 0) found = true;
+        hi = mid - 1;
+      }
+    }
+    FoundIndex = lo;
+    return found;
+  }
+  bool BinarySearch(const T& Value, Integer& FoundIndex) const {
+    return BinarySearch(Value, FoundIndex, [](const T& a, const T& b) { return a < b ? -1 : b < a ? 1 : 0; });
+  }
+
+  const T& GetItem(Integer Index) const {
+    CheckIndex(Index);
+    return FItems[static_cast<size_t>(Index)];
+  }
+  // Replaces the element at Index: the old one is notified as cnRemoved, the new as cnAdded.
+  void SetItem(Integer Index, const T& Value) {
+    CheckIndex(Index);
+    T v(Value);  // Value may be the very element replaced
+    T old = std::move(FItems[static_cast<size_t>(Index)]);
+    FItems[static_cast<size_t>(Index)] = v;
+    Notify(old, TCollectionNotification::cnRemoved);
+    Notify(v, TCollectionNotification::cnAdded);
+  }
+  const T& operator[](Integer Index) const { return GetItem(Index); }
+
+  Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
+  Integer GetCapacity() const { return static_cast<Integer>(FItems.capacity()); }
+  // Raises EListError "List capacity out of bounds" below Count.
+  void SetCapacity(Integer NewCapacity) {
+    if (NewCapacity < GetCount()) RaiseListCapacityError(NewCapacity);
+    if (NewCapacity > GetCapacity()) {
+      FItems.reserve(static_cast<size_t>(NewCapacity));
+    } else if (NewCapacity < GetCapacity()) {
+      std::vector<T> shrunk;
+      shrunk.reserve(static_cast<size_t>(NewCapacity));
+      for (T& v : FItems) shrunk.push_back(std::move(v));
+      FItems.swap(shrunk);
+    }
+  }
+  bool IsEmpty() const { return FItems.empty(); }
+
+  const TCollectionNotifyEvent<T>& GetOnNotify() const { return FOnNotify; }
+  void SetOnNotify(TCollectionNotifyEvent<T> Value) { FOnNotify = std::move(Value); }
+
+  const_iterator begin() const { return FItems.begin(); }
+  const_iterator end() const { return FItems.end(); }
+
+ protected:
+  // Called after an element entered the list or left it; fires OnNotify.
+  virtual void Notify(const T& Item, TCollectionNotification Action) {
+    if (FOnNotify) FOnNotify(this, Item, Action);
+  }
+
+ private:
+  void CheckIndex(Integer Index) const {
+    if (Index < 0 || Index >= GetCount()) RaiseListIndexError(Index);
+  }
+  void Grow() { FItems.reserve(static_cast<size_t>(detail::GrowCapacity(GetCapacity()))); }
+
+  std::vector<T> FItems;
+  TCollectionNotifyEvent<T> FOnNotify;
+};
+
+// ---------------------------------------------------------------------------------------------
+// A list of object pointers that (while OwnsObjects, the default) frees every object it drops:
+// on Delete, Remove, Clear, SetItem and its own destruction. Extract hands the object back to
+// the caller without freeing it. TObjectList<> is the untyped object list.
+template <class T = TObject>
+class TObjectList : public TList<T*> {
+  KV_CLASS_NAMED(TObjectList, TList<T*>, u"TObjectList")
+ public:
+  explicit TObjectList(bool AOwnsObjects = true) : FOwnsObjects(AOwnsObjects) {}
+  ~TObjectList() override { this->Clear(); }
+
+  bool GetOwnsObjects() const { return FOwnsObjects; }
+  void SetOwnsObjects(bool Value) { FOwnsObjects = Value; }
+
+  // Storing the object already at Index changes nothing (it would otherwise be freed as the
+  // element replaced and stay listed as the element added).
+  void SetItem(Integer Index, T* Value) {
+    if (this->GetItem(Index) != Value) TList<T*>::SetItem(Index, Value);
+  }
+
+ protected:
+  void Notify(T* const& Item, TCollectionNotification Action) override {
+    TList<T*>::Notify(Item, Action);
+    if (FOwnsObjects && Action == TCollectionNotification::cnRemoved) std::unique_ptr<T> dropped(Item);
+  }
+
+ private:
+  bool FOwnsObjects;
+};
+
+}  // namespace kv

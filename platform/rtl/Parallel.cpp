@@ -1,0 +1,140 @@
+#include "platform/rtl/Parallel.h"
+
+#include <atomic>
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <mutex>
+
+#include "platform/rtl/Random.h"
+
+// The loop runs on oneTBB's pool. ThreadSanitizer cannot follow oneTBB (the library is not
+// instrumented, so its hand-over of work looks like a race to the sanitizer), so an instrumented
+// build runs the loop on a plain team of threads with the same contract instead. Without oneTBB
+// the loop is serial.
+#if defined(__SANITIZE_THREAD__)
+#define KV_PARALLEL_THREADS 1
+#include <thread>
+#include <vector>
+#elif defined(KV_HAVE_TBB)
+#define KV_PARALLEL_TBB 1
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+#endif
+
+namespace kv {
+
+struct TParallelLimit::TImpl {
+  int MaxThreads = 1;
+#ifdef KV_PARALLEL_TBB
+  std::unique_ptr<tbb::task_arena> Arena;
+#endif
+};
+
+namespace {
+
+thread_local TParallelLimit::TImpl* tlsLimit = nullptr;
+
+UInt64 Mix(UInt64 z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// The seed of work item i: a hash of the loop's seed and the index, so that neighbouring items
+// get unrelated generators.
+UInt64 ItemSeed(UInt64 LoopSeed, Integer i) {
+  return Mix(LoopSeed + Mix(static_cast<UInt64>(static_cast<int64_t>(i)) + 0x9E3779B97F4A7C15ull));
+}
+
+// What one loop shares between its items.
+struct TLoop {
+  void (*Invoke)(void*, Integer) = nullptr;
+  void* Body = nullptr;
+  UInt64 Seed = 0;
+  std::atomic<Integer> LowestFailed{INT_MAX};
+  std::mutex FailureLock;
+  std::exception_ptr Failure;
+
+  void Run(Integer i) {
+    if (i > LowestFailed.load(std::memory_order_relaxed)) return;
+    TRandomGenerator generator(ItemSeed(Seed, i));
+    TRandomScope scope(generator);
+    try {
+      Invoke(Body, i);
+    } catch (...) {
+      std::lock_guard lock(FailureLock);
+      if (i < LowestFailed.load(std::memory_order_relaxed)) {
+        Failure = std::current_exception();
+        LowestFailed.store(i, std::memory_order_relaxed);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+int TParallel::MaxThreads() {
+  if (tlsLimit) return tlsLimit->MaxThreads;
+#if defined(KV_PARALLEL_TBB)
+  return tbb::this_task_arena::max_concurrency();
+#elif defined(KV_PARALLEL_THREADS)
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+#else
+  return 1;
+#endif
+}
+
+void TParallel::ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body) {
+  if (High < Low) return;
+  TLoop loop;
+  loop.Invoke = Invoke;
+  loop.Body = Body;
+  loop.Seed = CurrentRandom().NextSeed();
+
+  const int threads = TParallel::MaxThreads();
+  if (threads <= 1 || High == Low) {
+    for (int64_t i = Low; i <= High; ++i) loop.Run(static_cast<Integer>(i));
+  } else {
+#if defined(KV_PARALLEL_TBB)
+    auto run = [&loop, Low, High] {
+      tbb::parallel_for(tbb::blocked_range<int64_t>(Low, static_cast<int64_t>(High) + 1),
+                        [&loop](const tbb::blocked_range<int64_t>& r) {
+                          for (int64_t i = r.begin(); i != r.end(); ++i) loop.Run(static_cast<Integer>(i));
+                        });
+    };
+    if (tlsLimit && tlsLimit->Arena)
+      tlsLimit->Arena->execute(run);
+    else
+      run();
+#elif defined(KV_PARALLEL_THREADS)
+    // Items are handed out one at a time by a relaxed counter, which orders nothing between
+    // them: the sanitizer sees every pair of items as concurrent.
+    std::atomic<int64_t> next{Low};
+    auto work = [&loop, &next, High] {
+      for (int64_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) <= High;) loop.Run(static_cast<Integer>(i));
+    };
+    const int64_t count = static_cast<int64_t>(High) - Low + 1;
+    std::vector<std::thread> team;
+    for (int64_t t = 1; t < std::min<int64_t>(threads, count); ++t) team.emplace_back(work);
+    work();
+    for (auto& t : team) t.join();
+#else
+    for (int64_t i = Low; i <= High; ++i) loop.Run(static_cast<Integer>(i));
+#endif
+  }
+  if (loop.Failure) std::rethrow_exception(loop.Failure);
+}
+
+TParallelLimit::TParallelLimit(int MaxThreads) : FImpl(std::make_unique<TImpl>()), FPrevious(tlsLimit) {
+  FImpl->MaxThreads = MaxThreads < 1 ? 1 : MaxThreads;
+#ifdef KV_PARALLEL_TBB
+  if (FImpl->MaxThreads > 1) FImpl->Arena = std::make_unique<tbb::task_arena>(FImpl->MaxThreads);
+#endif
+  tlsLimit = FImpl.get();
+}
+
+TParallelLimit::~TParallelLimit() { tlsLimit = FPrevious; }
+
+}  // namespace kv

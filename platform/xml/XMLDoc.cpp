@@ -1,0 +1,316 @@
+// Documents of the XMLDoc unit: node objects by tree node, loading with the well-formedness
+// checks pugixml leaves out, saving.
+#include "platform/xml/XMLDoc.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/xml/XMLConsts.h"
+#include "platform/xml/XMLDocInternal.h"
+
+namespace kv {
+
+using namespace xmldetail;
+
+namespace {
+
+// Everything pugixml can report except entity expansion, which it never does. Fragment mode
+// keeps text outside the document element, so that the check below can refuse it.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
+                                   pugi::parse_declaration | pugi::parse_doctype | pugi::parse_fragment;
+
+[[noreturn]] void RaiseParse(StringView Reason, ptrdiff_t Offset) {
+  throw EDOMParseError(xmlconsts::SXMLParseError, {String(Reason), static_cast<int64_t>(Offset)});
+}
+
+void CheckAttributes(const pugi::xml_node& e) {
+  size_t count = 0;
+  for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) ++count;
+  if (count < 2) return;
+  auto raise = [&e](const char* name) {
+    RaiseParse(Format(xmlconsts::SDuplicateAttribute, {FromUtf8(name), FromUtf8(e.name())}), e.offset_debug());
+  };
+  if (count <= 8) {
+    for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
+      for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
+        if (std::string_view(a.name()) == b.name()) raise(a.name());
+    return;
+  }
+  std::unordered_set<std::string_view> seen;
+  for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
+    if (!seen.insert(a.name()).second) raise(a.name());
+}
+
+// Refuses what pugixml accepts but XML does not: a document type definition, text or a second
+// element outside the document element, a misplaced declaration, duplicate attributes.
+void CheckWellFormed(pugi::xml_document& Tree) {
+  int elements = 0, position = 0;
+  for (pugi::xml_node c = Tree.first_child(); c; c = c.next_sibling(), ++position) {
+    switch (c.type()) {
+      case pugi::node_doctype:
+        throw EDOMParseError(xmlconsts::SDocTypeProhibited, {static_cast<int64_t>(c.offset_debug())});
+      case pugi::node_declaration:
+        if (position != 0) RaiseParse(xmlconsts::SMisplacedDeclaration, c.offset_debug());
+        break;
+      case pugi::node_pcdata:
+      case pugi::node_cdata:
+        RaiseParse(xmlconsts::STopLevelText, c.offset_debug());
+      case pugi::node_element:
+        if (++elements > 1) RaiseParse(xmlconsts::SMultipleRoots, c.offset_debug());
+        break;
+      default:
+        break;
+    }
+  }
+  if (elements == 0) RaiseParse(xmlconsts::SNoDocumentElement, 0);
+  // Walk the element tree without recursion: documents may nest deeply.
+  const pugi::xml_node root = Tree.document_element();
+  for (pugi::xml_node n = root; n;) {
+    if (n.type() == pugi::node_doctype)
+      throw EDOMParseError(xmlconsts::SDocTypeProhibited, {static_cast<int64_t>(n.offset_debug())});
+    if (n.type() == pugi::node_declaration) RaiseParse(xmlconsts::SMisplacedDeclaration, n.offset_debug());
+    if (n.type() == pugi::node_element) CheckAttributes(n);
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != root && !n.next_sibling()) n = n.parent();
+    n = n == root ? pugi::xml_node() : n.next_sibling();
+  }
+  // The text in memory is Unicode and is saved as UTF-8: an encoding named by the loaded
+  // declaration no longer applies.
+  if (pugi::xml_node decl = Tree.first_child(); decl.type() == pugi::node_declaration)
+    decl.remove_attribute("encoding");
+}
+
+struct TStringWriter : pugi::xml_writer {
+  std::string Text;
+  void write(const void* data, size_t size) override { Text.append(static_cast<const char*>(data), size); }
+};
+
+TNodeType NodeTypeOf(const pugi::xml_node& n) {
+  switch (n.type()) {
+    case pugi::node_element: return TNodeType::ntElement;
+    case pugi::node_pcdata: return TNodeType::ntText;
+    case pugi::node_cdata: return TNodeType::ntCData;
+    case pugi::node_comment: return TNodeType::ntComment;
+    case pugi::node_pi: return TNodeType::ntProcessingInstr;
+    default: throw EXMLDocError(String(xmlconsts::SNotAnElement));
+  }
+}
+
+std::string Serialize(const pugi::xml_document& Tree, TXMLDocOptions Options) {
+  TStringWriter w;
+  const unsigned flags = pugi::format_no_declaration |
+                         (Options.Contains(TXMLDocOption::doNodeAutoIndent) ? pugi::format_indent : pugi::format_raw);
+  Tree.save(w, "  ", flags, pugi::encoding_utf8);
+  return std::move(w.Text);
+}
+
+}  // namespace
+
+TXMLDocument::TXMLDocument() : FState(std::make_unique<TState>()) {}
+
+TXMLDocument::~TXMLDocument() = default;
+
+TXMLNode* TXMLDocument::NodeFor(pugi::xml_node_struct* Node) {
+  if (auto it = FState->Cache.find(Node); it != FState->Cache.end()) return it->second.get();
+  // Parents come first: their registrations pick the class. Parents are normally known
+  // already; the chain is followed without recursion all the same.
+  std::vector<pugi::xml_node_struct*> chain{Node};
+  for (pugi::xml_node p = pugi::xml_node(Node).parent(); p && p.type() == pugi::node_element; p = p.parent()) {
+    if (FState->Cache.count(p.internal_object())) break;
+    chain.push_back(p.internal_object());
+  }
+  TXMLNode* made = nullptr;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) made = CreateNodeFor(*it);
+  return made;
+}
+
+TXMLNode* TXMLDocument::CreateNodeFor(pugi::xml_node_struct* Node) {
+  const pugi::xml_node n(Node);
+  const TNodeType type = NodeTypeOf(n);
+  TClass cls = TXMLNode::StaticClass();
+  if (type == TNodeType::ntElement) {
+    const String tag = FromUtf8(n.name());
+    const pugi::xml_node parent = n.parent();
+    if (parent.type() == pugi::node_element) {
+      if (TClass c = FState->Cache.at(parent.internal_object())->ChildNodeClass(tag)) cls = c;
+    } else {
+      for (const auto& [t, c] : FDocBindings)
+        if (t == tag) cls = c;
+    }
+  }
+  std::unique_ptr<TXMLNode> obj = NewInstance<TXMLNode>(cls);
+  obj->Attach(this, type, Node, nullptr);
+  TXMLNode* r = obj.get();
+  FState->Cache.emplace(Node, std::move(obj));
+  return r;
+}
+
+TXMLNode* TXMLDocument::AttributeNodeFor(pugi::xml_node_struct* Owner, pugi::xml_attribute_struct* Attribute) {
+  if (auto it = FState->Cache.find(Attribute); it != FState->Cache.end()) return it->second.get();
+  auto obj = New<TXMLNode>();
+  obj->Attach(this, TNodeType::ntAttribute, Owner, Attribute);
+  TXMLNode* r = obj.get();
+  FState->Cache.emplace(Attribute, std::move(obj));
+  return r;
+}
+
+void TXMLDocument::ForgetAttribute(pugi::xml_attribute_struct* Attribute) {
+  auto it = FState->Cache.find(Attribute);
+  if (it == FState->Cache.end()) return;
+  it->second->Detach();
+  FState->Detached.push_back(std::move(it->second));
+  FState->Cache.erase(it);
+}
+
+void TXMLDocument::ForgetSubtree(pugi::xml_node_struct* Node) {
+  if (FState->Cache.empty()) return;
+  const pugi::xml_node root(Node);
+  for (pugi::xml_node n = root; n;) {
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) ForgetAttribute(a.internal_object());
+    if (auto it = FState->Cache.find(n.internal_object()); it != FState->Cache.end()) {
+      it->second->Detach();
+      FState->Detached.push_back(std::move(it->second));
+      FState->Cache.erase(it);
+    }
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != root && !n.next_sibling()) n = n.parent();
+    n = n == root ? pugi::xml_node() : n.next_sibling();
+  }
+}
+
+void TXMLDocument::ForgetAll() {
+  for (auto& [key, obj] : FState->Cache) {
+    obj->Detach();
+    FState->Detached.push_back(std::move(obj));
+  }
+  FState->Cache.clear();
+}
+
+TIntf<IXMLNode> TXMLDocument::GetDocumentElement() {
+  const pugi::xml_node e = FState->Tree->document_element();
+  if (!e) return nullptr;
+  return TIntf<IXMLNode>(NodeFor(e.internal_object()));
+}
+
+TIntf<IXMLNode> TXMLDocument::AddChild(StringView TagName) {
+  if (FState->Tree->document_element()) throw EXMLDocError(String(xmlconsts::SDocElementExists));
+  CheckName(TagName);
+  const pugi::xml_node e = FState->Tree->append_child(ToUtf8(TagName).c_str());
+  if (!e) throw EOutOfMemory(String(rtlconsts::SOutOfMemory));
+  Changed();
+  return TIntf<IXMLNode>(NodeFor(e.internal_object()));
+}
+
+void TXMLDocument::RegisterDocBinding(StringView TagName, TClass DocNodeClass) {
+  if (!DocNodeClass || !DocNodeClass->InheritsFrom(TXMLNode::StaticClass()))
+    throw EXMLDocError(xmlconsts::SNotXMLNodeClass, {DocNodeClass ? DocNodeClass->ClassName() : String(u"nil")});
+  bool found = false;
+  for (auto& [tag, cls] : FDocBindings)
+    if (tag == TagName) {
+      cls = DocNodeClass;
+      found = true;
+    }
+  if (!found) FDocBindings.emplace_back(String(TagName), DocNodeClass);
+  // A document element reached before the binding was made gets a new node of the class.
+  const pugi::xml_node e = FState->Tree->document_element();
+  if (!e || FromUtf8(e.name()) != TagName) return;
+  auto it = FState->Cache.find(e.internal_object());
+  if (it == FState->Cache.end() || it->second->ClassType() == DocNodeClass) return;
+  ForgetSubtree(e.internal_object());
+}
+
+String TXMLDocument::GetVersion() const {
+  const pugi::xml_node decl = FState->Tree->first_child();
+  if (decl.type() != pugi::node_declaration) return String();
+  return FromUtf8(decl.attribute("version").value());
+}
+
+void TXMLDocument::SetVersion(StringView Version) {
+  pugi::xml_node decl = FState->Tree->first_child();
+  if (decl.type() != pugi::node_declaration) {
+    decl = FState->Tree->prepend_child(pugi::node_declaration);
+    if (!decl) throw EOutOfMemory(String(rtlconsts::SOutOfMemory));
+  }
+  pugi::xml_attribute v = decl.attribute("version");
+  if (!v) v = decl.prepend_attribute("version");
+  if (!v || !v.set_value(ToUtf8(Version).c_str())) throw EOutOfMemory(String(rtlconsts::SOutOfMemory));
+}
+
+void TXMLDocument::LoadFromBuffer(const void* Data, size_t Size, bool Utf16Native) {
+  // Parse into a tree of its own: the document changes only when the whole text is sound.
+  auto tree = std::make_unique<pugi::xml_document>();
+  const pugi::xml_parse_result r =
+      tree->load_buffer(Data, Size, kParseOptions, Utf16Native ? pugi::encoding_utf16 : pugi::encoding_auto);
+  if (!r) RaiseParse(FromUtf8(r.description()), r.offset);
+  CheckWellFormed(*tree);
+  ForgetAll();
+  FState->Tree = std::move(tree);
+  Changed();
+}
+
+void TXMLDocument::LoadFromXML(StringView XML) { LoadFromBuffer(XML.data(), XML.size() * sizeof(Char), true); }
+
+void TXMLDocument::LoadFromStream(TStream* Stream) {
+  TBytes data;
+  constexpr int64_t kChunk = 64 * 1024;
+  for (;;) {
+    const size_t used = data.size();
+    data.resize(used + kChunk);
+    const int64_t n = Stream->Read(data.data() + used, kChunk);
+    data.resize(used + static_cast<size_t>(n > 0 ? n : 0));
+    if (n <= 0) break;
+  }
+  LoadFromBuffer(data.data(), data.size(), false);
+}
+
+void TXMLDocument::LoadFromFile(const String& FileName) {
+  TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&file);
+}
+
+void TXMLDocument::SaveToStream(TStream* Stream) {
+  const std::string text = Serialize(*FState->Tree, FOptions);
+  Stream->WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+}
+
+void TXMLDocument::SaveToFile(const String& FileName) {
+  const std::string text = Serialize(*FState->Tree, FOptions);
+  WriteFileAtomically(FileName, [&text](TStream* Stream) {
+    Stream->WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  });
+}
+
+String TXMLDocument::GetXML() const { return Utf8ToString(Serialize(*FState->Tree, FOptions)); }
+
+TIntf<IXMLDocument> NewXMLDocument(StringView Version) {
+  TIntf<TXMLDocument> doc = NewIntf<TXMLDocument>();
+  doc->SetVersion(Version);
+  return doc;
+}
+
+TIntf<IXMLDocument> LoadXMLDocument(const String& FileName) {
+  TIntf<TXMLDocument> doc = NewIntf<TXMLDocument>();
+  doc->LoadFromFile(FileName);
+  return doc;
+}
+
+TIntf<IXMLNode> GetDocBinding(const TIntf<IXMLDocument>& Doc, StringView TagName, TClass DocNodeClass) {
+  Doc->RegisterDocBinding(TagName, DocNodeClass);
+  TIntf<IXMLNode> root = Doc->GetDocumentElement();
+  if (!root) root = Doc->AddChild(TagName);
+  return root;
+}
+
+}  // namespace kv

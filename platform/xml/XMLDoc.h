@@ -1,0 +1,214 @@
+// The XML document object model over pugixml, and the data-binding base classes.
+//
+// A document (TXMLDocument) owns the parsed tree and one node object per node reached so far.
+// The node object of an element is created when the element is first reached; its class is
+// the one that the parent's node registered for the tag (RegisterChildNode), or, for the
+// document element, the document's root binding (RegisterDocBinding); otherwise TXMLNode.
+//
+// A binding is a node class per element kind with typed accessors:
+//     struct IXMLPoint : virtual IXMLNode { static constexpr TGUID IID = ...; ... };
+//     class TXMLPoint : public TXMLNode, public virtual IXMLPoint {
+//       KV_CLASS(TXMLPoint, TXMLNode) KV_INTERFACES(TXMLNode, IXMLPoint)
+//      public:
+//       void AfterConstruction() override {
+//         RegisterChildNode(u"Origin", TXMLPoint::StaticClass());
+//         FItems = CreateCollection<IXMLItemList>(TXMLItemList::StaticClass(), IXMLItem::IID, u"Item");
+//         TXMLNode::AfterConstruction();
+//       }
+//       ...
+//      private:
+//       IXMLItemList* FItems = nullptr;  // owned by this node
+//     };
+// Node classes are created through their class reference, so they keep the default
+// constructor; their set-up belongs in AfterConstruction.
+//
+// Reference counts: node objects, node lists and collections count their references on the
+// document that owns them, so any reference keeps the whole document alive, and all of them
+// are freed with the document.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/xml/XMLIntf.h"
+
+namespace pugi {
+struct xml_node_struct;
+struct xml_attribute_struct;
+}  // namespace pugi
+
+namespace kv {
+
+class TXMLDocument;
+class TXMLNodeList;
+class TXMLNodeCollection;
+
+class TXMLNode : public TInterfacedObject, public virtual IXMLNode {
+  KV_CLASS(TXMLNode, TInterfacedObject)
+  KV_INTERFACES(TInterfacedObject, IXMLNode)
+ public:
+  TXMLNode();
+  ~TXMLNode() override;
+
+  // Counted on the owning document; a node that no document owns yet counts nothing.
+  int32_t _AddRef() override;
+  int32_t _Release() override;
+
+  TNodeType GetNodeType() const override;
+  String GetNodeName() const override;
+  TXMLValue GetNodeValue() const override;
+  void SetNodeValue(const TXMLValue& Value) override;
+  String GetText() const override;
+  void SetText(StringView Value) override;
+  bool GetIsTextElement() const override;
+  bool HasChildNodes() const override;
+  TIntf<IXMLNodeList> GetChildNodes() override;
+  TIntf<IXMLNodeList> GetAttributeNodes() override;
+  bool HasAttribute(StringView Name) const override;
+  TXMLValue GetAttribute(StringView Name) const override;
+  void SetAttribute(StringView Name, const TXMLValue& Value) override;
+  TIntf<IXMLNode> AddChild(StringView TagName, Integer Index = -1) override;
+  TIntf<IXMLNode> GetParentNode() override;
+  TIntf<IXMLDocument> GetOwnerDocument() override;
+  String GetXML() const override;
+
+ protected:
+  // The node class for child elements of the tag (a TXMLNode descendant).
+  void RegisterChildNode(StringView TagName, TClass ChildNodeClass);
+  // Creates a collection of class CollectionClass (a TXMLNodeCollection descendant) as a
+  // view over this node's child elements of ItemTag, whose items answer for ItemInterface.
+  // The collection belongs to this node; the pointer stays valid as long as the node does.
+  template <class I>
+  I* CreateCollection(TClass CollectionClass, const TGUID& ItemInterface, StringView ItemTag);
+
+ private:
+  friend class TXMLDocument;
+  friend class TXMLNodeList;
+  friend class TXMLNodeCollection;
+
+  TXMLNodeCollection* DoCreateCollection(TClass CollectionClass, const TGUID& ItemInterface,
+                                         StringView ItemTag);
+  TClass ChildNodeClass(StringView TagName) const;
+  void Attach(TXMLDocument* Document, TNodeType NodeType, pugi::xml_node_struct* Node,
+              pugi::xml_attribute_struct* Attribute);
+  void Detach();
+  // The document, or EXMLDocError when the node is not (or no longer) part of one.
+  TXMLDocument& Doc() const;
+  // The element this node stands for, or EXMLDocError when it is not an element.
+  pugi::xml_node_struct* Element() const;
+
+  TXMLDocument* FDocument = nullptr;
+  pugi::xml_node_struct* FNode = nullptr;            // the node, or an attribute's owner
+  pugi::xml_attribute_struct* FAttribute = nullptr;  // attribute nodes only
+  TNodeType FNodeType = TNodeType::ntElement;
+  bool FDetached = false;
+  std::vector<std::pair<String, TClass>> FChildNodeClasses;
+  std::vector<std::unique_ptr<TXMLNodeCollection>> FCollections;
+  std::unique_ptr<TXMLNodeList> FChildNodes;
+  std::unique_ptr<TXMLNodeList> FAttributeNodes;
+};
+
+class TXMLNodeCollection : public TXMLNode, public virtual IXMLNodeCollection {
+  KV_CLASS(TXMLNodeCollection, TXMLNode)
+  KV_INTERFACES(TXMLNode, IXMLNodeCollection)
+ public:
+  TXMLNodeCollection();
+  ~TXMLNodeCollection() override;
+
+  Integer GetCount() const override;
+  // Raises EIntfCastError when the item does not answer for the item interface.
+  TIntf<IXMLNode> GetNode(Integer Index) override;
+  void Clear() override;
+  void Delete(Integer Index) override;
+  Integer Remove(const TIntf<IXMLNode>& Node) override;
+
+  const String& GetItemTag() const { return FItemTag; }
+  const TGUID& GetItemInterface() const { return FItemInterface; }
+
+ protected:
+  void SetItemTag(StringView Value) { FItemTag = String(Value); }
+  void SetItemInterface(const TGUID& Value) { FItemInterface = Value; }
+  // A new, empty item element: appended after all children of the element for Index -1 or
+  // Count, otherwise inserted before the item at Index. EListError for other indexes.
+  TIntf<IXMLNode> AddItem(Integer Index);
+
+ private:
+  friend class TXMLNode;
+  const std::vector<pugi::xml_node_struct*>& Items() const;
+  TIntf<IXMLNode> ItemNode(pugi::xml_node_struct* Item);
+
+  String FItemTag;
+  TGUID FItemInterface = IXMLNode::IID;
+  mutable std::vector<pugi::xml_node_struct*> FItems;
+  mutable uint64_t FItemsVersion = 0;
+};
+
+template <class I>
+I* TXMLNode::CreateCollection(TClass CollectionClass, const TGUID& ItemInterface, StringView ItemTag) {
+  TXMLNodeCollection* c = DoCreateCollection(CollectionClass, ItemInterface, ItemTag);
+  I* r = dynamic_cast<I*>(c);
+  if (!r) RaiseNoInterface();
+  return r;
+}
+
+class TXMLDocument : public TInterfacedObject, public virtual IXMLDocument {
+  KV_CLASS(TXMLDocument, TInterfacedObject)
+  KV_INTERFACES(TInterfacedObject, IXMLDocument)
+ public:
+  // An empty document: no declaration, no element.
+  TXMLDocument();
+  ~TXMLDocument() override;
+
+  TIntf<IXMLNode> GetDocumentElement() override;
+  TIntf<IXMLNode> AddChild(StringView TagName) override;
+  void RegisterDocBinding(StringView TagName, TClass DocNodeClass) override;
+  TXMLDocOptions GetOptions() const override { return FOptions; }
+  void SetOptions(TXMLDocOptions Value) override { FOptions = Value; }
+  String GetVersion() const override;
+  void LoadFromFile(const String& FileName) override;
+  void LoadFromStream(TStream* Stream) override;
+  void LoadFromXML(StringView XML) override;
+  void SaveToFile(const String& FileName) override;
+  void SaveToStream(TStream* Stream) override;
+  String GetXML() const override;
+
+  // Adds the declaration <?xml version="..."?> in front of the content (or changes its version).
+  void SetVersion(StringView Version);
+
+ private:
+  friend class TXMLNode;
+  friend class TXMLNodeList;
+  friend class TXMLNodeCollection;
+  struct TState;
+
+  // The node object of a tree node, created on first use.
+  TXMLNode* NodeFor(pugi::xml_node_struct* Node);
+  TXMLNode* AttributeNodeFor(pugi::xml_node_struct* Owner, pugi::xml_attribute_struct* Attribute);
+  TXMLNode* CreateNodeFor(pugi::xml_node_struct* Node);
+  // Before a tree node or attribute is destroyed: its node objects (and those of everything
+  // below it) leave the cache and are detached.
+  void ForgetSubtree(pugi::xml_node_struct* Node);
+  void ForgetAttribute(pugi::xml_attribute_struct* Attribute);
+  void ForgetAll();
+  // Structural changes invalidate the cached item lists.
+  void Changed() { ++FVersion; }
+  uint64_t Version() const { return FVersion; }
+  void LoadFromBuffer(const void* Data, size_t Size, bool Utf16Native);
+
+  std::unique_ptr<TState> FState;
+  TXMLDocOptions FOptions;
+  std::vector<std::pair<String, TClass>> FDocBindings;
+  uint64_t FVersion = 1;
+};
+
+// A new, empty document whose declaration has the version (by default "1.0").
+TIntf<IXMLDocument> NewXMLDocument(StringView Version = u"1.0");
+// Loads and parses a file into a new document; the load errors of LoadFromFile.
+TIntf<IXMLDocument> LoadXMLDocument(const String& FileName);
+// Binds the document element to DocNodeClass by its tag (see RegisterDocBinding) and returns
+// it; a document without an element gets one with the tag.
+TIntf<IXMLNode> GetDocBinding(const TIntf<IXMLDocument>& Doc, StringView TagName, TClass DocNodeClass);
+
+}  // namespace kv

@@ -1,0 +1,526 @@
+// Nodes, node lists and node collections of the XMLDoc unit.
+#include <string>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/RtlConsts.h"
+#include "platform/xml/XMLConsts.h"
+#include "platform/xml/XMLDoc.h"
+#include "platform/xml/XMLDocInternal.h"
+
+namespace kv {
+
+using namespace xmldetail;
+
+namespace xmldetail {
+
+std::string ToUtf8(StringView s) { return StringToUtf8(s); }
+String FromUtf8(const char* s) { return Utf8ToString(s ? std::string_view(s) : std::string_view()); }
+
+bool IsListedChild(const pugi::xml_node& n) {
+  switch (n.type()) {
+    case pugi::node_element:
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+    case pugi::node_comment:
+    case pugi::node_pi:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CheckName(StringView Name) {
+  auto start = [](Char c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u':' || c >= 0x80;
+  };
+  bool ok = !Name.empty() && start(Name[0]);
+  for (size_t i = 1; ok && i < Name.size(); ++i) {
+    const Char c = Name[i];
+    ok = start(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+  }
+  if (!ok) throw EXMLDocError(xmlconsts::SInvalidXMLName, {String(Name)});
+}
+
+void RaiseIndex(Integer Index) { throw EListError(rtlconsts::SListIndexError, {Index}); }
+
+void RemoveChild(pugi::xml_node Parent, pugi::xml_node Child) {
+  for (pugi::xml_node n = Child; n != Child || n.first_child();) {
+    if (pugi::xml_node first = n.first_child()) {
+      n = first;
+      continue;
+    }
+    pugi::xml_node up = n.parent();
+    up.remove_child(n);
+    n = up;
+  }
+  Parent.remove_child(Child);
+}
+
+}  // namespace xmldetail
+
+namespace {
+
+bool IsText(const pugi::xml_node& n) { return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata; }
+
+// pugixml reports failed allocations through empty handles and false results.
+template <class H>
+H Checked(H h) {
+  if (!h) throw EOutOfMemory(String(rtlconsts::SOutOfMemory));
+  return h;
+}
+void Checked(bool ok) {
+  if (!ok) throw EOutOfMemory(String(rtlconsts::SOutOfMemory));
+}
+
+struct TStringWriter : pugi::xml_writer {
+  std::string Text;
+  void write(const void* data, size_t size) override { Text.append(static_cast<const char*>(data), size); }
+};
+
+String EscapeAttribute(const String& s) {
+  String r;
+  r.reserve(s.size());
+  for (Char c : s) {
+    switch (c) {
+      case u'&': r += u"&amp;"; break;
+      case u'<': r += u"&lt;"; break;
+      case u'"': r += u"&quot;"; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
+
+TXMLNode* NodeObject(const TIntf<IXMLNode>& Node) { return dynamic_cast<TXMLNode*>(Node.Get()); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TXMLNode
+
+TXMLNode::TXMLNode() = default;
+TXMLNode::~TXMLNode() = default;
+
+int32_t TXMLNode::_AddRef() { return FDocument ? FDocument->_AddRef() : 1; }
+int32_t TXMLNode::_Release() { return FDocument ? FDocument->_Release() : 1; }
+
+TXMLDocument& TXMLNode::Doc() const {
+  if (FDetached) throw EXMLDocError(String(xmlconsts::SNodeDetached));
+  if (!FDocument) throw EXMLDocError(String(xmlconsts::SNodeUnattached));
+  return *FDocument;
+}
+
+pugi::xml_node_struct* TXMLNode::Element() const {
+  Doc();
+  if (FNodeType != TNodeType::ntElement) throw EXMLDocError(String(xmlconsts::SNotAnElement));
+  return FNode;
+}
+
+void TXMLNode::Attach(TXMLDocument* Document, TNodeType NodeType, pugi::xml_node_struct* Node,
+                      pugi::xml_attribute_struct* Attribute) {
+  FDocument = Document;
+  FNodeType = NodeType;
+  FNode = Node;
+  FAttribute = Attribute;
+  FDetached = false;
+  for (auto& c : FCollections) c->Attach(Document, NodeType, Node, nullptr);
+}
+
+void TXMLNode::Detach() {
+  // The document stays: references to a detached node still count on it.
+  FDetached = true;
+  FNode = nullptr;
+  FAttribute = nullptr;
+  for (auto& c : FCollections) c->Detach();
+}
+
+void TXMLNode::RegisterChildNode(StringView TagName, TClass ChildNodeClass) {
+  if (!ChildNodeClass || !ChildNodeClass->InheritsFrom(TXMLNode::StaticClass()))
+    throw EXMLDocError(xmlconsts::SNotXMLNodeClass, {ChildNodeClass ? ChildNodeClass->ClassName() : String(u"nil")});
+  for (auto& [tag, cls] : FChildNodeClasses)
+    if (tag == TagName) {
+      cls = ChildNodeClass;
+      return;
+    }
+  FChildNodeClasses.emplace_back(String(TagName), ChildNodeClass);
+}
+
+TClass TXMLNode::ChildNodeClass(StringView TagName) const {
+  for (const auto& [tag, cls] : FChildNodeClasses)
+    if (tag == TagName) return cls;
+  return nullptr;
+}
+
+TXMLNodeCollection* TXMLNode::DoCreateCollection(TClass CollectionClass, const TGUID& ItemInterface,
+                                                 StringView ItemTag) {
+  if (!CollectionClass || !CollectionClass->InheritsFrom(TXMLNodeCollection::StaticClass()))
+    throw EXMLDocError(xmlconsts::SNotXMLNodeClass,
+                       {CollectionClass ? CollectionClass->ClassName() : String(u"nil")});
+  std::unique_ptr<TXMLNodeCollection> c = NewInstance<TXMLNodeCollection>(CollectionClass);
+  c->SetItemTag(ItemTag);
+  c->SetItemInterface(ItemInterface);
+  if (FDocument && !FDetached) c->Attach(FDocument, FNodeType, FNode, nullptr);
+  FCollections.push_back(std::move(c));
+  return FCollections.back().get();
+}
+
+TNodeType TXMLNode::GetNodeType() const { return FNodeType; }
+
+String TXMLNode::GetNodeName() const {
+  Doc();
+  switch (FNodeType) {
+    case TNodeType::ntAttribute: return FromUtf8(pugi::xml_attribute(FAttribute).name());
+    case TNodeType::ntText: return u"#text";
+    case TNodeType::ntCData: return u"#cdata-section";
+    case TNodeType::ntComment: return u"#comment";
+    case TNodeType::ntElement:
+    case TNodeType::ntProcessingInstr: break;
+  }
+  return FromUtf8(pugi::xml_node(FNode).name());
+}
+
+TXMLValue TXMLNode::GetNodeValue() const {
+  Doc();
+  if (FNodeType == TNodeType::ntAttribute) return FromUtf8(pugi::xml_attribute(FAttribute).value());
+  const pugi::xml_node n(FNode);
+  if (FNodeType != TNodeType::ntElement) return FromUtf8(n.value());
+  std::string text;
+  bool hasText = false;
+  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element) throw EXMLDocError(xmlconsts::SNotSingleTextNode, {FromUtf8(n.name())});
+    if (IsText(c)) {
+      hasText = true;
+      text += c.value();
+    }
+  }
+  if (!hasText) return std::nullopt;
+  return Utf8ToString(text);
+}
+
+void TXMLNode::SetNodeValue(const TXMLValue& Value) {
+  TXMLDocument& doc = Doc();
+  const std::string text = Value ? ToUtf8(*Value) : std::string();
+  if (FNodeType == TNodeType::ntAttribute) {
+    Checked(pugi::xml_attribute(FAttribute).set_value(text.c_str()));
+    return;
+  }
+  pugi::xml_node n(FNode);
+  if (FNodeType != TNodeType::ntElement) {
+    Checked(n.set_value(text.c_str()));
+    return;
+  }
+  for (pugi::xml_node c = n.first_child(); c;) {
+    const pugi::xml_node next = c.next_sibling();
+    if (IsText(c)) {
+      doc.ForgetSubtree(c.internal_object());
+      RemoveChild(n, c);
+    }
+    c = next;
+  }
+  if (!text.empty()) Checked(Checked(n.append_child(pugi::node_pcdata)).set_value(text.c_str()));
+  doc.Changed();
+}
+
+String TXMLNode::GetText() const { return GetNodeValue().value_or(String()); }
+
+void TXMLNode::SetText(StringView Value) { SetNodeValue(String(Value)); }
+
+bool TXMLNode::GetIsTextElement() const {
+  Doc();
+  if (FNodeType != TNodeType::ntElement) return false;
+  bool hasText = false;
+  for (pugi::xml_node c = pugi::xml_node(FNode).first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element) return false;
+    hasText = hasText || IsText(c);
+  }
+  return hasText;
+}
+
+bool TXMLNode::HasChildNodes() const {
+  Doc();
+  if (FNodeType == TNodeType::ntAttribute) return false;
+  for (pugi::xml_node c = pugi::xml_node(FNode).first_child(); c; c = c.next_sibling())
+    if (IsListedChild(c)) return true;
+  return false;
+}
+
+TIntf<IXMLNodeList> TXMLNode::GetChildNodes() {
+  Doc();
+  if (!FChildNodes) FChildNodes = std::make_unique<TXMLNodeList>(this, TXMLNodeList::TKind::lkChildren);
+  return TIntf<IXMLNodeList>(static_cast<IXMLNodeList*>(FChildNodes.get()));
+}
+
+TIntf<IXMLNodeList> TXMLNode::GetAttributeNodes() {
+  Doc();
+  if (!FAttributeNodes) FAttributeNodes = std::make_unique<TXMLNodeList>(this, TXMLNodeList::TKind::lkAttributes);
+  return TIntf<IXMLNodeList>(static_cast<IXMLNodeList*>(FAttributeNodes.get()));
+}
+
+bool TXMLNode::HasAttribute(StringView Name) const { return GetAttribute(Name).has_value(); }
+
+TXMLValue TXMLNode::GetAttribute(StringView Name) const {
+  Doc();
+  if (FNodeType != TNodeType::ntElement) return std::nullopt;
+  const pugi::xml_attribute a = pugi::xml_node(FNode).attribute(ToUtf8(Name).c_str());
+  if (!a) return std::nullopt;
+  return FromUtf8(a.value());
+}
+
+void TXMLNode::SetAttribute(StringView Name, const TXMLValue& Value) {
+  pugi::xml_node n(Element());
+  CheckName(Name);
+  const std::string name = ToUtf8(Name);
+  pugi::xml_attribute a = n.attribute(name.c_str());
+  if (!Value) {
+    if (a) {
+      Doc().ForgetAttribute(a.internal_object());
+      n.remove_attribute(a);
+      Doc().Changed();
+    }
+    return;
+  }
+  if (!a) {
+    a = Checked(n.append_attribute(name.c_str()));
+    Doc().Changed();
+  }
+  Checked(a.set_value(ToUtf8(*Value).c_str()));
+}
+
+TIntf<IXMLNode> TXMLNode::AddChild(StringView TagName, Integer Index) {
+  pugi::xml_node n(Element());
+  CheckName(TagName);
+  const std::string tag = ToUtf8(TagName);
+  pugi::xml_node added;
+  if (Index == -1) {
+    added = n.append_child(tag.c_str());
+  } else {
+    if (Index < 0) RaiseIndex(Index);
+    Integer i = 0;
+    pugi::xml_node before;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+      if (IsListedChild(c) && i++ == Index) {
+        before = c;
+        break;
+      }
+    if (before) added = n.insert_child_before(tag.c_str(), before);
+    else if (i == Index) added = n.append_child(tag.c_str());
+    else RaiseIndex(Index);
+  }
+  Checked(added);
+  Doc().Changed();
+  return TIntf<IXMLNode>(Doc().NodeFor(added.internal_object()));
+}
+
+TIntf<IXMLNode> TXMLNode::GetParentNode() {
+  TXMLDocument& doc = Doc();
+  if (FNodeType == TNodeType::ntAttribute) return TIntf<IXMLNode>(doc.NodeFor(FNode));
+  const pugi::xml_node p = pugi::xml_node(FNode).parent();
+  if (!p || p.type() != pugi::node_element) return nullptr;
+  return TIntf<IXMLNode>(doc.NodeFor(p.internal_object()));
+}
+
+TIntf<IXMLDocument> TXMLNode::GetOwnerDocument() {
+  return TIntf<IXMLDocument>(static_cast<IXMLDocument*>(&Doc()));
+}
+
+String TXMLNode::GetXML() const {
+  Doc();
+  if (FNodeType == TNodeType::ntAttribute) {
+    const pugi::xml_attribute a(FAttribute);
+    return FromUtf8(a.name()) + u"=\"" + EscapeAttribute(FromUtf8(a.value())) + u"\"";
+  }
+  TStringWriter w;
+  pugi::xml_node(FNode).print(w, "", pugi::format_raw, pugi::encoding_utf8);
+  return Utf8ToString(w.Text);
+}
+
+// ---------------------------------------------------------------------------------------
+// TXMLNodeCollection
+
+TXMLNodeCollection::TXMLNodeCollection() = default;
+TXMLNodeCollection::~TXMLNodeCollection() = default;
+
+const std::vector<pugi::xml_node_struct*>& TXMLNodeCollection::Items() const {
+  const TXMLDocument& doc = Doc();
+  if (FItemsVersion != doc.Version()) {
+    FItems.clear();
+    if (FNodeType == TNodeType::ntElement && !FItemTag.empty()) {
+      const std::string tag = ToUtf8(FItemTag);
+      for (pugi::xml_node c = pugi::xml_node(FNode).first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && tag == c.name()) FItems.push_back(c.internal_object());
+    }
+    FItemsVersion = doc.Version();
+  }
+  return FItems;
+}
+
+TIntf<IXMLNode> TXMLNodeCollection::ItemNode(pugi::xml_node_struct* Item) {
+  TXMLNode* node = Doc().NodeFor(Item);
+  if (!(FItemInterface == IXMLNode::IID)) {
+    void* p = nullptr;
+    if (node->QueryInterface(FItemInterface, &p) != S_OK) RaiseNoInterface();
+    node->_Release();  // the query's reference: counts on the document like any other
+  }
+  return TIntf<IXMLNode>(node);
+}
+
+Integer TXMLNodeCollection::GetCount() const { return static_cast<Integer>(Items().size()); }
+
+TIntf<IXMLNode> TXMLNodeCollection::GetNode(Integer Index) {
+  const auto& items = Items();
+  if (Index < 0 || Index >= static_cast<Integer>(items.size())) RaiseIndex(Index);
+  return ItemNode(items[Index]);
+}
+
+void TXMLNodeCollection::Clear() {
+  const std::vector<pugi::xml_node_struct*> items = Items();
+  if (items.empty()) return;
+  TXMLDocument& doc = Doc();
+  pugi::xml_node n(FNode);
+  for (pugi::xml_node_struct* item : items) {
+    doc.ForgetSubtree(item);
+    RemoveChild(n, pugi::xml_node(item));
+  }
+  doc.Changed();
+}
+
+void TXMLNodeCollection::Delete(Integer Index) {
+  const auto& items = Items();
+  if (Index < 0 || Index >= static_cast<Integer>(items.size())) RaiseIndex(Index);
+  pugi::xml_node_struct* item = items[Index];
+  TXMLDocument& doc = Doc();
+  doc.ForgetSubtree(item);
+  RemoveChild(pugi::xml_node(FNode), pugi::xml_node(item));
+  doc.Changed();
+}
+
+Integer TXMLNodeCollection::Remove(const TIntf<IXMLNode>& Node) {
+  const TXMLNode* obj = NodeObject(Node);
+  const auto& items = Items();
+  if (!obj || obj->FDocument != FDocument || obj->FDetached || obj->FNodeType != TNodeType::ntElement) return -1;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i] == obj->FNode) {
+      Delete(static_cast<Integer>(i));
+      return static_cast<Integer>(i);
+    }
+  return -1;
+}
+
+TIntf<IXMLNode> TXMLNodeCollection::AddItem(Integer Index) {
+  pugi::xml_node n(Element());
+  const auto& items = Items();
+  const Integer count = static_cast<Integer>(items.size());
+  const std::string tag = ToUtf8(FItemTag);
+  CheckName(FItemTag);
+  pugi::xml_node added;
+  if (Index == -1 || Index == count) added = n.append_child(tag.c_str());
+  else if (Index >= 0 && Index < count) added = n.insert_child_before(tag.c_str(), pugi::xml_node(items[Index]));
+  else RaiseIndex(Index);
+  Checked(added);
+  Doc().Changed();
+  return ItemNode(added.internal_object());
+}
+
+// ---------------------------------------------------------------------------------------
+// TXMLNodeList
+
+const std::vector<const void*>& TXMLNodeList::Items() const {
+  const TXMLDocument& doc = FOwner->Doc();
+  if (FItemsVersion != doc.Version()) {
+    FItems.clear();
+    if (FOwner->FNodeType == TNodeType::ntElement) {
+      const pugi::xml_node n(FOwner->FNode);
+      if (FKind == TKind::lkChildren) {
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+          if (IsListedChild(c)) FItems.push_back(c.internal_object());
+      } else {
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+          FItems.push_back(a.internal_object());
+      }
+    }
+    FItemsVersion = doc.Version();
+  }
+  return FItems;
+}
+
+TXMLNode* TXMLNodeList::ItemObject(const void* Item) const {
+  TXMLDocument& doc = FOwner->Doc();
+  if (FKind == TKind::lkChildren)
+    return doc.NodeFor(static_cast<pugi::xml_node_struct*>(const_cast<void*>(Item)));
+  return doc.AttributeNodeFor(FOwner->FNode, static_cast<pugi::xml_attribute_struct*>(const_cast<void*>(Item)));
+}
+
+Integer TXMLNodeList::GetCount() const { return static_cast<Integer>(Items().size()); }
+
+TIntf<IXMLNode> TXMLNodeList::GetNode(Integer Index) {
+  const auto& items = Items();
+  if (Index < 0 || Index >= static_cast<Integer>(items.size())) RaiseIndex(Index);
+  return TIntf<IXMLNode>(ItemObject(items[Index]));
+}
+
+Integer TXMLNodeList::IndexOf(StringView NodeName) const {
+  const auto& items = Items();
+  const std::string name = ToUtf8(NodeName);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (FKind == TKind::lkChildren) {
+      const pugi::xml_node c(static_cast<pugi::xml_node_struct*>(const_cast<void*>(items[i])));
+      if (c.type() == pugi::node_element && name == c.name()) return static_cast<Integer>(i);
+    } else {
+      const pugi::xml_attribute a(static_cast<pugi::xml_attribute_struct*>(const_cast<void*>(items[i])));
+      if (name == a.name()) return static_cast<Integer>(i);
+    }
+  }
+  return -1;
+}
+
+TIntf<IXMLNode> TXMLNodeList::FindNode(StringView NodeName) {
+  const Integer i = IndexOf(NodeName);
+  if (i < 0) return nullptr;
+  return TIntf<IXMLNode>(ItemObject(Items()[i]));
+}
+
+Integer TXMLNodeList::IndexOf(const TIntf<IXMLNode>& Node) const {
+  const TXMLNode* obj = NodeObject(Node);
+  const auto& items = Items();
+  if (!obj || obj->FDocument != FOwner->FDocument || obj->FDetached) return -1;
+  const bool attr = obj->FNodeType == TNodeType::ntAttribute;
+  if (attr != (FKind == TKind::lkAttributes)) return -1;
+  const void* key = attr ? static_cast<const void*>(obj->FAttribute) : static_cast<const void*>(obj->FNode);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i] == key) return static_cast<Integer>(i);
+  return -1;
+}
+
+void TXMLNodeList::DeleteItem(const void* Item) {
+  TXMLDocument& doc = FOwner->Doc();
+  pugi::xml_node n(FOwner->FNode);
+  if (FKind == TKind::lkChildren) {
+    auto* p = static_cast<pugi::xml_node_struct*>(const_cast<void*>(Item));
+    doc.ForgetSubtree(p);
+    RemoveChild(n, pugi::xml_node(p));
+  } else {
+    auto* a = static_cast<pugi::xml_attribute_struct*>(const_cast<void*>(Item));
+    doc.ForgetAttribute(a);
+    n.remove_attribute(pugi::xml_attribute(a));
+  }
+  doc.Changed();
+}
+
+void TXMLNodeList::Delete(Integer Index) {
+  const auto& items = Items();
+  if (Index < 0 || Index >= static_cast<Integer>(items.size())) RaiseIndex(Index);
+  DeleteItem(items[Index]);
+}
+
+Integer TXMLNodeList::Remove(const TIntf<IXMLNode>& Node) {
+  const Integer i = IndexOf(Node);
+  if (i >= 0) Delete(i);
+  return i;
+}
+
+void TXMLNodeList::Clear() {
+  const std::vector<const void*> items = Items();
+  for (const void* item : items) DeleteItem(item);
+}
+
+}  // namespace kv

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/rtl/Collections.h"
+#include "platform/rtl/Exceptions.h"
+
+using namespace kv;
+using enum TCollectionNotification;
+
+namespace {
+
+class TNamedItem : public TCollectionItem {
+  KV_CLASS(TNamedItem, TCollectionItem)
+ public:
+  using TCollectionItem::TCollectionItem;
+  String Name;
+  int Value = 0;
+
+  String GetDisplayName() const override { return Name.empty() ? TCollectionItem::GetDisplayName() : Name; }
+  void SetDisplayName(const String& AName) override {
+    Name = AName;
+    TCollectionItem::SetDisplayName(AName);
+  }
+  void Touch() { Changed(false); }
+
+ protected:
+  void DoAssign(TPersistent* Source) override {
+    if (auto* s = dynamic_cast<TNamedItem*>(Source)) {
+      Name = s->Name;
+      Value = s->Value;
+      return;
+    }
+    TCollectionItem::DoAssign(Source);
+  }
+};
+
+// Logs notifications as "+name" (added), "x name" (extracting), "d name" (deleting) and updates
+// as "u name" or "u *" (whole collection).
+class TLoggedCollection : public TOwnedCollection {
+  KV_CLASS(TLoggedCollection, TOwnedCollection)
+ public:
+  explicit TLoggedCollection(TPersistent* AOwner = nullptr)
+      : TOwnedCollection(AOwner, TNamedItem::StaticClass()) {}
+  std::vector<String> Log;
+
+  TNamedItem* AddNamed(const String& Name) {
+    auto* item = static_cast<TNamedItem*>(Add());
+    item->Name = Name;
+    return item;
+  }
+  String Names() const {
+    String s;
+    for (Integer i = 0; i < GetCount(); ++i) s += GetItem(i)->GetDisplayName();
+    return s;
+  }
+
+ protected:
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override {
+    // A new item is announced complete: its own overrides already answer. An item that leaves
+    // from its destructor is only a TCollectionItem by then ("?").
+    auto* named = dynamic_cast<TNamedItem*>(Item);
+    const String name = Action == cnAdded ? Item->GetDisplayName() : named ? named->Name : u"?";
+    Log.push_back((Action == cnAdded ? u"+" : Action == cnExtracting ? u"x " : u"d ") + name);
+  }
+  void Update(TCollectionItem* Item) override {
+    Log.push_back(Item ? u"u " + static_cast<TNamedItem*>(Item)->Name : String(u"u *"));
+  }
+};
+
+class TOwnerObject : public TPersistent {
+  KV_CLASS(TOwnerObject, TPersistent)
+ public:
+  String GetNamePath() override { return u"Form1.Grid"; }
+};
+
+}  // namespace
+
+TEST(Collection, NotificationAndUpdateOrder) {
+  TLoggedCollection c;
+  c.AddNamed(u"a");
+  auto* b = c.AddNamed(u"b");
+  c.AddNamed(u"c");
+  EXPECT_EQ(c.Log, (std::vector<String>{u"+TNamedItem", u"u *", u"+TNamedItem", u"u *", u"+TNamedItem", u"u *"}));
+  c.Log.clear();
+
+  b->Touch();
+  c.Delete(0);         // a: deleting, then extracting as it leaves
+  c.BeginUpdate();
+  b->Touch();          // no Update inside a batch
+  c.BeginUpdate();
+  c.Clear();           // last first
+  c.EndUpdate();       // still inside the outer batch
+  EXPECT_EQ(c.GetUpdateCount(), 1);
+  c.EndUpdate();
+  EXPECT_EQ(c.GetUpdateCount(), 0);
+  EXPECT_EQ(c.Log, (std::vector<String>{u"u b", u"d a", u"x a", u"u *", u"x c", u"x b", u"u *"}));
+}
+
+TEST(Collection, DestroyingAnItemLeavesItsCollection) {
+  TLoggedCollection c;
+  c.AddNamed(u"a");
+  auto* b = c.AddNamed(u"b");
+  c.AddNamed(u"c");
+  c.Log.clear();
+  delete b;  // user code frees an item: the collection stops listing it
+  EXPECT_EQ(c.Names(), u"ac");
+  EXPECT_EQ(c.Log, (std::vector<String>{u"x ?", u"u *"}));
+
+  // Taking an item out hands it to the caller; giving it to another collection moves it.
+  TLoggedCollection other;
+  TCollectionItem* a = c.GetItem(0);
+  std::unique_ptr<TCollectionItem> owned(a);
+  a->SetCollection(nullptr);
+  EXPECT_EQ(a->GetIndex(), -1);
+  EXPECT_EQ(c.Names(), u"c");
+  owned.release()->SetCollection(&other);
+  EXPECT_EQ(other.Names(), u"a");
+  EXPECT_EQ(a->GetCollection(), &other);
+  c.GetItem(0)->SetCollection(&other);
+  EXPECT_EQ(other.Names(), u"ac");
+  EXPECT_EQ(c.GetCount(), 0);
+}
+
+TEST(Collection, IndexMovesItemAndIdsStayUnique) {
+  TLoggedCollection c;
+  for (auto n : {u"a", u"b", u"c", u"d"}) c.AddNamed(n);
+  auto* a = c.GetItem(0);
+  c.Log.clear();
+  a->SetIndex(2);
+  EXPECT_EQ(c.Names(), u"bcad");
+  EXPECT_EQ(c.Log, (std::vector<String>{u"u *"}));
+  c.GetItem(3)->SetIndex(0);
+  EXPECT_EQ(c.Names(), u"dbca");
+  c.Exchange(0, 3);
+  EXPECT_EQ(c.Names(), u"abcd");
+  c.Move(1, 3);
+  EXPECT_EQ(c.Names(), u"acdb");
+  try {
+    a->SetIndex(4);
+    FAIL();
+  } catch (const EListError& e) {
+    EXPECT_EQ(e.Message(), u"List index out of bounds (4)");
+  }
+  EXPECT_EQ(a->GetIndex(), 0);
+
+  // IDs count up and are not reused after a delete.
+  std::vector<Integer> ids;
+  for (Integer i = 0; i < c.GetCount(); ++i) ids.push_back(c.GetItem(i)->GetID());
+  c.Delete(c.GetCount() - 1);
+  auto* e = c.AddNamed(u"e");
+  for (Integer id : ids) EXPECT_NE(e->GetID(), id);
+  EXPECT_EQ(c.FindItemID(e->GetID()), e);
+  EXPECT_EQ(c.FindItemID(ids[0]), a);
+  EXPECT_EQ(c.FindItemID(-1), nullptr);
+
+  auto* x = static_cast<TNamedItem*>(c.Insert(1));
+  x->Name = u"x";
+  EXPECT_EQ(c.Names(), u"axcde");
+  EXPECT_THROW(c.Insert(7), EListError);
+  EXPECT_EQ(c.GetCount(), 5);
+}
+
+TEST(Collection, AssignCopiesItemsAndSelfAssignKeepsThem) {
+  TLoggedCollection src, dst;
+  src.AddNamed(u"a")->Value = 1;
+  src.AddNamed(u"b")->Value = 2;
+  dst.AddNamed(u"old");
+  dst.Log.clear();
+  dst.Assign(&src);
+  EXPECT_EQ(dst.Names(), u"ab");
+  EXPECT_EQ(static_cast<TNamedItem*>(dst.GetItem(1))->Value, 2);
+  EXPECT_NE(dst.GetItem(0), src.GetItem(0));
+  // One batch: the single Update comes at its end.
+  EXPECT_EQ(dst.Log.back(), u"u *");
+  EXPECT_EQ(std::count(dst.Log.begin(), dst.Log.end(), u"u *"), 1);
+
+  src.Assign(&src);
+  EXPECT_EQ(src.Names(), u"ab");
+
+  // Item assignment copies into the item in place.
+  TNamedItem* kept = static_cast<TNamedItem*>(dst.GetItem(0));
+  dst.SetItem(0, src.GetItem(1));
+  EXPECT_EQ(dst.GetItem(0), kept);
+  EXPECT_EQ(kept->Name, u"b");
+  EXPECT_THROW(dst.Assign(nullptr), EConvertError);
+}
+
+TEST(Collection, DisplayNameAndNamePath) {
+  TOwnerObject owner;
+  TLoggedCollection c(&owner);
+  EXPECT_EQ(c.GetOwner(), &owner);
+  auto* a = c.AddNamed(u"");
+  EXPECT_EQ(a->GetDisplayName(), u"TNamedItem");
+  a->SetDisplayName(u"alpha");
+  EXPECT_EQ(a->GetDisplayName(), u"alpha");
+  c.AddNamed(u"b");
+  EXPECT_EQ(c.GetItem(1)->GetNamePath(), u"TLoggedCollection[1]");
+  EXPECT_EQ(a->GetOwner(), &c);
+  EXPECT_EQ(c.GetItemClass(), TNamedItem::StaticClass());
+}
+
+TEST(Collection, FailedJoinLeavesNothingListed) {
+  // A collection whose Notify refuses new items: the item made by Add is freed and unlisted.
+  class TRefusing : public TCollection {
+   public:
+    TRefusing() : TCollection(TNamedItem::StaticClass()) {}
+    bool Refuse = false;
+
+   protected:
+    void Notify(TCollectionItem*, TCollectionNotification Action) override {
+      if (Refuse && Action == cnAdded) throw EInvalidOperation(String(u"refused"));
+    }
+  };
+  TRefusing c;
+  c.Add();
+  c.Refuse = true;
+  EXPECT_THROW(c.Add(), EInvalidOperation);
+  EXPECT_EQ(c.GetCount(), 1);
+  c.Refuse = false;
+  EXPECT_EQ(c.Add()->GetIndex(), 1);
+}

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Parallel.h"
+#include "platform/rtl/Random.h"
+
+using namespace kv;
+
+namespace {
+const int kThreadCounts[] = {1, 2, 8};
+
+// Each index records its first three draws.
+std::vector<double> PerItemDraws(int threads, UInt64 seed) {
+  TParallelLimit limit(threads);
+  TRandomGenerator caller(seed);
+  TRandomScope scope(caller);
+  std::vector<double> out(3 * 200);
+  TParallel::For(0, 199, [&](Integer i) {
+    for (int k = 0; k < 3; ++k) out[3 * i + k] = Random() + Random(1000);
+  });
+  return out;
+}
+}  // namespace
+
+TEST(Parallel, RunsEveryIndexOnce) {
+  for (int threads : kThreadCounts) {
+    TParallelLimit limit(threads);
+    EXPECT_EQ(TParallel::MaxThreads(), threads);
+    std::vector<std::atomic<int>> hits(1000);
+    TParallel::For(-500, 499, [&](Integer i) { hits[i + 500].fetch_add(1, std::memory_order_relaxed); });
+    for (auto& h : hits) ASSERT_EQ(h.load(), 1) << threads << " threads";
+  }
+}
+
+TEST(Parallel, EmptyRangeRunsNothingAndDrawsNothing) {
+  TScriptedRandom script;
+  TRandomScope scope(script);
+  int runs = 0;
+  TParallel::For(5, 4, [&](Integer) { ++runs; });
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(script.Used(), 0u);
+}
+
+TEST(Parallel, ItemsDrawTheSameWhateverTheThreadCount) {
+  const auto reference = PerItemDraws(1, 1234);
+  for (int threads : kThreadCounts) EXPECT_EQ(PerItemDraws(threads, 1234), reference) << threads << " threads";
+  EXPECT_NE(PerItemDraws(2, 1235), reference);
+  // Neighbouring items do not share a sequence.
+  EXPECT_NE(reference[0], reference[3]);
+}
+
+TEST(Parallel, CallerGivesOneDrawPerLoop) {
+  TScriptedRandom script{17};
+  TRandomScope scope(script);
+  std::vector<double> seen(4);
+  TParallel::For(0, 3, [&](Integer i) { seen[i] = Random(); });  // items draw from their own
+  EXPECT_EQ(script.Used(), 1u);
+  EXPECT_EQ(&CurrentRandom(), &script);
+}
+
+TEST(Parallel, LowestFailingIndexIsRethrownAfterTheJoin) {
+  for (int threads : kThreadCounts) {
+    TParallelLimit limit(threads);
+    std::vector<std::atomic<int>> ran(64);
+    try {
+      TParallel::For(0, 63, [&](Integer i) {
+        ran[i].store(1);
+        if (i == 41) throw EListError(u"forty-one");
+        if (i == 9) throw std::runtime_error("nine");
+      });
+      FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "nine");
+    }
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(ran[i].load(), 1) << "index " << i << ", " << threads << " threads";
+  }
+}

@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Streams.h"
+#include "platform/xml/XMLDoc.h"
+
+using namespace kv;
+
+namespace {
+
+TIntf<IXMLDocument> Parse(StringView text) {
+  TIntf<IXMLDocument> doc = NewXMLDocument();
+  doc->LoadFromXML(text);
+  return doc;
+}
+
+String ParseError(StringView text) {
+  try {
+    Parse(text);
+  } catch (const EDOMParseError& e) {
+    return e.Message();
+  }
+  return u"<loaded>";
+}
+
+// A small binding: a box holds "Item" children (a collection view) and one "Inner" box.
+struct IXMLItem : virtual IXMLNode {
+  static constexpr TGUID IID = TGUID::Parse("{0F1C7D21-52B0-4C5B-9E4A-6A1F0B9E2C01}");
+  virtual String Get_Name() = 0;
+  virtual void Set_Name(const String& Value) = 0;
+};
+
+class TXMLItem : public TXMLNode, public virtual IXMLItem {
+  KV_CLASS(TXMLItem, TXMLNode)
+  KV_INTERFACES(TXMLNode, IXMLItem)
+ public:
+  String Get_Name() override { return GetAttribute(u"name").value_or(String()); }
+  void Set_Name(const String& Value) override { SetAttribute(u"name", Value); }
+};
+
+struct IXMLItemList : virtual IXMLNodeCollection {
+  static constexpr TGUID IID = TGUID::Parse("{0F1C7D21-52B0-4C5B-9E4A-6A1F0B9E2C02}");
+  virtual TIntf<IXMLItem> Add() = 0;
+  virtual TIntf<IXMLItem> Insert(Integer Index) = 0;
+  virtual TIntf<IXMLItem> Get_Item(Integer Index) = 0;
+};
+
+class TXMLItemList : public TXMLNodeCollection, public virtual IXMLItemList {
+  KV_CLASS(TXMLItemList, TXMLNodeCollection)
+  KV_INTERFACES(TXMLNodeCollection, IXMLItemList)
+ public:
+  TIntf<IXMLItem> Add() override { return IntfCast<IXMLItem>(AddItem(-1)); }
+  TIntf<IXMLItem> Insert(Integer Index) override { return IntfCast<IXMLItem>(AddItem(Index)); }
+  TIntf<IXMLItem> Get_Item(Integer Index) override { return IntfCast<IXMLItem>(GetNode(Index)); }
+};
+
+struct IXMLBox : virtual IXMLNode {
+  static constexpr TGUID IID = TGUID::Parse("{0F1C7D21-52B0-4C5B-9E4A-6A1F0B9E2C03}");
+  virtual TIntf<IXMLItemList> Get_Items() = 0;
+  virtual TIntf<IXMLBox> Get_Inner() = 0;
+};
+
+class TXMLBox : public TXMLNode, public virtual IXMLBox {
+  KV_CLASS(TXMLBox, TXMLNode)
+  KV_INTERFACES(TXMLNode, IXMLBox)
+ public:
+  void AfterConstruction() override {
+    RegisterChildNode(u"Item", TXMLItem::StaticClass());
+    RegisterChildNode(u"Inner", TXMLBox::StaticClass());
+    FItems = CreateCollection<IXMLItemList>(TXMLItemList::StaticClass(), IXMLItem::IID, u"Item");
+    TXMLNode::AfterConstruction();
+  }
+  TIntf<IXMLItemList> Get_Items() override { return FItems; }
+  TIntf<IXMLBox> Get_Inner() override {
+    TIntf<IXMLNode> n = GetChildNodes()->FindNode(u"Inner");
+    if (!n) n = AddChild(u"Inner");
+    return IntfCast<IXMLBox>(n);
+  }
+
+ private:
+  IXMLItemList* FItems = nullptr;
+};
+
+TIntf<IXMLBox> GetBox(const TIntf<IXMLDocument>& doc) {
+  return IntfCast<IXMLBox>(GetDocBinding(doc, u"Box", TXMLBox::StaticClass()));
+}
+
+}  // namespace
+
+TEST(XMLDocument, NewDocumentSavesDeclarationAndIndentsOnlyWhenAsked) {
+  TIntf<IXMLDocument> doc = NewXMLDocument();
+  EXPECT_EQ(doc->GetVersion(), u"1.0");
+  EXPECT_EQ(doc->GetDocumentElement(), nullptr);
+  TIntf<IXMLNode> root = doc->AddChild(u"Root");
+  root->AddChild(u"A")->SetText(u"1");
+  EXPECT_EQ(doc->GetXML(), u"<?xml version=\"1.0\"?><Root><A>1</A></Root>");
+  EXPECT_THROW(doc->AddChild(u"Second"), EXMLDocError);
+
+  doc->SetOptions(TXMLDocOptions{TXMLDocOption::doNodeAutoIndent});
+  EXPECT_EQ(doc->GetXML(), u"<?xml version=\"1.0\"?>\n<Root>\n  <A>1</A>\n</Root>\n");
+
+  // Streams carry UTF-8 without a byte-order mark, and the text loads back.
+  TMemoryStream stream;
+  root->SetAttribute(u"note", u"\u00e9<&\"");
+  doc->SaveToStream(&stream);
+  const std::string bytes(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.GetSize()));
+  EXPECT_EQ(bytes.rfind("<?xml", 0), 0u);
+  stream.SetPosition(0);
+  TIntf<IXMLDocument> copy = NewXMLDocument();
+  copy->LoadFromStream(&stream);
+  EXPECT_EQ(copy->GetDocumentElement()->GetAttribute(u"note"), TXMLValue(u"\u00e9<&\""));
+  EXPECT_EQ(copy->GetDocumentElement()->GetChildNodes()->FindNode(u"A")->GetText(), u"1");
+}
+
+TEST(XMLDocument, NodeValuesAndText) {
+  TIntf<IXMLDocument> doc = Parse(u"<r><empty/><t>abc</t><mixed>a<![CDATA[<b>]]></mixed><p><c/></p><!--note--></r>");
+  TIntf<IXMLNodeList> kids = doc->GetDocumentElement()->GetChildNodes();
+  ASSERT_EQ(kids->GetCount(), 5);
+
+  TIntf<IXMLNode> empty = kids->FindNode(u"empty");
+  EXPECT_EQ(empty->GetNodeValue(), std::nullopt);
+  EXPECT_EQ(empty->GetText(), u"");
+  EXPECT_FALSE(empty->GetIsTextElement());
+  EXPECT_EQ(kids->FindNode(u"t")->GetNodeValue(), TXMLValue(u"abc"));
+  EXPECT_EQ(kids->FindNode(u"mixed")->GetText(), u"a<b>");
+  EXPECT_TRUE(kids->FindNode(u"mixed")->GetIsTextElement());
+  EXPECT_THROW(kids->FindNode(u"p")->GetNodeValue(), EXMLDocError);
+
+  TIntf<IXMLNode> comment = kids->GetNode(4);
+  EXPECT_EQ(comment->GetNodeType(), TNodeType::ntComment);
+  EXPECT_EQ(comment->GetNodeName(), u"#comment");
+  EXPECT_EQ(comment->GetNodeValue(), TXMLValue(u"note"));
+
+  // Setting replaces all text; null or empty text leaves the element without text.
+  TIntf<IXMLNode> mixed = kids->FindNode(u"mixed");
+  mixed->SetNodeValue(u"x");
+  EXPECT_EQ(mixed->GetXML(), u"<mixed>x</mixed>");
+  mixed->SetNodeValue(std::nullopt);
+  EXPECT_EQ(mixed->GetNodeValue(), std::nullopt);
+  mixed->SetText(u"");
+  EXPECT_FALSE(mixed->HasChildNodes());
+}
+
+TEST(XMLDocument, AttributesAsValuesAndNodes) {
+  TIntf<IXMLDocument> doc = Parse(u"<r a=\"1\" b=\"two\"/>");
+  TIntf<IXMLNode> r = doc->GetDocumentElement();
+  EXPECT_EQ(r->GetAttribute(u"a"), TXMLValue(u"1"));
+  EXPECT_EQ(r->GetAttribute(u"zz"), std::nullopt);
+  EXPECT_FALSE(r->HasAttribute(u"zz"));
+
+  TIntf<IXMLNodeList> attrs = r->GetAttributeNodes();
+  ASSERT_EQ(attrs->GetCount(), 2);
+  TIntf<IXMLNode> b = attrs->FindNode(u"b");
+  EXPECT_EQ(b->GetNodeType(), TNodeType::ntAttribute);
+  EXPECT_EQ(b->GetNodeValue(), TXMLValue(u"two"));
+  EXPECT_EQ(b->GetParentNode(), r);
+  b->SetNodeValue(u"2");
+  EXPECT_EQ(r->GetAttribute(u"b"), TXMLValue(u"2"));
+
+  r->SetAttribute(u"a", std::nullopt);
+  EXPECT_EQ(attrs->GetCount(), 1);
+  r->SetAttribute(u"c", u"3");
+  EXPECT_EQ(r->GetXML(), u"<r b=\"2\" c=\"3\"/>");
+  EXPECT_THROW(r->SetAttribute(u"1bad", u"x"), EXMLDocError);
+  EXPECT_THROW(r->AddChild(u"a b"), EXMLDocError);
+}
+
+TEST(XMLDocument, ChildListEditing) {
+  TIntf<IXMLDocument> doc = Parse(u"<r><a/><b/><c/></r>");
+  TIntf<IXMLNode> r = doc->GetDocumentElement();
+  TIntf<IXMLNodeList> kids = r->GetChildNodes();
+  r->AddChild(u"first", 0);
+  r->AddChild(u"beforeC", 3);
+  r->AddChild(u"last", kids->GetCount());
+  EXPECT_EQ(r->GetXML(), u"<r><first/><a/><b/><beforeC/><c/><last/></r>");
+  EXPECT_EQ(kids->IndexOf(u"b"), 2);
+  EXPECT_EQ(kids->IndexOf(kids->FindNode(u"c")), 4);
+  EXPECT_EQ(kids->FindNode(u"none"), nullptr);
+
+  try {
+    r->AddChild(u"x", 7);
+    FAIL();
+  } catch (const EListError& e) {
+    EXPECT_EQ(e.Message(), u"List index out of bounds (7)");
+  }
+  EXPECT_THROW(kids->GetNode(6), EListError);
+
+  EXPECT_EQ(kids->Remove(kids->FindNode(u"a")), 1);
+  kids->Delete(0);
+  EXPECT_EQ(r->GetXML(), u"<r><b/><beforeC/><c/><last/></r>");
+  kids->Clear();
+  EXPECT_EQ(kids->GetCount(), 0);
+}
+
+TEST(XMLDocument, NodesKeepTheirDocumentAliveAndRemovedNodesRefuseWork) {
+  TIntf<IXMLNode> kept;
+  TIntf<IXMLNode> removed;
+  {
+    TIntf<IXMLDocument> doc = Parse(u"<r><a>1</a><b>2</b></r>");
+    kept = doc->GetDocumentElement()->GetChildNodes()->FindNode(u"a");
+    removed = doc->GetDocumentElement()->GetChildNodes()->FindNode(u"b");
+    doc->GetDocumentElement()->GetChildNodes()->Remove(removed);
+  }
+  // The document lives on through the node references.
+  EXPECT_EQ(kept->GetText(), u"1");
+  EXPECT_EQ(kept->GetParentNode()->GetNodeName(), u"r");
+  EXPECT_EQ(kept->GetOwnerDocument()->GetDocumentElement()->GetChildNodes()->GetCount(), 1);
+  EXPECT_THROW(removed->GetText(), EXMLDocError);
+
+  // Reloading replaces the content: nodes of the old content no longer work.
+  TIntf<IXMLDocument> doc = kept->GetOwnerDocument();
+  doc->LoadFromXML(u"<other/>");
+  EXPECT_THROW(kept->GetNodeName(), EXMLDocError);
+  EXPECT_EQ(doc->GetDocumentElement()->GetNodeName(), u"other");
+}
+
+TEST(XMLBinding, ChildClassesCollectionsAndRootBinding) {
+  TIntf<IXMLDocument> doc = NewXMLDocument();
+  TIntf<IXMLBox> box = GetBox(doc);
+  EXPECT_EQ(box->GetNodeName(), u"Box");
+
+  TIntf<IXMLItemList> items = box->Get_Items();
+  box->AddChild(u"Other");  // a child of another tag between the items
+  items->Add()->Set_Name(u"b");
+  items->Insert(0)->Set_Name(u"a");
+  items->Add()->Set_Name(u"d");
+  items->Insert(2)->Set_Name(u"c");
+  box->Get_Inner()->Get_Items()->Add()->Set_Name(u"inner");
+
+  ASSERT_EQ(items->GetCount(), 4);
+  for (Integer i = 0; i < 4; ++i) EXPECT_EQ(items->Get_Item(i)->Get_Name(), String(1, static_cast<Char>(u'a' + i)));
+  EXPECT_EQ(doc->GetXML(),
+            u"<?xml version=\"1.0\"?><Box><Other/><Item name=\"a\"/><Item name=\"b\"/><Item name=\"c\"/>"
+            u"<Item name=\"d\"/><Inner><Item name=\"inner\"/></Inner></Box>");
+
+  // A second access to a structured child reaches the same element.
+  EXPECT_EQ(box->Get_Inner(), box->Get_Inner());
+  EXPECT_EQ(box->Get_Inner()->Get_Items()->GetCount(), 1);
+
+  // Children of unregistered tags are plain nodes.
+  TIntf<IXMLNode> other = box->GetChildNodes()->FindNode(u"Other");
+  EXPECT_FALSE(Supports<IXMLItem>(other));
+  EXPECT_TRUE(Supports<IXMLItem>(box->GetChildNodes()->FindNode(u"Item")));
+
+  items->Delete(1);
+  EXPECT_EQ(items->Remove(items->GetNode(0)), 0);
+  EXPECT_EQ(items->Remove(other), -1);
+  ASSERT_EQ(items->GetCount(), 2);
+  EXPECT_EQ(items->Get_Item(0)->Get_Name(), u"c");
+  EXPECT_THROW(items->Insert(3), EListError);
+  items->Clear();
+  EXPECT_EQ(items->GetCount(), 0);
+  EXPECT_TRUE(box->GetChildNodes()->FindNode(u"Other"));
+}
+
+TEST(XMLBinding, LoadedDocumentBindsByRootTag) {
+  TIntf<IXMLDocument> doc = Parse(u"<Box><Item name=\"x\"/><Item name=\"y\"/></Box>");
+  TIntf<IXMLBox> box = GetBox(doc);
+  ASSERT_EQ(box->Get_Items()->GetCount(), 2);
+  EXPECT_EQ(box->Get_Items()->Get_Item(1)->Get_Name(), u"y");
+  EXPECT_EQ(box->Get_Inner()->Get_Items()->GetCount(), 0);
+
+  // Another root tag is not bound: the conversion to the binding fails.
+  EXPECT_THROW(GetBox(Parse(u"<Crate/>")), EIntfCastError);
+
+  // A document element reached before the binding is rebound to the class.
+  TIntf<IXMLDocument> early = Parse(u"<Box/>");
+  EXPECT_FALSE(Supports<IXMLBox>(early->GetDocumentElement()));
+  EXPECT_TRUE(GetBox(early));
+}
+
+TEST(XMLLoad, MalformedDocumentsRaiseReadableErrors) {
+  struct Case {
+    const char16_t* Text;
+    const char16_t* Reason;
+  } cases[] = {
+      {u"", u"No document element found"},
+      {u"<a>", u"Start-end tags mismatch"},
+      {u"<a></b>", u"Start-end tags mismatch"},
+      {u"<a x=1/>", u"Error parsing element attribute"},
+      {u"<a/><b/>", u"Only one top level element"},
+      {u"text<a/>", u"Text is not allowed outside the document element"},
+      {u"<a/>tail", u"Text is not allowed outside the document element"},
+      {u"<a x='1' x='2'/>", u"Attribute \"x\" appears twice in element \"a\""},
+      {u"<a/><?xml version='1.0'?>", u"The XML declaration must come first"},
+  };
+  for (const Case& c : cases) {
+    const String message = ParseError(c.Text);
+    EXPECT_NE(message.find(c.Reason), String::npos) << StringToUtf8(c.Text) << " -> " << StringToUtf8(message);
+    EXPECT_NE(message.find(u"(offset "), String::npos) << StringToUtf8(message);
+  }
+}
+
+TEST(XMLLoad, DocumentTypeDefinitionsAreRefused) {
+  for (const char16_t* text : {
+           u"<!DOCTYPE r><r/>",
+           u"<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><r>&b;</r>",
+           u"<!DOCTYPE r SYSTEM \"file:///etc/passwd\"><r/>",
+       }) {
+    const String message = ParseError(text);
+    EXPECT_NE(message.find(u"document type definition"), String::npos) << StringToUtf8(message);
+  }
+}
+
+TEST(XMLLoad, FailedLoadLeavesTheDocumentAsItWas) {
+  TIntf<IXMLDocument> doc = Parse(u"<r><a>1</a></r>");
+  TIntf<IXMLNode> a = doc->GetDocumentElement()->GetChildNodes()->FindNode(u"a");
+  EXPECT_THROW(doc->LoadFromXML(u"<r><a>2</a>"), EDOMParseError);
+  EXPECT_THROW(doc->LoadFromXML(u"<!DOCTYPE r><r/>"), EDOMParseError);
+  EXPECT_EQ(a->GetText(), u"1");
+  EXPECT_EQ(doc->GetXML(), u"<r><a>1</a></r>");
+}
+
+TEST(XMLLoad, EncodingsFromByteOrderMarkOrDeclaration) {
+  const String text = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>\u00e9\u4e2d\U0001F600</r>";
+  auto load = [](const TBytes& bytes) {
+    TBytesStream stream(bytes);
+    TIntf<IXMLDocument> doc = NewXMLDocument();
+    doc->LoadFromStream(&stream);
+    return doc;
+  };
+  for (TEncoding* enc : {TEncoding::Unicode(), TEncoding::BigEndianUnicode(), TEncoding::UTF8()}) {
+    TBytes bytes = enc->GetPreamble();
+    const TBytes body = enc->GetBytes(text);
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    TIntf<IXMLDocument> doc = load(bytes);
+    EXPECT_EQ(doc->GetDocumentElement()->GetText(), u"\u00e9\u4e2d\U0001F600") << StringToUtf8(enc->ClassName());
+    // The document is saved as UTF-8; the loaded encoding name is not carried over.
+    EXPECT_EQ(doc->GetXML().find(u"encoding"), String::npos);
+  }
+  // A declared single-byte encoding without a byte-order mark.
+  const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xe9</r>";
+  EXPECT_EQ(load(TBytes(latin1.begin(), latin1.end()))->GetDocumentElement()->GetText(), u"\u00e9");
+}
+
+TEST(XMLLoad, FilesLoadAndMissingFilesRaise) {
+  const String name = Utf8ToString(testing::TempDir()) + u"xmldoc_file_test.xml";
+  TIntf<IXMLDocument> doc = NewXMLDocument();
+  doc->AddChild(u"r")->SetText(u"x");
+  doc->SaveToFile(name);
+  EXPECT_EQ(LoadXMLDocument(name)->GetDocumentElement()->GetText(), u"x");
+  EXPECT_THROW(LoadXMLDocument(name + u".missing"), EFOpenError);
+}
+
+TEST(XMLLoad, DeepNestingLoadsWithoutExhaustingTheStack) {
+  constexpr int kDepth = 200000;
+  String text;
+  for (int i = 0; i < kDepth; ++i) text += u"<a>";
+  for (int i = 0; i < kDepth; ++i) text += u"</a>";
+  TIntf<IXMLDocument> doc = Parse(text);
+  EXPECT_EQ(doc->GetDocumentElement()->GetNodeName(), u"a");
+  EXPECT_EQ(doc->GetXML().size(), static_cast<size_t>(kDepth) * 7 - 3);
+  doc->GetDocumentElement()->GetChildNodes()->Clear();
+  EXPECT_FALSE(doc->GetDocumentElement()->HasChildNodes());
+}
