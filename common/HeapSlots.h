@@ -12,6 +12,9 @@
 
 namespace kv::detail {
 
+// Raised by Peek on an empty priority queue (as the base Exception).
+inline constexpr char16_t SQueueIsEmpty[] = u"Queue is empty";
+
 struct THeapSlots {
   template <class E>
   using TArray = std::vector<std::unique_ptr<E>>;

@@ -10,25 +10,12 @@ namespace {
 
 using detail::THeapSlots;
 
-constexpr char16_t SQueueIsEmpty[] = u"Queue is empty";
+using detail::SQueueIsEmpty;
 constexpr char16_t SNoCompareFunction[] = u"The heap has no compare function";
 
 [[noreturn]] void AbstractError(const TObject* Self, const char16_t* Operation) {
   throw EAbstractError(String(rtlconsts::SAbstractError) + u": " + Self->ClassName() + u"." + Operation);
 }
-
-// Precedence by priority: strictly smaller first when increasing, strictly larger first
-// when decreasing. Ordered comparisons, so a NaN priority never precedes and is never
-// preceded.
-template <class E>
-struct TPriorityOrder {
-  THeapOrder Order;
-  bool operator()(const THeapElement& A, const THeapElement& B) const {
-    const auto a = static_cast<const E&>(A).GetPriority();
-    const auto b = static_cast<const E&>(B).GetPriority();
-    return Order == THeapOrder::hpIncreasing ? a < b : a > b;
-  }
-};
 
 // Searches of the priority heaps: the subtree of a root whose priority lies strictly beyond
 // the sought one (in the heap's order) cannot hold it.
@@ -139,6 +126,7 @@ THeapElement* TCustomHeap::GetElement(Integer Index) const {
 
 void TCustomHeap::SetOrder(THeapOrder Value) {
   if (Value == FOrder) return;
+  if (!IsOrdered() && FHeap.size() > 1) AbstractError(this, u"PushUp");
   FOrder = Value;
   const Integer count = static_cast<Integer>(FHeap.size());
   for (Integer i = 1; i < count; ++i) PushUp(i);
@@ -188,6 +176,31 @@ THeapElement* TCustomHeap::PushDown(Integer) { AbstractError(this, u"PushDown");
 
 TClass TCustomHeap::ElementKind() const { return THeapElement::StaticClass(); }
 
+bool TCustomHeap::Precedes(const THeapElement&, const THeapElement&) const { AbstractError(this, u"Precedes"); }
+
+Integer TCustomHeap::SiftUp(Integer Index) {
+  if (!IsOrdered()) AbstractError(this, u"PushUp");
+  return THeapSlots::PushUp(FHeap, Index, Ordering());
+}
+
+Integer TCustomHeap::SiftDown(Integer Index) {
+  if (!IsOrdered()) AbstractError(this, u"PushDown");
+  return THeapSlots::PushDown(FHeap, Index, EqualChildTakesRight(), Ordering());
+}
+
+Integer TCustomHeap::Replace(Integer Index) {
+  if (!IsOrdered()) AbstractError(this, u"ModifyPriority");
+  return THeapSlots::Replace(FHeap, Index, EqualChildTakesRight(), Ordering());
+}
+
+TObject* TCustomHeap::RemoveSlot(Integer Index) {
+  if (!IsOrdered()) AbstractError(this, u"Delete");
+  CheckSlot(Index);
+  TObject* item = FHeap[Index]->GetItem();
+  THeapSlots::Remove(FHeap, Index, EqualChildTakesRight(), Ordering());
+  return item;
+}
+
 void TCustomHeap::DoAssign(TPersistent* Source) {
   auto* src = dynamic_cast<TCustomHeap*>(Source);
   // Elements of another kind would be read as the wrong class: refuse such a source.
@@ -214,23 +227,11 @@ TFloatHeapElement* TFloatHeap::GetElement(Integer Index) const {
   return static_cast<TFloatHeapElement*>(TCustomHeap::GetElement(Index));
 }
 
-THeapElement* TFloatHeap::PushUp(Integer Index) {
-  TElements& heap = Elements();
-  return heap[THeapSlots::PushUp(heap, Index, TPriorityOrder<TFloatHeapElement>{GetOrder()})].get();
-}
+THeapElement* TFloatHeap::PushUp(Integer Index) { return Elements()[SiftUp(Index)].get(); }
 
-THeapElement* TFloatHeap::PushDown(Integer Index) {
-  TElements& heap = Elements();
-  return heap[THeapSlots::PushDown(heap, Index, false, TPriorityOrder<TFloatHeapElement>{GetOrder()})].get();
-}
+THeapElement* TFloatHeap::PushDown(Integer Index) { return Elements()[SiftDown(Index)].get(); }
 
-TObject* TFloatHeap::Delete(Integer Index) {
-  CheckSlot(Index);
-  TElements& heap = Elements();
-  TObject* item = heap[Index]->GetItem();
-  THeapSlots::Remove(heap, Index, false, TPriorityOrder<TFloatHeapElement>{GetOrder()});
-  return item;
-}
+TObject* TFloatHeap::Delete(Integer Index) { return RemoveSlot(Index); }
 
 Integer TFloatHeap::IndexOf(TObject* Item) const { return FindItem(Elements(), Item); }
 
@@ -242,10 +243,7 @@ Integer TFloatHeap::IndexOf(Single Priority) const {
   return FindPriority<TFloatHeapElement>(Elements(), GetOrder(), Priority, nullptr, false);
 }
 
-Integer TFloatHeap::ModifyPriority(THeapElement* Element) {
-  const Integer index = CheckMember(Element);
-  return THeapSlots::Replace(Elements(), index, false, TPriorityOrder<TFloatHeapElement>{GetOrder()});
-}
+Integer TFloatHeap::ModifyPriority(THeapElement* Element) { return Replace(CheckMember(Element)); }
 
 Integer TFloatHeap::ModifyPriority(TFloatHeapElement* Element, Single NewPriority) {
   CheckMember(Element);
@@ -254,6 +252,14 @@ Integer TFloatHeap::ModifyPriority(TFloatHeapElement* Element, Single NewPriorit
 }
 
 TClass TFloatHeap::ElementKind() const { return TFloatHeapElement::StaticClass(); }
+
+// Strictly smaller first when increasing, strictly larger first when decreasing: ordered
+// comparisons, so a NaN priority never precedes and is never preceded.
+bool TFloatHeap::Precedes(const THeapElement& A, const THeapElement& B) const {
+  const Single a = static_cast<const TFloatHeapElement&>(A).GetPriority();
+  const Single b = static_cast<const TFloatHeapElement&>(B).GetPriority();
+  return GetOrder() == THeapOrder::hpIncreasing ? a < b : a > b;
+}
 
 // ---- TIntHeap -------------------------------------------------------------------------
 
@@ -267,23 +273,11 @@ TIntHeapElement* TIntHeap::GetElement(Integer Index) const {
   return static_cast<TIntHeapElement*>(TCustomHeap::GetElement(Index));
 }
 
-THeapElement* TIntHeap::PushUp(Integer Index) {
-  TElements& heap = Elements();
-  return heap[THeapSlots::PushUp(heap, Index, TPriorityOrder<TIntHeapElement>{GetOrder()})].get();
-}
+THeapElement* TIntHeap::PushUp(Integer Index) { return Elements()[SiftUp(Index)].get(); }
 
-THeapElement* TIntHeap::PushDown(Integer Index) {
-  TElements& heap = Elements();
-  return heap[THeapSlots::PushDown(heap, Index, false, TPriorityOrder<TIntHeapElement>{GetOrder()})].get();
-}
+THeapElement* TIntHeap::PushDown(Integer Index) { return Elements()[SiftDown(Index)].get(); }
 
-TObject* TIntHeap::Delete(Integer Index) {
-  CheckSlot(Index);
-  TElements& heap = Elements();
-  TObject* item = heap[Index]->GetItem();
-  THeapSlots::Remove(heap, Index, false, TPriorityOrder<TIntHeapElement>{GetOrder()});
-  return item;
-}
+TObject* TIntHeap::Delete(Integer Index) { return RemoveSlot(Index); }
 
 Integer TIntHeap::IndexOf(TObject* Item) const { return FindItem(Elements(), Item); }
 
@@ -295,10 +289,7 @@ Integer TIntHeap::IndexOf(Integer Priority) const {
   return FindPriority<TIntHeapElement>(Elements(), GetOrder(), Priority, nullptr, false);
 }
 
-Integer TIntHeap::ModifyPriority(THeapElement* Element) {
-  const Integer index = CheckMember(Element);
-  return THeapSlots::Replace(Elements(), index, false, TPriorityOrder<TIntHeapElement>{GetOrder()});
-}
+Integer TIntHeap::ModifyPriority(THeapElement* Element) { return Replace(CheckMember(Element)); }
 
 Integer TIntHeap::ModifyPriority(TIntHeapElement* Element, Integer NewPriority) {
   CheckMember(Element);
@@ -308,37 +299,27 @@ Integer TIntHeap::ModifyPriority(TIntHeapElement* Element, Integer NewPriority) 
 
 TClass TIntHeap::ElementKind() const { return TIntHeapElement::StaticClass(); }
 
+// Strictly smaller first when increasing, strictly larger first when decreasing: ordered
+// comparisons, so a NaN priority never precedes and is never preceded.
+bool TIntHeap::Precedes(const THeapElement& A, const THeapElement& B) const {
+  const Integer a = static_cast<const TIntHeapElement&>(A).GetPriority();
+  const Integer b = static_cast<const TIntHeapElement&>(B).GetPriority();
+  return GetOrder() == THeapOrder::hpIncreasing ? a < b : a > b;
+}
+
 // ---- THeap ----------------------------------------------------------------------------
 
-namespace {
-struct TCompareOrder {
-  TCompareFunc Compare;
-  THeapOrder Order;
-  bool operator()(const THeapElement& A, const THeapElement& B) const {
-    if (!Compare) throw EInvalidOperation(String(SNoCompareFunction));
-    const Integer c = Compare(A.GetItem(), B.GetItem());
-    return Order == THeapOrder::hpIncreasing ? c < 0 : c > 0;
-  }
-};
-}  // namespace
-
-THeapElement* THeap::PushUp(Integer Index) {
-  TElements& heap = Elements();
-  return heap[THeapSlots::PushUp(heap, Index, TCompareOrder{FCompare, GetOrder()})].get();
+bool THeap::Precedes(const THeapElement& A, const THeapElement& B) const {
+  if (!FCompare) throw EInvalidOperation(String(SNoCompareFunction));
+  const Integer c = FCompare(A.GetItem(), B.GetItem());
+  return GetOrder() == THeapOrder::hpIncreasing ? c < 0 : c > 0;
 }
 
-THeapElement* THeap::PushDown(Integer Index) {
-  TElements& heap = Elements();
-  return heap[THeapSlots::PushDown(heap, Index, true, TCompareOrder{FCompare, GetOrder()})].get();
-}
+THeapElement* THeap::PushUp(Integer Index) { return Elements()[SiftUp(Index)].get(); }
 
-TObject* THeap::Delete(Integer Index) {
-  CheckSlot(Index);
-  TElements& heap = Elements();
-  TObject* item = heap[Index]->GetItem();
-  THeapSlots::Remove(heap, Index, true, TCompareOrder{FCompare, GetOrder()});
-  return item;
-}
+THeapElement* THeap::PushDown(Integer Index) { return Elements()[SiftDown(Index)].get(); }
+
+TObject* THeap::Delete(Integer Index) { return RemoveSlot(Index); }
 
 Integer THeap::IndexOf(TObject* Item) const {
   const TCompareFunc compare = FCompare;
@@ -351,14 +332,11 @@ Integer THeap::IndexOf(TObject* Item) const {
   return THeapSlots::Find(Elements(), 0, comesAfter, [&](const THeapElement& e) { return e.GetItem() == Item; });
 }
 
-Integer THeap::ModifyPriority(THeapElement* Element) {
-  const Integer index = CheckMember(Element);
-  return THeapSlots::Replace(Elements(), index, true, TCompareOrder{FCompare, GetOrder()});
-}
+Integer THeap::ModifyPriority(THeapElement* Element) { return Replace(CheckMember(Element)); }
 
 Integer THeap::ModifyPriority(Integer Index) {
   CheckSlot(Index);
-  return THeapSlots::Replace(Elements(), Index, true, TCompareOrder{FCompare, GetOrder()});
+  return Replace(Index);
 }
 
 void THeap::DoAssign(TPersistent* Source) {

@@ -135,6 +135,7 @@ class TCustomHeap : public TPersistent {
   virtual void Clear();
   // Removes the element in slot Index, frees it and returns the object it carried.
   virtual TObject* Delete(Integer Index);
+  // Delete(Element's slot); EListError when Element does not sit in this heap.
   TObject* Delete(THeapElement* Element);
   // Re-places an element whose priority the caller has changed; returns its new slot.
   virtual Integer ModifyPriority(THeapElement* Element);
@@ -149,6 +150,27 @@ class TCustomHeap : public TPersistent {
   // The element class this heap's ordering reads; Assign accepts heaps of the same kind.
   virtual TClass ElementKind() const;
   void DoAssign(TPersistent* Source) override;
+
+  // The ordering of the heap kinds: A belongs above B. A plain TCustomHeap has none
+  // (IsOrdered false) and raises EAbstractError from every operation that needs one.
+  virtual bool IsOrdered() const { return false; }
+  virtual bool Precedes(const THeapElement& A, const THeapElement& B) const;
+  // Which child PushDown takes when neither of two children precedes the other.
+  virtual bool EqualChildTakesRight() const { return false; }
+
+  // The heap algorithms on the element array, by the ordering above. They return the slot
+  // where the element ends.
+  Integer SiftUp(Integer Index);
+  Integer SiftDown(Integer Index);
+  // Up when the element precedes its parent, down otherwise.
+  Integer Replace(Integer Index);
+  // Removes the element in slot Index (EListError when there is none) and frees it; the
+  // last element takes its place. Returns the object it carried.
+  TObject* RemoveSlot(Integer Index);
+  // Precedes as a callable for the slot algorithms.
+  auto Ordering() const {
+    return [this](const THeapElement& A, const THeapElement& B) { return Precedes(A, B); };
+  }
 
   // The heap array itself. Descendants that redefine Count, item access or Delete still
   // run the heap algorithms on this array.
@@ -194,6 +216,8 @@ class TFloatHeap : public TCustomHeap {
   THeapElement* PushUp(Integer Index) override;
   THeapElement* PushDown(Integer Index) override;
   TClass ElementKind() const override;
+  bool IsOrdered() const override { return true; }
+  bool Precedes(const THeapElement& A, const THeapElement& B) const override;
 };
 
 // A heap ordered by 32-bit integer priorities. Equal children: PushDown takes the left.
@@ -220,6 +244,8 @@ class TIntHeap : public TCustomHeap {
   THeapElement* PushUp(Integer Index) override;
   THeapElement* PushDown(Integer Index) override;
   TClass ElementKind() const override;
+  bool IsOrdered() const override { return true; }
+  bool Precedes(const THeapElement& A, const THeapElement& B) const override;
 };
 
 // A heap ordered by a compare function over the carried objects. Equal children: PushDown
@@ -248,6 +274,10 @@ class THeap : public TCustomHeap {
   THeapElement* PushUp(Integer Index) override;
   THeapElement* PushDown(Integer Index) override;
   void DoAssign(TPersistent* Source) override;
+  bool IsOrdered() const override { return true; }
+  // Raises EInvalidOperation without a compare function.
+  bool Precedes(const THeapElement& A, const THeapElement& B) const override;
+  bool EqualChildTakesRight() const override { return true; }
 
  private:
   TCompareFunc FCompare = nullptr;

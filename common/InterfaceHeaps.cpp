@@ -10,7 +10,7 @@ namespace {
 
 using detail::THeapSlots;
 
-constexpr char16_t SQueueIsEmpty[] = u"Queue is empty";
+using detail::SQueueIsEmpty;
 constexpr char16_t SNoCompareFunction[] = u"The heap has no compare function";
 
 struct TInterfaceOrder {

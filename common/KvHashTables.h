@@ -12,10 +12,12 @@
 #include "common/KvDictionary.h"
 #include "platform/rtl/Events.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Interfaces.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TypInfo.h"
 
 namespace kv::generics {
 
@@ -93,6 +95,16 @@ class TKvHashTable : public TKvDictionary<TKey, TValue> {
   // outside it. Reading positions in order, forward or backward, costs one step each.
   TValue GetItemByIndex(int32_t Index) { return GetPairByIndex(Index).Value; }
   TKey GetKeyByIndex(int32_t Index) { return GetPairByIndex(Index).Key; }
+
+  // A stream written for the chained hash tables carries their settings "LoadFactor",
+  // "HashType" and "Capacity": they are read and thrown away, and never written. The pairs
+  // themselves are not streamed.
+  void DefineProperties(TFiler* Filer) override {
+    TInherited::DefineProperties(Filer);
+    Filer->DefineProperty(u"LoadFactor", TReaderProc::Bind(this, &TKvHashTable::DiscardFloatProperty), nullptr, false);
+    Filer->DefineProperty(u"HashType", TReaderProc::Bind(this, &TKvHashTable::DiscardIntegerProperty), nullptr, false);
+    Filer->DefineProperty(u"Capacity", TReaderProc::Bind(this, &TKvHashTable::DiscardIntegerProperty), nullptr, false);
+  }
 
  protected:
   // Fires OnChange unless an update bracket is open.
@@ -185,6 +197,9 @@ class TKvHashTable : public TKvDictionary<TKey, TValue> {
     FCachedItemIndex = -1;
   }
 
+  void DiscardFloatProperty(TReader* Reader) { Reader->ReadFloat(); }
+  void DiscardIntegerProperty(TReader* Reader) { Reader->ReadInteger(); }
+
   TNotifyEvent FOnChange;
   int32_t FUpdating = 0;
   int32_t FCachedIndex = -1;
@@ -252,8 +267,9 @@ class TKvStringHashTable : public TKvHashTable<String, T> {
   TIntf<IStringIterator> Indices() const { return NewIntf<TStringIterator>(this); }
 
  protected:
-  // Copies the keys into a string list (replacing its lines); other destinations are handed
-  // to the base.
+  // Copies the keys into a string list (replacing its lines), or, for a destination that
+  // publishes a "Text" property, stores the keys there as lines of text. Other destinations are
+  // handed to the base, which raises the cannot-assign error.
   void AssignTo(TPersistent* Dest) override {
     if (auto* dest = dynamic_cast<TStrings*>(Dest)) {
       dest->BeginUpdate();
@@ -264,6 +280,12 @@ class TKvStringHashTable : public TKvHashTable<String, T> {
         throw;
       }
       dest->EndUpdate();
+      return;
+    }
+    if (const TPropInfo* text = Dest ? GetPropInfo(Dest, u"Text") : nullptr) {
+      kv::TStringList lines;
+      AssignTo(&lines);
+      SetStrProp(Dest, *text, lines.GetText());
       return;
     }
     TInherited::AssignTo(Dest);

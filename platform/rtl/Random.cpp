@@ -39,6 +39,7 @@ constexpr char16_t SScriptOutOfRange[] = u"Scripted random draw %d is %d, outsid
 
 void TRandomGenerator::SetSeed(UInt64 Seed) {
   FSeed = Seed;
+  FLanesReady = false;
   UInt64 x = Seed;
   for (auto& s : FState) s = SplitMix64(x);
 }

@@ -33,6 +33,11 @@ class TRandomSource {
   virtual Integer NextInt(Integer Range) = 0;
   // 64 bits to seed another generator with (a parallel loop's work items).
   virtual UInt64 NextSeed() = 0;
+  // One draw per bit, in bulk: bit i of the mask (word i / 64, bit i % 64) is set when draw i,
+  // a uniform real in [0, 1), is below P, and cleared otherwise; the bits of the last word
+  // past Bits are cleared. This default takes the draws from NextReal in bit order; a
+  // generator may make the same kind of draws faster (see TRandomGenerator).
+  virtual void DrawBelow(double P, UInt64* MaskWords, Integer Bits);
 };
 
 // xoshiro256**: 256 bits of state, seeded through splitmix64 from one 64-bit seed.
@@ -59,11 +64,18 @@ class TRandomGenerator final : public TRandomSource {
   double NextReal() override { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
   Integer NextInt(Integer Range) override;
   UInt64 NextSeed() override { return Next(); }
+  // Draws in bulk from four further xoshiro256** streams, seeded from this generator on first
+  // use, eight draws per 64-bit output (RandomDraws.cpp gives the exact scheme).
+  void DrawBelow(double P, UInt64* MaskWords, Integer Bits) override;
 
  private:
   static UInt64 Rotl(UInt64 x, int k) { return (x << k) | (x >> (64 - k)); }
+  void SeedLanes();
   UInt64 FState[4];
   UInt64 FSeed = 0;
+  // The bulk streams: FLanes[k][l] is state word k of stream l.
+  alignas(32) UInt64 FLanes[4][4];
+  bool FLanesReady = false;
 };
 
 // A fixed sequence of draws for tests. Each entry is either a real (answers Random()) or an

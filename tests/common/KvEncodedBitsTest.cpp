@@ -453,7 +453,7 @@ TEST(KvEncodedBits, ReadersRaiseOutsideTheString) {
 
 namespace {
 
-struct TRandomFields : testing::Test {
+struct KvEncodedBitsWords : testing::Test {
   std::mt19937_64 Rng{20240611};
 
   Integer Uniform(Integer Lo, Integer Hi) { return std::uniform_int_distribution<Integer>(Lo, Hi)(Rng); }
@@ -496,7 +496,7 @@ void ExpectSame(W Word, R Reference) {
 
 }  // namespace
 
-TEST_F(TRandomFields, ReadersMatchBitByBit) {
+TEST_F(KvEncodedBitsWords, ReadersMatchBitByBit) {
   for (int round = 0; round < 4000; ++round) {
     std::unique_ptr<TKvEncodedBits> a, b;
     MakePair(a, b);
@@ -549,7 +549,7 @@ TEST_F(TRandomFields, ReadersMatchBitByBit) {
   }
 }
 
-TEST_F(TRandomFields, WritersMatchBitByBit) {
+TEST_F(KvEncodedBitsWords, WritersMatchBitByBit) {
   for (int round = 0; round < 4000; ++round) {
     std::unique_ptr<TKvEncodedBits> a, b;
     MakePair(a, b);
@@ -613,7 +613,7 @@ TEST_F(TRandomFields, WritersMatchBitByBit) {
   }
 }
 
-TEST_F(TRandomFields, CopyBitsMatchesBitByBit) {
+TEST_F(KvEncodedBitsWords, CopyBitsMatchesBitByBit) {
   for (int round = 0; round < 2000; ++round) {
     std::unique_ptr<TKvEncodedBits> a, b, source, unused;
     MakePair(a, b);

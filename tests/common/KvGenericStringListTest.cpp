@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -202,7 +205,7 @@ TEST(GenericStringList, EventsAroundChangesAndSorting) {
   l.Sort();  // marked sorted: nothing
   EXPECT_EQ(ev.Changing + ev.Changed, 0);
 
-  // A failed insertion fires OnChanging but not OnChange, and changes nothing.
+  // A batch fires one OnChanging and one OnChange.
   l.SetSorted(false);
   ev = TEventLog();
   l.BeginUpdate();

@@ -6,7 +6,10 @@
 
 #include "common/KvGenericsCollections.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/TypInfo.h"
 
 using namespace kv;
 using namespace kv::generics;
@@ -232,4 +235,126 @@ TEST(KvHashTable, IteratorsWalkSlotOrderAndStopAtTheEnd) {
   t.Clear();  // the iterator reads the live array, which is now empty
   EXPECT_FALSE(keys->HasMoreElements());
   EXPECT_THROW(keys->NextElement(), EListError);
+}
+
+TEST(KvHashTable, CopiesToAndFromStringLists) {
+  TTable t;
+  t.Add(u"one", 1);
+  t.Add(u"two", 2);
+  kv::TStringList lines;
+  lines.Add(u"stale");
+  lines.Assign(&t);  // the keys in enumeration order replace the lines
+  std::vector<String> keys;
+  for (const auto& p : t) keys.push_back(p.Key);
+  ASSERT_EQ(lines.GetCount(), 2);
+  EXPECT_EQ(lines.Get(0), keys[0]);
+  EXPECT_EQ(lines.Get(1), keys[1]);
+
+  kv::TStringList source;
+  source.Add(u"x");
+  source.Add(u"y");
+  TEventCounter ev;
+  ev.Attach(t);
+  t.Assign(&source);
+  EXPECT_EQ(t.GetCount(), 2);
+  EXPECT_EQ(t.Get(u"x"), 0);
+  EXPECT_FALSE(t.ContainsKey(u"one"));
+  EXPECT_EQ(ev.Changes, 1);
+  EXPECT_EQ(ev.Keys + ev.Values, 0);
+
+  // A repeated line raises after the lines before it; the bracket is closed again.
+  source.Add(u"x");
+  ev.Reset();
+  EXPECT_THROW(t.Assign(&source), EListError);
+  EXPECT_EQ(t.GetCount(), 2);
+  EXPECT_EQ(ev.Changes, 1);
+  t.Add(u"z", 1);
+  EXPECT_EQ(ev.Changes, 2);
+
+  // Neither a string list nor a "Text" property: the cannot-assign error, both ways.
+  TKvDictionary<int32_t, int32_t> unrelated;
+  EXPECT_THROW(t.Assign(&unrelated), EConvertError);
+  EXPECT_THROW(unrelated.Assign(&t), EConvertError);
+}
+
+TEST(KvHashTable, ObjectTableCopiesObjectsWithACheckedCast) {
+  TNode a, b;
+  TKvStringObjectHashTable<TNode> t;
+  t.Add(u"a", &a);
+  t.Add(u"b", &b);
+  kv::TStringList lines;
+  lines.Assign(&t);
+  ASSERT_EQ(lines.GetCount(), 2);
+  for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(lines.GetObject(i), t.Get(lines.Get(i)));
+
+  TKvStringObjectHashTable<TNode> copy;
+  copy.Assign(&lines);
+  EXPECT_EQ(copy.Get(u"a"), &a);
+  EXPECT_EQ(copy.Get(u"b"), &b);
+
+  // An object of another class is refused instead of being taken as a TNode.
+  TStranger stranger;
+  kv::TStringList mixed;
+  mixed.AddObject(u"n", &a);
+  mixed.AddObject(u"s", &stranger);
+  mixed.AddObject(u"nil", nullptr);
+  EXPECT_THROW(copy.Assign(&mixed), EInvalidCast);
+  EXPECT_EQ(copy.Get(u"n"), &a);  // the lines before it stay
+  mixed.Delete(1);
+  copy.Assign(&mixed);
+  EXPECT_EQ(copy.GetCount(), 2);
+  EXPECT_EQ(copy.Get(u"nil"), nullptr);
+}
+
+namespace {
+// A destination that is no string list but publishes a "Text" property.
+class TMemo : public TPersistent, public TPublishedProperties {
+  KV_CLASS(TMemo, TPersistent)
+ public:
+  const String& GetText() const { return FText; }
+  void SetText(const String& Value) { FText = Value; }
+  const TPropList& GetPropList() const override {
+    static const TPropList props({Property<TMemo>(u"Text", &TMemo::GetText, &TMemo::SetText)});
+    return props;
+  }
+
+ private:
+  String FText;
+};
+}  // namespace
+
+TEST(KvHashTable, AssignToATextProperty) {
+  TTable t;
+  t.Add(u"one", 1);
+  t.Add(u"two", 2);
+  TMemo memo;
+  memo.Assign(&t);
+  String expected;
+  for (const auto& p : t) expected += p.Key + u"\n";
+  EXPECT_EQ(memo.GetText(), expected);
+}
+
+TEST(KvHashTable, ReadsAndDropsTheChainedTablesSettings) {
+  TTable t;
+  t.Add(u"kept", 1);
+  TMemoryStream stream;
+  {
+    TWriter w(&stream);
+    w.WriteProperties(&t);  // defines its settings but writes nothing
+    EXPECT_EQ(stream.GetSize(), 0);
+    w.WritePropName(u"LoadFactor");
+    w.WriteFloat(0.75);
+    w.WritePropName(u"HashType");
+    w.WriteInteger(2);
+    w.WritePropName(u"Capacity");
+    w.WriteInteger(64);
+    w.WritePropName(u"Pairs");
+    w.WriteInteger(1);
+  }
+  stream.SetPosition(0);
+  TReader r(&stream);
+  for (int i = 0; i < 3; ++i) r.ReadProperty(&t);
+  EXPECT_THROW(r.ReadProperty(&t), EReadError);  // only those three are known
+  EXPECT_EQ(t.GetCount(), 1);
+  EXPECT_EQ(t.Get(u"kept"), 1);
 }

@@ -1,0 +1,81 @@
+#include "evolution/documents/KvGeneticDocumentXML.h"
+
+namespace kv {
+
+namespace {
+constexpr char16_t kRootTag[] = u"GeneticDocument";
+}
+
+// ---- "GeneticDocument" --------------------------------------------------------------------
+
+Single TXMLGeneticDocumentType::Get_DiversityLimit() { return ReadChild<Single>(this, u"DiversityLimit"); }
+Single TXMLGeneticDocumentType::Get_AvgFitness() { return ReadChild<Single>(this, u"AvgFitness"); }
+Single TXMLGeneticDocumentType::Get_MaxFitness() { return ReadChild<Single>(this, u"MaxFitness"); }
+Single TXMLGeneticDocumentType::Get_MinFitness() { return ReadChild<Single>(this, u"MinFitness"); }
+Single TXMLGeneticDocumentType::Get_FitnessCutoff() { return ReadChild<Single>(this, u"FitnessCutoff"); }
+String TXMLGeneticDocumentType::Get_FitnessMethod() { return ReadChildText(this, u"FitnessMethod"); }
+Integer TXMLGeneticDocumentType::Get_Generation() { return ReadChild<Integer>(this, u"Generation"); }
+bool TXMLGeneticDocumentType::Get_UseDiversityLimit() { return ReadChild<bool>(this, u"UseDiversityLimit"); }
+bool TXMLGeneticDocumentType::Get_UseFitnessCutoff() { return ReadChild<bool>(this, u"UseFitnessCutoff"); }
+Cardinal TXMLGeneticDocumentType::Get_GenerationLimit() { return ReadChild<Cardinal>(this, u"GenerationLimit"); }
+bool TXMLGeneticDocumentType::Get_UseGenerationLimit() { return ReadChild<bool>(this, u"UseGenerationLimit"); }
+
+void TXMLGeneticDocumentType::Set_DiversityLimit(Single Value) { WriteChild(this, u"DiversityLimit", Value); }
+void TXMLGeneticDocumentType::Set_AvgFitness(Single Value) { WriteChild(this, u"AvgFitness", Value); }
+void TXMLGeneticDocumentType::Set_MaxFitness(Single Value) { WriteChild(this, u"MaxFitness", Value); }
+void TXMLGeneticDocumentType::Set_MinFitness(Single Value) { WriteChild(this, u"MinFitness", Value); }
+void TXMLGeneticDocumentType::Set_FitnessCutoff(Single Value) { WriteChild(this, u"FitnessCutoff", Value); }
+void TXMLGeneticDocumentType::Set_FitnessMethod(const String& Value) { WriteChild(this, u"FitnessMethod", Value); }
+void TXMLGeneticDocumentType::Set_Generation(Integer Value) { WriteChild(this, u"Generation", Value); }
+void TXMLGeneticDocumentType::Set_UseDiversityLimit(bool Value) { WriteChild(this, u"UseDiversityLimit", Value); }
+void TXMLGeneticDocumentType::Set_UseFitnessCutoff(bool Value) { WriteChild(this, u"UseFitnessCutoff", Value); }
+void TXMLGeneticDocumentType::Set_GenerationLimit(Cardinal Value) { WriteChild(this, u"GenerationLimit", Value); }
+void TXMLGeneticDocumentType::Set_UseGenerationLimit(bool Value) { WriteChild(this, u"UseGenerationLimit", Value); }
+
+// ---- "SelectionMethod" --------------------------------------------------------------------
+
+String TXMLReproductionType_SelectionMethod::Get_Method() { return ReadChildText(this, u"Method"); }
+Single TXMLReproductionType_SelectionMethod::Get_ElitistPercent() { return ReadChild<Single>(this, u"ElitistPercent"); }
+Integer TXMLReproductionType_SelectionMethod::Get_TournamentField() { return ReadChild<Integer>(this, u"TournamentField"); }
+void TXMLReproductionType_SelectionMethod::Set_Method(const String& Value) { WriteChild(this, u"Method", Value); }
+void TXMLReproductionType_SelectionMethod::Set_ElitistPercent(Single Value) { WriteChild(this, u"ElitistPercent", Value); }
+void TXMLReproductionType_SelectionMethod::Set_TournamentField(Integer Value) {
+  WriteChild(this, u"TournamentField", Value);
+}
+
+// ---- "Reproduction" -----------------------------------------------------------------------
+
+namespace KvGeneticDocumentXML {
+
+void TXMLReproductionType::AfterConstruction() {
+  RegisterChildNode(u"SelectionMethod", TXMLReproductionType_SelectionMethod::StaticClass());
+  TXMLNode::AfterConstruction();
+}
+
+Single TXMLReproductionType::Get_CrossoverProbability() { return ReadChild<Single>(this, u"CrossoverProbability"); }
+Single TXMLReproductionType::Get_InversionProbability() { return ReadChild<Single>(this, u"InversionProbability"); }
+Single TXMLReproductionType::Get_MutationProbability() { return ReadChild<Single>(this, u"MutationProbability"); }
+TIntf<IXMLReproductionType_SelectionMethod> TXMLReproductionType::Get_SelectionMethod() {
+  return GetChildBinding<IXMLReproductionType_SelectionMethod>(this, u"SelectionMethod");
+}
+void TXMLReproductionType::Set_CrossoverProbability(Single Value) { WriteChild(this, u"CrossoverProbability", Value); }
+void TXMLReproductionType::Set_InversionProbability(Single Value) { WriteChild(this, u"InversionProbability", Value); }
+void TXMLReproductionType::Set_MutationProbability(Single Value) { WriteChild(this, u"MutationProbability", Value); }
+
+}  // namespace KvGeneticDocumentXML
+
+// ---- Document functions -------------------------------------------------------------------
+
+TIntf<IXMLGeneticDocumentType> GetGeneticDocument(const TIntf<IXMLDocument>& Doc) {
+  return GetDocumentRoot<IXMLGeneticDocumentType>(Doc, kRootTag, TXMLGeneticDocumentType::StaticClass());
+}
+
+TIntf<IXMLGeneticDocumentType> LoadGeneticDocument(const String& FileName) {
+  return LoadDocumentRoot<IXMLGeneticDocumentType>(FileName, kRootTag, TXMLGeneticDocumentType::StaticClass());
+}
+
+TIntf<IXMLGeneticDocumentType> NewGeneticDocument() {
+  return NewDocumentRoot<IXMLGeneticDocumentType>(kRootTag, TXMLGeneticDocumentType::StaticClass());
+}
+
+}  // namespace kv

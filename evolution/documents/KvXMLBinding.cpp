@@ -1,0 +1,110 @@
+#include "evolution/documents/KvXMLBinding.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace kv {
+
+namespace {
+
+constexpr char16_t SInvalidBoolean[] = u"'%s' is not a valid boolean value";
+
+bool SameAscii(StringView Text, StringView LowerWord) {
+  if (Text.size() != LowerWord.size()) return false;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    Char c = Text[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<Char>(c + 32);
+    if (c != LowerWord[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+String ToXML(Integer Value) { return IntToStr(Value); }
+String ToXML(Cardinal Value) { return UIntToStr(Value); }
+String ToXML(Byte Value) { return UIntToStr(Value); }
+String ToXML(Single Value) { return ToXML(static_cast<Double>(Value)); }
+
+String ToXML(Double Value) {
+  // The shortest text that reads back to the same double, independent of any locale.
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, Value);
+  return Utf8ToString(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+}
+
+String ToXML(bool Value) { return Value ? u"true" : u"false"; }
+
+template <>
+Integer FromXML<Integer>(StringView Text) {
+  return StrToInt(Text);
+}
+
+template <>
+Cardinal FromXML<Cardinal>(StringView Text) {
+  return static_cast<Cardinal>(static_cast<uint64_t>(StrToInt64(Text)));
+}
+
+template <>
+Byte FromXML<Byte>(StringView Text) {
+  return static_cast<Byte>(static_cast<uint32_t>(StrToInt(Text)));
+}
+
+template <>
+Double FromXML<Double>(StringView Text) {
+  return StrToFloat(Text, TFormatSettings::Invariant());
+}
+
+template <>
+Single FromXML<Single>(StringView Text) {
+  const double v = FromXML<Double>(Text);
+  // A double beyond the single range has no single value.
+  if (std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+    throw EConvertError(rtlconsts::SInvalidFloat, {String(Text)});
+  return static_cast<Single>(v);
+}
+
+template <>
+bool FromXML<bool>(StringView Text) {
+  return SameAscii(Text, u"true");
+}
+
+template <>
+String FromXML<String>(StringView Text) {
+  return String(Text);
+}
+
+bool XMLListToBoolean(StringView Text) {
+  if (SameAscii(Text, u"true")) return true;
+  if (SameAscii(Text, u"false")) return false;
+  int64_t n;
+  if (TryStrToInt64(Text, n)) return n != 0;
+  double d;
+  if (TryStrToFloat(Text, d, TFormatSettings::Invariant())) return d != 0;
+  throw EConvertError(SInvalidBoolean, {String(Text)});
+}
+
+TXMLValue GetChildValue(IXMLNode* Parent, StringView Tag) {
+  const TIntf<IXMLNode> child = Parent->GetChildNodes()->FindNode(Tag);
+  return child ? child->GetNodeValue() : std::nullopt;
+}
+
+TIntf<IXMLNode> GetChildElement(IXMLNode* Parent, StringView Tag) {
+  TIntf<IXMLNode> child = Parent->GetChildNodes()->FindNode(Tag);
+  return child ? child : Parent->AddChild(Tag);
+}
+
+void SetChildValue(IXMLNode* Parent, StringView Tag, const TXMLValue& Value) {
+  GetChildElement(Parent, Tag)->SetNodeValue(Value);
+}
+
+String ReadChildText(IXMLNode* Parent, StringView Tag) {
+  const TIntf<IXMLNode> child = Parent->GetChildNodes()->FindNode(Tag);
+  return child ? child->GetText() : String();
+}
+
+}  // namespace kv

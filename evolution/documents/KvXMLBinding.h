@@ -1,0 +1,112 @@
+// What the document bindings share: the value kinds with their text forms and read rules,
+// access to value elements, text elements, attributes and structured children, and the
+// Get, Load and New functions of a document root.
+//
+// Value kinds, by C++ type:
+//   Integer   decimal text; read as a 32-bit integer
+//   Cardinal  decimal text 0..4294967295; read as a 64-bit integer whose low 32 bits count
+//   Byte      decimal text 0..255; read as an integer whose low 8 bits count
+//   Single    the value widened to double, as text; read as a double, then narrowed
+//   Double    shortest decimal text that reads back to the same double, with a "." whatever
+//             the process's number settings; "nan" and "inf" are refused when read
+//   bool      "true" or "false"; reads true exactly when the text, lower-cased, is "true"
+//   String    the text itself
+// A value element that is absent, or present without text, reads as the field's default.
+// Text that does not convert raises EConvertError.
+#pragma once
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Interfaces.h"
+#include "platform/rtl/Types.h"
+#include "platform/xml/XMLDoc.h"
+
+namespace kv {
+
+// The text form of a value (the writers' form).
+String ToXML(Integer Value);
+String ToXML(Cardinal Value);
+String ToXML(Byte Value);
+String ToXML(Single Value);
+String ToXML(Double Value);
+String ToXML(bool Value);
+inline String ToXML(const String& Value) { return Value; }
+
+// Reads present text as a value of kind T (Integer, Cardinal, Byte, Single, Double, bool or
+// String).
+template <class T>
+T FromXML(StringView Text);
+template <>
+Integer FromXML<Integer>(StringView Text);
+template <>
+Cardinal FromXML<Cardinal>(StringView Text);
+template <>
+Byte FromXML<Byte>(StringView Text);
+template <>
+Single FromXML<Single>(StringView Text);
+template <>
+Double FromXML<Double>(StringView Text);
+template <>
+bool FromXML<bool>(StringView Text);
+template <>
+String FromXML<String>(StringView Text);
+
+// The general text-to-Boolean conversion of the Boolean value lists: "true" and "false" in any
+// letter case, or a number (0 is false). Other text raises EConvertError.
+bool XMLListToBoolean(StringView Text);
+
+// The node value of Parent's first child element of the tag; null when there is none or it
+// has no text.
+TXMLValue GetChildValue(IXMLNode* Parent, StringView Tag);
+// Sets the node value of Parent's first child element of the tag, which is appended to
+// Parent's children when absent; a second write replaces the text of the same element.
+void SetChildValue(IXMLNode* Parent, StringView Tag, const TXMLValue& Value);
+// Parent's first child element of the tag, appended empty when absent.
+TIntf<IXMLNode> GetChildElement(IXMLNode* Parent, StringView Tag);
+
+// A value element: the default when absent or without text.
+template <class T>
+T ReadChild(IXMLNode* Parent, StringView Tag, const T& Default = T{}) {
+  const TXMLValue v = GetChildValue(Parent, Tag);
+  return v ? FromXML<T>(*v) : Default;
+}
+template <class T>
+void WriteChild(IXMLNode* Parent, StringView Tag, const T& Value) {
+  SetChildValue(Parent, Tag, ToXML(Value));
+}
+// A text element: the element's text, "" when it is absent or has none.
+String ReadChildText(IXMLNode* Parent, StringView Tag);
+
+// An attribute: the default when absent.
+template <class T>
+T ReadAttribute(IXMLNode* Node, StringView Name, const T& Default = T{}) {
+  const TXMLValue v = Node->GetAttribute(Name);
+  return v ? FromXML<T>(*v) : Default;
+}
+template <class T>
+void WriteAttribute(IXMLNode* Node, StringView Name, const T& Value) {
+  Node->SetAttribute(Name, ToXML(Value));
+}
+
+// A structured child bound to its registered class, appended empty when absent.
+template <class I>
+TIntf<I> GetChildBinding(IXMLNode* Parent, StringView Tag) {
+  return IntfCast<I>(GetChildElement(Parent, Tag));
+}
+
+// The three document functions of a root: bind a document's root element (creating it when
+// the document has none), load a file and bind it, make a new "1.0" document and bind it.
+// A document element of another tag fails the conversion to I (EIntfCastError).
+template <class I>
+TIntf<I> GetDocumentRoot(const TIntf<IXMLDocument>& Doc, StringView RootTag, TClass RootClass) {
+  return IntfCast<I>(GetDocBinding(Doc, RootTag, RootClass));
+}
+template <class I>
+TIntf<I> LoadDocumentRoot(const String& FileName, StringView RootTag, TClass RootClass) {
+  return GetDocumentRoot<I>(LoadXMLDocument(FileName), RootTag, RootClass);
+}
+template <class I>
+TIntf<I> NewDocumentRoot(StringView RootTag, TClass RootClass) {
+  return GetDocumentRoot<I>(NewXMLDocument(), RootTag, RootClass);
+}
+
+}  // namespace kv

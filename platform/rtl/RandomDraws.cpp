@@ -1,0 +1,196 @@
+// Per-bit draws in bulk (TRandomSource::DrawBelow), as mutation masks need them: one uniform
+// real in [0, 1) per bit, the bit set when the draw is below P.
+//
+// TRandomGenerator makes each draw lazily, most significant part first. Its first 8 bits are a
+// byte h of the bulk streams; with T = 256 P, the draw u = (h + f) / 256 is below P exactly
+// when h < floor(T), or h = floor(T) and f < T - floor(T). Only in the second case (one draw in
+// 256) are the next 53 bits f drawn, from the main stream. So every bit still gets a uniform
+// real of 61 bits, while nearly every draw costs one byte of generator output.
+//
+// The bulk streams are four xoshiro256** generators run side by side, with AVX2 where the
+// processor has it and one after another elsewhere; both ways give the same draws. Mask word
+// w takes two rounds of the four streams: round r (0, 1) gives bit 32 r + 8 l + k from byte k
+// (the least significant first) of stream l's output. The boundary bytes are then settled in
+// ascending bit order, one main-stream draw each.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/rtl/Random.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define KV_DRAWS_AVX2 1
+#include <immintrin.h>
+#endif
+
+namespace kv {
+
+namespace {
+
+constexpr size_t kChunkWords = 16;
+
+size_t WordCount(Integer Bits) { return (static_cast<size_t>(Bits) + 63) / 64; }
+
+UInt64 SplitMix64(UInt64& x) {
+  UInt64 z = (x += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+UInt64 Rotl64(UInt64 x, int k) { return (x << k) | (x >> (64 - k)); }
+
+// Bits of the bytes of Value below (Less) and equal to (Equal) Threshold, byte k as bit k.
+void CompareBytes(UInt64 Value, unsigned Threshold, UInt64& Less, UInt64& Equal) {
+  Less = Equal = 0;
+  for (unsigned k = 0; k < 8; ++k) {
+    const unsigned h = static_cast<unsigned>(Value >> (8 * k)) & 0xFFu;
+    Less |= static_cast<UInt64>(h < Threshold) << k;
+    Equal |= static_cast<UInt64>(h == Threshold) << k;
+  }
+}
+
+// Words mask words of the four streams in Lanes: Less gets the bits whose byte is below
+// Threshold, Equal those whose byte equals it.
+void DrawWordsScalar(UInt64 (&Lanes)[4][4], unsigned Threshold, UInt64* Less, UInt64* Equal, size_t Words) {
+  for (size_t w = 0; w < Words; ++w) {
+    UInt64 less = 0, equal = 0;
+    for (unsigned round = 0; round < 2; ++round)
+      for (unsigned l = 0; l < 4; ++l) {
+        UInt64& s0 = Lanes[0][l];
+        UInt64& s1 = Lanes[1][l];
+        UInt64& s2 = Lanes[2][l];
+        UInt64& s3 = Lanes[3][l];
+        const UInt64 out = Rotl64(s1 * 5, 7) * 9;
+        const UInt64 t = s1 << 17;
+        s2 ^= s0;
+        s3 ^= s1;
+        s1 ^= s2;
+        s0 ^= s3;
+        s2 ^= t;
+        s3 = Rotl64(s3, 45);
+        UInt64 lb, eb;
+        CompareBytes(out, Threshold, lb, eb);
+        const unsigned shift = 32 * round + 8 * l;
+        less |= lb << shift;
+        equal |= eb << shift;
+      }
+    Less[w] = less;
+    Equal[w] = equal;
+  }
+}
+
+#ifdef KV_DRAWS_AVX2
+#define KV_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+KV_AVX2 __m256i Rotl256(__m256i x, int k) {
+  return _mm256_or_si256(_mm256_slli_epi64(x, k), _mm256_srli_epi64(x, 64 - k));
+}
+
+// The four streams, one register per state word.
+struct TLanes256 {
+  __m256i s0, s1, s2, s3;
+};
+
+KV_AVX2 __m256i NextLanes(TLanes256& g) {
+  // x * 5 and x * 9 as shifts and adds: AVX2 has no 64-bit multiply.
+  __m256i r = _mm256_add_epi64(g.s1, _mm256_slli_epi64(g.s1, 2));
+  r = Rotl256(r, 7);
+  r = _mm256_add_epi64(r, _mm256_slli_epi64(r, 3));
+  const __m256i t = _mm256_slli_epi64(g.s1, 17);
+  g.s2 = _mm256_xor_si256(g.s2, g.s0);
+  g.s3 = _mm256_xor_si256(g.s3, g.s1);
+  g.s1 = _mm256_xor_si256(g.s1, g.s2);
+  g.s0 = _mm256_xor_si256(g.s0, g.s3);
+  g.s2 = _mm256_xor_si256(g.s2, t);
+  g.s3 = Rotl256(g.s3, 45);
+  return r;
+}
+
+// Bit e for byte e of r below Threshold (h >= Threshold exactly when max(h, Threshold) == h).
+KV_AVX2 uint32_t BytesBelow(__m256i r, __m256i Threshold) {
+  const __m256i notBelow = _mm256_cmpeq_epi8(_mm256_max_epu8(r, Threshold), r);
+  return ~static_cast<uint32_t>(_mm256_movemask_epi8(notBelow));
+}
+
+KV_AVX2 uint32_t BytesEqual(__m256i r, __m256i Threshold) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(r, Threshold)));
+}
+
+// The same draws as DrawWordsScalar.
+__attribute__((target("avx2"))) void DrawWordsAvx2(UInt64 (&Lanes)[4][4], unsigned Threshold, UInt64* Less,
+                                                   UInt64* Equal, size_t Words) {
+  TLanes256 g;
+  g.s0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(Lanes[0]));
+  g.s1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(Lanes[1]));
+  g.s2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(Lanes[2]));
+  g.s3 = _mm256_load_si256(reinterpret_cast<const __m256i*>(Lanes[3]));
+  const __m256i threshold = _mm256_set1_epi8(static_cast<char>(Threshold));
+  for (size_t w = 0; w < Words; ++w) {
+    const __m256i r0 = NextLanes(g);
+    const __m256i r1 = NextLanes(g);
+    Less[w] = static_cast<UInt64>(BytesBelow(r0, threshold)) | (static_cast<UInt64>(BytesBelow(r1, threshold)) << 32);
+    Equal[w] = static_cast<UInt64>(BytesEqual(r0, threshold)) | (static_cast<UInt64>(BytesEqual(r1, threshold)) << 32);
+  }
+  _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes[0]), g.s0);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes[1]), g.s1);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes[2]), g.s2);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes[3]), g.s3);
+}
+#undef KV_AVX2
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+}  // namespace
+
+void TRandomSource::DrawBelow(double P, UInt64* MaskWords, Integer Bits) {
+  if (Bits <= 0) return;
+  std::fill(MaskWords, MaskWords + WordCount(Bits), UInt64{0});
+  for (Integer i = 0; i < Bits; ++i)
+    if (NextReal() < P) MaskWords[i / 64] |= UInt64{1} << (i % 64);
+}
+
+void TRandomGenerator::SeedLanes() {
+  UInt64 x = Next();
+  for (auto& word : FLanes)
+    for (auto& s : word) s = SplitMix64(x);
+  FLanesReady = true;
+}
+
+void TRandomGenerator::DrawBelow(double P, UInt64* MaskWords, Integer Bits) {
+  if (Bits <= 0) return;
+  const size_t words = WordCount(Bits);
+  // No draw can decide these: every bit is clear (P at or below 0, or not a number) or set.
+  if (!(P > 0) || P >= 1) {
+    std::fill(MaskWords, MaskWords + words, P >= 1 ? ~UInt64{0} : UInt64{0});
+  } else {
+    if (!FLanesReady) SeedLanes();
+    const double scaled = P * 256;  // exact: a power of two
+    const auto threshold = static_cast<unsigned>(scaled);
+    const double fraction = scaled - threshold;
+#ifdef KV_DRAWS_AVX2
+    const bool avx2 = HasAvx2();
+#endif
+    UInt64 equal[kChunkWords];
+    for (size_t first = 0; first < words; first += kChunkWords) {
+      const size_t count = std::min(kChunkWords, words - first);
+      UInt64* less = MaskWords + first;
+#ifdef KV_DRAWS_AVX2
+      if (avx2)
+        DrawWordsAvx2(FLanes, threshold, less, equal, count);
+      else
+#endif
+        DrawWordsScalar(FLanes, threshold, less, equal, count);
+      // The boundary draws, settled by their next 53 bits.
+      for (size_t w = 0; w < count; ++w)
+        for (UInt64 e = equal[w]; e != 0; e &= e - 1)
+          if (static_cast<double>(Next() >> 11) * 0x1.0p-53 < fraction) less[w] |= e & (~e + 1);
+    }
+  }
+  if (const Integer tail = Bits % 64; tail != 0) MaskWords[words - 1] &= (UInt64{1} << tail) - 1;
+}
+
+}  // namespace kv
