@@ -369,6 +369,11 @@ void TKvEncodedBits::SetAsString(Integer Offset, Integer Len, std::string_view V
 
 // ---- counts ---------------------------------------------------------------------------
 
+// Counting ones is the fitness of many bit-string problems: on x86-64 a clone that uses the
+// processor's population-count instruction is picked at load time where the CPU has one.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
 Integer TKvEncodedBits::NumberOfOnes() const {
   const uint64_t* words = Words();
   Integer ones = 0;

@@ -204,7 +204,8 @@ class TKvGABits : public TKvEncodedBits {
   // Flips each bit when a uniform draw in [0, 1) is below MutationProbability (one draw per
   // bit). True when any bit flipped.
   bool Mutate(TGAProbability MutationProbability);
-  // Sets each bit from a uniform draw of 0 or 1.
+  // Sets each bit to a uniform choice of 0 or 1: 1 when its draw in [0, 1) is below one half
+  // (one draw per bit, in bit order).
   void Randomize();
 
   // A hash of Size and the words, for duplicate checks.
@@ -213,6 +214,10 @@ class TKvGABits : public TKvEncodedBits {
   bool SameBits(const TBits* Other) const;
 
   String ToString() const override { return TKvEncodedBits::ToString(); }
+
+ protected:
+  // A chromosome from a chromosome of this class is a plain word copy.
+  void DoAssign(const TBits* Source) override;
 
  private:
   void Touched() const;

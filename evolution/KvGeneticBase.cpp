@@ -122,6 +122,9 @@ struct TPairCursor {
   Integer Value;
   TPairCursor* Previous;
 };
+#if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#endif
 thread_local TPairCursor* tlsPairCursor = nullptr;
 
 class TPairCursorScope {

@@ -30,6 +30,7 @@ namespace kv {
 class TFloatPriorityQueue;
 class TStrings;
 class TStream;
+class TWriter;
 struct IXMLNode;
 struct IXMLGeneticDocumentType;
 
@@ -331,6 +332,12 @@ class TKvCustomGeneticComponent : public TComponent {
   Integer& SelectionCursor();
 
   // The form writers and their stored tests of the six float settings.
+  void WriteFitnessCutoff(TWriter* Writer);
+  void WriteDiversityLimit(TWriter* Writer);
+  void WriteElitistPct(TWriter* Writer);
+  void WriteCrossoverProbability(TWriter* Writer);
+  void WriteInversionProbability(TWriter* Writer);
+  void WriteMutationProbability(TWriter* Writer);
   bool IsFitnessCutoffStored() const;
   bool IsDiversityLimitStored() const;
   bool IsElitistPctStored() const;

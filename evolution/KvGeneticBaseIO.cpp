@@ -1,9 +1,28 @@
 // The genetic component's ways out and in that are not evolution itself: the description
 // text, the form streaming of the float settings, and the settings documents; and the XML
 // forms of individuals and populations. The base individual has no XML content of its own.
+#include <cmath>
+
 #include "evolution/KvGeneticBase.h"
+#include "evolution/documents/KvGeneticDocumentXML.h"
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace kv {
+
+namespace {
+
+// A probability as a percentage: fixed with two decimals; a value with more integer digits
+// than the fixed format's precision of 2 (a probability of 1) takes the general form.
+String Percent(TGAProbability Value) {
+  const double v = Value * 100;
+  if (std::fabs(v) >= 100) return FloatToStr(v);
+  return FloatToStrF(v, TFloatFormat::ffFixed, 2, 2);
+}
+
+}  // namespace
 
 // ---- Individuals and populations ----------------------------------------------------------
 
@@ -17,13 +36,62 @@ void TKvPopulation::SaveToXML(const TIntf<IXMLNode>&) {}
 
 // ---- Description --------------------------------------------------------------------------
 
-void TKvCustomGeneticComponent::Describe(TStrings*, const String&) {}
+void TKvCustomGeneticComponent::Describe(TStrings* Strings, const String& TabStr) {
+  Strings->Add(u"Operating Conditions");
+  Strings->Add(TabStr + u"Fitness Method = " + GetEnumName(GetFitnessMethod()));
+  Strings->Add(TabStr + u"Crossover Probability = " + Percent(GetCrossoverProbability()) + u"%");
+  Strings->Add(TabStr + u"Inversion Probability = " + Percent(GetInversionProbability()) + u"%");
+  Strings->Add(TabStr + u"Mutation Probability = " + Percent(GetMutationProbability()) + u"%");
+  Strings->Add(TabStr + u"Selection Method = " + GetEnumName(GetSelectionMethod()));
+  Strings->Add(u"Initial Conditions");
+  Strings->Add(TabStr + u"Population = " + IntToStr(GetInitialPopulation()));
+  if (!GetUseGenerationLimit() && !GetUseFitnessCutoff() && !GetUseDiversityLimit()) {
+    Strings->Add(u"There are no Termination Conditions");
+    return;
+  }
+  Strings->Add(u"Termination Conditions");
+  if (GetUseFitnessCutoff()) {
+    const bool minimizing = GetFitnessMethod() == TGAFitnessMethod::fmMinimize ||
+                            GetFitnessMethod() == TGAFitnessMethod::fmWeightedMinimize;
+    Strings->Add(TabStr + (minimizing ? u"Fitness <= " : u"Fitness >= ") + FloatToStr(GetFitnessCutoff()));
+  }
+  if (GetUseDiversityLimit()) Strings->Add(TabStr + u"Diversity less than " + Percent(GetDiversityLimit()) + u"%");
+  if (GetUseGenerationLimit())
+    Strings->Add(TabStr + u"Maximum number of generations = " + IntToStr(GetGenerationLimit()));
+}
 
-String TKvCustomGeneticComponent::ToString() { return String(); }
+String TKvCustomGeneticComponent::ToString() {
+  TStringList lines;
+  Describe(&lines, u"   ");
+  return lines.GetText();
+}
 
 // ---- Form streaming -----------------------------------------------------------------------
 
-void TKvCustomGeneticComponent::DefineProperties(TFiler* Filer) { TComponent::DefineProperties(Filer); }
+void TKvCustomGeneticComponent::DefineProperties(TFiler* Filer) {
+  using C = TKvCustomGeneticComponent;
+  TComponent::DefineProperties(Filer);
+  // Written here whenever they differ from their defaults, 0 included; a form restores them
+  // through the published properties of the same names.
+  Filer->DefineProperty(u"FitnessCutoff", nullptr, TWriterProc::Bind(this, &C::WriteFitnessCutoff),
+                        IsFitnessCutoffStored());
+  Filer->DefineProperty(u"DiversityLimit", nullptr, TWriterProc::Bind(this, &C::WriteDiversityLimit),
+                        IsDiversityLimitStored());
+  Filer->DefineProperty(u"ElitistPct", nullptr, TWriterProc::Bind(this, &C::WriteElitistPct), IsElitistPctStored());
+  Filer->DefineProperty(u"CrossoverProbability", nullptr, TWriterProc::Bind(this, &C::WriteCrossoverProbability),
+                        IsCrossoverProbabilityStored());
+  Filer->DefineProperty(u"InversionProbability", nullptr, TWriterProc::Bind(this, &C::WriteInversionProbability),
+                        IsInversionProbabilityStored());
+  Filer->DefineProperty(u"MutationProbability", nullptr, TWriterProc::Bind(this, &C::WriteMutationProbability),
+                        IsMutationProbabilityStored());
+}
+
+void TKvCustomGeneticComponent::WriteFitnessCutoff(TWriter* Writer) { Writer->WriteFloat(FFitnessCutoff); }
+void TKvCustomGeneticComponent::WriteDiversityLimit(TWriter* Writer) { Writer->WriteFloat(FDiversityLimit); }
+void TKvCustomGeneticComponent::WriteElitistPct(TWriter* Writer) { Writer->WriteFloat(FElitistPct); }
+void TKvCustomGeneticComponent::WriteCrossoverProbability(TWriter* Writer) { Writer->WriteFloat(FCrossoverProbability); }
+void TKvCustomGeneticComponent::WriteInversionProbability(TWriter* Writer) { Writer->WriteFloat(FInversionProbability); }
+void TKvCustomGeneticComponent::WriteMutationProbability(TWriter* Writer) { Writer->WriteFloat(FMutationProbability); }
 
 bool TKvCustomGeneticComponent::IsFitnessCutoffStored() const { return FFitnessCutoff != DEFAULT_FITNESS_CUTOFF; }
 
@@ -45,16 +113,63 @@ bool TKvCustomGeneticComponent::IsMutationProbabilityStored() const {
 
 // ---- Settings documents -------------------------------------------------------------------
 
-void TKvCustomGeneticComponent::LoadFromFile(const String&) {}
+void TKvCustomGeneticComponent::LoadFromFile(const String& FileName) { LoadFromXML(LoadGeneticDocument(FileName)); }
 
-void TKvCustomGeneticComponent::LoadFromStream(TStream*) {}
+void TKvCustomGeneticComponent::LoadFromStream(TStream* Stream) {
+  const TIntf<IXMLDocument> doc = NewGeneticDocument()->GetOwnerDocument();
+  doc->LoadFromStream(Stream);
+  LoadFromXML(GetGeneticDocument(doc));
+}
 
-void TKvCustomGeneticComponent::LoadFromXML(const TIntf<IXMLGeneticDocumentType>&) {}
+void TKvCustomGeneticComponent::LoadFromXML(const TIntf<IXMLGeneticDocumentType>& Doc) {
+  // Every value is read and converted before the first one is set: a document that fails
+  // to convert leaves the settings as they were.
+  const double diversityLimit = Doc->Get_DiversityLimit();
+  const double fitnessCutoff = Doc->Get_FitnessCutoff();
+  const String fitnessMethod = Doc->Get_FitnessMethod();
+  const Integer generation = Doc->Get_Generation();
+  const bool useDiversityLimit = Doc->Get_UseDiversityLimit();
+  const bool useFitnessCutoff = Doc->Get_UseFitnessCutoff();
+  const Cardinal generationLimit = Doc->Get_GenerationLimit();
+  const bool useGenerationLimit = Doc->Get_UseGenerationLimit();
 
-void TKvCustomGeneticComponent::SaveToFile(const String&) {}
+  SetDiversityLimit(diversityLimit);
+  SetFitnessCutoff(fitnessCutoff);
+  // A name the enumeration does not know leaves the fitness method as it is.
+  if (TGAFitnessMethod method; TryGetEnumValue(fitnessMethod, method)) SetFitnessMethod(method);
+  SetGeneration(generation);
+  SetUseDiversityLimit(useDiversityLimit);
+  SetUseFitnessCutoff(useFitnessCutoff);
+  SetGenerationLimit(static_cast<Integer>(generationLimit));
+  SetUseGenerationLimit(useGenerationLimit);
+}
 
-void TKvCustomGeneticComponent::SaveToStream(TStream*) {}
+void TKvCustomGeneticComponent::SaveToFile(const String& FileName) {
+  // The document is complete before the first byte is written, and it replaces the file only
+  // once it has been written whole: a failed save leaves the old file as it was.
+  WriteFileAtomically(FileName, [this](TStream* Stream) { SaveToStream(Stream); });
+}
 
-void TKvCustomGeneticComponent::SaveToXML(const TIntf<IXMLGeneticDocumentType>&) {}
+void TKvCustomGeneticComponent::SaveToStream(TStream* Stream) {
+  const TIntf<IXMLGeneticDocumentType> root = NewGeneticDocument();
+  const TIntf<IXMLDocument> doc = root->GetOwnerDocument();
+  doc->SetOptions(doc->GetOptions() + TXMLDocOptions{TXMLDocOption::doNodeAutoIndent});
+  SaveToXML(root);
+  doc->SaveToStream(Stream);
+}
+
+void TKvCustomGeneticComponent::SaveToXML(const TIntf<IXMLGeneticDocumentType>& Doc) {
+  Doc->Set_DiversityLimit(NarrowToSingle(GetDiversityLimit()));
+  Doc->Set_FitnessCutoff(NarrowToSingle(GetFitnessCutoff()));
+  Doc->Set_FitnessMethod(GetEnumName(GetFitnessMethod()));
+  Doc->Set_Generation(GetGeneration());
+  Doc->Set_UseDiversityLimit(GetUseDiversityLimit());
+  Doc->Set_UseFitnessCutoff(GetUseFitnessCutoff());
+  Doc->Set_GenerationLimit(static_cast<Cardinal>(GetGenerationLimit()));
+  Doc->Set_UseGenerationLimit(GetUseGenerationLimit());
+  Doc->Set_AvgFitness(NarrowToSingle(GetAvgFitness()));
+  Doc->Set_MaxFitness(NarrowToSingle(GetMaxFitness()));
+  Doc->Set_MinFitness(NarrowToSingle(GetMinFitness()));
+}
 
 }  // namespace kv

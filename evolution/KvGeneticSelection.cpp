@@ -1,4 +1,6 @@
 // Parent selection, fitness statistics and the termination test of the genetic component.
+// The weighted fitness of the component's own individuals is asked of EvaluateFitness(Item,
+// true) directly: it is what an individual's WeightedFitness asks its component.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -100,9 +102,9 @@ void TKvCustomGeneticComponent::DoCalculateFitnessStatistics() {
 
 void TKvCustomGeneticComponent::DoCalculateWeightedFitnessStatistics() {
   const TKvPopulation* population = FPopulation.get();
-  FMaxWeightedFitness = FMinWeightedFitness = FWeightedFitnessSum = population->GetItem(0)->GetWeightedFitness();
+  FMaxWeightedFitness = FMinWeightedFitness = FWeightedFitnessSum = EvaluateFitness(population->GetItem(0), true);
   for (Integer i = 1; i < population->GetCount(); ++i) {
-    const TGAFitness w = population->GetItem(i)->GetWeightedFitness();
+    const TGAFitness w = EvaluateFitness(population->GetItem(i), true);
     FWeightedFitnessSum += w;
     if (w < FMinWeightedFitness)
       FMinWeightedFitness = w;
@@ -143,7 +145,7 @@ TGAFitness TKvCustomGeneticComponent::GetNormalizedWeightedFitness(TGAFitness We
 Integer TKvCustomGeneticComponent::CompareFitness(TKvIndividual* Parent1, TKvIndividual* Parent2,
                                                   bool UsePureFitness) {
   const bool weighted = !UsePureFitness && IsWeighted();
-  auto value = [weighted](TKvIndividual* p) { return weighted ? p->GetWeightedFitness() : p->GetFitness(); };
+  auto value = [this, weighted](TKvIndividual* p) { return weighted ? EvaluateFitness(p, true) : p->GetFitness(); };
   TGAFitness d;
   if (IsMaximizing()) {
     const TGAFitness second = value(Parent2);
@@ -228,7 +230,7 @@ void TKvCustomGeneticComponent::CalculateCumulativeNormalizedFitnesses(TKvPopula
       TGAFitness sum = 0;
       for (Integer i = 0; i < count; ++i) {
         TKvIndividual* item = Source->GetItem(i);
-        table[i] = max - (weighted ? item->GetWeightedFitness() : item->GetFitness());
+        table[i] = max - (weighted ? EvaluateFitness(item, true) : item->GetFitness());
         sum += table[i];
       }
       if (sum == 0) {
@@ -245,9 +247,9 @@ void TKvCustomGeneticComponent::CalculateCumulativeNormalizedFitnesses(TKvPopula
       for (Integer i = 1; i < count; ++i) table[i] = table[i - 1] + GetNormalizedFitness(Source->GetItem(i)->GetFitness());
       break;
     case TGAFitnessMethod::fmWeightedMaximize:
-      table[0] = GetNormalizedWeightedFitness(Source->GetItem(0)->GetWeightedFitness());
+      table[0] = GetNormalizedWeightedFitness(EvaluateFitness(Source->GetItem(0), true));
       for (Integer i = 1; i < count; ++i)
-        table[i] = table[i - 1] + GetNormalizedWeightedFitness(Source->GetItem(i)->GetWeightedFitness());
+        table[i] = table[i - 1] + GetNormalizedWeightedFitness(EvaluateFitness(Source->GetItem(i), true));
       break;
   }
   FRouletteSource = Source;
@@ -262,7 +264,7 @@ void TKvCustomGeneticComponent::PrioritizePopulation(TKvPopulation* Source) {
   const bool weighted = IsWeighted();
   for (Integer i = 0; i < Source->GetCount(); ++i) {
     TKvIndividual* item = Source->GetItem(i);
-    FPriorityQueue->Push(item, static_cast<Single>(weighted ? item->GetWeightedFitness() : item->GetFitness()));
+    FPriorityQueue->Push(item, static_cast<Single>(weighted ? EvaluateFitness(item, true) : item->GetFitness()));
   }
   FRankingSource = Source;
   FRankingValid = true;

@@ -25,6 +25,13 @@ bool SameAscii(StringView Text, StringView LowerWord) {
 
 }  // namespace
 
+Single NarrowToSingle(Double Value) {
+  constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
+  if (std::isfinite(Value) && std::fabs(Value) > kMax) return Value > 0 ? std::numeric_limits<float>::max()
+                                                                          : -std::numeric_limits<float>::max();
+  return static_cast<Single>(Value);
+}
+
 String ToXML(Integer Value) { return IntToStr(Value); }
 String ToXML(Cardinal Value) { return UIntToStr(Value); }
 String ToXML(Byte Value) { return UIntToStr(Value); }

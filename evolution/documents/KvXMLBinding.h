@@ -31,6 +31,11 @@ String ToXML(Double Value);
 String ToXML(bool Value);
 inline String ToXML(const String& Value) { return Value; }
 
+// A double narrowed to the single that a document stores. A finite value beyond the single
+// range becomes the largest single of its sign (so that what is written reads back);
+// infinities and NaN stay what they are.
+Single NarrowToSingle(Double Value);
+
 // Reads present text as a value of kind T (Integer, Cardinal, Byte, Single, Double, bool or
 // String).
 template <class T>

@@ -87,23 +87,8 @@ const std::type_info* ArgType() {
 }
 }  // namespace detail
 
-#define KV_CLASS_IMPL(Self, ParentClassExpr)                                                  \
- public:                                                                                      \
-  static ::kv::TClass StaticClass() {                                                         \
-    static const ::kv::TMetaClass meta(u## #Self, ParentClassExpr,                            \
-                                       ::kv::detail::DefaultFactory<Self>(),                  \
-                                       ::kv::detail::ArgFactory<Self>(),                      \
-                                       ::kv::detail::ArgType<Self>());                        \
-    return &meta;                                                                             \
-  }                                                                                           \
-  ::kv::TClass ClassType() const override { return StaticClass(); }                           \
-                                                                                              \
- private:
-
-// Declares the class reference of Self, whose parent is Parent.
-#define KV_CLASS(Self, Parent) KV_CLASS_IMPL(Self, Parent::StaticClass())
-
-// Like KV_CLASS for templates: the class's name is given as text ("TKvDictionary<...>").
+// Declares the class reference of Self, whose parent is Parent, under the name NameText
+// (templates give their name as text: "TKvDictionary<...>").
 #define KV_CLASS_NAMED(Self, Parent, NameText)                                                \
  public:                                                                                      \
   static ::kv::TClass StaticClass() {                                                         \
@@ -116,6 +101,9 @@ const std::type_info* ArgType() {
   ::kv::TClass ClassType() const override { return StaticClass(); }                           \
                                                                                               \
  private:
+
+// Declares the class reference of Self, whose parent is Parent.
+#define KV_CLASS(Self, Parent) KV_CLASS_NAMED(Self, Parent, u## #Self)
 
 class TObject {
  public:

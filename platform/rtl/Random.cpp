@@ -6,6 +6,14 @@
 
 #include "platform/rtl/Exceptions.h"
 
+// Every draw reads the thread's current source: the library is linked at load time, so its
+// thread-locals can live in the static TLS block and be reached without a lookup call.
+#if defined(__GNUC__)
+#define KV_TLS_FAST __attribute__((tls_model("initial-exec")))
+#else
+#define KV_TLS_FAST
+#endif
+
 namespace kv {
 
 namespace {
@@ -25,11 +33,11 @@ UInt64 NextThreadSeed() {
 }
 
 TRandomGenerator& ThreadDefault() {
-  thread_local TRandomGenerator generator(NextThreadSeed());
+  KV_TLS_FAST thread_local TRandomGenerator generator(NextThreadSeed());
   return generator;
 }
 
-thread_local TRandomSource* tlsCurrent = nullptr;
+KV_TLS_FAST thread_local TRandomSource* tlsCurrent = nullptr;
 
 constexpr char16_t SScriptExhausted[] = u"Scripted random sequence exhausted";
 constexpr char16_t SScriptWrongKind[] = u"Scripted random draw %d is %s, a %s was drawn";

@@ -4,16 +4,19 @@
 // TRandomGenerator makes each draw lazily, most significant part first. Its first 8 bits are a
 // byte h of the bulk streams; with T = 256 P, the draw u = (h + f) / 256 is below P exactly
 // when h < floor(T), or h = floor(T) and f < T - floor(T). Only in the second case (one draw in
-// 256) are the next 53 bits f drawn, from the main stream. So every bit still gets a uniform
-// real of 61 bits, while nearly every draw costs one byte of generator output.
+// 256) are the next 53 bits f drawn. So every bit still gets a uniform real of 61 bits, while
+// nearly every draw costs one byte of generator output.
 //
 // The bulk streams are four xoshiro256** generators run side by side, with AVX2 where the
-// processor has it and one after another elsewhere; both ways give the same draws. Mask word
-// w takes two rounds of the four streams: round r (0, 1) gives bit 32 r + 8 l + k from byte k
-// (the least significant first) of stream l's output. The boundary bytes are then settled in
-// ascending bit order, one main-stream draw each.
+// processor has it and one after another elsewhere; both ways give the same draws:
+// - mask word w takes two rounds of the four streams: round r (0, 1) gives bit 32 r + 8 l + k
+//   from byte k (the least significant first) of stream l's output;
+// - before every fourth word of a call (words 0, 4, 8, ...) one more round gives the words'
+//   spare outputs, stream k's to word w + k. The first boundary bit of a word (in bit order)
+//   takes its f from the top 53 bits of the word's spare output, every further one from the
+//   main stream.
 #include <algorithm>
-#include <cstring>
+#include <cmath>
 
 #include "platform/rtl/Random.h"
 
@@ -39,43 +42,46 @@ UInt64 SplitMix64(UInt64& x) {
 
 UInt64 Rotl64(UInt64 x, int k) { return (x << k) | (x >> (64 - k)); }
 
-// Bits of the bytes of Value below (Less) and equal to (Equal) Threshold, byte k as bit k.
-void CompareBytes(UInt64 Value, unsigned Threshold, UInt64& Less, UInt64& Equal) {
-  Less = Equal = 0;
-  for (unsigned k = 0; k < 8; ++k) {
-    const unsigned h = static_cast<unsigned>(Value >> (8 * k)) & 0xFFu;
-    Less |= static_cast<UInt64>(h < Threshold) << k;
-    Equal |= static_cast<UInt64>(h == Threshold) << k;
-  }
+// What one call of the bulk streams gives for each mask word.
+struct TWordDraws {
+  UInt64* Less;   // the bits whose byte is below the threshold
+  UInt64* Equal;  // the bits whose byte equals it
+  UInt64* Spare;  // the word's spare output; room for three more words past the last
+};
+
+UInt64 NextLane(UInt64 (&Lanes)[4][4], unsigned l) {
+  UInt64& s0 = Lanes[0][l];
+  UInt64& s1 = Lanes[1][l];
+  UInt64& s2 = Lanes[2][l];
+  UInt64& s3 = Lanes[3][l];
+  const UInt64 out = Rotl64(s1 * 5, 7) * 9;
+  const UInt64 t = s1 << 17;
+  s2 ^= s0;
+  s3 ^= s1;
+  s1 ^= s2;
+  s0 ^= s3;
+  s2 ^= t;
+  s3 = Rotl64(s3, 45);
+  return out;
 }
 
-// Words mask words of the four streams in Lanes: Less gets the bits whose byte is below
-// Threshold, Equal those whose byte equals it.
-void DrawWordsScalar(UInt64 (&Lanes)[4][4], unsigned Threshold, UInt64* Less, UInt64* Equal, size_t Words) {
+void DrawWordsScalar(UInt64 (&Lanes)[4][4], unsigned Threshold, const TWordDraws& Out, size_t Words) {
   for (size_t w = 0; w < Words; ++w) {
+    if (w % 4 == 0)
+      for (unsigned l = 0; l < 4; ++l) Out.Spare[w + l] = NextLane(Lanes, l);
     UInt64 less = 0, equal = 0;
     for (unsigned round = 0; round < 2; ++round)
       for (unsigned l = 0; l < 4; ++l) {
-        UInt64& s0 = Lanes[0][l];
-        UInt64& s1 = Lanes[1][l];
-        UInt64& s2 = Lanes[2][l];
-        UInt64& s3 = Lanes[3][l];
-        const UInt64 out = Rotl64(s1 * 5, 7) * 9;
-        const UInt64 t = s1 << 17;
-        s2 ^= s0;
-        s3 ^= s1;
-        s1 ^= s2;
-        s0 ^= s3;
-        s2 ^= t;
-        s3 = Rotl64(s3, 45);
-        UInt64 lb, eb;
-        CompareBytes(out, Threshold, lb, eb);
-        const unsigned shift = 32 * round + 8 * l;
-        less |= lb << shift;
-        equal |= eb << shift;
+        const UInt64 out = NextLane(Lanes, l);
+        for (unsigned k = 0; k < 8; ++k) {
+          const unsigned h = static_cast<unsigned>(out >> (8 * k)) & 0xFFu;
+          const unsigned bit = 32 * round + 8 * l + k;
+          less |= static_cast<UInt64>(h < Threshold) << bit;
+          equal |= static_cast<UInt64>(h == Threshold) << bit;
+        }
       }
-    Less[w] = less;
-    Equal[w] = equal;
+    Out.Less[w] = less;
+    Out.Equal[w] = equal;
   }
 }
 
@@ -117,8 +123,8 @@ KV_AVX2 uint32_t BytesEqual(__m256i r, __m256i Threshold) {
 }
 
 // The same draws as DrawWordsScalar.
-__attribute__((target("avx2"))) void DrawWordsAvx2(UInt64 (&Lanes)[4][4], unsigned Threshold, UInt64* Less,
-                                                   UInt64* Equal, size_t Words) {
+__attribute__((target("avx2"))) void DrawWordsAvx2(UInt64 (&Lanes)[4][4], unsigned Threshold,
+                                                   const TWordDraws& Out, size_t Words) {
   TLanes256 g;
   g.s0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(Lanes[0]));
   g.s1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(Lanes[1]));
@@ -126,10 +132,13 @@ __attribute__((target("avx2"))) void DrawWordsAvx2(UInt64 (&Lanes)[4][4], unsign
   g.s3 = _mm256_load_si256(reinterpret_cast<const __m256i*>(Lanes[3]));
   const __m256i threshold = _mm256_set1_epi8(static_cast<char>(Threshold));
   for (size_t w = 0; w < Words; ++w) {
+    if (w % 4 == 0) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out.Spare + w), NextLanes(g));
     const __m256i r0 = NextLanes(g);
     const __m256i r1 = NextLanes(g);
-    Less[w] = static_cast<UInt64>(BytesBelow(r0, threshold)) | (static_cast<UInt64>(BytesBelow(r1, threshold)) << 32);
-    Equal[w] = static_cast<UInt64>(BytesEqual(r0, threshold)) | (static_cast<UInt64>(BytesEqual(r1, threshold)) << 32);
+    Out.Less[w] =
+        static_cast<UInt64>(BytesBelow(r0, threshold)) | (static_cast<UInt64>(BytesBelow(r1, threshold)) << 32);
+    Out.Equal[w] =
+        static_cast<UInt64>(BytesEqual(r0, threshold)) | (static_cast<UInt64>(BytesEqual(r1, threshold)) << 32);
   }
   _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes[0]), g.s0);
   _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes[1]), g.s1);
@@ -170,24 +179,32 @@ void TRandomGenerator::DrawBelow(double P, UInt64* MaskWords, Integer Bits) {
     if (!FLanesReady) SeedLanes();
     const double scaled = P * 256;  // exact: a power of two
     const auto threshold = static_cast<unsigned>(scaled);
-    const double fraction = scaled - threshold;
+    // f < scaled - threshold for the 53-bit integer f / 2^53, as an integer comparison: the
+    // scaling by 2^53 is exact, and an integer is below x exactly when it is below ceil(x).
+    const auto fractionBound = static_cast<UInt64>(std::ceil(std::ldexp(scaled - threshold, 53)));
 #ifdef KV_DRAWS_AVX2
     const bool avx2 = HasAvx2();
 #endif
     UInt64 equal[kChunkWords];
+    UInt64 spare[kChunkWords + 3];
     for (size_t first = 0; first < words; first += kChunkWords) {
       const size_t count = std::min(kChunkWords, words - first);
       UInt64* less = MaskWords + first;
+      const TWordDraws out{less, equal, spare};
 #ifdef KV_DRAWS_AVX2
       if (avx2)
-        DrawWordsAvx2(FLanes, threshold, less, equal, count);
+        DrawWordsAvx2(FLanes, threshold, out, count);
       else
 #endif
-        DrawWordsScalar(FLanes, threshold, less, equal, count);
+        DrawWordsScalar(FLanes, threshold, out, count);
       // The boundary draws, settled by their next 53 bits.
-      for (size_t w = 0; w < count; ++w)
-        for (UInt64 e = equal[w]; e != 0; e &= e - 1)
-          if (static_cast<double>(Next() >> 11) * 0x1.0p-53 < fraction) less[w] |= e & (~e + 1);
+      for (size_t w = 0; w < count; ++w) {
+        const UInt64 e = equal[w];
+        const UInt64 lowest = e & (~e + 1);
+        less[w] |= lowest & (UInt64{0} - static_cast<UInt64>((spare[w] >> 11) < fractionBound));
+        for (UInt64 rest = e & (e - 1); rest != 0; rest &= rest - 1)
+          if ((Next() >> 11) < fractionBound) less[w] |= rest & (~rest + 1);
+      }
     }
   }
   if (const Integer tail = Bits % 64; tail != 0) MaskWords[words - 1] &= (UInt64{1} << tail) - 1;

@@ -10,6 +10,7 @@ inline constexpr char16_t SNoDocumentElement[] = u"No document element found";
 inline constexpr char16_t SMultipleRoots[] = u"Only one top level element is allowed in an XML document";
 inline constexpr char16_t STopLevelText[] = u"Text is not allowed outside the document element";
 inline constexpr char16_t SMisplacedDeclaration[] = u"The XML declaration must come first in the document";
+inline constexpr char16_t SInvalidEncoding[] = u"Text that is not valid in the document's encoding";
 inline constexpr char16_t SDuplicateAttribute[] = u"Attribute \"%s\" appears twice in element \"%s\"";
 inline constexpr char16_t SDocElementExists[] = u"The XML document already has a document element";
 inline constexpr char16_t SNotSingleTextNode[] = u"Element \"%s\" does not contain a single text node";

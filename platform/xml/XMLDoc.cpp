@@ -2,6 +2,9 @@
 // checks pugixml leaves out, saving.
 #include "platform/xml/XMLDoc.h"
 
+#include <algorithm>
+#include <bit>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -27,6 +30,75 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | 
 
 [[noreturn]] void RaiseParse(StringView Reason, ptrdiff_t Offset) {
   throw EDOMParseError(xmlconsts::SXMLParseError, {String(Reason), static_cast<int64_t>(Offset)});
+}
+
+// Strict UTF-8: no overlong forms, surrogates or code points beyond U+10FFFF. pugixml keeps
+// the bytes of UTF-8 input as they are, and text in any other encoding reaches it converted.
+bool IsValidUtf8(const char* s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  while (*p) {
+    const unsigned c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int n;
+    unsigned min;
+    unsigned cp;
+    if (c >= 0xC2 && c <= 0xDF) n = 1, min = 0x80, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) n = 2, min = 0x800, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) n = 3, min = 0x10000, cp = c & 0x07;
+    else return false;
+    for (int i = 1; i <= n; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (p[i] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    p += n + 1;
+  }
+  return true;
+}
+
+// pugixml drops unpaired surrogates of UTF-16 input without a word: such text is refused
+// before it is parsed. Bytes are taken as UTF-16 when they start as pugixml detects it.
+bool IsValidUtf16(const uint8_t* p, size_t Units, bool BigEndian) {
+  auto unit = [&](size_t i) -> unsigned {
+    return BigEndian ? (p[2 * i] << 8 | p[2 * i + 1]) : (p[2 * i + 1] << 8 | p[2 * i]);
+  };
+  for (size_t i = 0; i < Units; ++i) {
+    const unsigned u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      if (i + 1 >= Units || unit(i + 1) < 0xDC00 || unit(i + 1) > 0xDFFF) return false;
+      ++i;
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void CheckEncoding(const void* Data, size_t Size, bool Utf16Native) {
+  const auto* b = static_cast<const uint8_t*>(Data);
+  auto starts = [&](std::initializer_list<uint8_t> prefix) {
+    return Size >= prefix.size() && std::equal(prefix.begin(), prefix.end(), b);
+  };
+  bool ok = true;
+  if (Utf16Native)
+    ok = IsValidUtf16(b, Size / 2, std::endian::native == std::endian::big);
+  else if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x3C, 0x00, 0x00, 0x00}))
+    ok = true;  // UTF-32
+  else if (starts({0xFF, 0xFE}) || starts({0x3C, 0x00, 0x3F, 0x00}))
+    ok = IsValidUtf16(b, Size / 2, false);
+  else if (starts({0xFE, 0xFF}) || starts({0x00, 0x3C, 0x00, 0x3F}))
+    ok = IsValidUtf16(b, Size / 2, true);
+  if (!ok) RaiseParse(xmlconsts::SInvalidEncoding, 0);
+}
+
+void CheckText(const pugi::xml_node& n) {
+  bool ok = IsValidUtf8(n.name()) && IsValidUtf8(n.value());
+  for (pugi::xml_attribute a = n.first_attribute(); ok && a; a = a.next_attribute())
+    ok = IsValidUtf8(a.name()) && IsValidUtf8(a.value());
+  if (!ok) RaiseParse(xmlconsts::SInvalidEncoding, n.offset_debug());
 }
 
 void CheckAttributes(const pugi::xml_node& e) {
@@ -69,12 +141,14 @@ void CheckWellFormed(pugi::xml_document& Tree) {
     }
   }
   if (elements == 0) RaiseParse(xmlconsts::SNoDocumentElement, 0);
-  // Walk the element tree without recursion: documents may nest deeply.
-  const pugi::xml_node root = Tree.document_element();
+  // Walk the whole tree without recursion: documents may nest deeply.
+  const pugi::xml_node root = Tree;
   for (pugi::xml_node n = root; n;) {
+    CheckText(n);
     if (n.type() == pugi::node_doctype)
       throw EDOMParseError(xmlconsts::SDocTypeProhibited, {static_cast<int64_t>(n.offset_debug())});
-    if (n.type() == pugi::node_declaration) RaiseParse(xmlconsts::SMisplacedDeclaration, n.offset_debug());
+    if (n.type() == pugi::node_declaration && n.parent() != root)
+      RaiseParse(xmlconsts::SMisplacedDeclaration, n.offset_debug());
     if (n.type() == pugi::node_element) CheckAttributes(n);
     if (n.first_child()) {
       n = n.first_child();
@@ -250,6 +324,7 @@ void TXMLDocument::SetVersion(StringView Version) {
 
 void TXMLDocument::LoadFromBuffer(const void* Data, size_t Size, bool Utf16Native) {
   // Parse into a tree of its own: the document changes only when the whole text is sound.
+  CheckEncoding(Data, Size, Utf16Native);
   auto tree = std::make_unique<pugi::xml_document>();
   const pugi::xml_parse_result r =
       tree->load_buffer(Data, Size, kParseOptions, Utf16Native ? pugi::encoding_utf16 : pugi::encoding_auto);

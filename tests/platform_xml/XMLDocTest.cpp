@@ -330,6 +330,18 @@ TEST(XMLLoad, EncodingsFromByteOrderMarkOrDeclaration) {
     // The document is saved as UTF-8; the loaded encoding name is not carried over.
     EXPECT_EQ(doc->GetXML().find(u"encoding"), String::npos);
   }
+  // Bytes that are not valid in the document's encoding are refused, not replaced.
+  for (const std::string& bad : {std::string("<r>\xff</r>"), std::string("<r a=\"\xc0\xaf\"/>"),
+                                 std::string("<r\xed\xa0\x80/>"),
+                                 std::string("\xfe\xff\x00<\x00r\x00>\xdc\x00\x00<\x00/\x00r\x00>", 18)}) {
+    try {
+      load(TBytes(bad.begin(), bad.end()));
+      ADD_FAILURE() << bad;
+    } catch (const EDOMParseError& e) {
+      EXPECT_NE(e.Message().find(u"not valid in the document's encoding"), String::npos);
+    }
+  }
+  EXPECT_THROW(Parse(String(u"<r>") + Char(0xD800) + u"</r>"), EDOMParseError);
   // A declared single-byte encoding without a byte-order mark.
   const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xe9</r>";
   EXPECT_EQ(load(TBytes(latin1.begin(), latin1.end()))->GetDocumentElement()->GetText(), u"\u00e9");

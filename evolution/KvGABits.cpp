@@ -1,0 +1,206 @@
+// Chromosomes and the genetic operators on their 64-bit words; the individuals that own them
+// and their population.
+#include <algorithm>
+#include <cstring>
+
+#include "evolution/KvGeneticAlgorithm.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Random.h"
+
+namespace kv {
+
+namespace {
+
+constexpr UInt64 kAllOnes = ~UInt64{0};
+
+// The mask of bits From .. To - 1 within one word (0 <= From < To <= 64).
+UInt64 WordMask(unsigned From, unsigned To) {
+  const UInt64 high = To == 64 ? kAllOnes : (UInt64{1} << To) - 1;
+  return high & (kAllOnes << From);
+}
+
+// Copies bits From .. To - 1 of Source into Dest at the same positions. Each word is read and
+// written at the same index, so Source may be Dest.
+void CopyRange(UInt64* Dest, const UInt64* Source, int64_t From, int64_t To) {
+  if (From >= To) return;
+  const auto first = static_cast<size_t>(From >> 6);
+  const auto last = static_cast<size_t>((To - 1) >> 6);
+  const auto lo = static_cast<unsigned>(From & 63);
+  const auto hi = static_cast<unsigned>(((To - 1) & 63) + 1);
+  if (first == last) {
+    const UInt64 m = WordMask(lo, hi);
+    Dest[first] = (Dest[first] & ~m) | (Source[first] & m);
+    return;
+  }
+  const UInt64 mf = WordMask(lo, 64);
+  Dest[first] = (Dest[first] & ~mf) | (Source[first] & mf);
+  for (size_t w = first + 1; w < last; ++w) Dest[w] = Source[w];
+  const UInt64 ml = WordMask(0, hi);
+  Dest[last] = (Dest[last] & ~ml) | (Source[last] & ml);
+}
+
+// Complements bits From .. To - 1.
+void FlipRange(UInt64* Words, int64_t From, int64_t To) {
+  if (From >= To) return;
+  const auto first = static_cast<size_t>(From >> 6);
+  const auto last = static_cast<size_t>((To - 1) >> 6);
+  const auto lo = static_cast<unsigned>(From & 63);
+  const auto hi = static_cast<unsigned>(((To - 1) & 63) + 1);
+  if (first == last) {
+    Words[first] ^= WordMask(lo, hi);
+    return;
+  }
+  Words[first] ^= WordMask(lo, 64);
+  for (size_t w = first + 1; w < last; ++w) Words[w] = ~Words[w];
+  Words[last] ^= WordMask(0, hi);
+}
+
+UInt64 Mix(UInt64 z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// Mutation masks are drawn this many words at a time, into a buffer on the stack.
+constexpr Integer kMaskWords = 16;
+constexpr Integer kMaskBits = kMaskWords * 64;
+
+}  // namespace
+
+// ---- TKvGABits ----------------------------------------------------------------------------
+
+void TKvGABits::Touched() const {
+  if (FOwner) FOwner->MarkNeedFitness();
+}
+
+void TKvGABits::DoAssign(const TBits* Source) {
+  // A chromosome from a chromosome, the copy every child takes of its parent: a word copy
+  // into storage that already has the size in the steady state.
+  if (Source && Source->ClassType() == TKvGABits::StaticClass()) {
+    const auto* source = static_cast<const TKvGABits*>(Source);
+    SetSize(source->GetSize());
+    std::copy_n(source->Words(), source->GetWordCount(), MutableWords());
+    SetPreserveSignBit(source->GetPreserveSignBit());
+    return;
+  }
+  TKvEncodedBits::DoAssign(Source);
+}
+
+void TKvGABits::Clear() {
+  if (const Integer words = GetWordCount(); words > 0) std::fill_n(MutableWords(), words, UInt64{0});
+}
+
+TKvGABits* TKvGABits::CrossOver(const TBits* Source1, const TBits* Source2, Integer CrossBit) {
+  const int64_t size = GetSize();
+  UInt64* words = MutableWords();
+  // Bits 0 .. CrossBit from the first source, as far as it and this chromosome reach.
+  CopyRange(words, Source1->Words(), 0, std::min<int64_t>({int64_t{CrossBit} + 1, Source1->GetSize(), size}));
+  // The bits after CrossBit from the second.
+  CopyRange(words, Source2->Words(), std::max<int64_t>(int64_t{CrossBit} + 1, 0),
+            std::min<int64_t>(Source2->GetSize(), size));
+  Touched();
+  return this;
+}
+
+TKvGABits* TKvGABits::CrossOver(const TBits* Source1, const TBits* Source2) {
+  return CrossOver(Source1, Source2, Random(Source1->GetSize()));
+}
+
+void TKvGABits::Invert(Integer Offset, Integer Len) {
+  const Integer size = GetSize();
+  if (Offset == -1) Offset = Random(size);
+  if (Len == -1) Len = Random(size - Offset);
+  const int64_t from = std::max<int64_t>(Offset, 0);
+  const int64_t to = std::min<int64_t>(int64_t{Offset} + Len + 1, size);
+  FlipRange(MutableWords(), from, to);
+  Touched();
+}
+
+bool TKvGABits::Mutate(TGAProbability MutationProbability) {
+  const Integer size = GetSize();
+  UInt64* words = MutableWords();
+  TRandomSource& random = CurrentRandom();
+  UInt64 mask[kMaskWords];
+  UInt64 flipped = 0;
+  for (Integer first = 0; first < size; first += kMaskBits) {
+    const Integer bits = std::min(kMaskBits, size - first);
+    random.DrawBelow(MutationProbability, mask, bits);
+    UInt64* target = words + first / 64;
+    for (Integer w = 0; w < (bits + 63) / 64; ++w) {
+      target[w] ^= mask[w];
+      flipped |= mask[w];
+    }
+  }
+  Touched();
+  return flipped != 0;
+}
+
+void TKvGABits::Randomize() {
+  // A uniform choice of 0 or 1 per bit, in bit order: the bit is 1 when its draw in [0, 1) is
+  // below one half.
+  const Integer size = GetSize();
+  UInt64* words = MutableWords();
+  TRandomSource& random = CurrentRandom();
+  for (Integer first = 0; first < size; first += kMaskBits)
+    random.DrawBelow(0.5, words + first / 64, std::min(kMaskBits, size - first));
+  Touched();
+}
+
+UInt64 TKvGABits::Hash() const {
+  const UInt64* words = Words();
+  UInt64 h = Mix(static_cast<UInt64>(GetSize()) + 0x9E3779B97F4A7C15ull);
+  for (Integer w = 0; w < GetWordCount(); ++w) h = Mix(h ^ words[w]);
+  return h;
+}
+
+bool TKvGABits::SameBits(const TBits* Other) const {
+  return Other->GetSize() == GetSize() &&
+         std::equal(Words(), Words() + GetWordCount(), Other->Words());
+}
+
+// ---- TKvGAIndividual ----------------------------------------------------------------------
+
+TKvGAIndividual::TKvGAIndividual(TCollection* Collection) : TKvIndividual(Collection) {}
+
+TKvGAIndividual::~TKvGAIndividual() {
+  // Leave the population while the individual is still whole: its component is told, and may
+  // look at it, before the chromosome goes.
+  if (TCollectionItem::GetCollection()) TCollectionItem::SetCollection(nullptr);
+}
+
+void TKvGAIndividual::AfterConstruction() {
+  FBits = CreateDNA();
+  TKvIndividual::AfterConstruction();
+}
+
+std::unique_ptr<TKvGABits> TKvGAIndividual::CreateDNA() { return New<TKvGABits>(this); }
+
+void TKvGAIndividual::SetBits(const TBits* Value) {
+  FBits->Assign(Value);
+  Modified();
+}
+
+TKvGAPopulation* TKvGAIndividual::GetCollection() const {
+  return dynamic_cast<TKvGAPopulation*>(TCollectionItem::GetCollection());
+}
+
+String TKvGAIndividual::ToString() const { return ClassName() + u" " + FBits->ToBitString(); }
+
+void TKvGAIndividual::DoAssign(TPersistent* Source) {
+  const TKvGAIndividual* source = nullptr;
+  if (Source && Source->ClassType() == ClassType())
+    source = static_cast<const TKvGAIndividual*>(Source);
+  else
+    source = dynamic_cast<const TKvGAIndividual*>(Source);
+  if (source) FBits->Assign(source->FBits.get());
+  TKvIndividual::DoAssign(Source);
+}
+
+// ---- TKvGAPopulation ----------------------------------------------------------------------
+
+TKvGAPopulation::TKvGAPopulation(TPersistent* AOwner, TKvGAIndividualClass ItemClass)
+    : TKvPopulation(AOwner, ItemClass), FAlgorithm(dynamic_cast<TKvCustomGeneticAlgorithm*>(AOwner)) {
+  if (!ItemClass->InheritsFrom(TKvGAIndividual::StaticClass())) RaiseInvalidCast();
+}
+
+}  // namespace kv

@@ -1,0 +1,98 @@
+// The published properties of the genetic algorithm's classes, as the component filer streams
+// them with a form.
+#include <limits>
+
+#include "evolution/KvGeneticAlgorithm.h"
+
+namespace kv {
+
+namespace {
+
+template <class E>
+const TEnumTypeInfo& EnumInfo(const char16_t* Name) {
+  static const TEnumTypeInfo info{Name, TKvEnumNames<E>::Names};
+  return info;
+}
+
+// A float default no value equals: the property is always written.
+constexpr double kNoDefault = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
+
+const TPropList& TKvGAGene::GetPropList() const {
+  // PreserveSignBit streams before MaxValue and MinValue: its setter recomputes the natural
+  // range, which would otherwise overwrite the range just read. Both bounds are always
+  // written, 0 included, so that the pair read back is the pair written.
+  static const TPropList props({
+      Property<TKvGAGene>(u"Enumerations", static_cast<TStrings* (TKvGAGene::*)()>(&TKvGAGene::GetEnumerations),
+                          nullptr)
+          .Stored(&TKvGAGene::IsEnumerationsStored),
+      Property<TKvGAGene>(u"GeneType", &TKvGAGene::GetGeneType, &TKvGAGene::SetGeneType)
+          .Enum(EnumInfo<TGeneType>(u"TGeneType")),
+      Property<TKvGAGene>(u"Name", &TKvGAGene::GetName, &TKvGAGene::SetName).Default(u""),
+      Property<TKvGAGene>(u"Size", &TKvGAGene::GetSize, &TKvGAGene::SetSize),
+      Property<TKvGAGene>(u"PreserveSignBit", &TKvGAGene::GetPreserveSignBit, &TKvGAGene::SetPreserveSignBit)
+          .Default(false),
+      Property<TKvGAGene>(u"MaxValue", &TKvGAGene::GetMaxValue, &TKvGAGene::SetMaxValue).Default(kNoDefault),
+      Property<TKvGAGene>(u"MinValue", &TKvGAGene::GetMinValue, &TKvGAGene::SetMinValue).Default(kNoDefault),
+  });
+  return props;
+}
+
+const TPropList& TKvGAIndividual::GetPropList() const {
+  static const TPropList props({
+      Property<TKvGAIndividual>(u"Name", &TKvGAIndividual::GetName, &TKvGAIndividual::SetName).Default(u""),
+  });
+  return props;
+}
+
+const TPropList& TKvGeneticAlgorithm::GetPropList() const {
+  using C = TKvGeneticAlgorithm;
+  static const TPropList props({
+      Property<C>(u"DiversityLimit", &C::GetDiversityLimit, &C::SetDiversityLimit).Stored(&C::IsDiversityLimitStored),
+      Property<C>(u"CrossoverMethod", &C::GetCrossoverMethod, &C::SetCrossoverMethod)
+          .Enum(EnumInfo<TGACrossoverMethod>(u"TGACrossoverMethod"))
+          .Default(TGACrossoverMethod::cmGeneBoundary),
+      Property<C>(u"ElitistPct", &C::GetElitistPct, &C::SetElitistPct).Stored(&C::IsElitistPctStored),
+      Property<C>(u"FitnessCutoff", &C::GetFitnessCutoff, &C::SetFitnessCutoff).Stored(&C::IsFitnessCutoffStored),
+      Property<C>(u"FitnessMethod", &C::GetFitnessMethod, &C::SetFitnessMethod)
+          .Enum(EnumInfo<TGAFitnessMethod>(u"TGAFitnessMethod"))
+          .Default(TGAFitnessMethod::fmMinimize),
+      Property<C>(u"Generation", &C::GetGeneration, &C::SetGeneration).Default(0),
+      Property<C>(u"GenerationLimit", &C::GetGenerationLimit, &C::SetGenerationLimit).Default(0),
+      Property<C>(u"UseGenerationLimit", &C::GetUseGenerationLimit, &C::SetUseGenerationLimit).Default(false),
+      Property<C>(u"Genes", &C::GetGenes, nullptr),
+      Property<C>(u"GeneSize", &C::GetGeneSize, &C::SetGeneSize).Default(0),
+      Property<C>(u"InitialPopulation", &C::GetInitialPopulation, &C::SetInitialPopulation).Default(100),
+      Property<C>(u"InitialDuplicatesRetries", &C::GetInitialDuplicatesRetries, &C::SetInitialDuplicatesRetries)
+          .Default(10),
+      Property<C>(u"Population", &C::GetPopulation, nullptr),
+      Property<C>(u"CrossoverProbability", &C::GetCrossoverProbability, &C::SetCrossoverProbability)
+          .Stored(&C::IsCrossoverProbabilityStored),
+      Property<C>(u"InversionProbability", &C::GetInversionProbability, &C::SetInversionProbability)
+          .Stored(&C::IsInversionProbabilityStored),
+      Property<C>(u"MutationProbability", &C::GetMutationProbability, &C::SetMutationProbability)
+          .Stored(&C::IsMutationProbabilityStored),
+      EventProperty(u"OnCrossover"),
+      EventProperty(u"OnEvaluateFitness"),
+      EventProperty(u"OnReproduction"),
+      EventProperty(u"OnMutation"),
+      EventProperty(u"OnEvolve"),
+      EventProperty(u"OnInitialization"),
+      EventProperty(u"OnInitializeChild"),
+      Property<C>(u"Operations", &C::GetOperations, &C::SetOperations)
+          .Enum(EnumInfo<TGAGeneticOperation>(u"TGAGeneticOperation"))
+          .Default(TGAGeneticOperations{TGAGeneticOperation::goCrossover, TGAGeneticOperation::goMutate,
+                                        TGAGeneticOperation::goInvert}),
+      Property<C>(u"SelectionMethod", &C::GetSelectionMethod, &C::SetSelectionMethod)
+          .Enum(EnumInfo<TGASelectionMethod>(u"TGASelectionMethod"))
+          .Default(TGASelectionMethod::smStochasticTournament),
+      EventProperty(u"OnSelection"),
+      Property<C>(u"TournamentField", &C::GetTournamentField, &C::SetTournamentField).Default(2),
+      Property<C>(u"UseFitnessCutoff", &C::GetUseFitnessCutoff, &C::SetUseFitnessCutoff).Default(false),
+      Property<C>(u"UseDiversityLimit", &C::GetUseDiversityLimit, &C::SetUseDiversityLimit).Default(false),
+  });
+  return props;
+}
+
+}  // namespace kv

@@ -1,0 +1,207 @@
+// The genetic-algorithm component: genotype and chromosome length, initialisation without
+// duplicates, the crossover-point rules, mutation and inversion. Its documents are in
+// KvGeneticAlgorithmXMLIO.cpp, its published properties in KvGAProperties.cpp.
+#include "evolution/KvGeneticAlgorithm.h"
+
+#include "common/KvDictionary.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Generics.h"
+#include "platform/rtl/Random.h"
+#include "platform/rtl/RtlConsts.h"
+
+namespace kv {
+
+namespace {
+
+// The individual as a GA individual: a plain cast for the population's own class, a checked
+// one (EInvalidCast) for anything else.
+TKvGAIndividual* AsGAIndividual(TKvIndividual* Item) {
+  if (Item && Item->ClassType() == TKvGAIndividual::StaticClass()) return static_cast<TKvGAIndividual*>(Item);
+  return As<TKvGAIndividual>(Item);
+}
+
+}  // namespace
+
+TKvCustomGeneticAlgorithm::TKvCustomGeneticAlgorithm(TComponent* AOwner) : TKvCustomGeneticComponent(AOwner) {}
+
+TKvCustomGeneticAlgorithm::~TKvCustomGeneticAlgorithm() { FGenes.reset(); }
+
+void TKvCustomGeneticAlgorithm::AfterConstruction() {
+  TKvCustomGeneticComponent::AfterConstruction();
+  FGenes = CreateGenes(TKvGAGene::StaticClass());
+}
+
+std::unique_ptr<TKvPopulation> TKvCustomGeneticAlgorithm::CreatePopulation(TKvIndividualClass) {
+  return New<TKvGAPopulation>(this, TKvGAIndividual::StaticClass());
+}
+
+std::unique_ptr<TKvGAGenes> TKvCustomGeneticAlgorithm::CreateGenes(TClass GeneClass) {
+  return New<TKvGAGenes>(this, GeneClass);
+}
+
+void TKvCustomGeneticAlgorithm::DoAssign(TPersistent* Source) {
+  if (auto* source = dynamic_cast<TKvCustomGeneticAlgorithm*>(Source)) {
+    FGeneSize = source->FGeneSize;
+    FCrossoverMethod = source->FCrossoverMethod;
+    FGenes->Assign(source->FGenes.get());
+  }
+  TKvCustomGeneticComponent::DoAssign(Source);
+}
+
+// ---- Notifications from the population and the genotype ----------------------------------
+
+void TKvCustomGeneticAlgorithm::PopulationNotify(TCollectionItem* Item, TCollectionNotification Action) {
+  TKvCustomGeneticComponent::PopulationNotify(Item, Action);
+  if (Action == TCollectionNotification::cnAdded)
+    if (auto* individual = dynamic_cast<TKvGAIndividual*>(Item)) individual->GetBits()->SetSize(FGeneSize);
+}
+
+void TKvCustomGeneticAlgorithm::GeneNotify(TKvGAGene*, TCollectionNotification) {}
+
+void TKvCustomGeneticAlgorithm::GeneUpdate(TKvGAGene*) {}
+
+void TKvCustomGeneticAlgorithm::GenesSizeChange() {
+  if (FGenes && FGeneSize < FGenes->GetSize()) SetGeneSize(FGenes->GetSize());
+}
+
+// ---- Properties ---------------------------------------------------------------------------
+
+void TKvCustomGeneticAlgorithm::SetGenes(TKvGAGenes* Value) { FGenes->Assign(Value); }
+
+void TKvCustomGeneticAlgorithm::SetGeneSize(Integer Value) {
+  if (Value == FGeneSize) return;
+  if (Value < 0) throw EArgumentOutOfRangeException(String(rtlconsts::SArgumentOutOfRange));
+  FGeneSize = Value;
+  TKvGAPopulation* population = GetPopulation();
+  population->BeginUpdate();
+  try {
+    for (Integer i = 0; i < population->GetCount(); ++i) {
+      TKvGAIndividual* individual = population->GetItem(i);
+      individual->GetBits()->SetSize(Value);
+      individual->Modified();
+    }
+  } catch (...) {
+    population->EndUpdate();
+    throw;
+  }
+  population->EndUpdate();
+}
+
+TKvGAPopulation* TKvCustomGeneticAlgorithm::GetPopulation() const {
+  return static_cast<TKvGAPopulation*>(TKvCustomGeneticComponent::GetPopulation());
+}
+
+void TKvCustomGeneticAlgorithm::SetPopulation(TKvGAPopulation* Value) { TKvCustomGeneticComponent::SetPopulation(Value); }
+
+TKvGAPopulation* TKvCustomGeneticAlgorithm::GetPreviousGeneration() const {
+  return static_cast<TKvGAPopulation*>(TKvCustomGeneticComponent::GetPreviousGeneration());
+}
+
+void TKvCustomGeneticAlgorithm::SetPreviousGeneration(TKvGAPopulation* Value) {
+  TKvCustomGeneticComponent::SetPreviousGeneration(Value);
+}
+
+TKvGAIndividual* TKvCustomGeneticAlgorithm::GetFittestIndividual() const {
+  return static_cast<TKvGAIndividual*>(TKvCustomGeneticComponent::GetFittestIndividual());
+}
+
+// ---- Initialisation -----------------------------------------------------------------------
+
+void TKvCustomGeneticAlgorithm::DoInitialize() { InitializeChromosomes(); }
+
+Integer TKvCustomGeneticAlgorithm::InitializeChromosomes() {
+  TKvGAPopulation* population = GetPopulation();
+  const Integer count = population->GetCount();
+  Integer budget = GetInitialDuplicatesRetries();
+  if (budget <= 0) {
+    for (Integer i = 0; i < count; ++i) population->GetItem(i)->GetBits()->Randomize();
+    return 0;
+  }
+  // Chromosomes are compared by their words; a registered chromosome does not change while
+  // the dictionary lives, so it can serve as its own key.
+  using TKey = const TKvGABits*;
+  generics::TKvDictionary<TKey, TKvGAIndividual*> registered(
+      count, TEqualityComparer<TKey>::Construct([](const TKey& a, const TKey& b) { return a->SameBits(b); },
+                                                [](const TKey& a) { return static_cast<int32_t>(a->Hash() >> 33); }));
+  Integer unique = 0;
+  for (Integer i = 0; i < count; ++i) {
+    TKvGAIndividual* individual = population->GetItem(i);
+    TKvGABits* bits = individual->GetBits();
+    bits->Randomize();
+    while (budget > 0) {
+      if (!registered.ContainsKey(bits)) {
+        registered.Add(bits, individual);
+        ++unique;
+        break;
+      }
+      --budget;
+      bits->Randomize();
+    }
+  }
+  return unique;
+}
+
+// ---- Reproduction -------------------------------------------------------------------------
+
+Integer TKvCustomGeneticAlgorithm::DrawCrossoverBit(Integer Size) const {
+  switch (FCrossoverMethod) {
+    case TGACrossoverMethod::cmGeneBoundary: {
+      const Integer genes = FGenes->GetCount();
+      // The first gene is never drawn: the bit is the first bit of a later gene.
+      if (genes >= 2) return FGenes->GetItem(1 + Random(genes - 1))->GetOffset();
+      // One gene (or none: the list's index error): steps of the gene's size.
+      const TKvGAGene* gene = FGenes->GetItem(0);
+      const Integer step = gene->GetSize();
+      if (step <= 0) throw EGAException(SGeneBoundaryZeroSize, {gene->GetDisplayName()});
+      return Random(Size) / step * step;
+    }
+    case TGACrossoverMethod::cmBitBoundary:
+      break;
+    case TGACrossoverMethod::cmByteBoundary:
+      if (FGeneSize >= 16) return 8 * (Random(Size / 8) + 1);
+      break;
+    case TGACrossoverMethod::cmWordBoundary:
+      if (FGeneSize >= 32) return 16 * (Random(Size / 16) + 1);
+      break;
+    case TGACrossoverMethod::cmLongwordBoundary:
+      if (FGeneSize >= 64) return 32 * (Random(Size / 32) + 1);
+      break;
+  }
+  return Random(Size);
+}
+
+bool TKvCustomGeneticAlgorithm::DoCrossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                                            TKvIndividual* Child2) {
+  TKvGAIndividual* parent1 = AsGAIndividual(Parent1);
+  TKvGAIndividual* parent2 = AsGAIndividual(Parent2);
+  TKvGAIndividual* child1 = AsGAIndividual(Child1);
+  TKvGAIndividual* child2 = Child2 ? AsGAIndividual(Child2) : nullptr;
+  bool flag = true;
+  Integer bit = DrawCrossoverBit(child1->GetBits()->GetSize());
+  if (FOnCrossover) FOnCrossover(this, parent1, parent2, child1, bit, flag);
+  if (flag) child1->GetBits()->CrossOver(parent1->GetBits(), parent2->GetBits(), bit);
+  if (!child2) return flag;
+  // The second child sees the parents the other way round, with the bit and the flag as the
+  // first call left them.
+  if (FOnCrossover) FOnCrossover(this, parent2, parent1, child2, bit, flag);
+  if (flag) child2->GetBits()->CrossOver(parent2->GetBits(), parent1->GetBits(), bit);
+  return flag;
+}
+
+bool TKvCustomGeneticAlgorithm::Mutate(TKvIndividual* Item) {
+  bool flag = true;
+  if (const TKvMutationEvent& handler = GetOnMutation()) handler(this, Item, flag);
+  if (flag) flag = DoMutate(Item);
+  return flag;
+}
+
+bool TKvCustomGeneticAlgorithm::DoMutate(TKvIndividual* Item) {
+  return AsGAIndividual(Item)->GetBits()->Mutate(GetMutationProbability());
+}
+
+bool TKvCustomGeneticAlgorithm::DoInvert(TKvIndividual* Item) {
+  AsGAIndividual(Item)->GetBits()->Invert(-1, -1);
+  return true;
+}
+
+}  // namespace kv
