@@ -1,6 +1,6 @@
 // Loading a delivery van: a small knapsack problem solved with typed genes.
 //
-// A courier picks which of twelve parcels to carry (one Boolean gene each), which vehicle to
+// A courier picks which of thirteen parcels to carry (one Boolean gene each), which vehicle to
 // take (an enumeration gene) and how many trips to drive (an integer gene). Every parcel has
 // a weight and a fee; every vehicle a capacity per trip and a cost per trip. The fitness is
 // the fees collected minus the driving costs, with a heavy penalty for overloading.
@@ -32,6 +32,7 @@ constexpr TParcel Parcels[] = {
     {u"Piano", 180, 260},  {u"Sofa", 70, 120},    {u"Fridge", 60, 95},  {u"Bicycle", 15, 40},
     {u"Boxes", 25, 35},    {u"Desk", 40, 60},     {u"Lamp", 4, 12},     {u"Mirror", 10, 30},
     {u"Washer", 65, 90},   {u"Books", 30, 28},    {u"Rug", 12, 22},     {u"Aquarium", 35, 75},
+    {u"Anvil", 150, 60},
 };
 
 struct TVehicle {
@@ -40,7 +41,7 @@ struct TVehicle {
   int Cost;      // euro per trip
 };
 
-constexpr TVehicle Vehicles[] = {{u"Bike", 30, 2}, {u"Van", 250, 40}, {u"Truck", 600, 110}};
+constexpr TVehicle Vehicles[] = {{u"Bike", 30, 2}, {u"Van", 200, 45}, {u"Truck", 450, 120}};
 
 std::string Utf8(const String& s) { return StringToUtf8(s); }
 
