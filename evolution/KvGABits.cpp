@@ -2,6 +2,7 @@
 // and their population.
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "evolution/KvGeneticAlgorithm.h"
 #include "platform/rtl/Exceptions.h"
@@ -76,7 +77,7 @@ void TKvGABits::Touched() const {
 void TKvGABits::DoAssign(const TBits* Source) {
   // A chromosome from a chromosome, the copy every child takes of its parent: a word copy
   // into storage that already has the size in the steady state.
-  if (Source && Source->ClassType() == TKvGABits::StaticClass()) {
+  if (Source && typeid(*Source) == typeid(TKvGABits)) {
     const auto* source = static_cast<const TKvGABits*>(Source);
     SetSize(source->GetSize());
     std::copy_n(source->Words(), source->GetWordCount(), MutableWords());
@@ -188,7 +189,7 @@ String TKvGAIndividual::ToString() const { return ClassName() + u" " + FBits->To
 
 void TKvGAIndividual::DoAssign(TPersistent* Source) {
   const TKvGAIndividual* source = nullptr;
-  if (Source && Source->ClassType() == ClassType())
+  if (Source && typeid(*Source) == typeid(*this))
     source = static_cast<const TKvGAIndividual*>(Source);
   else
     source = dynamic_cast<const TKvGAIndividual*>(Source);

@@ -3,6 +3,8 @@
 // KvGeneticAlgorithmXMLIO.cpp, its published properties in KvGAProperties.cpp.
 #include "evolution/KvGeneticAlgorithm.h"
 
+#include <typeinfo>
+
 #include "common/KvDictionary.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Generics.h"
@@ -16,7 +18,7 @@ namespace {
 // The individual as a GA individual: a plain cast for the population's own class, a checked
 // one (EInvalidCast) for anything else.
 TKvGAIndividual* AsGAIndividual(TKvIndividual* Item) {
-  if (Item && Item->ClassType() == TKvGAIndividual::StaticClass()) return static_cast<TKvGAIndividual*>(Item);
+  if (Item && typeid(*Item) == typeid(TKvGAIndividual)) return static_cast<TKvGAIndividual*>(Item);
   return As<TKvGAIndividual>(Item);
 }
 

@@ -77,6 +77,7 @@ class TKvGAGene : public TCollectionItem, public TPublishedProperties {
   // The enumerated values (created on first use). A change of the list of an enumeration gene
   // sets Size to BitsRequired of the number of values.
   TStrings* GetEnumerations();
+  // The list as it is: nil until first used.
   const TStrings* GetEnumerations() const { return FEnumerations.get(); }
   // Copies Value's strings into the gene's own list.
   void SetEnumerations(TStrings* Value);

@@ -25,7 +25,11 @@ void TKvIndividual::SetName(const String& Value) {
 }
 
 TKvPopulation* TKvIndividual::GetCollection() const {
-  return dynamic_cast<TKvPopulation*>(TCollectionItem::GetCollection());
+  // A class-reference test instead of dynamic_cast: every fitness evaluation and every child
+  // copy comes through here.
+  TCollection* collection = TCollectionItem::GetCollection();
+  return collection && collection->InheritsFrom(TKvPopulation::StaticClass()) ? static_cast<TKvPopulation*>(collection)
+                                                                              : nullptr;
 }
 
 TKvCustomGeneticComponent* TKvIndividual::Component() const {
@@ -81,7 +85,10 @@ void TKvIndividual::Modified() {
 String TKvIndividual::GetDisplayName() const { return FName.empty() ? TCollectionItem::GetDisplayName() : FName; }
 
 void TKvIndividual::DoAssign(TPersistent* Source) {
-  auto* source = dynamic_cast<TKvIndividual*>(Source);
+  // Every child of every generation is assigned from its parent: a class-reference test is far
+  // cheaper than dynamic_cast here.
+  auto* source = Source && Source->InheritsFrom(TKvIndividual::StaticClass()) ? static_cast<TKvIndividual*>(Source)
+                                                                               : nullptr;
   if (!source) {
     TCollectionItem::DoAssign(Source);
     return;

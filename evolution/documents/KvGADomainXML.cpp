@@ -20,7 +20,9 @@ TIntf<IXMLNode> SetItemValue(const TIntf<IXMLNode>& Item, const String& Value) {
 // ---- Value lists --------------------------------------------------------------------------
 
 TIntf<IXMLNode> TXMLBooleanList::Add(bool Value) { return SetItemValue(AddItem(-1), ToXML(Value)); }
-TIntf<IXMLNode> TXMLBooleanList::Insert(Integer Index, bool Value) { return SetItemValue(AddItem(Index), ToXML(Value)); }
+TIntf<IXMLNode> TXMLBooleanList::Insert(Integer Index, bool Value) {
+  return SetItemValue(AddItem(Index), ToXML(Value));
+}
 bool TXMLBooleanList::Get_Item(Integer Index) { return XMLListToBoolean(GetNode(Index)->GetText()); }
 
 TIntf<IXMLNode> TXMLIntegerList::Add(Integer Value) { return SetItemValue(AddItem(-1), ToXML(Value)); }
@@ -30,7 +32,9 @@ TIntf<IXMLNode> TXMLIntegerList::Insert(Integer Index, Integer Value) {
 Integer TXMLIntegerList::Get_Item(Integer Index) { return FromXML<Integer>(GetNode(Index)->GetText()); }
 
 TIntf<IXMLNode> TXMLFloatList::Add(Single Value) { return SetItemValue(AddItem(-1), ToXML(Value)); }
-TIntf<IXMLNode> TXMLFloatList::Insert(Integer Index, Single Value) { return SetItemValue(AddItem(Index), ToXML(Value)); }
+TIntf<IXMLNode> TXMLFloatList::Insert(Integer Index, Single Value) {
+  return SetItemValue(AddItem(Index), ToXML(Value));
+}
 Single TXMLFloatList::Get_Item(Integer Index) { return FromXML<Single>(GetNode(Index)->GetText()); }
 
 TIntf<IXMLNode> TXMLString_List::Add(const String& Value) { return SetItemValue(AddItem(-1), Value); }
@@ -163,7 +167,9 @@ void TXMLChromosomes::AfterConstruction() {
   TXMLNodeCollection::AfterConstruction();
 }
 
-TIntf<IXMLChromosome> TXMLChromosomes::Get_Chromosome(Integer Index) { return IntfCast<IXMLChromosome>(GetNode(Index)); }
+TIntf<IXMLChromosome> TXMLChromosomes::Get_Chromosome(Integer Index) {
+  return IntfCast<IXMLChromosome>(GetNode(Index));
+}
 TIntf<IXMLChromosome> TXMLChromosomes::Add() { return IntfCast<IXMLChromosome>(AddItem(-1)); }
 TIntf<IXMLChromosome> TXMLChromosomes::Insert(Integer Index) { return IntfCast<IXMLChromosome>(AddItem(Index)); }
 

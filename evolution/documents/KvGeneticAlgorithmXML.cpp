@@ -49,7 +49,9 @@ void TXMLGeneticAlgorithm::AfterConstruction() {
   TXMLGeneticDocumentType::AfterConstruction();
 }
 
-TIntf<IXMLGADomainType> TXMLGeneticAlgorithm::Get_Domain() { return GetChildBinding<IXMLGADomainType>(this, u"Domain"); }
+TIntf<IXMLGADomainType> TXMLGeneticAlgorithm::Get_Domain() {
+  return GetChildBinding<IXMLGADomainType>(this, u"Domain");
+}
 
 TIntf<KvGeneticAlgorithmXML::IXMLReproductionType> TXMLGeneticAlgorithm::Get_Reproduction() {
   return GetChildBinding<KvGeneticAlgorithmXML::IXMLReproductionType>(this, u"Reproduction");

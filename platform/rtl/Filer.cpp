@@ -105,7 +105,13 @@ void TWriter::WriteIdent(StringView Ident) {
 void TWriter::WriteStr(StringView Value) {
   const std::string bytes = StringToUtf8(Value);
   if (bytes.size() > std::numeric_limits<uint32_t>::max()) throw EWriteError(String(rtlconsts::SWriteError));
-  PutLE(*this, static_cast<uint32_t>(bytes.size()));
+  uint8_t count[5];
+  int n = 0;
+  for (auto v = static_cast<uint32_t>(bytes.size());; v >>= 7) {
+    count[n++] = static_cast<uint8_t>((v & 0x7F) | (v > 0x7F ? 0x80 : 0));
+    if (v <= 0x7F) break;
+  }
+  Write(count, n);
   Write(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
@@ -343,8 +349,28 @@ String TReader::ReadIdent() {
   }
 }
 
+uint32_t TReader::ReadCount() {
+  uint64_t v = 0;
+  for (int shift = 0;; shift += 7) {
+    uint8_t b;
+    Read(&b, 1);
+    v |= static_cast<uint64_t>(b & 0x7F) << shift;
+    if (!(b & 0x80)) break;
+    if (shift >= 28) RaiseInvalidImage();
+  }
+  if (v > std::numeric_limits<uint32_t>::max()) RaiseInvalidImage();
+  return static_cast<uint32_t>(v);
+}
+
+bool TReader::EndOfList() {
+  uint8_t b;
+  Read(&b, 1);
+  GetStream()->Seek(-1, TSeekOrigin::soCurrent);
+  return b == static_cast<uint8_t>(TValueType::vaNull);
+}
+
 String TReader::ReadStr() {
-  const uint32_t size = GetLE<uint32_t>(*this);
+  const uint32_t size = ReadCount();
   if (size > Remaining()) throw EReadError(String(rtlconsts::SReadError));
   std::string bytes(size, '\0');
   Read(bytes.data(), size);
@@ -369,10 +395,10 @@ void TReader::SkipValue() {
     case TValueType::vaInt64:
     case TValueType::vaDouble: skip(8); break;
     case TValueType::vaString:
-    case TValueType::vaIdent: skip(GetLE<uint32_t>(*this)); break;
+    case TValueType::vaIdent: skip(ReadCount()); break;
     case TValueType::vaBinary: skip(GetLE<uint32_t>(*this)); break;
     case TValueType::vaSet:
-      for (uint32_t n; (n = GetLE<uint32_t>(*this)) != 0;) skip(n);
+      for (uint32_t n; (n = ReadCount()) != 0;) skip(n);
       break;
     case TValueType::vaList: {
       TDepthGuard guard(this);

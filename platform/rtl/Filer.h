@@ -7,7 +7,10 @@
 //   component  = str(class name) str(component name) property* end child* end
 //                (children are the components the component owns, each a component)
 //   property   = str(property name) value
-//   str        = uint32 byte count, then that many bytes of UTF-8 (no terminator)
+//   str        = the byte count as an unsigned LEB128 number (7 bits a byte, low bits first,
+//                the high bit set on every byte but the last; at most 5 bytes), then that
+//                many bytes of UTF-8. A non-empty str never starts with a 0 byte, so the end
+//                of a list (the byte of vaNull) cannot be mistaken for a name.
 //   end        = the byte of vaNull
 //   value      = one tag byte (TValueType), then:
 //     vaNull        nothing: ends a list, a property list or a child list
@@ -170,7 +173,9 @@ class TReader : public TFiler {
   TValueType NextValue();
   // Reads a tag and raises EReadError "Invalid property value" unless it is Value.
   void CheckValue(TValueType Value);
-  bool EndOfList() { return NextValue() == TValueType::vaNull; }
+  // True when the next byte is the end of a list (vaNull); it is not consumed. Works before a
+  // tagged value and before a str (property and class names).
+  bool EndOfList();
   void ReadListBegin() { CheckValue(TValueType::vaList); }
   void ReadListEnd() { CheckValue(TValueType::vaNull); }
   Integer ReadInteger();
@@ -191,6 +196,7 @@ class TReader : public TFiler {
  private:
   struct TDepthGuard;
   int64_t Remaining() const;
+  uint32_t ReadCount();
   void ReadPropValue(TPersistent* Instance, const TPropInfo& PropInfo);
   void ReadInto(TPersistent* Instance);
   TComponent* DoReadComponent(TComponent* Component, TComponent* Owner);

@@ -16,7 +16,6 @@
 //   takes its f from the top 53 bits of the word's spare output, every further one from the
 //   main stream.
 #include <algorithm>
-#include <cmath>
 
 #include "platform/rtl/Random.h"
 
@@ -181,7 +180,9 @@ void TRandomGenerator::DrawBelow(double P, UInt64* MaskWords, Integer Bits) {
     const auto threshold = static_cast<unsigned>(scaled);
     // f < scaled - threshold for the 53-bit integer f / 2^53, as an integer comparison: the
     // scaling by 2^53 is exact, and an integer is below x exactly when it is below ceil(x).
-    const auto fractionBound = static_cast<UInt64>(std::ceil(std::ldexp(scaled - threshold, 53)));
+    const double boundary = (scaled - threshold) * 0x1.0p53;
+    auto fractionBound = static_cast<UInt64>(boundary);
+    if (static_cast<double>(fractionBound) < boundary) ++fractionBound;
 #ifdef KV_DRAWS_AVX2
     const bool avx2 = HasAvx2();
 #endif

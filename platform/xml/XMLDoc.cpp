@@ -237,6 +237,20 @@ TXMLNode* TXMLDocument::AttributeNodeFor(pugi::xml_node_struct* Owner, pugi::xml
   return r;
 }
 
+const TXMLDocument::TChanges& TXMLDocument::ChangesOf(const pugi::xml_node_struct* Node) const {
+  static const TChanges kUnchanged;
+  auto it = FState->Changes.find(Node);
+  return it == FState->Changes.end() ? kUnchanged : it->second;
+}
+
+void TXMLDocument::ChildrenChanged(pugi::xml_node_struct* Node, bool Appended) {
+  TChanges& c = FState->Changes[Node];
+  ++c.Children;
+  if (!Appended) c.AppendsFrom = c.Children;
+}
+
+void TXMLDocument::AttributesChanged(pugi::xml_node_struct* Node) { ++FState->Changes[Node].Attributes; }
+
 void TXMLDocument::ForgetAttribute(pugi::xml_attribute_struct* Attribute) {
   auto it = FState->Cache.find(Attribute);
   if (it == FState->Cache.end()) return;
@@ -246,9 +260,10 @@ void TXMLDocument::ForgetAttribute(pugi::xml_attribute_struct* Attribute) {
 }
 
 void TXMLDocument::ForgetSubtree(pugi::xml_node_struct* Node) {
-  if (FState->Cache.empty()) return;
+  if (FState->Cache.empty() && FState->Changes.empty()) return;
   const pugi::xml_node root(Node);
   for (pugi::xml_node n = root; n;) {
+    FState->Changes.erase(n.internal_object());
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) ForgetAttribute(a.internal_object());
     if (auto it = FState->Cache.find(n.internal_object()); it != FState->Cache.end()) {
       it->second->Detach();
@@ -270,6 +285,7 @@ void TXMLDocument::ForgetAll() {
     FState->Detached.push_back(std::move(obj));
   }
   FState->Cache.clear();
+  FState->Changes.clear();
 }
 
 TIntf<IXMLNode> TXMLDocument::GetDocumentElement() {
@@ -283,7 +299,6 @@ TIntf<IXMLNode> TXMLDocument::AddChild(StringView TagName) {
   CheckName(TagName);
   const pugi::xml_node e = FState->Tree->append_child(ToUtf8(TagName).c_str());
   if (!e) throw EOutOfMemory(String(rtlconsts::SOutOfMemory));
-  Changed();
   return TIntf<IXMLNode>(NodeFor(e.internal_object()));
 }
 
@@ -332,7 +347,6 @@ void TXMLDocument::LoadFromBuffer(const void* Data, size_t Size, bool Utf16Nativ
   CheckWellFormed(*tree);
   ForgetAll();
   FState->Tree = std::move(tree);
-  Changed();
 }
 
 void TXMLDocument::LoadFromXML(StringView XML) { LoadFromBuffer(XML.data(), XML.size() * sizeof(Char), true); }

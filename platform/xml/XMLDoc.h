@@ -142,7 +142,9 @@ class TXMLNodeCollection : public TXMLNode, public virtual IXMLNodeCollection {
   String FItemTag;
   TGUID FItemInterface = IXMLNode::IID;
   mutable std::vector<pugi::xml_node_struct*> FItems;
+  mutable pugi::xml_node_struct* FItemsSeen = nullptr;  // the last child when cached
   mutable uint64_t FItemsVersion = 0;
+  mutable bool FItemsValid = false;
 };
 
 template <class I>
@@ -192,15 +194,23 @@ class TXMLDocument : public TInterfacedObject, public virtual IXMLDocument {
   void ForgetSubtree(pugi::xml_node_struct* Node);
   void ForgetAttribute(pugi::xml_attribute_struct* Attribute);
   void ForgetAll();
-  // Structural changes invalidate the cached item lists.
-  void Changed() { ++FVersion; }
-  uint64_t Version() const { return FVersion; }
+  // The change counts of a node's children and attributes, by which node lists and
+  // collections know when their cached items are stale. AppendsFrom is the count from which on
+  // every change of the children was an append at the end: a cache taken at that count or
+  // later catches up by reading only the children after the last one it saw.
+  struct TChanges {
+    uint64_t Children = 0;
+    uint64_t AppendsFrom = 0;
+    uint64_t Attributes = 0;
+  };
+  const TChanges& ChangesOf(const pugi::xml_node_struct* Node) const;
+  void ChildrenChanged(pugi::xml_node_struct* Node, bool Appended);
+  void AttributesChanged(pugi::xml_node_struct* Node);
   void LoadFromBuffer(const void* Data, size_t Size, bool Utf16Native);
 
   std::unique_ptr<TState> FState;
   TXMLDocOptions FOptions;
   std::vector<std::pair<String, TClass>> FDocBindings;
-  uint64_t FVersion = 1;
 };
 
 // A new, empty document whose declaration has the version (by default "1.0").

@@ -18,6 +18,8 @@ struct TXMLDocument::TState {
   std::unordered_map<const void*, std::unique_ptr<TXMLNode>> Cache;
   // Node objects that left the tree (or were replaced) but may still be referenced.
   std::vector<std::unique_ptr<TXMLNode>> Detached;
+  // The change counts of the nodes whose children or attributes changed.
+  std::unordered_map<const pugi::xml_node_struct*, TChanges> Changes;
 };
 
 // The children (or attributes) of a node as a live list.
@@ -49,7 +51,9 @@ class TXMLNodeList : public TInterfacedObject, public virtual IXMLNodeList {
   TXMLNode* FOwner;
   TKind FKind;
   mutable std::vector<const void*> FItems;
+  mutable pugi::xml_node_struct* FItemsSeen = nullptr;  // the last child when cached
   mutable uint64_t FItemsVersion = 0;
+  mutable bool FItemsValid = false;
 };
 
 namespace xmldetail {

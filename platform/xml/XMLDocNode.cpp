@@ -218,7 +218,7 @@ void TXMLNode::SetNodeValue(const TXMLValue& Value) {
     c = next;
   }
   if (!text.empty()) Checked(Checked(n.append_child(pugi::node_pcdata)).set_value(text.c_str()));
-  doc.Changed();
+  doc.ChildrenChanged(FNode, false);
 }
 
 String TXMLNode::GetText() const { return GetNodeValue().value_or(String()); }
@@ -275,13 +275,13 @@ void TXMLNode::SetAttribute(StringView Name, const TXMLValue& Value) {
     if (a) {
       Doc().ForgetAttribute(a.internal_object());
       n.remove_attribute(a);
-      Doc().Changed();
+      Doc().AttributesChanged(FNode);
     }
     return;
   }
   if (!a) {
     a = Checked(n.append_attribute(name.c_str()));
-    Doc().Changed();
+    Doc().AttributesChanged(FNode);
   }
   Checked(a.set_value(ToUtf8(*Value).c_str()));
 }
@@ -307,7 +307,7 @@ TIntf<IXMLNode> TXMLNode::AddChild(StringView TagName, Integer Index) {
     else RaiseIndex(Index);
   }
   Checked(added);
-  Doc().Changed();
+  Doc().ChildrenChanged(FNode, added == n.last_child());
   return TIntf<IXMLNode>(Doc().NodeFor(added.internal_object()));
 }
 
@@ -341,16 +341,23 @@ TXMLNodeCollection::TXMLNodeCollection() = default;
 TXMLNodeCollection::~TXMLNodeCollection() = default;
 
 const std::vector<pugi::xml_node_struct*>& TXMLNodeCollection::Items() const {
-  const TXMLDocument& doc = Doc();
-  if (FItemsVersion != doc.Version()) {
+  const TXMLDocument::TChanges& changes = Doc().ChangesOf(FNode);
+  if (FItemsValid && FItemsVersion == changes.Children) return FItems;
+  const pugi::xml_node parent(FNode);
+  pugi::xml_node from = parent.first_child();
+  if (FItemsValid && FItemsVersion >= changes.AppendsFrom && FItemsSeen) {
+    from = pugi::xml_node(FItemsSeen).next_sibling();  // only appends since: read the new children
+  } else if (!(FItemsValid && FItemsVersion >= changes.AppendsFrom)) {
     FItems.clear();
-    if (FNodeType == TNodeType::ntElement && !FItemTag.empty()) {
-      const std::string tag = ToUtf8(FItemTag);
-      for (pugi::xml_node c = pugi::xml_node(FNode).first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && tag == c.name()) FItems.push_back(c.internal_object());
-    }
-    FItemsVersion = doc.Version();
   }
+  if (FNodeType == TNodeType::ntElement && !FItemTag.empty()) {
+    const std::string tag = ToUtf8(FItemTag);
+    for (pugi::xml_node c = from; c; c = c.next_sibling())
+      if (c.type() == pugi::node_element && tag == c.name()) FItems.push_back(c.internal_object());
+  }
+  FItemsSeen = FNodeType == TNodeType::ntElement ? parent.last_child().internal_object() : nullptr;
+  FItemsVersion = changes.Children;
+  FItemsValid = true;
   return FItems;
 }
 
@@ -381,7 +388,7 @@ void TXMLNodeCollection::Clear() {
     doc.ForgetSubtree(item);
     RemoveChild(n, pugi::xml_node(item));
   }
-  doc.Changed();
+  doc.ChildrenChanged(FNode, false);
 }
 
 void TXMLNodeCollection::Delete(Integer Index) {
@@ -391,7 +398,7 @@ void TXMLNodeCollection::Delete(Integer Index) {
   TXMLDocument& doc = Doc();
   doc.ForgetSubtree(item);
   RemoveChild(pugi::xml_node(FNode), pugi::xml_node(item));
-  doc.Changed();
+  doc.ChildrenChanged(FNode, false);
 }
 
 Integer TXMLNodeCollection::Remove(const TIntf<IXMLNode>& Node) {
@@ -417,7 +424,7 @@ TIntf<IXMLNode> TXMLNodeCollection::AddItem(Integer Index) {
   else if (Index >= 0 && Index < count) added = n.insert_child_before(tag.c_str(), pugi::xml_node(items[Index]));
   else RaiseIndex(Index);
   Checked(added);
-  Doc().Changed();
+  Doc().ChildrenChanged(FNode, added == n.last_child());
   return ItemNode(added.internal_object());
 }
 
@@ -425,21 +432,29 @@ TIntf<IXMLNode> TXMLNodeCollection::AddItem(Integer Index) {
 // TXMLNodeList
 
 const std::vector<const void*>& TXMLNodeList::Items() const {
-  const TXMLDocument& doc = FOwner->Doc();
-  if (FItemsVersion != doc.Version()) {
+  const TXMLDocument::TChanges& changes = FOwner->Doc().ChangesOf(FOwner->FNode);
+  const bool element = FOwner->FNodeType == TNodeType::ntElement;
+  const pugi::xml_node n(element ? FOwner->FNode : nullptr);
+  if (FKind == TKind::lkAttributes) {
+    if (FItemsValid && FItemsVersion == changes.Attributes) return FItems;
     FItems.clear();
-    if (FOwner->FNodeType == TNodeType::ntElement) {
-      const pugi::xml_node n(FOwner->FNode);
-      if (FKind == TKind::lkChildren) {
-        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-          if (IsListedChild(c)) FItems.push_back(c.internal_object());
-      } else {
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-          FItems.push_back(a.internal_object());
-      }
-    }
-    FItemsVersion = doc.Version();
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) FItems.push_back(a.internal_object());
+    FItemsVersion = changes.Attributes;
+    FItemsValid = true;
+    return FItems;
   }
+  if (FItemsValid && FItemsVersion == changes.Children) return FItems;
+  pugi::xml_node from = n.first_child();
+  if (FItemsValid && FItemsVersion >= changes.AppendsFrom && FItemsSeen) {
+    from = pugi::xml_node(FItemsSeen).next_sibling();  // only appends since: read the new children
+  } else if (!(FItemsValid && FItemsVersion >= changes.AppendsFrom)) {
+    FItems.clear();
+  }
+  for (pugi::xml_node c = from; c; c = c.next_sibling())
+    if (IsListedChild(c)) FItems.push_back(c.internal_object());
+  FItemsSeen = n.last_child().internal_object();
+  FItemsVersion = changes.Children;
+  FItemsValid = true;
   return FItems;
 }
 
@@ -503,7 +518,8 @@ void TXMLNodeList::DeleteItem(const void* Item) {
     doc.ForgetAttribute(a);
     n.remove_attribute(pugi::xml_attribute(a));
   }
-  doc.Changed();
+  if (FKind == TKind::lkChildren) doc.ChildrenChanged(FOwner->FNode, false);
+  else doc.AttributesChanged(FOwner->FNode);
 }
 
 void TXMLNodeList::Delete(Integer Index) {

@@ -87,8 +87,8 @@ TEST(GADomainXML, GenoTypeKeepsTheGeneOrderAcrossKinds) {
 }
 
 TEST(GADomainXML, AbsentAttributesElementsAndChildrenReadAsDefaults) {
-  TIntf<IXMLGenoType> geno = GetGenoType(Parse(
-      u"<GenoType><EnumerationGene/><IntegerGene><Name/><Size></Size><MinValue/></IntegerGene></GenoType>"));
+  TIntf<IXMLGenoType> geno = GetGenoType(
+      Parse(u"<GenoType><EnumerationGene/><IntegerGene><Name/><Size></Size><MinValue/></IntegerGene></GenoType>"));
   EXPECT_EQ(geno->Get_Size(), 0);
   TIntf<IXMLEnumerationGeneType> e = geno->Get_EnumerationGene()->Get_Item(0);
   EXPECT_EQ(e->Get_Enumeration()->GetCount(), 0);
@@ -111,7 +111,8 @@ TEST(GADomainXML, AbsentAttributesElementsAndChildrenReadAsDefaults) {
   EXPECT_EQ(fittest->Get_Genes()->Get_IntegerGeneValue()->GetCount(), 0);
   EXPECT_EQ(domain->Get_GenoType()->Get_Size(), 0);
   EXPECT_EQ(domain->Get_Chromosomes()->GetCount(), 0);
-  EXPECT_EQ(domain->GetXML(), u"<GADomain><FittestIndividual><Genes/></FittestIndividual><GenoType/><Chromosomes/></GADomain>");
+  EXPECT_EQ(domain->GetXML(),
+            u"<GADomain><FittestIndividual><Genes/></FittestIndividual><GenoType/><Chromosomes/></GADomain>");
 
   EXPECT_EQ(GetChromosomes(Parse(u"<Chromosomes/>"))->GetCount(), 0);
 }
@@ -122,13 +123,11 @@ TEST(GADomainXML, OnlyTheFourGeneTagsAnswerAsGenes) {
   TIntf<IXMLNodeList> children = geno->GetChildNodes();
   std::vector<std::string> kinds;
   for (Integer i = 0; i < children->GetCount(); ++i) kinds.push_back(KindOf(children->GetNode(i)));
-  EXPECT_EQ(kinds,
-            (std::vector<std::string>{"boolean", "none", "none", "float", "none", "integer", "enumeration"}));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"boolean", "none", "none", "float", "none", "integer", "enumeration"}));
   EXPECT_THROW(IntfCast<IXMLGeneType>(children->GetNode(1)), EIntfCastError);
   // A gene element under a foreign parent is not bound to a gene class.
-  EXPECT_FALSE(Supports<IXMLGeneType>(GetChromosomes(Parse(u"<Chromosomes><BooleanGene/></Chromosomes>"))
-                                          ->GetChildNodes()
-                                          ->GetNode(0)));
+  EXPECT_FALSE(Supports<IXMLGeneType>(
+      GetChromosomes(Parse(u"<Chromosomes><BooleanGene/></Chromosomes>"))->GetChildNodes()->GetNode(0)));
 }
 
 TEST(GADomainXML, ChromosomeValuesInterleaveAfterTheBits) {
@@ -174,8 +173,8 @@ TEST(GADomainXML, ChromosomeValuesInterleaveAfterTheBits) {
 }
 
 TEST(GADomainXML, ValueListItemsConvertWithoutAnAbsentTest) {
-  TIntf<IXMLGenes> genes = IntfCast<IXMLChromosome>(
-                               GetChromosomes(Parse(u"<Chromosomes><Chromosome><Genes>"
+  TIntf<IXMLGenes> genes =
+      IntfCast<IXMLChromosome>(GetChromosomes(Parse(u"<Chromosomes><Chromosome><Genes>"
                                                     u"<BooleanGeneValue>TRUE</BooleanGeneValue>"
                                                     u"<BooleanGeneValue>1</BooleanGeneValue>"
                                                     u"<BooleanGeneValue>0</BooleanGeneValue>"
@@ -185,7 +184,7 @@ TEST(GADomainXML, ValueListItemsConvertWithoutAnAbsentTest) {
                                                     u"<EnumerationGeneValue/>"
                                                     u"</Genes></Chromosome></Chromosomes>"))
                                    ->Get_Chromosome(0))
-                               ->Get_Genes();
+          ->Get_Genes();
   // The general Boolean conversion: numbers count, other words do not convert.
   EXPECT_TRUE(genes->Get_BooleanGeneValue()->Get_Item(0));
   EXPECT_TRUE(genes->Get_BooleanGeneValue()->Get_Item(1));

@@ -272,6 +272,21 @@ TEST(Filer, IntegersUseTheSmallestTagAndSixtyFourBitValuesInRangeLookLike32Bit) 
   EXPECT_EQ(std::memcmp(a.Memory(), b.Memory(), static_cast<size_t>(a.GetSize())), 0);
 }
 
+TEST(Filer, NamesOfAnyLengthAreNeverTakenForTheEndOfAList) {
+  for (size_t length : {1, 15, 16, 127, 128, 256, 16384, 70000}) {
+    const String name(length, u'n');
+    TMemoryStream s;
+    TWriter w(&s);
+    w.WriteStr(name);
+    w.WriteListEnd();
+    s.SetPosition(0);
+    TReader r(&s);
+    EXPECT_FALSE(r.EndOfList()) << length;
+    EXPECT_EQ(r.ReadStr(), name);
+    EXPECT_TRUE(r.EndOfList());
+  }
+}
+
 TEST(Filer, BadStreamsRaiseReadErrors) {
   auto make = [](auto&& body) {
     TMemoryStream s;
@@ -294,7 +309,7 @@ TEST(Filer, BadStreamsRaiseReadErrors) {
       {make([](TWriter& w) { w.WritePropName(u"Level"); w.WriteInteger(int64_t{1} << 33); }), u"Invalid property value"},
       {make([](TWriter& w) { w.WritePropName(u"Count"); w.WriteInteger(-1); }), u"Invalid property value"},
       {make([](TWriter& w) { w.WritePropName(u"Ratio"); w.WriteFloat(1e300); }), u"Invalid property value"},
-      {make([](TWriter& w) { w.WriteValue(TValueType(99)); }), u"Invalid stream format"},
+      {make([](TWriter& w) { w.WritePropName(u"Level"); w.WriteValue(TValueType(99)); }), u"Invalid stream format"},
       // A string that claims more bytes than the stream holds.
       {make([](TWriter& w) { w.WritePropName(u"Caption"); w.WriteValue(TValueType::vaString); w.Write("\xff\xff\xff\x7f", 4); }),
        u"Stream read error"},
