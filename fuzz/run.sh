@@ -25,4 +25,4 @@ clang++ -std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off \
   -I"$root" "${sources[@]}" -lpugixml -o "$out/fuzz_xml_load"
 
 "$out/fuzz_xml_load" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 "$out/corpus" "$here/seeds"
+  -print_final_stats=1 -artifact_prefix="$out/" "$out/corpus" "$here/seeds"

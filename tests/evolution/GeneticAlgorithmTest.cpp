@@ -23,8 +23,10 @@ void* operator new(std::size_t Size) {
   if (void* p = std::malloc(Size ? Size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* P) noexcept { std::free(P); }
-void operator delete(void* P, std::size_t) noexcept { std::free(P); }
+// Kept out of line: inlined into a caller of the standard new, g++ would take the pairing of
+// malloc and free for a mismatch.
+__attribute__((noinline)) void operator delete(void* P) noexcept { std::free(P); }
+__attribute__((noinline)) void operator delete(void* P, std::size_t) noexcept { std::free(P); }
 
 using namespace gatest;
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/xml/XMLDoc.h"
 
 using namespace kv;
@@ -253,6 +256,40 @@ TEST(XMLBinding, ChildClassesCollectionsAndRootBinding) {
   items->Clear();
   EXPECT_EQ(items->GetCount(), 0);
   EXPECT_TRUE(box->GetChildNodes()->FindNode(u"Other"));
+}
+
+TEST(XMLBinding, ListsStayCurrentThroughInterleavedChanges) {
+  // Two collections over one parent and its child list, edited in a seeded random order; after
+  // every step each must agree with the document's own text.
+  TIntf<IXMLDocument> doc = NewXMLDocument();
+  TIntf<IXMLBox> box = GetBox(doc);
+  TIntf<IXMLItemList> items = box->Get_Items();
+  TIntf<IXMLNodeList> kids = box->GetChildNodes();
+  std::mt19937 rng(20240611);
+  int next = 0;
+  for (int step = 0; step < 400; ++step) {
+    const Integer count = items->GetCount();
+    switch (rng() % 6) {
+      case 0: items->Add()->Set_Name(IntToStr(next++)); break;
+      case 1: items->Insert(static_cast<Integer>(rng() % (count + 1)))->Set_Name(IntToStr(next++)); break;
+      case 2: if (count > 0) items->Delete(static_cast<Integer>(rng() % count)); break;
+      case 3: box->AddChild(u"Other")->SetText(u"x"); break;
+      case 4: box->AddChild(u"Other", static_cast<Integer>(rng() % (kids->GetCount() + 1))); break;
+      case 5: if (kids->GetCount() > 0) kids->Delete(static_cast<Integer>(rng() % kids->GetCount())); break;
+    }
+    TIntf<IXMLDocument> copy = NewXMLDocument();
+    copy->LoadFromXML(doc->GetXML());
+    TIntf<IXMLNodeList> expected = copy->GetDocumentElement()->GetChildNodes();
+    ASSERT_EQ(kids->GetCount(), expected->GetCount()) << step;
+    std::vector<String> names;
+    for (Integer i = 0; i < expected->GetCount(); ++i) {
+      EXPECT_EQ(kids->GetNode(i)->GetNodeName(), expected->GetNode(i)->GetNodeName()) << step;
+      if (expected->GetNode(i)->GetNodeName() == u"Item")
+        names.push_back(expected->GetNode(i)->GetAttribute(u"name").value_or(String()));
+    }
+    ASSERT_EQ(items->GetCount(), static_cast<Integer>(names.size())) << step;
+    for (Integer i = 0; i < items->GetCount(); ++i) EXPECT_EQ(items->Get_Item(i)->Get_Name(), names[i]) << step;
+  }
 }
 
 TEST(XMLBinding, LoadedDocumentBindsByRootTag) {
