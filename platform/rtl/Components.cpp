@@ -1,3 +1,4 @@
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Components.h"
 
 #include <algorithm>
@@ -14,15 +15,6 @@ namespace {
 
 using enum TComponentStateItem;
 
-Char FoldAscii(Char c) { return c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c; }
-
-// Component names compare without regard to the case of A to Z.
-bool SameName(StringView a, StringView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
 
 bool IsIdentStart(Char c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
 bool IsIdentChar(Char c) { return IsIdentStart(c) || (c >= u'0' && c <= u'9'); }
@@ -90,7 +82,7 @@ void TComponent::SetName(const String& NewName) {
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) {
-  if (!AComponent || SameName(CurName, NewName)) return;
+  if (!AComponent || SameText(CurName, NewName)) return;
   const TComponent* other = FindComponent(NewName);
   if (other && other != AComponent) throw EComponentError(rtlconsts::SDuplicateName, {NewName});
 }
@@ -103,7 +95,7 @@ TComponent* TComponent::GetComponent(Integer Index) const {
 TComponent* TComponent::FindComponent(StringView AName) const {
   if (AName.empty()) return nullptr;
   for (TComponent* c : FComponents)
-    if (SameName(c->FName, AName)) return c;
+    if (SameText(c->FName, AName)) return c;
   return nullptr;
 }
 

@@ -1,3 +1,4 @@
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Filer.h"
 
 #include <bit>
@@ -18,17 +19,6 @@ namespace {
 
 constexpr char kSignature[4] = {'K', 'V', 'F', '1'};
 constexpr int kMaxDepth = 256;  // nesting of lists, objects and components in one stream
-
-bool SameName(StringView a, StringView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    Char x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x = static_cast<Char>(x - 32);
-    if (y >= u'a' && y <= u'z') y = static_cast<Char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 template <class U>
 void PutLE(TWriter& w, U v) {
@@ -423,13 +413,13 @@ void TReader::SkipValue() {
 }
 
 void TReader::DefineProperty(const String& Name, const TReaderProc& ReadData, const TWriterProc&, bool) {
-  if (FPropName.empty() || !ReadData || !SameName(Name, FPropName)) return;
+  if (FPropName.empty() || !ReadData || !SameText(Name, FPropName)) return;
   FPropName.clear();  // handled: a nested read starts with no pending name
   ReadData(this);
 }
 
 void TReader::DefineBinaryProperty(const String& Name, const TStreamProc& ReadData, const TStreamProc&, bool) {
-  if (FPropName.empty() || !ReadData || !SameName(Name, FPropName)) return;
+  if (FPropName.empty() || !ReadData || !SameText(Name, FPropName)) return;
   FPropName.clear();
   CheckValue(TValueType::vaBinary);
   const uint32_t size = GetLE<uint32_t>(*this);

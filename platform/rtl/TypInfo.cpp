@@ -1,3 +1,4 @@
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/TypInfo.h"
 
 #include <cmath>
@@ -13,17 +14,6 @@ namespace {
 constexpr const char16_t* kBooleanNames[] = {u"False", u"True"};
 constexpr TEnumTypeInfo kBooleanTypeInfo{u"Boolean", kBooleanNames};
 
-bool SameName(StringView a, StringView b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    Char x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x = static_cast<Char>(x - 32);
-    if (y >= u'a' && y <= u'z') y = static_cast<Char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 [[noreturn]] void RaisePropertyValue() { throw EPropertyError(String(rtlconsts::SInvalidPropertyValue)); }
 
 }  // namespace
@@ -37,7 +27,7 @@ String GetEnumName(const TEnumTypeInfo& TypeInfo, Integer Value) {
 
 Integer GetEnumValue(const TEnumTypeInfo& TypeInfo, StringView Name) {
   for (size_t i = 0; i < TypeInfo.Names.size(); ++i)
-    if (SameName(Name, TypeInfo.Names[i])) return static_cast<Integer>(i);
+    if (SameText(Name, TypeInfo.Names[i])) return static_cast<Integer>(i);
   return -1;
 }
 
@@ -69,7 +59,7 @@ TPropList::TPropList(const TPropList& Inherited, std::initializer_list<TPropInfo
 
 void TPropList::Put(const TPropInfo& Prop) {
   for (TPropInfo& p : FItems)
-    if (SameName(p.GetName(), Prop.GetName())) {
+    if (SameText(p.GetName(), Prop.GetName())) {
       p = Prop;
       return;
     }
@@ -83,7 +73,7 @@ const TPropInfo& TPropList::GetItem(Integer Index) const {
 
 const TPropInfo* TPropList::Find(StringView Name) const {
   for (const TPropInfo& p : FItems)
-    if (SameName(p.GetName(), Name)) return &p;
+    if (SameText(p.GetName(), Name)) return &p;
   return nullptr;
 }
 
