@@ -6,6 +6,8 @@
 #   ./dev.sh tsan     ThreadSanitizer build of the tests
 #   ./dev.sh demo     build and run the demo program
 #   ./dev.sh bench    build and run the benchmarks
+#   ./dev.sh peers    OneMax side by side with GAlib and DEAP (bench/peers/run.sh)
+#   ./dev.sh fuzz [s] fuzz the XML loader for s seconds (clang + libFuzzer; default 60)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -64,5 +66,7 @@ case "${1:-test}" in
     build release
     for b in build/release/bench/bench_*; do [ -x "$b" ] && "$b" "${@:2}"; done
     ;;
-  *) echo "usage: $0 {setup|build|test|tsan|demo|bench}"; exit 2 ;;
+  peers) setup; bench/peers/run.sh ;;
+  fuzz) PACKAGES+=(clang libclang-rt-14-dev); setup; fuzz/run.sh "${2:-60}" ;;
+  *) echo "usage: $0 {setup|build|test|tsan|demo|bench|peers|fuzz}"; exit 2 ;;
 esac
