@@ -7,6 +7,8 @@
 namespace kv {
 
 class TFiler;
+class TReader;
+class TWriter;
 
 class TPersistent : public TObject {
   KV_CLASS(TPersistent, TObject)

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
@@ -635,6 +636,32 @@ void TStringList::SetUpdateState(bool Updating) {
     Changing();
   else
     Changed();
+}
+
+void TStrings::DefineProperties(TFiler* Filer) {
+  TPersistent::DefineProperties(Filer);
+  Filer->DefineProperty(u"Strings", TReaderProc::Bind(this, &TStrings::ReadData),
+                        TWriterProc::Bind(this, &TStrings::WriteData), GetCount() > 0);
+}
+
+void TStrings::ReadData(TReader* Reader) {
+  BeginUpdate();
+  try {
+    Clear();
+    Reader->ReadListBegin();
+    while (!Reader->EndOfList()) Add(Reader->ReadString());
+    Reader->ReadListEnd();
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TStrings::WriteData(TWriter* Writer) {
+  Writer->WriteListBegin();
+  for (int32_t i = 0, n = GetCount(); i < n; ++i) Writer->WriteString(Get(i));
+  Writer->WriteListEnd();
 }
 
 }  // namespace kv

@@ -145,6 +145,10 @@ class TStrings : public TPersistent {
   bool GetWriteBOM() const { return FWriteBOM; }
   void SetWriteBOM(bool Value) { FWriteBOM = Value; }
 
+  // Streams the lines with a form as the property "Strings" (a list of strings), written only
+  // when there are lines; reading replaces the lines in one update bracket.
+  void DefineProperties(TFiler* Filer) override;
+
  protected:
   // Copies lines, objects and the text settings from another TStrings (inside one batch).
   void DoAssign(TPersistent* Source) override;
@@ -155,6 +159,9 @@ class TStrings : public TPersistent {
   [[noreturn]] static void Error(const char16_t* Msg);
 
  private:
+  void ReadData(TReader* Reader);
+  void WriteData(TWriter* Writer);
+
   String FLineBreak = u"\n";
   Char FNameValueSeparator = u'=';
   Char FDelimiter = u',';

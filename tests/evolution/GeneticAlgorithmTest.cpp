@@ -333,6 +333,9 @@ TEST(GeneticAlgorithm, FormRoundTripKeepsGenesAndSettings) {
   TKvGAGene* flag = genes->Add();
   flag->SetGeneType(TGeneType::gtBoolean);
   flag->SetSize(1);
+  TKvGAGene* colour = genes->Add();
+  colour->SetGeneType(TGeneType::gtEnumeration);
+  for (const char16_t* name : {u"Red", u"Green", u"Blue"}) colour->GetEnumerations()->Add(name);
   source->SetGeneSize(40);
   source->SetCrossoverMethod(TGACrossoverMethod::cmWordBoundary);
   source->SetSelectionMethod(TGASelectionMethod::smTournament);
@@ -346,7 +349,7 @@ TEST(GeneticAlgorithm, FormRoundTripKeepsGenesAndSettings) {
   auto target = New<TKvGeneticAlgorithm>(nullptr);
   ReadComponent(&stream, target.get());
 
-  ASSERT_EQ(target->GetGenes()->GetCount(), 3);
+  ASSERT_EQ(target->GetGenes()->GetCount(), 4);
   const TKvGAGene* signedGene = target->GetGenes()->GetItem(0);
   EXPECT_EQ(signedGene->GetName(), u"offset");
   EXPECT_TRUE(signedGene->GetPreserveSignBit());
@@ -357,6 +360,12 @@ TEST(GeneticAlgorithm, FormRoundTripKeepsGenesAndSettings) {
   EXPECT_EQ(negative->GetMinValue(), -20);
   EXPECT_EQ(negative->GetMaxValue(), 0);
   EXPECT_EQ(target->GetGenes()->GetItem(2)->GetGeneType(), TGeneType::gtBoolean);
+  // The enumerated values travel with the form, and their number sets the gene's size again.
+  const TKvGAGene* enumerated = target->GetGenes()->GetItem(3);
+  ASSERT_NE(enumerated->GetEnumerations(), nullptr);
+  EXPECT_EQ(enumerated->GetEnumerations()->GetText(), u"Red\nGreen\nBlue\n");
+  EXPECT_EQ(enumerated->GetSize(), 2);
+  EXPECT_EQ(enumerated->GetOffset(), 25);
   EXPECT_EQ(target->GetGeneSize(), 40);
   EXPECT_EQ(target->GetCrossoverMethod(), TGACrossoverMethod::cmWordBoundary);
   EXPECT_EQ(target->GetSelectionMethod(), TGASelectionMethod::smTournament);
