@@ -14,7 +14,7 @@ namespace kv {
 
 void TCollectionItem::AfterConstruction() {
   TPersistent::AfterConstruction();
-  if (FCollection && FCollection->IndexOfItem(this) < 0) {
+  if (FCollection && !FListed) {
     TCollection* collection = std::exchange(FCollection, nullptr);
     collection->InsertItem(this);
   }
@@ -76,6 +76,7 @@ TCollection::~TCollection() {
     std::unique_ptr<TCollectionItem> item = std::move(FItems.back());
     FItems.pop_back();
     item->FCollection = nullptr;  // already unlisted: its destructor has nothing to leave
+    item->FListed = false;
   }
 }
 
@@ -112,11 +113,6 @@ void TCollection::Clear() {
     throw;
   }
   EndUpdate();
-}
-
-TCollectionItem* TCollection::GetItem(Integer Index) const {
-  if (Index < 0 || Index >= GetCount()) RaiseListIndexError(Index);
-  return FItems[static_cast<size_t>(Index)].get();
 }
 
 void TCollection::SetItem(Integer Index, TCollectionItem* Value) { GetItem(Index)->Assign(Value); }
@@ -174,6 +170,7 @@ void TCollection::Changed() {
 void TCollection::InsertItem(TCollectionItem* Item) {
   FItems.emplace_back(Item);
   Item->FCollection = this;
+  Item->FListed = true;
   Item->FID = FNextID++;
   Notify(Item, TCollectionNotification::cnAdded);
   Changed();
@@ -193,12 +190,14 @@ std::unique_ptr<TCollectionItem> TCollection::RemoveItem(TCollectionItem* Item) 
     FItems.erase(FItems.begin() + index);
   }
   Item->FCollection = nullptr;
+  Item->FListed = false;
   Changed();
   return owned;
 }
 
 Integer TCollection::IndexOfItem(const TCollectionItem* Item) const {
-  for (size_t i = 0; i < FItems.size(); ++i)
+  // From the end: an item is listed once, and Clear and the destructor let go of the last.
+  for (size_t i = FItems.size(); i-- > 0;)
     if (FItems[i].get() == Item) return static_cast<Integer>(i);
   return -1;
 }

@@ -65,6 +65,9 @@ class TCollectionItem : public TPersistent {
   friend class TCollection;
   TCollection* FCollection = nullptr;
   Integer FID = 0;
+  // Listed by FCollection: lets a new item learn that it has still to join without a search
+  // of the list, which would make filling a collection quadratic.
+  bool FListed = false;
 };
 
 class TCollection : public TPersistent {
@@ -86,7 +89,11 @@ class TCollection : public TPersistent {
   void Clear();
   Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
 
-  TCollectionItem* GetItem(Integer Index) const;
+  // Inline: the evolution loops read every item of a population several times a generation.
+  TCollectionItem* GetItem(Integer Index) const {
+    if (Index < 0 || Index >= GetCount()) RaiseListIndexError(Index);
+    return FItems[static_cast<size_t>(Index)].get();
+  }
   // Copies Value into the item at Index (the item stays; it is Assign).
   void SetItem(Integer Index, TCollectionItem* Value);
   // The item with ID, or nil.

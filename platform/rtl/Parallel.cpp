@@ -5,6 +5,7 @@
 #include <climits>
 #include <exception>
 #include <mutex>
+#include <optional>
 
 #include "platform/rtl/Random.h"
 
@@ -48,6 +49,27 @@ UInt64 ItemSeed(UInt64 LoopSeed, Integer i) {
   return Mix(LoopSeed + Mix(static_cast<UInt64>(static_cast<int64_t>(i)) + 0x9E3779B97F4A7C15ull));
 }
 
+// The generator of one work item, seeded from the loop's seed and the item's index on its first
+// draw: an item that never draws (a fitness evaluation, typically) pays for no seeding.
+class TItemRandom final : public TRandomSource {
+ public:
+  TItemRandom(UInt64 LoopSeed, Integer Index) : FLoopSeed(LoopSeed), FIndex(Index) {}
+
+  double NextReal() override { return Generator().NextReal(); }
+  Integer NextInt(Integer Range) override { return Generator().NextInt(Range); }
+  UInt64 NextSeed() override { return Generator().NextSeed(); }
+  void DrawBelow(double P, UInt64* MaskWords, Integer Bits) override { Generator().DrawBelow(P, MaskWords, Bits); }
+
+ private:
+  TRandomGenerator& Generator() {
+    if (!FGenerator) FGenerator.emplace(ItemSeed(FLoopSeed, FIndex));
+    return *FGenerator;
+  }
+  UInt64 FLoopSeed;
+  Integer FIndex;
+  std::optional<TRandomGenerator> FGenerator;
+};
+
 // What one loop shares between its items.
 struct TLoop {
   void (*Invoke)(void*, Integer) = nullptr;
@@ -59,7 +81,7 @@ struct TLoop {
 
   void Run(Integer i) {
     if (i > LowestFailed.load(std::memory_order_relaxed)) return;
-    TRandomGenerator generator(ItemSeed(Seed, i));
+    TItemRandom generator(Seed, i);
     TRandomScope scope(generator);
     try {
       Invoke(Body, i);

@@ -2,8 +2,9 @@
 // (both inclusive) on the thread pool and returns when all have run (the join).
 //
 // Random numbers: before the loop one seed is drawn from the caller's current generator, and
-// each work item i draws from a generator of its own seeded from that seed and i. A seeded
-// run therefore gives the same draws whatever the number of threads, 1 included.
+// each work item i draws from a generator of its own seeded from that seed and i (on the item's
+// first draw, so that an item that draws nothing costs no seeding). A seeded run therefore
+// gives the same draws whatever the number of threads, 1 included.
 //
 // Exceptions: an item that raises does not stop the others below it; after the join the
 // exception of the lowest raising index is rethrown. Items above an index that has already
