@@ -383,7 +383,9 @@ void TKvCustomGeneticComponent::DoParallelEvolve() {
     const Integer pairs = (FPopulation->GetCount() + 1) / 2;
     FLastPair = pairs - 1;
     FLastPairCursor = FRouletteIndex;
-    TParallel::For(0, pairs - 1, [this](Integer j) { DoParallelEvolveOneStep(j); });
+    // Fixed placement: the fitness loop, over the same pairs, then evaluates each child on
+    // the thread that bred it, while its chromosome is in that thread's cache.
+    TParallel::For(0, pairs - 1, TParallelPlacement::Fixed, [this](Integer j) { DoParallelEvolveOneStep(j); });
     FRouletteIndex = FLastPairCursor;
     ParallelEvaluateFitness();
   } catch (...) {

@@ -11,8 +11,9 @@
 // Threads: Evolve runs on the caller's thread. ParallelEvolve breeds the pairs of child slots
 // and evaluates fitness on the thread pool; the application's handlers are then called from
 // pool threads, and making them thread-safe is the application's affair. Random draws made
-// inside the parallel loops come from per-item generators (platform/rtl/Parallel.h), so a
-// seeded run gives the same population whatever the number of threads.
+// inside the parallel loops come from per-item generators (platform/rtl/Parallel.h; both loops
+// run over the pairs, so the two children of a pair share one), so a seeded run gives the same
+// population whatever the number of threads.
 #pragma once
 
 #include <atomic>

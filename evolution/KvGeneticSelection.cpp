@@ -78,8 +78,14 @@ void TKvCustomGeneticComponent::ParallelEvaluateFitness() {
 
 void TKvCustomGeneticComponent::DoParallelCalculateFitnessStatistics() {
   const TKvPopulation* population = FPopulation.get();
-  // Each body evaluates its own individual only.
-  TParallel::For(0, population->GetCount() - 1, [population](Integer i) { population->GetItem(i)->GetFitness(); });
+  // Item j evaluates the children of pair j, individuals 2j and 2j + 1, on the thread that
+  // bred them in the pair loop (same range, fixed placement), so their chromosomes are read
+  // from that thread's cache. Each body touches its own two individuals only.
+  const Integer count = population->GetCount();
+  TParallel::For(0, (count + 1) / 2 - 1, TParallelPlacement::Fixed, [population, count](Integer j) {
+    population->GetItem(2 * j)->GetFitness();
+    if (2 * j + 1 < count) population->GetItem(2 * j + 1)->GetFitness();
+  });
   DoCalculateFitnessStatistics();
 }
 
@@ -88,7 +94,13 @@ void TKvCustomGeneticComponent::DoCalculateFitnessStatistics() {
   TKvIndividual* fittest = population->GetItem(0);
   FFittestIndividual = fittest;
   FMaxFitness = FMinFitness = FFitnessSum = fittest->GetFitness();
-  for (Integer i = 1; i < population->GetCount(); ++i) {
+  const Integer count = population->GetCount();
+  // After a parallel evaluation the fitnesses sit in other cores' caches: asking for them a few
+  // individuals ahead overlaps the transfers instead of waiting for each in turn.
+  constexpr Integer kAhead = 8;
+  for (Integer i = 1; i < std::min(count, 1 + kAhead); ++i) __builtin_prefetch(population->GetItem(i));
+  for (Integer i = 1; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(population->GetItem(i + kAhead));
     TKvIndividual* item = population->GetItem(i);
     const TGAFitness f = item->GetFitness();
     FFitnessSum += f;

@@ -21,6 +21,7 @@
 #define KV_PARALLEL_TBB 1
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
 #endif
 
@@ -108,7 +109,7 @@ int TParallel::MaxThreads() {
 #endif
 }
 
-void TParallel::ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body) {
+void TParallel::ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body, TParallelPlacement Placement) {
   if (High < Low) return;
   TLoop loop;
   loop.Invoke = Invoke;
@@ -120,11 +121,15 @@ void TParallel::ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body) {
     for (int64_t i = Low; i <= High; ++i) loop.Run(static_cast<Integer>(i));
   } else {
 #if defined(KV_PARALLEL_TBB)
-    auto run = [&loop, Low, High] {
-      tbb::parallel_for(tbb::blocked_range<int64_t>(Low, static_cast<int64_t>(High) + 1),
-                        [&loop](const tbb::blocked_range<int64_t>& r) {
-                          for (int64_t i = r.begin(); i != r.end(); ++i) loop.Run(static_cast<Integer>(i));
-                        });
+    auto run = [&loop, Low, High, Placement] {
+      const tbb::blocked_range<int64_t> range(Low, static_cast<int64_t>(High) + 1);
+      auto chunk = [&loop](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t i = r.begin(); i != r.end(); ++i) loop.Run(static_cast<Integer>(i));
+      };
+      if (Placement == TParallelPlacement::Fixed)
+        tbb::parallel_for(range, chunk, tbb::static_partitioner());
+      else
+        tbb::parallel_for(range, chunk);
     };
     if (tlsLimit && tlsLimit->Arena)
       tlsLimit->Arena->execute(run);
@@ -145,6 +150,7 @@ void TParallel::ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body) {
 #else
     for (int64_t i = Low; i <= High; ++i) loop.Run(static_cast<Integer>(i));
 #endif
+    static_cast<void>(Placement);
   }
   if (loop.Failure) std::rethrow_exception(loop.Failure);
 }

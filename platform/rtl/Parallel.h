@@ -10,6 +10,8 @@
 // exception of the lowest raising index is rethrown. Items above an index that has already
 // raised may be skipped.
 //
+// Placement: see TParallelPlacement.
+//
 // The pool is oneTBB's; without it the loop runs serially on the caller's thread with the same
 // per-item generators and the same exception rule. A ThreadSanitizer build runs the loop on a
 // plain team of threads, which the sanitizer can follow.
@@ -23,13 +25,26 @@
 
 namespace kv {
 
+// How a loop places its items on the threads. Balanced lets idle threads take work from busy
+// ones. Fixed splits the range into one part per thread and gives each part to the same
+// thread every time, as far as the pool allows: two Fixed loops over the same range then run
+// item i on the same thread, so data the first wrote is still in that thread's cache when the
+// second reads it. Results never depend on the placement.
+enum class TParallelPlacement { Balanced, Fixed };
+
 class TParallel {
  public:
   template <class F>
   static void For(Integer Low, Integer High, F&& Body) {
+    For(Low, High, TParallelPlacement::Balanced, std::forward<F>(Body));
+  }
+
+  // The same loop with the given placement of the items on the threads.
+  template <class F>
+  static void For(Integer Low, Integer High, TParallelPlacement Placement, F&& Body) {
     using TBody = std::remove_reference_t<F>;
     ForImpl(Low, High, [](void* body, Integer i) { (*static_cast<TBody*>(body))(i); },
-            const_cast<void*>(static_cast<const void*>(std::addressof(Body))));
+            const_cast<void*>(static_cast<const void*>(std::addressof(Body))), Placement);
   }
 
   // The number of threads a loop started on the calling thread may use.
@@ -37,7 +52,7 @@ class TParallel {
 
  private:
   using TInvoke = void (*)(void* body, Integer i);
-  static void ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body);
+  static void ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body, TParallelPlacement Placement);
 };
 
 // Limits the loops started on the calling thread, while it lives, to at most MaxThreads
