@@ -20,40 +20,33 @@ UInt64 WordMask(unsigned From, unsigned To) {
   return high & (kAllOnes << From);
 }
 
-// Copies bits From .. To - 1 of Source into Dest at the same positions. Each word is read and
-// written at the same index, so Source may be Dest.
-void CopyRange(UInt64* Dest, const UInt64* Source, int64_t From, int64_t To) {
+// Calls Apply(w, mask) for every word w that bits From .. To - 1 touch, with the mask of the
+// range's bits in that word (all ones for the words in between).
+template <class F>
+void ForEachWordInRange(int64_t From, int64_t To, F&& Apply) {
   if (From >= To) return;
   const auto first = static_cast<size_t>(From >> 6);
   const auto last = static_cast<size_t>((To - 1) >> 6);
   const auto lo = static_cast<unsigned>(From & 63);
   const auto hi = static_cast<unsigned>(((To - 1) & 63) + 1);
   if (first == last) {
-    const UInt64 m = WordMask(lo, hi);
-    Dest[first] = (Dest[first] & ~m) | (Source[first] & m);
+    Apply(first, WordMask(lo, hi));
     return;
   }
-  const UInt64 mf = WordMask(lo, 64);
-  Dest[first] = (Dest[first] & ~mf) | (Source[first] & mf);
-  for (size_t w = first + 1; w < last; ++w) Dest[w] = Source[w];
-  const UInt64 ml = WordMask(0, hi);
-  Dest[last] = (Dest[last] & ~ml) | (Source[last] & ml);
+  Apply(first, WordMask(lo, 64));
+  for (size_t w = first + 1; w < last; ++w) Apply(w, kAllOnes);
+  Apply(last, WordMask(0, hi));
+}
+
+// Copies bits From .. To - 1 of Source into Dest at the same positions. Each word is read and
+// written at the same index, so Source may be Dest.
+void CopyRange(UInt64* Dest, const UInt64* Source, int64_t From, int64_t To) {
+  ForEachWordInRange(From, To, [=](size_t w, UInt64 m) { Dest[w] = (Dest[w] & ~m) | (Source[w] & m); });
 }
 
 // Complements bits From .. To - 1.
 void FlipRange(UInt64* Words, int64_t From, int64_t To) {
-  if (From >= To) return;
-  const auto first = static_cast<size_t>(From >> 6);
-  const auto last = static_cast<size_t>((To - 1) >> 6);
-  const auto lo = static_cast<unsigned>(From & 63);
-  const auto hi = static_cast<unsigned>(((To - 1) & 63) + 1);
-  if (first == last) {
-    Words[first] ^= WordMask(lo, hi);
-    return;
-  }
-  Words[first] ^= WordMask(lo, 64);
-  for (size_t w = first + 1; w < last; ++w) Words[w] = ~Words[w];
-  Words[last] ^= WordMask(0, hi);
+  ForEachWordInRange(From, To, [=](size_t w, UInt64 m) { Words[w] ^= m; });
 }
 
 UInt64 Mix(UInt64 z) {
