@@ -10,10 +10,11 @@
 #   ./dev.sh fuzz [s] fuzz the XML loader for s seconds (clang + libFuzzer; default 60)
 set -euo pipefail
 cd "$(dirname "$0")"
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 
 PACKAGES=(g++ cmake ninja-build pkg-config libicu-dev libpugixml-dev libtbb-dev
-          googletest libgtest-dev libgmock-dev libbenchmark-dev)
-JOBS=$(nproc)
+          googletest libgtest-dev libgmock-dev libbenchmark-dev ccache)
+JOBS=${JOBS:-$(nproc)}
 
 setup() {
   local missing=()

@@ -1,7 +1,8 @@
 # Every source folder builds one library from the sources it holds, so adding a unit
 # never means editing a build file: drop Foo.h and Foo.cpp into the folder.
+# Subfolders (common/containers, common/graphs, ...) belong to their folder's library.
 function(kv_library name kind dir)
-  file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT _srcs)
     # A folder whose first unit has not landed yet still yields a linkable library.
     set(_srcs ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
@@ -13,8 +14,9 @@ function(kv_library name kind dir)
 endfunction()
 
 # One GoogleTest executable per test folder; every *.cpp in it is a suite.
+# Subfolders of a test folder mirror the source subfolders and join the same executable.
 function(kv_test_suite name dir)
-  file(GLOB _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT _srcs)
     return()
   endif()
