@@ -10,7 +10,7 @@
 #   ./dev.sh fuzz [s] fuzz the XML loader for s seconds (clang + libFuzzer; default 60)
 set -euo pipefail
 cd "$(dirname "$0")"
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 PACKAGES=(g++ cmake ninja-build pkg-config libicu-dev libpugixml-dev libtbb-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev ccache)

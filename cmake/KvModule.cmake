@@ -13,7 +13,12 @@ function(kv_library name kind dir)
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
 endfunction()
 
-# One GoogleTest executable per test folder; every *.cpp in it is a suite.
+# Each test executable runs as a few CTest shards (GoogleTest's own sharding) rather than
+# one process per test case: a process per case spends most of a sanitizer run starting up.
+# Run one executable with --gtest_filter to pick cases while developing.
+set(KV_TEST_SHARDS 4 CACHE STRING "CTest shards per test executable")
+
+# One GoogleTest executable per test folder; every *.cpp in it and below it is a suite.
 # Subfolders of a test folder mirror the source subfolders and join the same executable.
 function(kv_test_suite name dir)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -23,6 +28,10 @@ function(kv_test_suite name dir)
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KV_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  math(EXPR _last "${KV_TEST_SHARDS} - 1")
+  foreach(_i RANGE ${_last})
+    add_test(NAME ${name}.${_i} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name}.${_i} PROPERTIES ENVIRONMENT
+      "KV_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;GTEST_TOTAL_SHARDS=${KV_TEST_SHARDS};GTEST_SHARD_INDEX=${_i}")
+  endforeach()
 endfunction()
