@@ -1,8 +1,9 @@
 // OneMax with this library, run once: prints the wall time of the evolution (initialisation
 // included) in milliseconds and the best fitness, on one line.
-//   kv_onemax [--threads N] [--serial]
+//   kv_onemax [--threads N] [--serial] [--count]
 // --serial runs Evolve on the calling thread; otherwise ParallelEvolve runs on the pool, on at
-// most N threads when --threads is given.
+// most N threads when --threads is given. --count runs Evolve once more under a generator that
+// counts its draws and prints "<evaluations> <draws>" instead, to compare the work with a peer's.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,16 +15,54 @@
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
 
+namespace {
+
+// The default generator's draws, counted: a bulk draw of N bits counts N draws.
+class TCountingRandom final : public kv::TRandomSource {
+ public:
+  explicit TCountingRandom(kv::UInt64 Seed) : FInner(Seed) {}
+  double NextReal() override { ++FDraws; return FInner.NextReal(); }
+  kv::Integer NextInt(kv::Integer Range) override { ++FDraws; return FInner.NextInt(Range); }
+  kv::UInt64 NextSeed() override { ++FDraws; return FInner.NextSeed(); }
+  void DrawBelow(double P, kv::UInt64* MaskWords, kv::Integer Bits) override {
+    FDraws += Bits;
+    FInner.DrawBelow(P, MaskWords, Bits);
+  }
+  long Draws() const { return FDraws; }
+
+ private:
+  kv::TRandomGenerator FInner;
+  long FDraws = 0;
+};
+
+int Count() {
+  TCountingRandom random(12345);
+  kv::TRandomScope scope(random);
+  long evaluations = 0;
+  auto ga = onemax::MakeAlgorithm();
+  ga->SetOnEvaluateFitness([&](kv::TObject* Sender, kv::TKvIndividual* Item, kv::TGAFitness& Fitness) {
+    ++evaluations;
+    onemax::CountOnes(Sender, Item, Fitness);
+  });
+  ga->Evolve(onemax::kGenerations);
+  std::printf("%ld %ld\n", evaluations, random.Draws());
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   int threads = 0;
   bool serial = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--serial") == 0) {
+    if (std::strcmp(argv[i], "--count") == 0) {
+      return Count();
+    } else if (std::strcmp(argv[i], "--serial") == 0) {
       serial = true;
     } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
       threads = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: %s [--threads N] [--serial]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--threads N] [--serial] [--count]\n", argv[0]);
       return 2;
     }
   }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # OneMax side by side: this library (serial and parallel), GAlib and DEAP on the same problem
-# (1,000 bits, population 1,000, tournament of 2, one-point crossover 0.9, mutation 0.001 per
-# bit, 100 generations). Each program runs several times; the script prints the medians and
-# the ratios to ours. It installs the peers from Debian's packages when they are missing.
+# (1,000 bits, population 1,000, tournament of 2 uniform draws, one-point crossover 0.9,
+# mutation by one draw per bit at 0.001, 100 generations). Each program runs several times;
+# the script prints the medians and the ratios to ours, and for each side the fitness
+# evaluations and random draws of one run, so that a reader can check the work is the same.
+# It installs the peers from Debian's packages when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(cd ../.. && pwd)
@@ -32,15 +34,21 @@ median() {
   for _ in $(seq "$n"); do "$@"; done | awk '{print $1}' | sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'
 }
 
+read -r kv_evals kv_draws < <("$KV" --count)
+read -r _ _ ga_evals ga_draws < <("$WORK/galib_onemax")
+read -r deap_evals deap_draws < <(/usr/bin/python3 deap_onemax.py --count)
+
 serial=$(median "$RUNS" "$KV" --threads 1 --serial)
 par8=$(median "$RUNS" "$KV" --threads 8)
 galib=$(median "$RUNS" "$WORK/galib_onemax")
 deap=$(median "$DEAP_RUNS" /usr/bin/python3 deap_onemax.py)
 
+printf 'Work of one run (fitness evaluations, random draws):\n'
+printf '  %-24s %10s %12s\n' "kv" "$kv_evals" "$kv_draws" "GAlib" "$ga_evals" "$ga_draws" "DEAP" "$deap_evals" "$deap_draws"
 printf 'OneMax, median wall time of the evolution (%d cores on this machine)\n' "$(nproc)"
-printf '  %-22s %10.1f ms\n' "kv serial" "$serial" "kv parallel (8 threads)" "$par8" "GAlib" "$galib" "DEAP" "$deap"
+printf '  %-24s %10.1f ms\n' "kv serial" "$serial" "kv parallel (8 threads)" "$par8" "GAlib" "$galib" "DEAP" "$deap"
 awk -v s="$serial" -v p="$par8" -v g="$galib" -v d="$deap" 'BEGIN {
-  printf "  GAlib / kv serial:         %6.2fx (target >= 2)\n", g / s
-  printf "  DEAP / kv serial:          %6.2fx (target >= 20)\n", d / s
-  printf "  kv serial / kv parallel 8: %6.2fx (target >= 4)\n", s / p
+  printf "  GAlib / kv serial:         %8.2fx\n", g / s
+  printf "  DEAP / kv serial:          %8.2fx\n", d / s
+  printf "  kv serial / kv parallel 8: %8.2fx\n", s / p
 }'
