@@ -17,6 +17,10 @@ endfunction()
 # one process per test case: a process per case spends most of a sanitizer run starting up.
 # Run one executable with --gtest_filter to pick cases while developing.
 set(KV_TEST_SHARDS 4 CACHE STRING "CTest shards per test executable")
+# The suites test the libraries as each preset builds them; their own code compiles without
+# optimisation and with line tables only, which more than halves the build of the tests (the
+# larger part of the tree) and keeps file and line in sanitizer reports.
+set(KV_TEST_COMPILE_OPTIONS -O0 -g1 CACHE STRING "Compile options of the test suites' own code")
 
 # One GoogleTest executable per test folder; every *.cpp in it and below it is a suite.
 # Subfolders of a test folder mirror the source subfolders and join the same executable.
@@ -28,6 +32,7 @@ function(kv_test_suite name dir)
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KV_TEST_COMPILE_OPTIONS})
   math(EXPR _last "${KV_TEST_SHARDS} - 1")
   foreach(_i RANGE ${_last})
     add_test(NAME ${name}.${_i} COMMAND ${name} --gtest_brief=1)
