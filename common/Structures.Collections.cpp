@@ -94,8 +94,8 @@ bool TSortedCollection::IsSortable() { return static_cast<bool>(FOnCompare); }
 
 void TSortedCollection::Sort() { CustomSort(FOnCompare); }
 
-int32_t TSortedCollection::Rank(const TCollectionItemCompareEvent& SCompare, TCollectionItem* A, TCollectionItem* B) {
-  const int32_t c = SCompare(this, A, B);
+int32_t TSortedCollection::Rank(const TCollectionItemCompareEvent* SCompare, TCollectionItem* A, TCollectionItem* B) {
+  const int32_t c = SCompare ? (*SCompare)(this, A, B) : Compare(A, B);
   const int32_t sign = c < 0 ? -1 : c > 0 ? 1 : 0;
   return FSortOrder == TSortOrder::soAscending ? sign : -sign;
 }
@@ -107,8 +107,8 @@ void TSortedCollection::QuickSort(const TCollectionItemCompareEvent& SCompare, I
   while (L < R) {
     Integer i = L, j = R, p = L + (R - L) / 2;
     do {
-      while (i < R && Rank(SCompare, GetItem(i), GetItem(p)) < 0) ++i;
-      while (j > L && Rank(SCompare, GetItem(j), GetItem(p)) > 0) --j;
+      while (i < R && Rank(&SCompare, GetItem(i), GetItem(p)) < 0) ++i;
+      while (j > L && Rank(&SCompare, GetItem(j), GetItem(p)) > 0) --j;
       if (i <= j) {
         if (i != j) {
           Exchange(i, j);
@@ -162,8 +162,8 @@ void TSortedCollection::SortItem(TCollectionItem* Item) {
   const Integer count = GetCount();
   const Integer index = Item->GetIndex();
   if (count >= 2 && index >= 0) {
-    const bool beforePrevious = index > 0 && Rank(FOnCompare, Item, GetItem(index - 1)) < 0;
-    const bool afterNext = index < count - 1 && Rank(FOnCompare, Item, GetItem(index + 1)) > 0;
+    const bool beforePrevious = index > 0 && Rank(nullptr, Item, GetItem(index - 1)) < 0;
+    const bool afterNext = index < count - 1 && Rank(nullptr, Item, GetItem(index + 1)) > 0;
     if (beforePrevious || afterNext) {
       if (count == 2) {
         Item->SetIndex(1 - index);
@@ -176,7 +176,7 @@ void TSortedCollection::SortItem(TCollectionItem* Item) {
         try {
           while (lo <= hi) {
             const Integer mid = lo + (hi - lo) / 2;
-            const int32_t c = Rank(FOnCompare, Item, GetItem(mid < index ? mid : mid + 1));
+            const int32_t c = Rank(nullptr, Item, GetItem(mid < index ? mid : mid + 1));
             if (c < 0) {
               hi = mid - 1;
             } else if (c > 0) {

@@ -391,8 +391,9 @@ class TSortedCollection : public TGCollection {
   virtual void SortItem(TCollectionItem* Item);
 
  private:
-  // Whether A sorts before (negative), after (positive) or with B under Compare and the order.
-  int32_t Rank(const TCollectionItemCompareEvent& SCompare, TCollectionItem* A, TCollectionItem* B);
+  // Whether A sorts before (negative), after (positive) or with B under SCompare (nil: the
+  // virtual Compare) and the sort order.
+  int32_t Rank(const TCollectionItemCompareEvent* SCompare, TCollectionItem* A, TCollectionItem* B);
   void QuickSort(const TCollectionItemCompareEvent& SCompare, Integer L, Integer R);
 
   bool FSorted = false;

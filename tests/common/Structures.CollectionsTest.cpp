@@ -1,6 +1,7 @@
 // Collection items that watch each other, TGCollection and TSortedCollection.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -19,15 +20,18 @@ using TLog = std::vector<std::string>;
 
 std::string Narrow(const String& S) { return std::string(S.begin(), S.end()); }
 
+using TNames = std::map<const TGCollectionItem*, std::string>;
+
 // An item with a name and a tag that logs the notifications it gets; CallBase decides whether
-// its Notification calls the inherited one.
+// its Notification calls the inherited one. The item being destroyed is no more than a
+// TGCollectionItem by then, so it is named by its address.
 class TNamedItem : public TGCollectionItem {
   KV_CLASS(TNamedItem, TGCollectionItem)
  public:
   explicit TNamedItem(TCollection* Collection) : TGCollectionItem(Collection) {}
   String GetDisplayName() const override { return Name; }
   void Notification(TGCollectionItem* Item) override {
-    if (Log) Log->push_back(Narrow(Name) + " told of " + Narrow(static_cast<TNamedItem*>(Item)->Name));
+    if (Log) Log->push_back(Narrow(Name) + " told of " + Names->at(Item));
     if (CallBase) TGCollectionItem::Notification(Item);
   }
   std::vector<TGCollectionItem*> Watched() const {
@@ -39,6 +43,7 @@ class TNamedItem : public TGCollectionItem {
   String Name;
   int Tag = 0;
   TLog* Log = nullptr;
+  TNames* Names = nullptr;
   bool CallBase = true;
 };
 
@@ -94,14 +99,19 @@ TEST(GCollectionItem, AnItemWatchedByTwoOthersFreedFirstOrLast) {
   for (bool callBase : {true, false}) {
     SCOPED_TRACE(callBase ? "watchers call their base" : "watchers skip their base");
     TLog log;
+    TNames names;
     TGCollection c(nullptr, TNamedItem::StaticClass());
-    TNamedItem* x = AddNamed(c, u"x");
-    TNamedItem* a = AddNamed(c, u"a");
-    TNamedItem* b = AddNamed(c, u"b");
-    for (TNamedItem* item : {x, a, b}) {
+    auto make = [&](const char16_t* Name) {
+      TNamedItem* item = AddNamed(c, Name);
       item->Log = &log;
+      item->Names = &names;
       item->CallBase = callBase;
-    }
+      names[item] = Narrow(Name);
+      return item;
+    };
+    TNamedItem* x = make(u"x");
+    TNamedItem* a = make(u"a");
+    TNamedItem* b = make(u"b");
     a->FreeNotification(x);
     b->FreeNotification(x);
 
@@ -112,9 +122,7 @@ TEST(GCollectionItem, AnItemWatchedByTwoOthersFreedFirstOrLast) {
     EXPECT_FALSE(b->HasList());
 
     // Freed last: the watched item is told of each watcher and ends with no list.
-    x = AddNamed(c, u"x");
-    x->Log = &log;
-    x->CallBase = callBase;
+    x = make(u"x");
     a->FreeNotification(x);
     b->FreeNotification(x);
     log.clear();
