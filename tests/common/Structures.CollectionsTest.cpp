@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Structures.h"
@@ -33,6 +34,7 @@ class TNamedItem : public TGCollectionItem {
   void Notification(TGCollectionItem* Item) override {
     if (Log) Log->push_back(Narrow(Name) + " told of " + Names->at(Item));
     if (CallBase) TGCollectionItem::Notification(Item);
+    if (Victim) GetCollection()->Delete(std::exchange(Victim, nullptr)->GetIndex());
   }
   std::vector<TGCollectionItem*> Watched() const {
     const auto* list = GetFreeNotifications();
@@ -45,6 +47,7 @@ class TNamedItem : public TGCollectionItem {
   TLog* Log = nullptr;
   TNames* Names = nullptr;
   bool CallBase = true;
+  TNamedItem* Victim = nullptr;  // freed by the next Notification
 };
 
 TNamedItem* AddNamed(TCollection& Collection, const String& Name, int Tag = 0) {
@@ -134,6 +137,27 @@ TEST(GCollectionItem, AnItemWatchedByTwoOthersFreedFirstOrLast) {
     c.Delete(x->GetIndex());
     EXPECT_EQ(log.size(), 2u);
   }
+}
+
+TEST(GCollectionItem, AWatcherThatFreesAnotherWatcherLeavesNoReferenceBehind) {
+  TLog log;
+  TNames names;
+  TGCollection c(nullptr, TNamedItem::StaticClass());
+  std::vector<TNamedItem*> items;
+  for (const char16_t* s : {u"x", u"a", u"b", u"c"}) {
+    items.push_back(AddNamed(c, s));
+    items.back()->Log = &log;
+    items.back()->Names = &names;
+    names[items.back()] = Narrow(s);
+  }
+  TNamedItem *x = items[0], *a = items[1], *b = items[2], *cc = items[3];
+  for (TNamedItem* watcher : {a, b, cc}) watcher->FreeNotification(x);
+  cc->Victim = b;  // told first, it frees the next watcher in line
+  c.Delete(x->GetIndex());
+  EXPECT_EQ(log, (TLog{"c told of x", "a told of x"}));
+  EXPECT_FALSE(a->HasList());
+  EXPECT_FALSE(cc->HasList());
+  EXPECT_EQ(c.GetCount(), 2);
 }
 
 TEST(GCollection, IndexOfAndAssignToStrings) {
