@@ -73,7 +73,7 @@ class THashKey {
   THashKey(int32_t Value) : FKind(TKind::hkInteger), FValue(Value) {}
   THashKey(StringView Text) : FKind(TKind::hkString), FText(Text) {}
   THashKey(const String& Text) : THashKey(StringView(Text)) {}
-  THashKey(const char16_t* Text) : THashKey(StringView(Text)) {}
+  THashKey(const char16_t* Text) : THashKey(Text ? StringView(Text) : StringView()) {}
 
   TKind GetKind() const { return FKind; }
   bool IsString() const { return FKind == TKind::hkString; }
@@ -102,6 +102,7 @@ class THashKey {
 };
 
 // The owner of a table: told of every put, remove, clear and change. It cannot veto anything.
+// Thread safety: called on the thread that changes the table.
 struct IHashTableOwner : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{89ABE037-360D-11D3-A5FD-00C04F8EDA5F}");
   // After a change, when no update bracket is open.
@@ -149,6 +150,7 @@ class TGHashtableEntry : public TObject {
 };
 
 // An entry with a string key, of which it keeps its own copy.
+// Thread safety: as the table that holds it.
 class TGStringHashtableEntry : public TGHashtableEntry {
   KV_CLASS(TGStringHashtableEntry, TGHashtableEntry)
  public:

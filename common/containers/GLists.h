@@ -74,6 +74,7 @@ class TSQNode : public TPersistent {
 };
 
 // A node that also knows the node before it.
+// Thread safety: as the list that holds it.
 class TSQDoubleNode : public TSQNode {
   KV_CLASS(TSQDoubleNode, TSQNode)
  public:
@@ -88,6 +89,7 @@ class TSQDoubleNode : public TSQNode {
 };
 
 // A node with a string.
+// Thread safety: as the list that holds it.
 class TSQStringNode : public TSQNode {
   KV_CLASS(TSQStringNode, TSQNode)
  public:
@@ -104,6 +106,7 @@ class TSQStringNode : public TSQNode {
 };
 
 // A node with a 32-bit priority (smaller is served first). Assign does not copy it.
+// Thread safety: as the list that holds it.
 class TSQPriorityNode : public TSQNode {
   KV_CLASS(TSQPriorityNode, TSQNode)
  public:
@@ -117,6 +120,7 @@ class TSQPriorityNode : public TSQNode {
 };
 
 // A string node with a 32-bit priority.
+// Thread safety: as the list that holds it.
 class TSQPriorityStringNode : public TSQStringNode {
   KV_CLASS(TSQPriorityStringNode, TSQStringNode)
  public:

@@ -166,6 +166,7 @@ TEST(InterfaceHashTables, Assign) {
   EXPECT_EQ(busy.GetHashType(), TGHashType::htDivision);
 
   TIStringHashTable empty;
+  EXPECT_EQ(empty.ClassName(), u"TIStringHashTable");
   empty.Assign(&source);
   EXPECT_EQ(empty.GetHashType(), TGHashType::htFolding);
   ASSERT_EQ(empty.GetCount(), 4);
