@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Streams.h"
 
 using namespace kv;
 using ghashtable::EGHashtableError;
@@ -438,4 +440,26 @@ TEST(GHashTable, StringEnumerator) {
   EXPECT_EQ(static_cast<IIterator&>(values).NextElement(), Value(2));
   EXPECT_TRUE(t.ContainsItem(Value(1)));
   EXPECT_FALSE(t.ContainsItem(Value(3)));
+}
+
+// Capacity, HashType and LoadFactor are published: they stream and read back.
+TEST(GHashTable, PublishedSettingsStream) {
+  TGHashIntTable source(211, 1.5f);
+  source.SetHashType(TGHashType::htMidSquare);
+  TMemoryStream stream;
+  {
+    TWriter writer(&stream);
+    writer.WriteProperties(&source);
+    writer.WriteListEnd();
+  }
+  stream.SetPosition(0);
+  TGHashIntTable target;
+  {
+    TReader reader(&stream);
+    while (!reader.EndOfList()) reader.ReadProperty(&target);
+  }
+  EXPECT_EQ(target.GetCapacity(), 211u);
+  EXPECT_EQ(target.GetHashType(), TGHashType::htMidSquare);
+  EXPECT_EQ(target.GetLoadFactor(), 1.5f);
+  EXPECT_EQ(target.GetThreshold(), 316);  // 211 × 1.5 = 316.5, half to even
 }

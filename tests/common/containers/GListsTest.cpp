@@ -207,6 +207,31 @@ TEST(GLists, CursorAndPositions) {
   EXPECT_EQ(one.GetTail(), nullptr);
 }
 
+TEST(GLists, NodesAssign) {
+  TObject item;
+  TSQPriorityStringNode source(4);
+  source.SetValue(u"text");
+  source.SetItem(&item);
+  TSQStringNode copy;
+  copy.Assign(&source);
+  EXPECT_EQ(copy.GetValue(), u"text");
+  EXPECT_EQ(copy.GetItem(), &item);
+  TSQPriorityNode plain(7);
+  plain.Assign(&source);  // the item only; the priority stays
+  EXPECT_EQ(plain.GetItem(), &item);
+  EXPECT_EQ(plain.GetPriority(), 7);
+  TStringList notANode;
+  EXPECT_THROW(plain.Assign(&notANode), EConvertError);
+
+  // A priority queue that adds itself copies the nodes it held, with their priorities.
+  TGPriorityQueue queue;
+  queue.PushP(&item, 3);
+  queue.PushP(&item, 1);
+  queue.AddLinkedList(&queue);
+  ASSERT_EQ(queue.GetCount(), 4);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(queue.GetPriority(i), i < 2 ? 1 : 3);
+}
+
 TEST(GLists, ChangeNotification) {
   TGLinkedList list;
   int changes = 0;
@@ -436,6 +461,25 @@ TEST(GLists, StreamingRoundTrip) {
   }
   EXPECT_EQ(stack.GetCount(), 2);
   EXPECT_EQ(stack.GetTopString(), u"a");
+
+  TGPriorityStringQueue prioritized;
+  prioritized.PushItemP(u"late", nullptr, 9);
+  prioritized.PushItemP(u"early", nullptr, 1);
+  TMemoryStream saved;
+  {
+    TWriter writer(&saved);
+    writer.WriteProperties(&prioritized);
+    writer.WriteListEnd();
+  }
+  saved.SetPosition(0);
+  TGPriorityStringQueue reread;
+  {
+    TReader reader(&saved);
+    while (!reader.EndOfList()) reader.ReadProperty(&reread);
+  }
+  ASSERT_EQ(reread.GetCount(), 2);
+  EXPECT_EQ(reread.GetStrings(0), u"early");  // written order; priorities are not streamed
+  EXPECT_EQ(reread.GetPriority(1), 0);
 
   TGStringStack strings;
   strings.PushString(u"x");
