@@ -132,6 +132,11 @@ void TGCustomHashtable::SetCapacity(uint32_t NewCapacity) {
   FCollisions = collisions;
 }
 
+void TGCustomHashtable::SetPublishedCapacity(uint32_t NewCapacity) {
+  if (NewCapacity > MaxStreamedCapacity) Raise(ghashtable::SOutOfRange);
+  SetCapacity(NewCapacity);
+}
+
 void TGCustomHashtable::SetHashType(TGHashType Value) {
   if (Value == FHashType) return;
   if (FCount > 0) Raise(ghashtable::SInvalidOperation);
@@ -152,7 +157,8 @@ int32_t TGCustomHashtable::GetThreshold() const {
 
 const TPropList& TGCustomHashtable::GetPropList() const {
   static const TPropList props({
-      Property<TGCustomHashtable>(u"Capacity", &TGCustomHashtable::GetCapacity, &TGCustomHashtable::SetCapacity)
+      Property<TGCustomHashtable>(u"Capacity", &TGCustomHashtable::GetCapacity,
+                                  &TGCustomHashtable::SetPublishedCapacity)
           .Default(DefaultCapacity),
       Property<TGCustomHashtable>(u"HashType", &TGCustomHashtable::GetHashType, &TGCustomHashtable::SetHashType)
           .Enum(TGHashTypeInfo())

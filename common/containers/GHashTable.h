@@ -253,6 +253,10 @@ class TGCustomHashtable : public TPersistent, public TPublishedProperties {
   static constexpr Single DefaultLoadFactor = 0.75f;
   // The largest number of buckets (the hash functions reduce modulo a 32-bit signed capacity).
   static constexpr uint32_t MaxCapacity = 0x7FFFFFFF;
+  // The largest capacity the published Capacity property accepts (from a component stream,
+  // which may come from outside): 2^24 buckets, 128 MiB of bucket array. SetCapacity itself
+  // goes up to MaxCapacity.
+  static constexpr uint32_t MaxStreamedCapacity = 1u << 24;
   // The smallest load factor accepted: below it the first puts would grow the bucket array
   // far beyond any use before the threshold reaches 1.
   static constexpr Single MinLoadFactor = 0.01f;
@@ -321,6 +325,8 @@ class TGCustomHashtable : public TPersistent, public TPublishedProperties {
   int32_t GetThreshold() const;
 
   const TPropList& GetPropList() const override;
+  // The writer of the published Capacity: "Subscript out of range" above MaxStreamedCapacity.
+  void SetPublishedCapacity(uint32_t NewCapacity);
 
   // ---- protected steps, public for the owner and the enumerators ---------------------------
   // The entry of Key or nil (nil on an empty table).

@@ -15,6 +15,7 @@
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/TypInfo.h"
 
 using namespace kv;
 using ghashtable::EGHashtableError;
@@ -462,4 +463,12 @@ TEST(GHashTable, PublishedSettingsStream) {
   EXPECT_EQ(target.GetHashType(), TGHashType::htMidSquare);
   EXPECT_EQ(target.GetLoadFactor(), 1.5f);
   EXPECT_EQ(target.GetThreshold(), 316);  // 211 × 1.5 = 316.5, half to even
+
+  // A stream cannot make a table allocate an unbounded bucket array.
+  const TPropInfo* capacity = GetPropInfo(&target, u"Capacity");
+  ASSERT_NE(capacity, nullptr);
+  EXPECT_THROW(SetOrdProp(&target, *capacity, 0x7FFFFFFF), EGHashtableError);
+  EXPECT_EQ(target.GetCapacity(), 211u);
+  SetOrdProp(&target, *capacity, 307);
+  EXPECT_EQ(target.GetCapacity(), 307u);
 }
