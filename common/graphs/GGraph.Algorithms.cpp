@@ -1,6 +1,7 @@
 // Graph algorithms: topological order (which also decides acyclicity), depth-first search,
 // nearest-node queries and single-source shortest paths.
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "common/ObjectQueues.h"
@@ -23,6 +24,8 @@ TWeightedNode* WeightedNode(TGGraphNode* Node) {
 }
 
 TWeightedEdge* WeightedEdge(TGGraphEdge* Edge) {
+  // Most edges are exactly weighted edges: a type comparison answers before the full cast.
+  if (typeid(*Edge) == typeid(TWeightedEdge)) return static_cast<TWeightedEdge*>(Edge);
   auto* w = dynamic_cast<TWeightedEdge*>(Edge);
   if (!w) throw EGraphException(String(graphmsg::SNotWeighted));
   return w;
@@ -267,12 +270,12 @@ void TGCustomGraph::RunShortestPath(TGGraphNode* StartNode) {
       else if (!edge->GetFromNode()->GetVisited() && edge->GetFromNode() != n) candidate = edge->GetFromNode();
       else continue;
       if (n->GetWeight() == GraphWeightUnbounded) continue;
-      TWeightedNode* reached = WeightedNode(candidate);
+      const int64_t p = positionOf(candidate);
+      TWeightedNode* reached = p >= 0 ? weighted[static_cast<size_t>(p)] : WeightedNode(candidate);
       const TGraphWeight d = SaturatedWeight(int64_t{n->GetWeight()} + WeightedEdge(edge)->GetWeight());
       if (d >= reached->GetWeight()) continue;
       reached->SetWeight(d);
       if (FEnumeratingPaths) reached->EnsureShortestPath().Assign(n->GetShortestPath());
-      const int64_t p = positionOf(reached);
       if (p >= 0 && heap.Contains(static_cast<uint32_t>(p))) heap.SetKey(static_cast<uint32_t>(p), d);
     }
   }
