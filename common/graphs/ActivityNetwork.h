@@ -18,6 +18,7 @@ class TStrings;
 class TStringList;
 
 // An event: a point in time with its earliest and latest time.
+// Threads: one thread at a time, with its network.
 class TAOEEvent : public TWeightedNode {
   KV_CLASS(TAOEEvent, TWeightedNode)
  public:
@@ -40,6 +41,7 @@ class TAOEEvent : public TWeightedNode {
 };
 
 // A task: an edge whose weight is its duration.
+// Threads: one thread at a time, with its network.
 class TAOETask : public TWeightedEdge {
   KV_CLASS(TAOETask, TWeightedEdge)
  public:
@@ -66,6 +68,7 @@ class TAOETask : public TWeightedEdge {
 };
 
 // The activity network. It starts undirected like every graph; the computations need Directed.
+// Threads: one thread at a time (with its events and tasks).
 class TActivityNetwork : public TGGraph {
   KV_CLASS(TActivityNetwork, TGGraph)
  public:

@@ -74,6 +74,7 @@ inline constexpr char16_t SCriticalGraphIsSelf[] = u"The critical graph must be 
 }  // namespace graphmsg
 
 // A list of nodes; it does not own them unless told to (SetOwnsObjects).
+// Threads: one thread at a time.
 class TGGraphNodes : public TObjectList<TGGraphNode> {
   KV_CLASS(TGGraphNodes, TObjectList<TGGraphNode>)
  public:
@@ -81,6 +82,7 @@ class TGGraphNodes : public TObjectList<TGGraphNode> {
 };
 
 // A list of edges; it never owns them.
+// Threads: one thread at a time.
 class TGGraphEdges : public TObjectList<TGGraphEdge> {
   KV_CLASS(TGGraphEdges, TObjectList<TGGraphEdge>)
  public:
@@ -92,6 +94,7 @@ class TGGraphEdges : public TObjectList<TGGraphEdge> {
 
 // A counted cursor over a node or edge list that also answers as IObjectIterator. It does not
 // own the list, which must outlive it.
+// Threads: one thread at a time, while the list does not change.
 template <class T>
 class TGGraphListEnumerator : public generics::TKvListEnumerator<T*>, public IObjectIterator {
   using TBase = generics::TKvListEnumerator<T*>;
@@ -179,6 +182,7 @@ class TGGraphEdge : public TPersistent, public TPublishedProperties {
 };
 
 // An edge with a weight (a duration in an activity network).
+// Threads: one thread at a time, with its graph.
 class TWeightedEdge : public TGGraphEdge {
   KV_CLASS(TWeightedEdge, TGGraphEdge)
  public:
@@ -309,6 +313,7 @@ class TGGraphNode : public TPersistent, public TPublishedProperties {
 
 // A node that also lists its incoming edges, while its graph is directed, so that removing
 // its predecessors does not search the whole graph.
+// Threads: one thread at a time, with its graph.
 class TGLinkedGraphNode : public TGGraphNode {
   KV_CLASS(TGLinkedGraphNode, TGGraphNode)
  public:
@@ -331,6 +336,7 @@ class TGLinkedGraphNode : public TGGraphNode {
 
 // A node with a weight (its distance after ShortestPath) and, after EnumerateShortestPaths,
 // its shortest path from the start node.
+// Threads: one thread at a time, with its graph.
 class TWeightedNode : public TGGraphNode {
   KV_CLASS(TWeightedNode, TGGraphNode)
  public:
@@ -492,6 +498,7 @@ class TGCustomGraph : public TComponent, public TPublishedProperties {
 };
 
 // A graph that keeps its nodes in insertion order.
+// Threads: one thread at a time (with its nodes and edges).
 class TGGraph : public TGCustomGraph {
   KV_CLASS(TGGraph, TGCustomGraph)
  public:
@@ -522,6 +529,7 @@ class TGGraph : public TGCustomGraph {
 
 // A graph whose nodes are found by caption in constant time: one node per caption (exact,
 // case-sensitive). GetNodes walks the nodes in the table's slot order.
+// Threads: one thread at a time (with its nodes and edges).
 class TGLabelGraph : public TGCustomGraph {
   KV_CLASS(TGLabelGraph, TGCustomGraph)
  public:

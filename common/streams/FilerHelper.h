@@ -17,6 +17,7 @@ inline constexpr char16_t SClassNameMismatch[] = u"Stream read error: %s does no
 }  // namespace streammsg
 
 // Operations added to a writer; the writer is not owned.
+// Threads: one thread at a time, with its writer.
 class TWriterHelper {
  public:
   explicit TWriterHelper(TWriter* Writer) : FWriter(Writer) {}
@@ -36,6 +37,7 @@ class TWriterHelper {
 };
 
 // Operations added to a reader; the reader is not owned.
+// Threads: one thread at a time, with its reader.
 class TReaderHelper {
  public:
   explicit TReaderHelper(TReader* Reader) : FReader(Reader) {}

@@ -18,6 +18,8 @@ inline constexpr char16_t SNoReader[] = u"No TReader defined for filer";
 inline constexpr char16_t SHiddenItemClass[] = u"HiddenItemClass";
 }  // namespace streammsg
 
+// Writes and reads such collections through the writer or reader it is given.
+// Threads: one thread at a time, with its writer or reader.
 class TGSpecialFiler : public TObject {
   KV_CLASS(TGSpecialFiler, TObject)
  public:

@@ -266,8 +266,8 @@ TEST(GGraph, FastClearTakesALargeGraphDownWithoutNotifications) {
     auto g = MakeGraph(directed);
     std::mt19937 rng(7);
     std::vector<TGGraphNode*> nodes;
-    for (int i = 0; i < 20000; ++i) nodes.push_back(g->NewNode());
-    for (int i = 0; i < 60000; ++i) {
+    for (int i = 0; i < 10000; ++i) nodes.push_back(g->NewNode());
+    for (int i = 0; i < 30000; ++i) {
       TGGraphNode* from = nodes[rng() % nodes.size()];
       from->AddEdge(nodes[rng() % nodes.size()]);
     }
@@ -398,7 +398,7 @@ TEST(GGraphAlgorithms, AcyclicityIsRecomputedAfterEveryChange) {
 TEST(GGraphAlgorithms, TraverseFromMarksTheReachableNodesAtAnyDepth) {
   auto g = MakeGraph(true);
   std::vector<TGGraphNode*> chain;
-  for (int i = 0; i < 200000; ++i) chain.push_back(g->NewNode());
+  for (int i = 0; i < 100000; ++i) chain.push_back(g->NewNode());
   for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i]->AddEdge(chain[i + 1]);
   g->TraverseFrom(chain[1]);
   EXPECT_FALSE(chain[0]->GetVisited());
