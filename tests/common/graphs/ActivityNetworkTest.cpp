@@ -1,0 +1,227 @@
+#include "common/graphs/ActivityNetwork.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
+
+using namespace kv;
+
+namespace {
+
+std::vector<String> Lines(const TStrings& L) {
+  std::vector<String> lines;
+  for (int32_t i = 0; i < L.GetCount(); ++i) lines.push_back(L.Get(i));
+  return lines;
+}
+
+TAOEEvent* Event(TActivityNetwork& N, const String& Caption) { return As<TAOEEvent>(N.CreateNode(Caption)); }
+
+TAOETask* Task(TAOEEvent* From, TAOEEvent* To, TGraphWeight Duration) {
+  auto* task = As<TAOETask>(From->AddEdge(To));
+  task->SetWeight(Duration);
+  return task;
+}
+
+// S -> A (3), A -> F (4), S -> F (5), with the events added in the order given.
+struct TChain {
+  std::unique_ptr<TActivityNetwork> Net = New<TActivityNetwork>(nullptr);
+  TAOEEvent *S, *A, *F;
+  TAOETask *SA, *AF, *SF;
+  explicit TChain(bool AddFBeforeA = false) {
+    Net->SetDirected(true);
+    S = Event(*Net, u"S");
+    if (AddFBeforeA) {
+      F = Event(*Net, u"F");
+      A = Event(*Net, u"A");
+    } else {
+      A = Event(*Net, u"A");
+      F = Event(*Net, u"F");
+    }
+    SA = Task(S, A, 3);
+    AF = Task(A, F, 4);
+    SF = Task(S, F, 5);
+  }
+};
+
+}  // namespace
+
+TEST(ActivityNetwork, TimesCriticalityAndThePathOfAChain) {
+  for (bool fBeforeA : {false, true}) {
+    TChain c(fBeforeA);
+    TGraphWeight time = 0;
+    auto path = c.Net->GetEarliestCompletionTime(c.S, c.F, time);
+    EXPECT_EQ(Lines(*path), (std::vector<String>{u"S", u"A", u"F"}));  // the order comes from the tasks
+    EXPECT_EQ(time, 7);
+    EXPECT_EQ(c.S->GetEarliestEventTime(), 0);
+    EXPECT_EQ(c.A->GetEarliestEventTime(), 3);
+    EXPECT_EQ(c.F->GetEarliestEventTime(), 7);
+    EXPECT_EQ(c.S->GetLatestEventTime(), 0);
+    EXPECT_EQ(c.A->GetLatestEventTime(), 3);
+    EXPECT_EQ(c.F->GetLatestEventTime(), 7);
+    EXPECT_EQ(c.SF->GetEarliestStartTime(), 0);
+    EXPECT_EQ(c.SF->GetLatestStartTime(), 2);
+    EXPECT_EQ(c.SF->GetCriticality(), 2);
+    EXPECT_EQ(c.SA->GetCriticality(), 0);
+    EXPECT_EQ(c.AF->GetCriticality(), 0);
+  }
+  TChain c;
+  TGraphWeight time = 0;
+  EXPECT_EQ(Lines(*c.Net->GetEarliestCompletionTime(c.A, c.F, time)), (std::vector<String>{u"A", u"F"}));
+  EXPECT_EQ(time, 4);
+  TStringList given;
+  given.Add(u"old");
+  EXPECT_EQ(c.Net->GetEarliestCompletionTime(nullptr, nullptr, &given, time), &given);
+  EXPECT_EQ(Lines(given), (std::vector<String>{u"S", u"A", u"F"}));
+}
+
+TEST(ActivityNetwork, CriticalActivitiesAreNamedAfterTheirEvents) {
+  TChain c;
+  TGraphWeight time = 0;
+  auto critical = c.Net->GetCriticalActivities(c.S, c.F, time);
+  EXPECT_EQ(Lines(*critical), (std::vector<String>{u"S --> A", u"A --> F"}));
+  EXPECT_EQ(critical->GetObject(0), c.SA);
+  EXPECT_EQ(time, 7);
+  c.SF->SetName(u"shortcut");
+  EXPECT_EQ(c.SF->GetName(), u"shortcut");
+}
+
+TEST(ActivityNetwork, TheCriticalGraphHoldsTheCriticalTasksAlone) {
+  TChain c;
+  auto critical = c.Net->GetCriticalGraph(c.S, c.F);
+  ASSERT_TRUE(critical->GetDirected());
+  ASSERT_EQ(critical->GetNodeCount(), 3);
+  EXPECT_EQ(critical->GetNode(0)->GetCaption(), u"S");
+  EXPECT_EQ(critical->GetNode(1)->GetCaption(), u"F");
+  EXPECT_EQ(critical->GetNode(2)->GetCaption(), u"A");
+  TAOEEvent* s = critical->GetNode(0);
+  ASSERT_EQ(s->GetEdgeCount(), 1);
+  auto* sa = As<TAOETask>(s->GetEdge(0));
+  EXPECT_EQ(sa->GetToNode()->GetCaption(), u"A");
+  EXPECT_EQ(sa->GetWeight(), 3);
+  EXPECT_EQ(sa->GetName(), u"S --> A");
+  auto* af = As<TAOETask>(critical->GetNode(2)->GetEdge(0));
+  EXPECT_EQ(af->GetToNode(), critical->GetNode(1));
+  EXPECT_EQ(af->GetWeight(), 4);
+  EXPECT_EQ(critical->GetNode(1)->GetEdgeCount(), 0);
+
+  // Into a network of one's own choosing, never into the network itself.
+  auto into = New<TActivityNetwork>(nullptr);
+  into->CreateNode(u"stale");
+  EXPECT_EQ(c.Net->GetCriticalGraph(c.S, c.F, into.get()), into.get());
+  EXPECT_EQ(into->GetNodeCount(), 3);
+  EXPECT_THROW(c.Net->GetCriticalGraph(c.S, c.F, c.Net.get()), EGraphException);
+  EXPECT_EQ(c.Net->GetNodeCount(), 3);
+  EXPECT_THROW(c.Net->GetCriticalGraph(nullptr, c.F, into.get()), EArgumentNilException);
+}
+
+TEST(ActivityNetwork, PruningBehindTheFinishIsLinearAndKeepsUnreachableEvents) {
+  auto net = New<TActivityNetwork>(nullptr);
+  net->SetDirected(true);
+  TAOEEvent* s = Event(*net, u"S");
+  TAOEEvent* f = Event(*net, u"F");
+  TAOEEvent* x = Event(*net, u"X");
+  Task(s, x, 1);  // readied first, so emitted after everything behind F
+  Task(s, f, 1);
+  // Sixty diamonds behind F: every path through them would be 2^60 walks.
+  TAOEEvent* join = f;
+  for (int i = 0; i < 60; ++i) {
+    TAOEEvent* up = Event(*net, u"U" + IntToStr(i));
+    TAOEEvent* down = Event(*net, u"D" + IntToStr(i));
+    TAOEEvent* next = Event(*net, u"J" + IntToStr(i));
+    Task(join, up, 1);
+    Task(join, down, 2);
+    Task(up, next, 1);
+    Task(down, next, 1);
+    join = next;
+  }
+  TGraphWeight time = 0;
+  auto path = net->GetEarliestCompletionTime(s, f, time);
+  EXPECT_EQ(Lines(*path), (std::vector<String>{u"S", u"F", u"X"}));
+  EXPECT_EQ(time, 1);
+}
+
+TEST(ActivityNetwork, EmptyCyclicUndirectedAndForeignNetworks) {
+  auto net = New<TActivityNetwork>(nullptr);
+  net->SetDirected(true);
+  TGraphWeight time = 0;
+  EXPECT_EQ(net->GetEarliestCompletionTime(nullptr, nullptr, time)->GetCount(), 0);
+  EXPECT_EQ(time, GraphWeightUnbounded);
+
+  TAOEEvent* a = Event(*net, u"A");
+  TAOEEvent* b = Event(*net, u"B");
+  Task(a, b, 1);
+  Task(b, a, 1);
+  int nodeChanges = 0;
+  net->SetOnNodeChange([&](TObject*, TGGraphNode*) { ++nodeChanges; });
+  try {
+    net->GetEarliestCompletionTime(a, b, time);
+    FAIL();
+  } catch (const EGraphException& e) {
+    EXPECT_EQ(e.Message(), u"Graph is not acyclic");
+  }
+  nodeChanges = 0;
+  Task(a, b, 2);
+  EXPECT_GT(nodeChanges, 0);  // the node brackets were closed
+
+  auto undirected = New<TActivityNetwork>(nullptr);
+  Task(Event(*undirected, u"A"), Event(*undirected, u"B"), 1);
+  EXPECT_THROW(undirected->GetEarliestCompletionTime(nullptr, nullptr, time), EGraphException);
+
+  // A node that is no event is refused before any time is computed.
+  TChain c;
+  c.S->SetEarliestEventTime(99);
+  TGGraphNode::Create(TGGraphNode::StaticClass(), c.Net.get());
+  EXPECT_THROW(c.Net->GetEarliestCompletionTime(c.S, c.F, time), EInvalidCast);
+  EXPECT_EQ(c.S->GetEarliestEventTime(), 99);
+  EXPECT_THROW(c.Net->GetNode(3), EInvalidCast);
+  EXPECT_THROW(c.Net->GetNode(4), EListError);
+}
+
+TEST(ActivityNetwork, TimesSaturateInsteadOfWrapping) {
+  auto net = New<TActivityNetwork>(nullptr);
+  net->SetDirected(true);
+  TAOEEvent* s = Event(*net, u"S");
+  TAOEEvent* a = Event(*net, u"A");
+  TAOEEvent* f = Event(*net, u"F");
+  TAOEEvent* side = Event(*net, u"Side");
+  Task(s, a, 2147483000);
+  Task(a, f, 2147483000);
+  TAOETask* dead = Task(s, side, -5);  // into an event that is not last: no bound behind it
+  TGraphWeight time = 0;
+  net->GetEarliestCompletionTime(s, f, time);
+  EXPECT_EQ(f->GetEarliestEventTime(), GraphWeightUnbounded);
+  EXPECT_EQ(dead->GetLatestStartTime(), GraphWeightUnbounded);
+  EXPECT_GT(dead->GetCriticality(), 0);
+  EXPECT_GE(time, 0);
+}
+
+TEST(ActivityNetwork, StreamingKeepsTimesAndStoredNames) {
+  TChain c;
+  TGraphWeight time = 0;
+  c.Net->GetEarliestCompletionTime(c.S, c.F, time);
+  c.SA->SetName(u"dig");
+  TMemoryStream stream;
+  WriteComponent(&stream, c.Net.get());
+  auto back = New<TActivityNetwork>(nullptr);
+  stream.SetPosition(0);
+  ReadComponent(&stream, back.get());
+  ASSERT_TRUE(back->GetDirected());
+  ASSERT_EQ(back->GetNodeCount(), 3);
+  TAOEEvent* f = back->GetNode(2);
+  EXPECT_EQ(f->GetCaption(), u"F");
+  EXPECT_EQ(f->GetEarliestEventTime(), 7);
+  EXPECT_EQ(f->GetLatestEventTime(), 7);
+  auto* sa = As<TAOETask>(back->GetNode(0)->GetEdge(0));
+  auto* sf = As<TAOETask>(back->GetNode(0)->GetEdge(1));
+  EXPECT_EQ(sa->GetName(), u"dig");
+  EXPECT_EQ(sf->GetLatestStartTime(), 2);
+  EXPECT_EQ(sf->GetWeight(), 5);
+  // Never asked for, so written empty; the default name comes back when asked.
+  back->GetNode(0)->SetCaption(u"Start");
+  EXPECT_EQ(sf->GetName(), u"Start --> F");
+}

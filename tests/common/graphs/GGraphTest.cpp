@@ -1,0 +1,755 @@
+#include "common/graphs/GGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
+
+using namespace kv;
+
+namespace {
+
+std::unique_ptr<TGGraph> MakeGraph(bool Directed) {
+  auto g = New<TGGraph>(nullptr);
+  g->SetDirected(Directed);
+  return g;
+}
+
+TWeightedNode* AddWeighted(TGCustomGraph& G, const String& Caption) {
+  auto* node = static_cast<TWeightedNode*>(TGGraphNode::Create(TWeightedNode::StaticClass(), &G));
+  node->SetCaption(Caption);
+  return node;
+}
+
+TWeightedEdge* Link(TGGraphNode* From, TGGraphNode* To, TGraphWeight Weight) {
+  auto* edge = As<TWeightedEdge>(From->AddEdge(To));
+  edge->SetWeight(Weight);
+  return edge;
+}
+
+std::vector<String> Lines(const TStrings& L) {
+  std::vector<String> lines;
+  for (int32_t i = 0; i < L.GetCount(); ++i) lines.push_back(L.Get(i));
+  return lines;
+}
+
+// Captions, classes, degrees and edges (target caption and weight) in node order: what a copy
+// or a streamed graph must reproduce.
+String Describe(const TGCustomGraph& G) {
+  String s = G.GetDirected() ? u"directed;" : u"undirected;";
+  for (TIntf<IObjectIterator> it = G.GetNodes(); it->HasMoreElements();) {
+    auto* n = static_cast<TGGraphNode*>(it->NextElement());
+    s += n->GetCaption() + u":" + n->ClassName() + u":" + IntToStr(n->GetInDegree());
+    if (auto* w = dynamic_cast<TWeightedNode*>(n)) s += u":w" + IntToStr(w->GetWeight());
+    s += u"[";
+    for (TGGraphEdge* e : n->GetEdges()) {
+      s += e->GetFromNode()->GetCaption() + u">" + e->GetToNode()->GetCaption();
+      if (auto* w = dynamic_cast<TWeightedEdge*>(e)) s += u"=" + IntToStr(w->GetWeight());
+      s += u",";
+    }
+    s += u"];";
+  }
+  return s;
+}
+
+template <class G>
+void RoundTrip(TGCustomGraph& Source, G& Target) {
+  TMemoryStream stream;
+  WriteComponent(&stream, &Source);
+  stream.SetPosition(0);
+  ReadComponent(&stream, &Target);
+}
+
+// A component stream of a graph of class GraphClass whose "NodeNEdges" lists the given
+// nodes (class, caption) and one plain edge from node 0 to node ToOrdinal.
+std::unique_ptr<TMemoryStream> Crafted(const String& GraphClass, const std::vector<std::pair<String, String>>& Nodes,
+                                       int ToOrdinal) {
+  auto s = std::make_unique<TMemoryStream>();
+  TWriter w(s.get());
+  w.WriteSignature();
+  w.WriteStr(GraphClass);
+  w.WriteStr(u"");
+  w.WritePropName(u"NodeNEdges");
+  w.WriteListBegin();
+  for (const auto& [cls, caption] : Nodes) {
+    w.WriteString(cls);
+    w.WriteString(caption);
+  }
+  w.WriteListEnd();
+  w.WriteListBegin();
+  w.WriteString(u"TGGraphEdge");
+  w.WriteInteger(0);
+  w.WriteInteger(ToOrdinal);
+  w.WriteListEnd();
+  w.WriteListEnd();
+  w.WriteListEnd();
+  s->SetPosition(0);
+  return s;
+}
+
+}  // namespace
+
+// ---- model ------------------------------------------------------------------------------
+
+TEST(GGraph, SelfLoopsAndEdgesAreListedAndCountedAsEachKindKeepsThem) {
+  auto g = MakeGraph(true);
+  TGGraphNode* a = g->CreateNode(u"A");
+  TGGraphNode* b = g->CreateNode(u"B");
+  a->AddEdge(a);
+  a->AddEdge(b);
+  EXPECT_EQ(a->GetEdgeCount(), 2);
+  EXPECT_EQ(a->GetInDegree(), 1);
+  EXPECT_EQ(b->GetEdgeCount(), 0);
+  EXPECT_EQ(b->GetInDegree(), 1);
+  const String directed = Describe(*g);
+
+  auto native = MakeGraph(false);
+  TGGraphNode* na = native->CreateNode(u"A");
+  TGGraphNode* nb = native->CreateNode(u"B");
+  na->AddEdge(na);
+  na->AddEdge(nb);
+
+  // Switching kinds gives exactly what a graph built as that kind holds, also for the loop.
+  g->SetDirected(false);
+  EXPECT_EQ(a->GetEdgeCount(), 2);
+  EXPECT_EQ(a->GetInDegree(), 2);  // one for the loop, one for A-B
+  EXPECT_EQ(b->GetEdgeCount(), 1);
+  EXPECT_EQ(b->GetInDegree(), 1);
+  EXPECT_EQ(Describe(*g), Describe(*native));
+  g->SetDirected(true);
+  EXPECT_EQ(Describe(*g), directed);
+  g->SetDirected(false);
+  g->SetDirected(true);
+  EXPECT_EQ(Describe(*g), directed);
+}
+
+TEST(GGraph, LinkedNodesListIncomingEdgesWhileDirectedAlsoAfterASwitch) {
+  auto g = MakeGraph(false);
+  auto* a = TGGraphNode::Create(TGLinkedGraphNode::StaticClass(), g.get());
+  auto* b = static_cast<TGLinkedGraphNode*>(TGGraphNode::Create(TGLinkedGraphNode::StaticClass(), g.get()));
+  a->AddEdge(b);
+  EXPECT_EQ(b->GetInEdges().GetCount(), 0);
+  g->SetDirected(true);
+  ASSERT_EQ(b->GetInEdges().GetCount(), 1);
+  b->RemovePredecessors();
+  EXPECT_EQ(a->GetEdgeCount(), 0);
+  EXPECT_EQ(b->GetInDegree(), 0);
+  EXPECT_EQ(b->GetInEdges().GetCount(), 0);
+}
+
+TEST(GGraph, FreeingAnEdgeUnlinksBothEnds) {
+  for (bool directed : {true, false}) {
+    auto g = MakeGraph(directed);
+    TGGraphNode* a = g->CreateNode(u"A");
+    TGGraphNode* b = g->CreateNode(u"B");
+    TGGraphEdge* e = a->AddEdge(b);
+    a->AddEdge(b);
+    a->RemoveEdge(e);
+    EXPECT_EQ(a->GetEdgeCount(), 1);
+    EXPECT_EQ(b->GetEdgeCount(), directed ? 0 : 1);
+    EXPECT_EQ(b->GetInDegree(), 1);
+    EXPECT_EQ(a->GetInDegree(), directed ? 0 : 1);
+    b->Clear();  // in a directed graph this also frees the edge into B
+    EXPECT_EQ(a->GetEdgeCount(), 0);
+    EXPECT_EQ(a->GetInDegree(), 0);
+    EXPECT_EQ(b->GetInDegree(), 0);
+    EXPECT_THROW(a->RemoveEdge(e), EListError);
+    EXPECT_THROW(a->GetEdge(0), EListError);
+  }
+}
+
+TEST(GGraph, RemovingANodeTakesItsEdgesInBothDirections) {
+  auto g = MakeGraph(true);
+  TGGraphNode* a = g->CreateNode(u"A");
+  TGGraphNode* b = g->CreateNode(u"B");
+  TGGraphNode* c = g->CreateNode(u"C");
+  a->AddEdge(b);
+  b->AddEdge(c);
+  std::vector<TGGraphNode*> removed;
+  g->SetOnRemoveNode([&](TObject*, TGGraphNode* n) { removed.push_back(n); });
+  EXPECT_TRUE(g->RemoveNode(u"B"));
+  EXPECT_EQ(g->GetNodeCount(), 2);
+  EXPECT_EQ(a->GetEdgeCount(), 0);
+  EXPECT_EQ(c->GetInDegree(), 0);
+  // OnRemoveNode fires also for a node the graph does not hold; nothing else happens.
+  EXPECT_FALSE(g->RemoveNode(u"Z"));
+  ASSERT_EQ(removed.size(), 2u);
+  EXPECT_EQ(removed[1], nullptr);
+  EXPECT_EQ(g->GetNodeCount(), 2);
+}
+
+TEST(GGraph, DefaultCaptionsNumberFromZeroAndRestartAfterClear) {
+  auto g = MakeGraph(false);
+  EXPECT_EQ(g->NewNode()->GetCaption(), u"TGGraphNode0");
+  EXPECT_EQ(g->NewNode()->GetCaption(), u"TGGraphNode1");
+  EXPECT_EQ(TGGraphNode::Create(TWeightedNode::StaticClass(), g.get())->GetCaption(), u"TWeightedNode2");
+  g->Clear();
+  EXPECT_EQ(g->GetNodeCount(), 0);
+  EXPECT_EQ(g->NewNode()->GetCaption(), u"TGGraphNode0");
+  // A node needs a graph.
+  EXPECT_THROW(TGGraphNode::Create(TGGraphNode::StaticClass(), nullptr), EGraphException);
+}
+
+TEST(GGraph, CaptionHandlerDecidesTheCaptionAndEventsFollowTheBrackets) {
+  auto g = MakeGraph(false);
+  g->SetOnNodeCaptionChange([](TObject*, TGGraphNode*, String& caption) { caption += u"!"; });
+  TGGraphNode* a = g->CreateNode(u"A");
+  EXPECT_EQ(a->GetCaption(), u"A!");
+
+  int graphChanges = 0, nodeChanges = 0;
+  g->SetOnChange([&](TObject*) { ++graphChanges; });
+  g->SetOnNodeChange([&](TObject*, TGGraphNode*) { ++nodeChanges; });
+  g->SetDirected(false);  // unchanged: nothing fires
+  EXPECT_EQ(graphChanges + nodeChanges, 0);
+
+  g->BeginUpdateNodes();
+  TGGraphNode* b = g->CreateNode(u"B");  // joins with one open bracket
+  a->AddEdge(b);
+  EXPECT_EQ(nodeChanges, 0);
+  g->EndUpdateNodes();
+  EXPECT_GT(nodeChanges, 0);
+  nodeChanges = 0;
+  a->AddEdge(b);
+  EXPECT_GT(nodeChanges, 0);  // reported at once after the bracket
+
+  auto* w = AddWeighted(*g, u"W");
+  TWeightedEdge* e = Link(w, a, 3);
+  nodeChanges = 0;
+  e->SetWeight(3);
+  w->SetWeight(w->GetWeight());
+  EXPECT_EQ(nodeChanges, 0);
+}
+
+TEST(GGraph, EdgesNeedTwoNodesOfOneGraph) {
+  auto g = MakeGraph(true);
+  auto other = MakeGraph(true);
+  TGGraphNode* a = g->CreateNode(u"A");
+  TGGraphNode* x = other->CreateNode(u"X");
+  EXPECT_THROW(a->AddEdge(nullptr), EGraphException);
+  EXPECT_THROW(a->AddEdge(x), EGraphException);
+  std::unique_ptr<TGGraphNode> lone(g->Extract(a));
+  ASSERT_EQ(lone->GetGraph(), nullptr);
+  try {
+    lone->AddEdge(x);
+    FAIL();
+  } catch (const EGraphException& e) {
+    EXPECT_EQ(e.Message(), u"Node \"A\" is unconnected to any graph");
+  }
+  EXPECT_EQ(x->GetInDegree(), 0);
+}
+
+TEST(GGraph, ExtractedNodeKeepsItsCaptionAndLosesItsEdges) {
+  auto g = MakeGraph(false);
+  TGGraphNode* a = g->CreateNode(u"A");
+  TGGraphNode* b = g->CreateNode(u"B");
+  a->AddEdge(b);
+  std::unique_ptr<TGGraphNode> taken(g->Extract(u"A"));
+  ASSERT_EQ(taken.get(), a);
+  EXPECT_EQ(taken->GetCaption(), u"A");
+  EXPECT_EQ(taken->GetEdgeCount(), 0);
+  EXPECT_EQ(b->GetEdgeCount(), 0);
+  EXPECT_EQ(b->GetInDegree(), 0);
+  EXPECT_EQ(g->GetNodeCount(), 1);
+  // Given back, it joins once.
+  g->AddNode(taken.get());
+  g->AddNode(taken.release());
+  EXPECT_EQ(g->GetNodeCount(), 2);
+}
+
+TEST(GGraph, FastClearTakesALargeGraphDownWithoutNotifications) {
+  for (bool directed : {true, false}) {
+    auto g = MakeGraph(directed);
+    std::mt19937 rng(7);
+    std::vector<TGGraphNode*> nodes;
+    for (int i = 0; i < 10000; ++i) nodes.push_back(g->NewNode());
+    for (int i = 0; i < 30000; ++i) {
+      TGGraphNode* from = nodes[rng() % nodes.size()];
+      from->AddEdge(nodes[rng() % nodes.size()]);
+    }
+    int changes = 0;
+    g->SetOnNodeChange([&](TObject*, TGGraphNode*) { ++changes; });
+    g->Clear();
+    EXPECT_EQ(g->GetNodeCount(), 0);
+    EXPECT_EQ(changes, 0);
+    // Graph teardown with edges in place frees everything once (the sanitizer build checks).
+    for (int i = 0; i < 1000; ++i) nodes[static_cast<size_t>(i)] = g->NewNode();
+    for (int i = 0; i < 3000; ++i) nodes[rng() % 1000]->AddEdge(nodes[rng() % 1000]);
+  }
+}
+
+TEST(GGraph, AssignCopiesNodesByPositionAndSelfAssignmentChangesNothing) {
+  auto g = MakeGraph(true);
+  TWeightedNode* a = AddWeighted(*g, u"Same");
+  TWeightedNode* b = AddWeighted(*g, u"Same");
+  TWeightedNode* c = AddWeighted(*g, u"C");
+  a->SetWeight(5);
+  Link(b, c, 2);
+  Link(c, a, 7);
+  Link(b, b, 1);
+  g->NewNode();  // a plain node with plain edges copies too
+  g->CreateNode(u"P")->AddEdge(c);
+
+  auto copy = MakeGraph(false);
+  copy->Assign(g.get());
+  EXPECT_EQ(Describe(*copy), Describe(*g));
+  EXPECT_TRUE(copy->IsAcyclic() == g->IsAcyclic());
+
+  const String before = Describe(*g);
+  int changes = 0;
+  g->SetOnChange([&](TObject*) { ++changes; });
+  g->Assign(g.get());
+  EXPECT_EQ(Describe(*g), before);
+  EXPECT_EQ(changes, 0);
+}
+
+TEST(GGraph, WeightedNodeClosestNodeTakesTheLightestEdgeToAMatchingNeighbour) {
+  auto g = MakeGraph(false);
+  TWeightedNode* a = AddWeighted(*g, u"A");
+  TWeightedNode* b = AddWeighted(*g, u"B");
+  TWeightedNode* c = AddWeighted(*g, u"C");
+  Link(a, b, 4);
+  Link(c, a, 2);
+  Link(a, c, 2);
+  EXPECT_EQ(a->ClosestNode(false), c);
+  c->SetVisited(true);
+  EXPECT_EQ(a->ClosestNode(false), b);
+  b->SetVisited(true);
+  EXPECT_EQ(a->ClosestNode(false), nullptr);
+  // The graph's query: the lightest unvisited node other than the one asked about.
+  b->SetVisited(false);
+  b->SetWeight(9);
+  c->SetVisited(false);
+  c->SetWeight(9);
+  EXPECT_EQ(g->ClosestNode(a, false), b);
+  EXPECT_EQ(g->ClosestNode(a, true), a);
+}
+
+// ---- algorithms ---------------------------------------------------------------------------
+
+TEST(GGraphAlgorithms, TopologicalOrdersFollowTheReadyStack) {
+  struct TCase {
+    const char* Name;
+    std::vector<String> Nodes;
+    std::vector<std::pair<int, int>> Edges;
+    std::vector<String> Order;
+    bool Acyclic;
+  };
+  const TCase cases[] = {
+      {"dag", {u"A", u"B", u"C"}, {{0, 1}, {0, 2}, {2, 1}}, {u"A", u"C", u"B"}, true},
+      {"two sources", {u"S1", u"S2"}, {}, {u"S2", u"S1"}, true},
+      {"cycle behind a source", {u"A", u"B", u"C"}, {{0, 1}, {1, 0}, {2, 0}}, {u"C"}, false},
+      {"self-loop", {u"A"}, {{0, 0}}, {}, false},
+      {"empty", {}, {}, {}, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto g = MakeGraph(true);
+    std::vector<TGGraphNode*> nodes;
+    for (const String& caption : c.Nodes) nodes.push_back(g->CreateNode(caption));
+    for (auto [from, to] : c.Edges) nodes[static_cast<size_t>(from)]->AddEdge(nodes[static_cast<size_t>(to)]);
+    EXPECT_EQ(Lines(*g->TopologicalOrder()), c.Order);
+    EXPECT_EQ(g->IsAcyclic(), c.Acyclic);
+  }
+}
+
+TEST(GGraphAlgorithms, TopologicalOrderClearsAndUnsortsTheGivenListAndUndirectedGivesNothing) {
+  auto g = MakeGraph(true);
+  TGGraphNode* b = g->CreateNode(u"B");
+  TGGraphNode* a = g->CreateNode(u"A");
+  b->AddEdge(a);
+  TStringList list;
+  list.Add(u"old");
+  list.SetSorted(true);
+  EXPECT_EQ(g->TopologicalOrder(&list), &list);
+  EXPECT_FALSE(list.GetSorted());
+  EXPECT_EQ(Lines(list), (std::vector<String>{u"B", u"A"}));
+  EXPECT_EQ(list.GetObject(0), b);
+
+  g->SetDirected(false);
+  EXPECT_EQ(g->TopologicalOrder()->GetCount(), 0);
+  EXPECT_FALSE(g->IsAcyclic());
+}
+
+TEST(GGraphAlgorithms, AcyclicityIsRecomputedAfterEveryChange) {
+  auto g = MakeGraph(true);
+  TGGraphNode* a = g->CreateNode(u"A");
+  TGGraphNode* b = g->CreateNode(u"B");
+  TGGraphEdge* ab = a->AddEdge(b);
+  EXPECT_TRUE(g->IsAcyclic());
+  TGGraphEdge* ba = b->AddEdge(a);
+  EXPECT_FALSE(g->IsAcyclic());
+  b->RemoveEdge(ba);
+  EXPECT_TRUE(g->IsAcyclic());
+  a->BeginUpdate();
+  b->AddEdge(a);
+  a->EndUpdate();
+  EXPECT_FALSE(g->IsAcyclic());
+  a->RemoveEdge(ab);
+  EXPECT_TRUE(g->IsAcyclic());
+  g->SetDirected(false);
+  EXPECT_FALSE(g->IsAcyclic());
+}
+
+TEST(GGraphAlgorithms, TraverseFromMarksTheReachableNodesAtAnyDepth) {
+  auto g = MakeGraph(true);
+  std::vector<TGGraphNode*> chain;
+  for (int i = 0; i < 100000; ++i) chain.push_back(g->NewNode());
+  for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i]->AddEdge(chain[i + 1]);
+  g->TraverseFrom(chain[1]);
+  EXPECT_FALSE(chain[0]->GetVisited());
+  EXPECT_TRUE(chain[1]->GetVisited());
+  EXPECT_TRUE(chain.back()->GetVisited());
+  // Undirected edges lead both ways.
+  g->SetDirected(false);
+  g->TraverseFrom(chain.back());
+  EXPECT_TRUE(chain[0]->GetVisited());
+}
+
+TEST(GGraphAlgorithms, ShortestPathsOnTheTriangleWithTiesAndUnreachedNodes) {
+  auto g = MakeGraph(false);
+  TWeightedNode* a = AddWeighted(*g, u"A");
+  TWeightedNode* b = AddWeighted(*g, u"B");
+  TWeightedNode* c = AddWeighted(*g, u"C");
+  TWeightedNode* lone = AddWeighted(*g, u"Lone");
+  Link(a, b, 4);
+  Link(b, c, 1);
+  Link(a, c, 7);
+  g->EnumerateShortestPaths(a);
+  EXPECT_EQ(a->GetWeight(), 0);
+  EXPECT_EQ(b->GetWeight(), 4);
+  EXPECT_EQ(c->GetWeight(), 5);
+  EXPECT_EQ(lone->GetWeight(), GraphWeightUnbounded);
+  EXPECT_EQ(Lines(*c->GetShortestPath()), (std::vector<String>{u"A", u"B", u"C"}));
+  EXPECT_EQ(Lines(*a->GetShortestPath()), (std::vector<String>{u"A"}));
+  EXPECT_EQ(Lines(*lone->GetShortestPath()), (std::vector<String>{u"A", u"Lone"}));
+  for (TWeightedNode* n : {a, b, c, lone}) {
+    EXPECT_TRUE(n->GetVisited());
+    EXPECT_EQ(n->GetWorkTag(), 1);
+  }
+
+  // Two routes of equal length: the nearer node first in node order carries the path.
+  auto t = MakeGraph(true);
+  TWeightedNode* s = AddWeighted(*t, u"S");
+  TWeightedNode* x = AddWeighted(*t, u"X");
+  TWeightedNode* y = AddWeighted(*t, u"Y");
+  TWeightedNode* z = AddWeighted(*t, u"Z");
+  Link(s, y, 2);
+  Link(s, x, 2);
+  Link(y, z, 1);
+  Link(x, z, 1);
+  t->EnumerateShortestPaths(s);
+  EXPECT_EQ(z->GetWeight(), 3);
+  EXPECT_EQ(Lines(*z->GetShortestPath()), (std::vector<String>{u"S", u"X", u"Z"}));
+
+  auto one = MakeGraph(true);
+  TWeightedNode* only = AddWeighted(*one, u"Only");
+  one->ShortestPath(only);
+  EXPECT_EQ(only->GetWeight(), 0);
+}
+
+TEST(GGraphAlgorithms, ShortestPathSumsSaturateAndUnweightedGraphsAreRefused) {
+  auto g = MakeGraph(true);
+  TWeightedNode* a = AddWeighted(*g, u"A");
+  TWeightedNode* b = AddWeighted(*g, u"B");
+  TWeightedNode* c = AddWeighted(*g, u"C");
+  Link(a, b, 2147483000);
+  Link(b, c, 2147483000);
+  g->ShortestPath(a);
+  EXPECT_EQ(b->GetWeight(), 2147483000);
+  EXPECT_EQ(c->GetWeight(), GraphWeightUnbounded);  // no wrap to a negative distance
+
+  int changes = 0;
+  g->SetOnChange([&](TObject*) { ++changes; });
+  g->NewNode();
+  changes = 0;
+  EXPECT_THROW(g->ShortestPath(a), EGraphException);
+  EXPECT_EQ(changes, 1);  // the update bracket closed
+  auto plain = MakeGraph(true);
+  TGGraphNode* p = plain->CreateNode(u"P");
+  try {
+    plain->ShortestPath(p);
+    FAIL();
+  } catch (const EGraphException& e) {
+    EXPECT_EQ(e.Message(), u"Graph is not a weighted graph");
+  }
+}
+
+namespace {
+
+// Dijkstra's algorithm with a linear scan for the nearest node, on a copy of the graph's
+// adjacency: the reference the heap-based search must match weight for weight and path for
+// path.
+struct TReference {
+  std::vector<TGraphWeight> Weight;
+  std::vector<std::vector<int>> Path;
+};
+
+TReference ReferencePaths(const std::vector<std::vector<std::tuple<int, int, TGraphWeight>>>& Edges, bool Directed,
+                          int Start) {
+  const int n = static_cast<int>(Edges.size());
+  TReference r{std::vector<TGraphWeight>(static_cast<size_t>(n), GraphWeightUnbounded),
+               std::vector<std::vector<int>>(static_cast<size_t>(n), std::vector<int>{Start})};
+  std::vector<bool> visited(static_cast<size_t>(n), false);
+  for (auto [from, to, w] : Edges[static_cast<size_t>(Start)]) {
+    int target = to;
+    if (!Directed && to == Start) {
+      if (from == Start) continue;
+      target = from;
+    }
+    if (r.Weight[static_cast<size_t>(target)] > w) r.Weight[static_cast<size_t>(target)] = w;
+  }
+  visited[static_cast<size_t>(Start)] = true;
+  r.Weight[static_cast<size_t>(Start)] = 0;
+  if (n < 2) return r;
+  const auto closest = [&] {
+    int best = -1;
+    for (int i = 0; i < n; ++i)
+      if (i != Start && !visited[static_cast<size_t>(i)] &&
+          (best < 0 || r.Weight[static_cast<size_t>(i)] < r.Weight[static_cast<size_t>(best)]))
+        best = i;
+    return best < 0 ? Start : best;
+  };
+  for (int turn = 0; turn < n - 2; ++turn) {
+    const int u = closest();
+    visited[static_cast<size_t>(u)] = true;
+    r.Path[static_cast<size_t>(u)].push_back(u);
+    for (auto [from, to, w] : Edges[static_cast<size_t>(u)]) {
+      int cand;
+      if (!visited[static_cast<size_t>(to)] && to != u) cand = to;
+      else if (!visited[static_cast<size_t>(from)] && from != u) cand = from;
+      else continue;
+      if (r.Weight[static_cast<size_t>(u)] == GraphWeightUnbounded) continue;
+      const TGraphWeight d = SaturatedWeight(int64_t{r.Weight[static_cast<size_t>(u)]} + w);
+      if (d < r.Weight[static_cast<size_t>(cand)]) {
+        r.Weight[static_cast<size_t>(cand)] = d;
+        r.Path[static_cast<size_t>(cand)] = r.Path[static_cast<size_t>(u)];
+      }
+    }
+  }
+  const int last = closest();
+  r.Path[static_cast<size_t>(last)].push_back(last);
+  return r;
+}
+
+}  // namespace
+
+TEST(GGraphAlgorithms, ShortestPathsMatchTheLinearScanOnRandomGraphs) {
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 40; ++round) {
+    const bool directed = round % 2 == 0;
+    const int n = 2 + static_cast<int>(rng() % 40);
+    auto g = MakeGraph(directed);
+    std::vector<TWeightedNode*> nodes;
+    for (int i = 0; i < n; ++i) nodes.push_back(AddWeighted(*g, u"N" + IntToStr(i)));
+    const int edges = static_cast<int>(rng() % static_cast<unsigned>(3 * n));
+    for (int i = 0; i < edges; ++i) {
+      // Small weights give many ties; a few negative ones are not refused either.
+      const TGraphWeight w = static_cast<TGraphWeight>(rng() % 8) - (round % 5 == 0 ? 2 : 0);
+      Link(nodes[rng() % static_cast<unsigned>(n)], nodes[rng() % static_cast<unsigned>(n)], w);
+    }
+    std::vector<std::vector<std::tuple<int, int, TGraphWeight>>> adjacency(static_cast<size_t>(n));
+    const auto index = [&](const TGGraphNode* node) {
+      return static_cast<int>(std::find(nodes.begin(), nodes.end(), node) - nodes.begin());
+    };
+    for (int i = 0; i < n; ++i)
+      for (TGGraphEdge* e : nodes[static_cast<size_t>(i)]->GetEdges())
+        adjacency[static_cast<size_t>(i)].emplace_back(index(e->GetFromNode()), index(e->GetToNode()),
+                                                       As<TWeightedEdge>(e)->GetWeight());
+    const int start = static_cast<int>(rng() % static_cast<unsigned>(n));
+    const TReference expected = ReferencePaths(adjacency, directed, start);
+    g->EnumerateShortestPaths(nodes[static_cast<size_t>(start)]);
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " node " << i);
+      EXPECT_EQ(nodes[static_cast<size_t>(i)]->GetWeight(), expected.Weight[static_cast<size_t>(i)]);
+      std::vector<String> path;
+      for (int p : expected.Path[static_cast<size_t>(i)]) path.push_back(u"N" + IntToStr(p));
+      EXPECT_EQ(Lines(*nodes[static_cast<size_t>(i)]->GetShortestPath()), path);
+    }
+  }
+}
+
+// ---- label graph ----------------------------------------------------------------------------
+
+TEST(GLabelGraph, NodesAreFoundByExactCaption) {
+  auto g = New<TGLabelGraph>(nullptr);
+  TGGraphNode* first = g->NewNode();
+  TGGraphNode* second = g->NewNode();
+  EXPECT_NE(first->GetCaption(), second->GetCaption());
+  g->Clear();
+  TGGraphNode* a = g->CreateNode(u"A");
+  EXPECT_EQ(g->FindNode(u"A"), a);
+  EXPECT_EQ(g->GetNodeCount(), 1);
+  EXPECT_EQ(g->FindNode(u"a"), nullptr);
+  a->SetCaption(u"B");
+  EXPECT_EQ(g->FindNode(u"A"), nullptr);
+  EXPECT_EQ(g->GetNode(u"B"), a);
+  EXPECT_THROW(g->GetNode(u"A"), EListError);
+  TGGraphNode* lower = g->CreateNode(u"b");
+  EXPECT_NE(lower, a);
+  EXPECT_EQ(g->GetNodeCount(), 2);
+}
+
+TEST(GLabelGraph, DuplicateCaptionsAreRefusedAndChangeNothing) {
+  auto g = New<TGLabelGraph>(nullptr);
+  TGGraphNode* a = g->CreateNode(u"A");
+  TGGraphNode* b = g->CreateNode(u"B");
+  try {
+    b->SetCaption(u"A");
+    FAIL();
+  } catch (const EListError& e) {
+    EXPECT_EQ(e.Message(), u"Duplicate node names not allowed");
+  }
+  EXPECT_EQ(b->GetCaption(), u"B");
+  EXPECT_EQ(g->FindNode(u"A"), a);
+  EXPECT_EQ(g->FindNode(u"B"), b);
+
+  EXPECT_THROW(g->CreateNode(u"A"), EListError);
+  EXPECT_EQ(g->GetNodeCount(), 2);
+
+  // A node created under a default caption someone already holds is refused and never joins.
+  g->Clear();
+  g->CreateNode(u"TGGraphNode1");  // joined as TGGraphNode0, then renamed
+  int added = 0;
+  g->SetOnAddNode([&](TObject*, TGGraphNode*) { ++added; });
+  EXPECT_THROW(g->NewNode(), EListError);
+  EXPECT_EQ(g->GetNodeCount(), 1);
+  EXPECT_EQ(added, 0);
+  EXPECT_EQ(g->NewNode()->GetCaption(), u"TGGraphNode2");  // the next number is free
+}
+
+TEST(GLabelGraph, RemovingAndExtractingDownToAnEmptyGraph) {
+  auto g = New<TGLabelGraph>(nullptr);
+  TGGraphNode* a = g->CreateNode(u"A");
+  TGGraphNode* b = g->CreateNode(u"B");
+  a->AddEdge(b);
+  EXPECT_FALSE(g->RemoveNode(u"Z"));
+  EXPECT_EQ(g->Extract(u"Z"), nullptr);
+  std::unique_ptr<TGGraphNode> taken(g->Extract(u"B"));
+  EXPECT_EQ(taken->GetGraph(), nullptr);
+  EXPECT_EQ(a->GetEdgeCount(), 0);
+  EXPECT_TRUE(g->RemoveNode(a));  // the last node
+  EXPECT_EQ(g->GetNodeCount(), 0);
+  EXPECT_THROW(g->RemoveNode(u"A"), generics::EGHashtableError);
+  EXPECT_THROW(g->Extract(u"A"), generics::EGHashtableError);
+  // A node leaving by its Graph property, as the last one, also goes quietly.
+  TGGraphNode* c = g->CreateNode(u"C");
+  c->SetGraph(nullptr);
+  std::unique_ptr<TGGraphNode> own(c);
+  EXPECT_EQ(g->GetNodeCount(), 0);
+}
+
+// ---- streaming --------------------------------------------------------------------------
+
+namespace {
+class TUnregisteredNode : public TGGraphNode {
+  KV_CLASS(TUnregisteredNode, TGGraphNode)
+ public:
+  using TGGraphNode::TGGraphNode;
+};
+}  // namespace
+
+TEST(GGraphStreaming, RoundTripsKeepEveryKindOfGraph) {
+  const auto build = [](bool directed, bool weighted) {
+    auto g = MakeGraph(directed);
+    std::vector<TGGraphNode*> n;
+    for (int i = 0; i < 4; ++i) {
+      if (weighted) {
+        TWeightedNode* w = AddWeighted(*g, u"W" + IntToStr(i));
+        w->SetWeight(i * 1000000 - 7);
+        n.push_back(w);
+      } else {
+        n.push_back(g->CreateNode(u"N" + IntToStr(i)));
+      }
+    }
+    n[0]->AddEdge(n[1]);
+    n[1]->AddEdge(n[2]);
+    n[2]->AddEdge(n[2]);  // self-loop
+    n[3]->AddEdge(n[0]);
+    if (weighted)
+      for (TGGraphNode* node : n)
+        for (TGGraphEdge* e : node->GetEdges()) As<TWeightedEdge>(e)->SetWeight(-70000 + node->GetInDegree());
+    return g;
+  };
+  for (bool directed : {true, false})
+    for (bool weighted : {true, false}) {
+      SCOPED_TRACE(testing::Message() << directed << weighted);
+      auto g = build(directed, weighted);
+      auto back = New<TGGraph>(nullptr);
+      back->CreateNode(u"replaced");
+      RoundTrip(*g, *back);
+      EXPECT_EQ(Describe(*back), Describe(*g));
+    }
+  // Undirected edges are written once each, from their source.
+  auto u = build(false, false);
+  TMemoryStream one, two;
+  WriteComponent(&one, u.get());
+  u->GetNode(3)->AddEdge(u->GetNode(1));
+  WriteComponent(&two, u.get());
+  EXPECT_LT(two.GetSize() - one.GetSize(), 20);
+}
+
+TEST(GGraphStreaming, AnEmptyGraphWritesNoNodeProperty) {
+  auto g = MakeGraph(true);
+  TMemoryStream empty;
+  WriteComponent(&empty, g.get());
+  g->CreateNode(u"A");
+  TMemoryStream full;
+  WriteComponent(&full, g.get());
+  EXPECT_GT(full.GetSize(), empty.GetSize() + 10);
+  auto back = MakeGraph(false);
+  empty.SetPosition(0);
+  ReadComponent(&empty, back.get());
+  EXPECT_EQ(back->GetNodeCount(), 0);
+  EXPECT_TRUE(back->GetDirected());
+}
+
+TEST(GGraphStreaming, BadStreamsRaiseBeforeTheGraphChanges) {
+  auto g = MakeGraph(true);
+  TGGraphNode* a = g->CreateNode(u"A");
+  TGGraphNode* odd = TGGraphNode::Create(TUnregisteredNode::StaticClass(), g.get());
+  a->AddEdge(odd);
+  TMemoryStream stream;
+  WriteComponent(&stream, g.get());
+
+  auto target = MakeGraph(true);
+  target->CreateNode(u"Keep");
+  int added = 0;
+  target->SetOnAddNode([&](TObject*, TGGraphNode*) { ++added; });
+  stream.SetPosition(0);
+  EXPECT_THROW(ReadComponent(&stream, target.get()), EClassNotFound);
+  EXPECT_EQ(added, 0);
+  ASSERT_EQ(target->GetNodeCount(), 1);
+  EXPECT_EQ(target->GetNode(0)->GetCaption(), u"Keep");
+
+  // An edge class in the node list and an ordinal outside the list.
+  EXPECT_THROW(ReadComponent(Crafted(u"TGGraph", {{u"TWeightedEdge", u"X"}}, 0).get(), target.get()), EReadError);
+  EXPECT_THROW(ReadComponent(Crafted(u"TGGraph", {{u"TGGraphNode", u"X"}}, 5).get(), target.get()), EListError);
+  EXPECT_EQ(target->GetNodeCount(), 1);
+  ReadComponent(Crafted(u"TGGraph", {{u"TGGraphNode", u"X"}}, 0).get(), target.get());
+  EXPECT_EQ(Describe(*target), u"directed;X:TGGraphNode:1[X>X,];");
+}
+
+TEST(GGraphStreaming, ALabelGraphRoundTripsAndRefusesDuplicateCaptionsWhole) {
+  auto g = New<TGLabelGraph>(nullptr);
+  g->SetDirected(true);
+  g->CreateNode(u"A")->AddEdge(g->CreateNode(u"B"));
+  auto back = New<TGLabelGraph>(nullptr);
+  RoundTrip(*g, *back);
+  ASSERT_EQ(back->GetNodeCount(), 2);
+  EXPECT_EQ(back->GetNode(u"A")->GetEdge(0)->GetToNode(), back->GetNode(u"B"));
+
+  // A stream with a repeated caption is refused whole.
+  auto target = New<TGLabelGraph>(nullptr);
+  target->CreateNode(u"Keep");
+  EXPECT_THROW(
+      ReadComponent(Crafted(u"TGLabelGraph", {{u"TGGraphNode", u"Same"}, {u"TGGraphNode", u"Same"}}, 1).get(),
+                    target.get()),
+      EListError);
+  ASSERT_EQ(target->GetNodeCount(), 1);
+  EXPECT_NE(target->FindNode(u"Keep"), nullptr);
+}
