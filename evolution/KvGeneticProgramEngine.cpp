@@ -44,17 +44,21 @@ void TKvGPInstruction<T>::OperationChanged() {
 }
 
 template <class T>
-T TKvGPInstruction<T>::DoExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context) {
-  switch (FOperation) {
-    case TGPGeneticInstruction::gpVariable:
-      if (Context)
-        if (const T* v = Context->GetValues()->FindValue(FName, FNameHash)) return *v;
-      return T{};
-    case TGPGeneticInstruction::gpConstant:
-      return Node->GetValue();
-    default:
-      return T{};
-  }
+bool TKvGPInstruction<T>::UsesBaseExecute() {
+#if defined(__GNUC__) && !defined(__clang__)
+  // g++ resolves a member-function pointer bound to an object to the function that a call
+  // would reach; the same for a plain instruction tells whether this class overrides it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+  using TExecuteFn = T (*)(TKvGPInstruction*, const TKvGPNode<T>*, const TKvGPContext<T>*);
+  static TKvGPInstruction plain(nullptr);
+  const auto target = [](TKvGPInstruction* self, auto method) { return reinterpret_cast<TExecuteFn>(self->*method); };
+  return target(this, &TKvGPInstruction::Execute) == target(&plain, &TKvGPInstruction::Execute) &&
+         target(this, &TKvGPInstruction::DoExecute) == target(&plain, &TKvGPInstruction::DoExecute);
+#pragma GCC diagnostic pop
+#else
+  return false;
+#endif
 }
 
 template <class T>

@@ -158,6 +158,12 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
  public:
   // A variable with arity 0, no name, no comment and the default value of T.
   explicit TKvGPInstruction(TCollection* Collection) : TCollectionItem(Collection) { RehashName(); }
+  // Joins the set, and notes whether the class keeps the base Execute and DoExecute, which
+  // nodes then run without virtual calls.
+  void AfterConstruction() override {
+    TCollectionItem::AfterConstruction();
+    FPlainExecute = UsesBaseExecute();
+  }
   // Leaves the set while still an instruction, so the engine hears of it.
   ~TKvGPInstruction() override {
     if (TCollectionItem::GetCollection()) SetCollection(nullptr);
@@ -203,7 +209,9 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   }
   // A variable's value in Context (exact name; the default of T when absent or without
   // context), a constant node's own value, or the default of T for a function.
-  virtual T DoExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context);
+  virtual T DoExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context) {
+    return BaseDoExecute(Node, Context);
+  }
   // Calls OnInitialize.
   virtual void Initialize() {
     if (FOnInitialize) FOnInitialize(this);
@@ -235,6 +243,12 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   void DoAssign(TPersistent* Source) override;
 
  private:
+  friend class TKvGPNode<T>;
+  // Execute and DoExecute of this class, called directly (see AfterConstruction).
+  T PlainExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context);
+  T BaseDoExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context) const;
+  // Whether the object's class overrides neither Execute nor DoExecute.
+  bool UsesBaseExecute();
   [[noreturn]] void RaiseInvalidArguments(Integer Count) const {
     throw EGPException(SInvalidNumInstructionArgs, {Count, GetDisplayName()});
   }
@@ -252,6 +266,7 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   TGPGeneticInstruction FOperation = TGPGeneticInstruction::gpVariable;
   T FValue{};
   TNotifyEvent FOnInitialize;
+  bool FPlainExecute = false;
 };
 
 // ---- Instruction set ----------------------------------------------------------------------
@@ -400,6 +415,7 @@ class TKvGPNode : public TPersistent {
     TKvGPInstruction<T>* instruction = FInstruction;
     if (!instruction) [[unlikely]]
       RaiseNoInstruction();
+    if (instruction->FPlainExecute) return instruction->PlainExecute(this, Context);
     return instruction->Execute(this, Context);
   }
 
@@ -556,6 +572,32 @@ class TKvGPBinaryNode : public TKvGPNode<T> {
   TKvGPBinaryNode* FRight = nullptr;
   TKvGPBinaryNode* FLeft = nullptr;
 };
+
+// ---- The instruction's direct road (inline: the hot path of every fitness evaluation) ------
+
+template <class T>
+inline T TKvGPInstruction<T>::BaseDoExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context) const {
+  switch (FOperation) {
+    case TGPGeneticInstruction::gpVariable:
+      if (Context)
+        if (const T* v = Context->GetValues()->FindValue(FName, FNameHash)) return *v;
+      return T{};
+    case TGPGeneticInstruction::gpConstant:
+      return Node->GetValue();
+    default:
+      return T{};
+  }
+}
+
+template <class T>
+inline T TKvGPInstruction<T>::PlainExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context) {
+  const Integer count = Node->GetChildCount();
+  if (count < FArity) [[unlikely]]
+    RaiseInvalidArguments(count);
+  T result = BaseDoExecute(Node, Context);
+  if (FOnExecute) FOnExecute(this, Node, Context, result);
+  return result;
+}
 
 // The engine is built for the library's two value types; KvGeneticProgramEngine.cpp holds
 // the definitions.
