@@ -5,6 +5,7 @@
 // takes: a context per case, the root's Execute, the function handlers running their children.
 // One benchmark iteration is one program over all cases; the programs take turns. The figure
 // is node_evals_per_second (nodes of the program times cases, per second of the run).
+// BM_GPCopy measures what breeding adds per program: one deep copy.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -107,6 +108,22 @@ void BM_GPInterpreter(benchmark::State& state) {
 }
 // Every program once per measured run.
 BENCHMARK(BM_GPInterpreter)->Iterations(kPrograms)->Unit(benchmark::kMillisecond);
+
+// Reproduction's share of the work: one copy of a program (what breeding makes of every
+// parent), in nodes copied per second.
+void BM_GPCopy(benchmark::State& state) {
+  TFixture& f = Fixture();
+  size_t program = 0;
+  int64_t nodes = 0;
+  for (auto _ : state) {
+    std::unique_ptr<TNode> copy(f.Programs[program]->Clone(nullptr));
+    benchmark::DoNotOptimize(copy.get());
+    nodes += f.Programs[program]->Size();
+    program = (program + 1) % f.Programs.size();
+  }
+  state.counters["nodes_copied_per_second"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GPCopy);
 
 }  // namespace
 

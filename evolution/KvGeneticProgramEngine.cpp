@@ -16,6 +16,7 @@ void TKvGPInstruction<T>::SetArity(Integer N) {
   if (TKvGPInstructions<T>* set = GetCollection())
     if (auto* engine = set->Engine()) N = std::min(N, engine->MaxNodeArity());
   FArity = N;
+  UpdateRoute();
   if (FArity > 0) SetOperation(TGPGeneticInstruction::gpFunction);
   Changed(false);
 }
@@ -33,6 +34,7 @@ template <class T>
 void TKvGPInstruction<T>::SetOperation(TGPGeneticInstruction Op) {
   if (Op == FOperation) return;
   FOperation = Op;
+  UpdateRoute();
   if (Op != TGPGeneticInstruction::gpFunction) SetArity(0);
   OperationChanged();
 }
@@ -66,6 +68,7 @@ void TKvGPInstruction<T>::AssignEvents(TPersistent* Source) {
   if (auto* source = dynamic_cast<TKvGPInstruction*>(Source)) {
     FOnInitialize = source->FOnInitialize;
     FOnExecute = source->FOnExecute;
+    UpdateRoute();
   }
 }
 
@@ -80,6 +83,7 @@ void TKvGPInstruction<T>::DoAssign(TPersistent* Source) {
   FComment = source->FComment;
   FArity = source->FArity;
   FValue = source->FValue;
+  UpdateRoute();
   SetOperation(source->FOperation);
 }
 
@@ -97,6 +101,7 @@ void TKvGPInstruction<T>::LoadFromXML(const TIntf<IXMLInstructionType>& Instruct
   } else {
     FOperation = TGPGeneticInstruction::gpConstant;
   }
+  UpdateRoute();
   LoadValueFromXML(InstructionXML);
 }
 
@@ -357,6 +362,7 @@ void TKvGPNode<T>::DoAssign(TPersistent* Source) {
   while (!work.empty()) {
     const auto [from, to] = work.back();
     work.pop_back();
+    to->FChildren.reserve(from->FChildren.size());
     for (const TKvGPNode* child : from->FChildren) {
       std::unique_ptr<TKvGPNode> copy(child->CreateNode(child->FInstruction, nullptr));
       copy->FInstruction = child->FInstruction;

@@ -163,15 +163,16 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   void AfterConstruction() override {
     TCollectionItem::AfterConstruction();
     FPlainExecute = UsesBaseExecute();
+    UpdateRoute();
   }
   // Leaves the set while still an instruction, so the engine hears of it.
   ~TKvGPInstruction() override {
     if (TCollectionItem::GetCollection()) SetCollection(nullptr);
   }
 
-  TKvGPInstructions<T>* GetCollection() const {
-    return dynamic_cast<TKvGPInstructions<T>*>(TCollectionItem::GetCollection());
-  }
+  // The instruction set that holds the instruction, or nil (also when its collection is some
+  // other kind of collection).
+  TKvGPInstructions<T>* GetCollection() const;
 
   Integer GetArity() const { return FArity; }
   // Below 0 stores 0; capped at the engine's MaxNodeArity; above 0 makes a function.
@@ -189,7 +190,10 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   // Stores the value that new nodes of the instruction start with; no announcement.
   void SetValue(const T& Value) { FValue = Value; }
   const TNodeEvent<T>& GetOnExecute() const { return FOnExecute; }
-  void SetOnExecute(TNodeEvent<T> Value) { FOnExecute = std::move(Value); }
+  void SetOnExecute(TNodeEvent<T> Value) {
+    FOnExecute = std::move(Value);
+    UpdateRoute();
+  }
   const TNotifyEvent& GetOnInitialize() const { return FOnInitialize; }
   void SetOnInitialize(TNotifyEvent Value) { FOnInitialize = std::move(Value); }
 
@@ -244,6 +248,30 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
 
  private:
   friend class TKvGPNode<T>;
+  // How a node runs the instruction: the three common cases of a class that keeps the base
+  // Execute and DoExecute inline, other instructions of such a class through PlainExecute,
+  // everything else through the virtual Execute.
+  enum class TRoute : uint8_t { rtVirtual, rtPlain, rtVariable, rtConstant, rtFunction };
+  // Called by every change of the kind, the arity or OnExecute.
+  void UpdateRoute() {
+    using enum TGPGeneticInstruction;
+    if (!FPlainExecute)
+      FRoute = TRoute::rtVirtual;
+    else if (FOperation == gpFunction && FOnExecute)
+      FRoute = TRoute::rtFunction;
+    else if (FOperation == gpVariable && FArity == 0 && !FOnExecute)
+      FRoute = TRoute::rtVariable;
+    else if (FOperation == gpConstant && FArity == 0 && !FOnExecute)
+      FRoute = TRoute::rtConstant;
+    else
+      FRoute = TRoute::rtPlain;
+  }
+  // A variable's value in Context; the default of T when absent.
+  T ValueOf(const TKvGPContext<T>* Context) const {
+    if (Context)
+      if (const T* v = Context->GetValues()->FindValue(FName, FNameHash)) return *v;
+    return T{};
+  }
   // Execute and DoExecute of this class, called directly (see AfterConstruction).
   T PlainExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context);
   T BaseDoExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context) const;
@@ -267,6 +295,7 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   T FValue{};
   TNotifyEvent FOnInitialize;
   bool FPlainExecute = false;
+  TRoute FRoute = TRoute::rtVirtual;
 };
 
 // ---- Instruction set ----------------------------------------------------------------------
@@ -285,8 +314,14 @@ class TKvGPInstructions : public TOwnedCollection {
   // Clears first, so the engine hears of every instruction that leaves.
   ~TKvGPInstructions() override { Clear(); }
 
-  // The owner's engine, or nil.
-  IKvGeneticProgramEngine<T>* Engine() { return dynamic_cast<IKvGeneticProgramEngine<T>*>(GetOwner()); }
+  // The owner's engine, or nil. Found once (the owner never changes) and kept; an owner that
+  // does not answer yet, while it is being built, is asked again next time.
+  IKvGeneticProgramEngine<T>* Engine() {
+    if (IKvGeneticProgramEngine<T>* known = FEngine.load(std::memory_order_acquire)) return known;
+    auto* engine = dynamic_cast<IKvGeneticProgramEngine<T>*>(GetOwner());
+    if (engine) FEngine.store(engine, std::memory_order_release);
+    return engine;
+  }
 
   TKvGPInstruction<T>* Add() { return static_cast<TKvGPInstruction<T>*>(TOwnedCollection::Add()); }
   TKvGPInstruction<T>* Insert(Integer Index) {
@@ -341,7 +376,18 @@ class TKvGPInstructions : public TOwnedCollection {
     TOwnedCollection::Update(Item);
     if (auto* engine = Engine()) engine->InstructionUpdate(dynamic_cast<TKvGPInstruction<T>*>(Item));
   }
+
+ private:
+  std::atomic<IKvGeneticProgramEngine<T>*> FEngine{nullptr};
 };
+
+template <class T>
+TKvGPInstructions<T>* TKvGPInstruction<T>::GetCollection() const {
+  // A class test and a static cast: nodes ask this for every copy they make.
+  TCollection* collection = TCollectionItem::GetCollection();
+  if (!collection || !collection->InheritsFrom(TKvGPInstructions<T>::StaticClass())) return nullptr;
+  return static_cast<TKvGPInstructions<T>*>(collection);
+}
 
 // ---- Nodes --------------------------------------------------------------------------------
 
@@ -415,8 +461,25 @@ class TKvGPNode : public TPersistent {
     TKvGPInstruction<T>* instruction = FInstruction;
     if (!instruction) [[unlikely]]
       RaiseNoInstruction();
-    if (instruction->FPlainExecute) return instruction->PlainExecute(this, Context);
-    return instruction->Execute(this, Context);
+    using TRoute = typename TKvGPInstruction<T>::TRoute;
+    switch (instruction->FRoute) {
+      case TRoute::rtVariable:
+        return instruction->ValueOf(Context);
+      case TRoute::rtConstant:
+        return FValue;
+      case TRoute::rtFunction: {
+        const Integer count = GetChildCount();
+        if (count < instruction->FArity) [[unlikely]]
+          instruction->RaiseInvalidArguments(count);
+        T result{};
+        instruction->FOnExecute(instruction, this, Context, result);
+        return result;
+      }
+      case TRoute::rtPlain:
+        return instruction->PlainExecute(this, Context);
+      default:
+        return instruction->Execute(this, Context);
+    }
   }
 
   // ---- Text and documents ----
@@ -579,9 +642,7 @@ template <class T>
 inline T TKvGPInstruction<T>::BaseDoExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context) const {
   switch (FOperation) {
     case TGPGeneticInstruction::gpVariable:
-      if (Context)
-        if (const T* v = Context->GetValues()->FindValue(FName, FNameHash)) return *v;
-      return T{};
+      return ValueOf(Context);
     case TGPGeneticInstruction::gpConstant:
       return Node->GetValue();
     default:
