@@ -60,6 +60,16 @@ String NodeValueText(const TKvGPInstruction<T>* Instruction, F ValueText) {
 
 // ---- Instructions -------------------------------------------------------------------------
 
+const TPropList& TKvGPFloatInstruction::GetPropList() const {
+  static const TPropList props(TKvGPInstruction<TGAFloat>::GetPropList(), {EventProperty(u"OnExecute")});
+  return props;
+}
+
+const TPropList& TKvGPVariantInstruction::GetPropList() const {
+  static const TPropList props(TKvGPInstruction<Variant>::GetPropList(), {EventProperty(u"OnExecute")});
+  return props;
+}
+
 void TKvGPFloatInstruction::LoadValueFromXML(const TIntf<IXMLInstructionType>& InstructionXML) {
   String text;
   TGAFloat value;

@@ -25,6 +25,8 @@ class TKvGPFloatInstruction : public TKvGPInstruction<TGAFloat> {
   KV_CLASS(TKvGPFloatInstruction, TKvGPInstruction<TGAFloat>)
  public:
   using TKvGPInstruction<TGAFloat>::TKvGPInstruction;
+  // The base's published properties and OnExecute.
+  const TPropList& GetPropList() const override;
   // "Constant", else "FloatConstant": the "Value" text, when it is a finite number.
   void LoadValueFromXML(const TIntf<IXMLInstructionType>& InstructionXML) override;
   // "Constant", else "FloatConstant": "Value" gets the value's text.
@@ -35,6 +37,8 @@ class TKvGPVariantInstruction : public TKvGPInstruction<Variant> {
   KV_CLASS(TKvGPVariantInstruction, TKvGPInstruction<Variant>)
  public:
   using TKvGPInstruction<Variant>::TKvGPInstruction;
+  // The base's published properties and OnExecute.
+  const TPropList& GetPropList() const override;
   // "Constant", else "FloatConstant": the "Value" text as a string variant.
   void LoadValueFromXML(const TIntf<IXMLInstructionType>& InstructionXML) override;
   void SaveValueToXML(const TIntf<IXMLInstructionType>& InstructionXML) override;

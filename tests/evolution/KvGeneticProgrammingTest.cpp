@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "evolution/KvGeneticProgramming.h"
+#include "platform/rtl/TypInfo.h"
 
 using namespace kv;
 
@@ -43,6 +44,19 @@ TEST(GPValueClasses, FloatInstructionValuesAreExactAndLocaleIndependent) {
   set.LoadFromXML(GetGPInstructions(bad));
   EXPECT_EQ(k->GetValue(), 1e-310);
   EXPECT_EQ(set.FindItemName(u"f")->GetValue(), 0.0);
+}
+
+TEST(GPValueClasses, InstructionsPublishTheirSettingsAndOnExecute) {
+  TKvGPFloatInstructions set(nullptr);
+  TKvGPInstruction<TGAFloat>* item = set.Add();
+  const TPropList* props = GetPropList(item);
+  ASSERT_NE(props, nullptr);
+  for (const char16_t* name : {u"Arity", u"Name", u"Comment", u"OnInitialize", u"Operation", u"OnExecute"})
+    EXPECT_NE(GetPropInfo(item, name), nullptr) << StringToUtf8(name);
+  const TPropInfo* operation = GetPropInfo(item, u"Operation");
+  SetOrdProp(item, *operation, 2);
+  EXPECT_EQ(item->GetOperation(), gpFunction);
+  EXPECT_TRUE(IsDefaultPropValue(item, *GetPropInfo(item, u"Arity")));
 }
 
 TEST(GPValueClasses, VariantConstantsTravelAsText) {
