@@ -173,7 +173,7 @@ TEST(GPInstruction, AssignCopiesFieldsWithoutEventsAndAssignAllWithEvents) {
 
   TKvGPInstruction<TGAFloat>* unnamed = a.Engine.Set()->Add();
   EXPECT_EQ(unnamed->GetDisplayName(), u"TKvGPFloatInstruction");
-  EXPECT_THROW(copy->Assign(&lines), EConvertError);
+  EXPECT_THROW(unnamed->Assign(&lines), EConvertError);
 }
 
 TEST(GPInstruction, MergeByNameKeepsOrderDeletesTheUnnamedAndAppendsTheNew) {
