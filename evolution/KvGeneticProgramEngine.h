@@ -111,6 +111,7 @@ struct IKvGeneticProgramEngine : virtual IKvGeneticProgramReaderWriter {
 // ---- Context ------------------------------------------------------------------------------
 
 // The variable values of a run, keyed by exact name (letter case counts).
+// Thread-safety: as the dictionary: one writer at a time, readers while nobody writes.
 template <class T>
 class TKvGPValues : public generics::TKvDictionary<String, T> {
   using TInherited = generics::TKvDictionary<String, T>;

@@ -3,6 +3,7 @@
 // and functions, rebuilt on every notification as a real engine would.
 #pragma once
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
