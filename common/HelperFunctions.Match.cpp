@@ -71,4 +71,14 @@ Integer FindMatchText(TCompareStringsOption Option, StringView AText, std::span<
   return FindMatch(false, Option, AText, Strings, WordSkip);
 }
 
+Integer FindMatchStr(TCompareStringsOption Option, StringView AText, std::initializer_list<String> Strings,
+                     Integer WordSkip) {
+  return FindMatch(true, Option, AText, std::span<const String>(Strings.begin(), Strings.size()), WordSkip);
+}
+
+Integer FindMatchText(TCompareStringsOption Option, StringView AText, std::initializer_list<String> Strings,
+                      Integer WordSkip) {
+  return FindMatch(false, Option, AText, std::span<const String>(Strings.begin(), Strings.size()), WordSkip);
+}
+
 }  // namespace kv

@@ -127,6 +127,10 @@ Integer FindMatchStr(TCompareStringsOption Option, StringView AText, std::span<c
                      Integer WordSkip);
 Integer FindMatchText(TCompareStringsOption Option, StringView AText, std::span<const String> Strings,
                       Integer WordSkip);
+Integer FindMatchStr(TCompareStringsOption Option, StringView AText, std::initializer_list<String> Strings,
+                     Integer WordSkip);
+Integer FindMatchText(TCompareStringsOption Option, StringView AText, std::initializer_list<String> Strings,
+                      Integer WordSkip);
 
 // ---------------------------------------------------------------------------------------
 // Line indexes and character offsets (from 0) of multi-line text in edit controls. The

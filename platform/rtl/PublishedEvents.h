@@ -76,7 +76,8 @@ class TEventPropList {
   std::vector<TEventPropInfo> FItems;
 };
 
-// Implemented by the classes that publish events.
+// Implemented by the classes that publish events; the table it returns is built once and
+// only read, so it may be asked for from any thread.
 class TPublishedEvents {
  public:
   virtual const TEventPropList& GetEventPropList() const = 0;

@@ -104,6 +104,8 @@ TEST_F(HelperFunctionsMatch, FindMatchReturnsTheFirstMatchingEntry) {
   EXPECT_EQ(FindMatchStr(csoEquals, u"Brown", names, 0), -1);
   EXPECT_EQ(FindMatchStr(csoEquals, u"Brown", std::span<const String>(), 0), -1);
   EXPECT_EQ(FindMatchText(csoEndsWith, u"x", std::span<const String>(), 1), -1);
+  EXPECT_EQ(FindMatchText(csoEndsWith, u"Smith Jr", {u"Jr", u"SMITH"}, 1), 1);
+  EXPECT_EQ(FindMatchStr(csoEquals, u"x", {}, 0), -1);
 }
 
 TEST_F(HelperFunctionsMatch, LineOffsetConversions) {
