@@ -32,25 +32,28 @@ class TTokens {
   const TmwTokenList& FList;
 };
 
-// The name of the type declared before the "=" at Equal: the nearest identifier before it;
-// for a generic type ("TList<T>") the identifier before its parameter list. Empty when there
-// is none.
-String DeclaredName(const TTokens& Tokens, Integer Equal) {
+// The name of the type declared before the "=" at Equal: the nearest identifier before it,
+// not looking back past Lowest (where the search for this declaration started, so that every
+// token is looked at a bounded number of times); for a generic type ("TList<T>") the
+// identifier before its parameter list. Empty when there is none.
+String DeclaredName(const TTokens& Tokens, Integer Equal, Integer Lowest) {
   Integer i = Equal - 1;
-  while (i >= 0 && Tokens.At(i).Kind != tkIdentifier) {
-    if (Tokens.IsSymbol(i, u">")) {
+  bool generic = true;  // off once a ">" has no "<": the scan stays linear
+  while (i >= Lowest && Tokens.At(i).Kind != tkIdentifier) {
+    if (generic && Tokens.IsSymbol(i, u">")) {
       // Skip back over the parameter list to its "<".
       Integer depth = 0;
       Integer j = i;
-      for (; j >= 0; --j) {
+      for (; j >= Lowest; --j) {
         if (Tokens.IsSymbol(j, u">")) ++depth;
         else if (Tokens.IsSymbol(j, u"<") && --depth == 0) break;
       }
-      if (j >= 0) i = j;
+      if (j >= Lowest) i = j;
+      else generic = false;
     }
     --i;
   }
-  return i >= 0 ? Tokens.At(i).Text : String();
+  return i >= Lowest ? Tokens.At(i).Text : String();
 }
 
 // The parent named in the parenthesised list that opens at Open: its first identifier with
@@ -87,7 +90,7 @@ void FindDeclarations(TStrings* Lines, const TmwCachedPasLex& Lexer, StringView 
       current = k + 1;
       continue;
     }
-    const String name = DeclaredName(tokens, k);
+    const String name = DeclaredName(tokens, k, current);
     Integer stop = k + 3;
     String parent(DefaultParent);
     if (after.Kind == tkRoundOpen) parent = ParentName(tokens, k + 3, stop);

@@ -279,7 +279,8 @@ TRect ScaleRect(const TRect& R, Integer DX, Integer DY);
 // keyword ("= class abstract(...)", "= class sealed"); declarations written without a blank
 // between "=" and the keyword ("TFoo=class") are not found. A generic type is listed under its
 // name without parameters ("TList<T> = class" gives "TList=TObject"), a qualified parent with
-// all its parts ("System.TObject"); a match with no identifier before it is skipped.
+// all its parts ("System.TObject"); a match with no identifier between it and the end of the
+// previous match (or the start of the file) is skipped.
 // Lines is never cleared. Lexer may be nil (a lexer made for the call is freed before the
 // routine returns); a lexer passed in keeps the file's text and tokens. The file is read with
 // TStrings::LoadFromFile (byte-order-mark detection); EFOpenError (and the like) when it

@@ -63,6 +63,8 @@ TEST_F(HelperFunctionsClassDecl, DeclarationForms) {
       {"const S = '= class(TBar)';", u""},
       {"TFoo=class(TBar) end;", u""},                         // no blank: not found
       {"= class(TBar) end;", u""},                            // no name
+      {"TA = class(TB) end; = class(TC) end;", u"TA=TB\n"},  // no name since the last one
+      {"TA = class(TB) end; T> = class(TC) end;", u"TA=TB\nT=TC\n"},
       {"", u""},
   };
   for (const Case& c : cases) {
