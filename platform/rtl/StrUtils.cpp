@@ -200,6 +200,20 @@ bool AnsiEndsText(StringView ASubText, StringView AText) {
   return AnsiSameText(ASubText, AText.substr(AText.size() - ASubText.size()));
 }
 
+bool AnsiStartsStr(StringView ASubText, StringView AText) {
+  if (ASubText.empty()) return true;
+  if (ASubText.size() > AText.size()) return false;
+  return AnsiSameStr(ASubText, AText.substr(0, ASubText.size()));
+}
+
+bool AnsiEndsStr(StringView ASubText, StringView AText) {
+  if (ASubText.empty()) return true;
+  if (ASubText.size() > AText.size()) return false;
+  return AnsiSameStr(ASubText, AText.substr(AText.size() - ASubText.size()));
+}
+
+int32_t AnsiPos(StringView Substr, StringView S) { return Pos(Substr, S, 1); }
+
 int32_t Pos(StringView SubStr, StringView S, int32_t Offset) {
   if (SubStr.empty() || Offset < 1 || static_cast<size_t>(Offset) > S.size()) return 0;
   const size_t p = S.find(SubStr, static_cast<size_t>(Offset - 1));

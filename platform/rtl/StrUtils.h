@@ -53,10 +53,16 @@ String LowerCase(StringView S);
 // always matches.
 bool AnsiStartsText(StringView ASubText, StringView AText);
 bool AnsiEndsText(StringView ASubText, StringView AText);
+// The same case-sensitively, compared as AnsiSameStr. An empty ASubText always matches.
+bool AnsiStartsStr(StringView ASubText, StringView AText);
+bool AnsiEndsStr(StringView ASubText, StringView AText);
 
 // The 1-based position of the first SubStr in S at or after the 1-based Offset, or 0 when
 // there is none (also for an empty SubStr or an Offset outside S).
 int32_t Pos(StringView SubStr, StringView S, int32_t Offset = 1);
+// The 1-based position of the first Substr in S, by UTF-16 code units (as Pos from 1); 0 when
+// there is none or Substr is empty.
+int32_t AnsiPos(StringView Substr, StringView S);
 
 // Character classes of one UTF-16 code unit, by Unicode properties. A lone surrogate is none
 // of them.

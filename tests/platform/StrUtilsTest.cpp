@@ -115,6 +115,17 @@ TEST_F(StrUtils, StartsEndsAndPos) {
   EXPECT_TRUE(AnsiStartsText(u"", u"abc"));
   EXPECT_TRUE(AnsiEndsText(u"", u""));
 
+  EXPECT_TRUE(AnsiStartsStr(u"\u00E4b", u"\u00E4bc"));
+  EXPECT_FALSE(AnsiStartsStr(u"\u00C4b", u"\u00E4bc"));
+  EXPECT_TRUE(AnsiEndsStr(u"xyz", u"abcxyz"));
+  EXPECT_FALSE(AnsiEndsStr(u"XYZ", u"abcxyz"));
+  EXPECT_FALSE(AnsiEndsStr(u"abcxyz!", u"abcxyz"));
+  EXPECT_TRUE(AnsiStartsStr(u"", u"abc"));
+  EXPECT_TRUE(AnsiEndsStr(u"", u""));
+  EXPECT_EQ(AnsiPos(u"cb", u"abcb"), 3);
+  EXPECT_EQ(AnsiPos(u"", u"abc"), 0);
+  EXPECT_EQ(AnsiPos(u"x", u""), 0);
+
   struct Case { const char16_t* Sub; const char16_t* S; int32_t Offset; int32_t Want; } cases[] = {
       {u"b", u"abcb", 1, 2}, {u"b", u"abcb", 3, 4}, {u"b", u"abcb", 5, 0}, {u"cb", u"abcb", 1, 3},
       {u"", u"abc", 1, 0},   {u"a", u"abc", 0, 0},  {u"x", u"abc", 1, 0}, {u"abcd", u"abc", 1, 0},
