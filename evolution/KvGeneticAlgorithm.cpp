@@ -146,6 +146,9 @@ void TKvCustomGeneticAlgorithm::SetGeneSize(Integer Value) {
   TKvGAPopulation* population = GetPopulation();
   CheckPopulationBits(population->GetCount(), Value);
   FGeneSize = Value;
+  // An empty population has nothing to resize and is told nothing: a form read tells by its
+  // notifications whether the form held a population.
+  if (population->GetCount() == 0) return;
   population->BeginUpdate();
   try {
     for (Integer i = 0; i < population->GetCount(); ++i) {
