@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "GATestKit.h"
@@ -266,4 +267,21 @@ TEST(GAIndividual, ChromosomeOwnershipAndCopies) {
   ASSERT_EQ(clone->ClassType(), TKvGABits::StaticClass());
   EXPECT_EQ(static_cast<TKvGABits*>(clone.get())->GetOwner(), nullptr);
   EXPECT_EQ(Text(clone.get()), u"111");
+}
+
+TEST(GABitsLimits, OperatorsOnAChromosomeOfTheLargestIntegerStayInside) {
+  // The mutation and randomisation loops counted bits in 32 bits and wrapped past the end.
+  TKvGABits bits;
+  const Integer size = std::numeric_limits<Integer>::max();
+  bits.SetSize(size);
+  EXPECT_FALSE(bits.Mutate(0));
+  EXPECT_EQ(bits.NumberOfOnes(), 0);
+  SetRandSeed(1);
+  bits.Randomize();
+  const Integer ones = bits.NumberOfOnes();
+  EXPECT_GT(ones, size / 2 - size / 100);
+  EXPECT_LT(ones, size / 2 + size / 100);
+  EXPECT_TRUE(bits.Mutate(1));
+  EXPECT_EQ(bits.NumberOfOnes(), size - ones);
+  EXPECT_EQ(bits.GetSize(), size);
 }
