@@ -232,6 +232,17 @@ TEST(GeneticAlgorithmUntrustedInput, TheGenerationCounterNeverWraps) {
   ga->SaveToStream(&saved);
   const std::string text(reinterpret_cast<const char*>(saved.Memory()), static_cast<size_t>(saved.GetSize()));
   EXPECT_NE(text.find("<Generation>2147483647</Generation>"), std::string::npos);
+
+  // The same count from a form, read into a component that has evolved already.
+  auto fromForm = NewAlgorithm();
+  fromForm->SetOnEvaluateFitness([](TObject*, TKvIndividual*, TGAFitness& f) { f = 1; });
+  fromForm->SetGeneSize(4);
+  fromForm->SetCrossoverMethod(TGACrossoverMethod::cmBitBoundary);
+  ASSERT_EQ(fromForm->Evolve(1), 1);
+  TBytesStream form(ReadBytes(DataFile("form_generation_max.kvf")));
+  ReadComponent(&form, fromForm.get());
+  EXPECT_THROW(fromForm->Evolve(1), EGAException);
+  EXPECT_EQ(fromForm->GetGeneration(), std::numeric_limits<Integer>::max());
 }
 
 // ---- Form streams ---------------------------------------------------------------------------
