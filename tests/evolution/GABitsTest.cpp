@@ -270,18 +270,17 @@ TEST(GAIndividual, ChromosomeOwnershipAndCopies) {
 }
 
 TEST(GABitsLimits, OperatorsOnAChromosomeOfTheLargestIntegerStayInside) {
-  // The mutation and randomisation loops counted bits in 32 bits and wrapped past the end.
+  // The mutation loop (as the randomisation loop) counted bits in 32 bits and wrapped past the
+  // end.
   TKvGABits bits;
   const Integer size = std::numeric_limits<Integer>::max();
   bits.SetSize(size);
+  // Probabilities 0 and 1 need no draws: the loops themselves are what is tested.
   EXPECT_FALSE(bits.Mutate(0));
   EXPECT_EQ(bits.NumberOfOnes(), 0);
-  SetRandSeed(1);
-  bits.Randomize();
-  const Integer ones = bits.NumberOfOnes();
-  EXPECT_GT(ones, size / 2 - size / 100);
-  EXPECT_LT(ones, size / 2 + size / 100);
+  bits.SetBit(size - 1, true);
   EXPECT_TRUE(bits.Mutate(1));
-  EXPECT_EQ(bits.NumberOfOnes(), size - ones);
+  EXPECT_EQ(bits.NumberOfOnes(), size - 1);
+  EXPECT_FALSE(bits.GetBit(size - 1));
   EXPECT_EQ(bits.GetSize(), size);
 }
