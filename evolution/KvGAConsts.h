@@ -146,6 +146,7 @@ inline constexpr TExecutionStates FinishedStates = {
 // component. They are checked before anything is allocated, so that a small document cannot
 // cost gigabytes or minutes. The defaults are generous for real use; an application that needs
 // more raises them on its component (SetLimits).
+// Threads: a plain value; each copy belongs to whoever holds it.
 struct TKvGeneticLimits {
   static constexpr Integer DefaultMaxChromosomeBits = Integer{1} << 24;
   static constexpr Integer DefaultMaxPopulation = 100000;
