@@ -7,7 +7,8 @@
 #   ./dev.sh demo     build and run the demo program
 #   ./dev.sh bench    build and run the benchmarks
 #   ./dev.sh peers    OneMax side by side with GAlib and DEAP (bench/peers/run.sh)
-#   ./dev.sh fuzz [s] fuzz the XML loader for s seconds (clang + libFuzzer; default 60)
+#   ./dev.sh fuzz [s] [t]  fuzz the loaders for s seconds each (clang + libFuzzer; default 60;
+#                     targets t: fuzz_xml_load fuzz_ga_document fuzz_ga_form fuzz_string_list)
 set -euo pipefail
 cd "$(dirname "$0")"
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
@@ -68,6 +69,6 @@ case "${1:-test}" in
     for b in build/release/bench/bench_*; do [ -x "$b" ] && "$b" "${@:2}"; done
     ;;
   peers) setup; bench/peers/run.sh ;;
-  fuzz) PACKAGES+=(clang libclang-rt-14-dev); setup; fuzz/run.sh "${2:-60}" ;;
+  fuzz) PACKAGES+=(clang libclang-rt-14-dev); setup; fuzz/run.sh "${2:-60}" "${@:3}" ;;
   *) echo "usage: $0 {setup|build|test|tsan|demo|bench|peers|fuzz}"; exit 2 ;;
 esac

@@ -114,9 +114,12 @@ void TKvEncodedBits::CopyBits(const TBits& Source, Integer SourceOffset, Integer
     }
     return;
   }
-  for (Integer done = 0; done < Count;) {
-    const Integer n = std::min(Count - done, BitsPerWord);
-    WriteBitsUnchecked(DestOffset + done, n, ReadWordBits(from, SourceOffset + done, n));
+  // The counters are 64-bit: a range may end at the largest Integer, and a 32-bit counter
+  // stepping past it would wrap to a negative offset.
+  for (int64_t done = 0; done < Count;) {
+    const auto n = static_cast<Integer>(std::min<int64_t>(Count - done, BitsPerWord));
+    WriteBitsUnchecked(static_cast<Integer>(DestOffset + done), n,
+                       ReadWordBits(from, static_cast<Integer>(SourceOffset + done), n));
     done += n;
   }
 }
@@ -158,11 +161,10 @@ uint64_t TKvEncodedBits::ReadInteger(Integer Offset, Integer Len, Integer Width,
 }
 
 void TKvEncodedBits::ClearRange(Integer Offset, Integer Count) {
-  while (Count > 0) {
-    const Integer n = std::min(Count, BitsPerWord);
-    WriteBitsUnchecked(Offset, n, 0);
-    Offset += n;
-    Count -= n;
+  for (int64_t done = 0; done < Count;) {
+    const auto n = static_cast<Integer>(std::min<int64_t>(Count - done, BitsPerWord));
+    WriteBitsUnchecked(static_cast<Integer>(Offset + done), n, 0);
+    done += n;
   }
 }
 
@@ -260,9 +262,9 @@ String TKvEncodedBits::GetAsBitString(Integer Offset, Integer Len) const {
   if (Len <= 0) return String();
   CheckRange(Offset, Len);
   String text(static_cast<size_t>(Len), u'0');
-  for (Integer done = 0; done < Len; done += BitsPerWord) {
-    const Integer n = std::min(Len - done, BitsPerWord);
-    uint64_t bits = ReadBitsUnchecked(Offset + done, n);
+  for (int64_t done = 0; done < Len; done += BitsPerWord) {
+    const auto n = static_cast<Integer>(std::min<int64_t>(Len - done, BitsPerWord));
+    uint64_t bits = ReadBitsUnchecked(static_cast<Integer>(Offset + done), n);
     while (bits != 0) {
       const int k = std::countr_zero(bits);
       text[static_cast<size_t>(done + k)] = u'1';
@@ -283,15 +285,21 @@ void TKvEncodedBits::SetAsBitString(Integer Offset, Integer Len, StringView Valu
   // with 0 past the end of the text.
   const Integer count = invalid ? bad : Len;
   EnsureRange(Offset, count);
-  for (Integer done = 0; done < count; done += BitsPerWord) {
-    const Integer n = std::min(count - done, BitsPerWord);
+  for (int64_t done = 0; done < count; done += BitsPerWord) {
+    const auto n = static_cast<Integer>(std::min<int64_t>(count - done, BitsPerWord));
     uint64_t bits = 0;
-    const Integer fromText = std::clamp(given - done, 0, n);
-    for (Integer k = 0; k < fromText; ++k)
+    const int64_t fromText = std::clamp<int64_t>(given - done, 0, n);
+    for (int64_t k = 0; k < fromText; ++k)
       if (Value[static_cast<size_t>(done + k)] == u'1') bits |= uint64_t{1} << k;
-    WriteBitsUnchecked(Offset + done, n, bits);
+    WriteBitsUnchecked(static_cast<Integer>(Offset + done), n, bits);
   }
   if (invalid) throw Exception(String(SInvalidBitString));
+}
+
+void TKvEncodedBits::CheckBitString(Integer Len, StringView Value) {
+  const size_t given = std::min<size_t>(Value.size(), static_cast<size_t>(std::max(Len, 0)));
+  for (size_t i = 0; i < given; ++i)
+    if (Value[i] != u'0' && Value[i] != u'1') throw Exception(String(SInvalidBitString));
 }
 
 String TKvEncodedBits::ToBitString() const { return GetAsBitString(0, GetSize()); }
@@ -303,8 +311,9 @@ void TKvEncodedBits::ReadByteSequence(Integer Offset, Integer Len, Byte* Value, 
   CheckRange(Offset, Len);
   const int64_t bytes = std::min<int64_t>((static_cast<int64_t>(Len) + 7) / 8, Size);
   for (int64_t i = 0; i < bytes; i += 8) {
-    const Integer start = static_cast<Integer>(i * 8);
-    const uint64_t bits = ReadBitsUnchecked(Offset + start, std::min(Len - start, BitsPerWord));
+    const int64_t start = i * 8;
+    const uint64_t bits = ReadBitsUnchecked(static_cast<Integer>(Offset + start),
+                                            static_cast<Integer>(std::min<int64_t>(Len - start, BitsPerWord)));
     const int64_t n = std::min<int64_t>(bytes - i, 8);
     for (int64_t b = 0; b < n; ++b) Value[i + b] = static_cast<Byte>(bits >> (8 * b));
   }
@@ -314,12 +323,12 @@ void TKvEncodedBits::WriteByteSequence(Integer Offset, Integer Len, const Byte* 
   if (Len <= 0) return;
   EnsureRange(Offset, Len);
   const int64_t given = std::max<int64_t>(Size, 0);
-  for (Integer done = 0; done < Len; done += BitsPerWord) {
-    const Integer n = std::min(Len - done, BitsPerWord);
+  for (int64_t done = 0; done < Len; done += BitsPerWord) {
+    const auto n = static_cast<Integer>(std::min<int64_t>(Len - done, BitsPerWord));
     const int64_t first = done / 8;
     uint64_t bits = 0;
     for (int64_t b = 0; b < 8 && first + b < given; ++b) bits |= uint64_t{Value[first + b]} << (8 * b);
-    WriteBitsUnchecked(Offset + done, n, bits);
+    WriteBitsUnchecked(static_cast<Integer>(Offset + done), n, bits);
   }
 }
 
@@ -371,14 +380,15 @@ void TKvEncodedBits::SetAsString(Integer Offset, Integer Len, std::string_view V
 
 // Counting ones is the fitness of many bit-string problems: on x86-64 a clone that uses the
 // processor's population-count instruction is picked at load time where the CPU has one.
-#if defined(__x86_64__) && defined(__GNUC__)
+// Clang does not accept target_clones on a member function; there the portable loop serves.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
 Integer TKvEncodedBits::NumberOfOnes() const {
   const uint64_t* words = Words();
-  Integer ones = 0;
+  int64_t ones = 0;
   for (Integer i = 0, n = GetWordCount(); i < n; ++i) ones += std::popcount(words[i]);
-  return ones;
+  return static_cast<Integer>(ones);
 }
 
 }  // namespace kv

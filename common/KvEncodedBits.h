@@ -82,6 +82,9 @@ class TKvEncodedBits : public TBits {
   // "Invalid Bit String Input": the bits before it keep their new values, the rest their
   // old ones.
   void SetAsBitString(Integer Offset, Integer Len, StringView Value);
+  // Raises what SetAsBitString(Offset, Len, Value) would raise for a character of the text,
+  // without writing anything: loaders check a text before they change a chromosome.
+  static void CheckBitString(Integer Len, StringView Value);
 
   // The field as ceil(Len / 8) 8-bit characters.
   std::string GetAsString(Integer Offset, Integer Len) const;

@@ -116,8 +116,9 @@ bool TKvGABits::Mutate(TGAProbability MutationProbability) {
   TRandomSource& random = CurrentRandom();
   UInt64 mask[kMaskWords];
   UInt64 flipped = 0;
-  for (Integer first = 0; first < size; first += kMaskBits) {
-    const Integer bits = std::min(kMaskBits, size - first);
+  // 64-bit counters: a chromosome may be as long as the largest Integer allows.
+  for (int64_t first = 0; first < size; first += kMaskBits) {
+    const auto bits = static_cast<Integer>(std::min<int64_t>(kMaskBits, size - first));
     random.DrawBelow(MutationProbability, mask, bits);
     UInt64* target = words + first / 64;
     for (Integer w = 0; w < (bits + 63) / 64; ++w) {
@@ -135,8 +136,8 @@ void TKvGABits::Randomize() {
   const Integer size = GetSize();
   UInt64* words = MutableWords();
   TRandomSource& random = CurrentRandom();
-  for (Integer first = 0; first < size; first += kMaskBits)
-    random.DrawBelow(0.5, words + first / 64, std::min(kMaskBits, size - first));
+  for (int64_t first = 0; first < size; first += kMaskBits)
+    random.DrawBelow(0.5, words + first / 64, static_cast<Integer>(std::min<int64_t>(kMaskBits, size - first)));
   Touched();
 }
 

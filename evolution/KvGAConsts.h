@@ -140,6 +140,34 @@ inline constexpr TExecutionStates FinishedStates = {
     TExecutionState::esInvalidOperation, TExecutionState::esInvalidState, TExecutionState::esError,
     TExecutionState::esFinishing, TExecutionState::esFinished};
 
+// ---- Load limits --------------------------------------------------------------------------
+
+// Upper bounds on the sizes that documents, form streams and the setters may ask of a genetic
+// component. They are checked before anything is allocated, so that a small document cannot
+// cost gigabytes or minutes. The defaults are generous for real use; an application that needs
+// more raises them on its component (SetLimits).
+// Threads: a plain value; each copy belongs to whoever holds it.
+struct TKvGeneticLimits {
+  static constexpr Integer DefaultMaxChromosomeBits = Integer{1} << 24;
+  static constexpr Integer DefaultMaxPopulation = 100000;
+  static constexpr Int64 DefaultMaxPopulationBits = Int64{1} << 28;
+  static constexpr Integer DefaultMaxTournamentField = 1000;
+  static constexpr Integer DefaultMaxInitialDuplicatesRetries = 1000000;
+
+  // The length of a chromosome: GeneSize, the genotype's size, the sum of the gene sizes.
+  Integer MaxChromosomeBits = DefaultMaxChromosomeBits;
+  // The individuals of one population: InitialPopulation, the chromosomes of a document.
+  Integer MaxPopulation = DefaultMaxPopulation;
+  // The individuals of one population times the bits of their chromosomes.
+  Int64 MaxPopulationBits = DefaultMaxPopulationBits;
+  // The contestants of one tournament.
+  Integer MaxTournamentField = DefaultMaxTournamentField;
+  // The retry budget of initialisation without duplicates.
+  Integer MaxInitialDuplicatesRetries = DefaultMaxInitialDuplicatesRetries;
+
+  constexpr bool operator==(const TKvGeneticLimits&) const = default;
+};
+
 // ---- Exceptions ---------------------------------------------------------------------------
 
 // The exception class of the evolution core and of the genetic algorithm.
@@ -169,6 +197,14 @@ inline constexpr char16_t SNoInstructionsFound[] = u"No nodes found";
 inline constexpr char16_t SNoInstructionAssigned[] = u"No instruction assigned to node";
 // Raised when a selection handler leaves its parent unassigned (nil).
 inline constexpr char16_t SNoParentSelected[] = u"Selection chose no parent";
+// Raised when a document, a form stream or a setter asks for more than the component's limits
+// (TKvGeneticLimits) allow: the value's name, the value and the limit.
+inline constexpr char16_t SLimitExceeded[] = u"%s %d exceeds the limit of %d";
+// A population of Count chromosomes of Size bits each, beyond MaxPopulationBits.
+inline constexpr char16_t SPopulationBitsExceeded[] =
+    u"%d chromosomes of %d bits exceed the limit of %d bits per population";
+// Raised by an evolution step when the generation counter cannot count one more generation.
+inline constexpr char16_t SGenerationOverflow[] = u"The generation counter is at its largest value (%d)";
 
 // ---- Enumeration names --------------------------------------------------------------------
 

@@ -61,8 +61,40 @@ void TKvGAGene::SetName(const String& Value) {
   Changed(false);
 }
 
+namespace {
+
+// The largest float field the bit string holds besides its sign bit.
+constexpr Integer kMaxFloatBits = 64;
+
+}  // namespace
+
+bool TKvGAGene::OwnerLoading() const {
+  const TKvGAGenes* genes = GetCollection();
+  const TKvCustomGeneticAlgorithm* algorithm = genes ? genes->GetAlgorithm() : nullptr;
+  return algorithm && algorithm->GetComponentState().Contains(TComponentStateItem::csLoading);
+}
+
+void TKvGAGene::CheckLayout(TGeneType Type, Integer Size, bool PreserveSignBit, bool CheckFloat) const {
+  if (Size < 0) throw EGAException(SInvalidGeneSize, {Size, GetDisplayName()});
+  const Integer floatBits = PreserveSignBit ? Size - 1 : Size;
+  if (CheckFloat && Type == TGeneType::gtFloat && floatBits > kMaxFloatBits)
+    throw EGAException(SFloatGeneTooLong, {GetDisplayName(), floatBits});
+}
+
+void TKvGAGene::CheckLayout() const { CheckLayout(FGeneType, FSize, FPreserveSignBit, true); }
+
 void TKvGAGene::SetSize(Integer Value) {
   if (Value == FSize) return;
+  CheckLayout(FGeneType, Value, FPreserveSignBit, !OwnerLoading());
+  if (const TKvGAGenes* genes = GetCollection()) {
+    // Offsets are sums of sizes: the genotype as a whole stays within the chromosome limit,
+    // so that no offset can overflow.
+    const Integer limit = genes->GetLimits().MaxChromosomeBits;
+    CheckGeneticLimit(u"Gene size", Value, limit);
+    CheckGeneticLimit(u"Genotype size", Int64{genes->GetSize()} - FSize + Value, limit);
+  } else {
+    CheckGeneticLimit(u"Gene size", Value, TKvGeneticLimits().MaxChromosomeBits);
+  }
   FSize = Value;
   SizeChange();
 }
@@ -74,6 +106,7 @@ void TKvGAGene::SizeChange() {
 
 void TKvGAGene::SetGeneType(TGeneType Value) {
   if (Value == FGeneType) return;
+  CheckLayout(Value, FSize, FPreserveSignBit, !OwnerLoading());
   FGeneType = Value;
   RecalcMinMax();
   Changed(false);
@@ -81,6 +114,7 @@ void TKvGAGene::SetGeneType(TGeneType Value) {
 
 void TKvGAGene::SetPreserveSignBit(bool Value) {
   if (Value == FPreserveSignBit) return;
+  CheckLayout(FGeneType, FSize, Value, !OwnerLoading());
   FPreserveSignBit = Value;
   RecalcMinMax();
 }
@@ -167,6 +201,8 @@ void TKvGAGene::DoAssign(TPersistent* Source) {
     TCollectionItem::DoAssign(Source);
     return;
   }
+  // The sign bit first: a float gene of 65 bits is valid only with it.
+  FPreserveSignBit = source->FPreserveSignBit;
   SetGeneType(source->FGeneType);
   SetName(source->FName);
   SetSize(source->FSize);
@@ -349,6 +385,11 @@ Integer TKvGAGenes::GetSize() const {
   return last->FOffset + last->FSize;
 }
 
+const TKvGeneticLimits& TKvGAGenes::GetLimits() const {
+  static constexpr TKvGeneticLimits defaults;
+  return FAlgorithm ? FAlgorithm->GetLimits() : defaults;
+}
+
 void TKvGAGenes::UpdateOffsets(Integer First) {
   const Integer count = GetCount();
   if (count == 0) return;
@@ -356,19 +397,27 @@ void TKvGAGenes::UpdateOffsets(Integer First) {
     GetItem(0)->FOffset = 0;
     First = 1;
   }
+  // Summed in 64 bits: genes moved in from another genotype may pass the limit together.
+  const Integer limit = GetLimits().MaxChromosomeBits;
   for (Integer i = First; i < count; ++i) {
     const TKvGAGene* previous = GetItem(i - 1);
-    GetItem(i)->FOffset = previous->FOffset + previous->FSize;
+    const Int64 offset = Int64{previous->FOffset} + previous->FSize;
+    CheckGeneticLimit(u"Genotype size", offset, limit);
+    GetItem(i)->FOffset = static_cast<Integer>(offset);
   }
 }
 
 void TKvGAGenes::Notify(TCollectionItem* Item, TCollectionNotification Action) {
+  ++FChanges;
   TOwnedCollection::Notify(Item, Action);
-  UpdateOffsets(0);
+  // An added gene and those after it move; the genes before it keep their offsets. A leaving
+  // gene is still listed here: the update that follows its removal moves the rest.
+  if (Action == TCollectionNotification::cnAdded) UpdateOffsets(Item->GetIndex());
   if (FAlgorithm) FAlgorithm->GeneNotify(static_cast<TKvGAGene*>(Item), Action);
 }
 
 void TKvGAGenes::Update(TCollectionItem* Item) {
+  ++FChanges;
   TOwnedCollection::Update(Item);
   if (!Item) UpdateOffsets(0);
   if (FAlgorithm) FAlgorithm->GeneUpdate(static_cast<TKvGAGene*>(Item));

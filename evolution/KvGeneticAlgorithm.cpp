@@ -3,7 +3,9 @@
 // KvGeneticAlgorithmXMLIO.cpp, its published properties in KvGAProperties.cpp.
 #include "evolution/KvGeneticAlgorithm.h"
 
+#include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 #include "common/KvDictionary.h"
 #include "platform/rtl/Exceptions.h"
@@ -54,8 +56,75 @@ void TKvCustomGeneticAlgorithm::DoAssign(TPersistent* Source) {
 
 void TKvCustomGeneticAlgorithm::PopulationNotify(TCollectionItem* Item, TCollectionNotification Action) {
   TKvCustomGeneticComponent::PopulationNotify(Item, Action);
-  if (Action == TCollectionNotification::cnAdded)
-    if (auto* individual = dynamic_cast<TKvGAIndividual*>(Item)) individual->GetBits()->SetSize(FGeneSize);
+  if (Action != TCollectionNotification::cnAdded) return;
+  auto* individual = dynamic_cast<TKvGAIndividual*>(Item);
+  if (!individual) return;
+  // A form read adds individuals one by one: each is counted before its chromosome is made.
+  if (GetComponentState().Contains(TComponentStateItem::csLoading)) {
+    const Integer count = Item->TCollectionItem::GetCollection()->GetCount();
+    CheckGeneticLimit(u"Population size", count, GetLimits().MaxPopulation);
+    CheckPopulationBits(count, FGeneSize);
+  }
+  individual->GetBits()->SetSize(FGeneSize);
+}
+
+void TKvCustomGeneticAlgorithm::CheckPopulationBits(Integer Count, Integer Size) const {
+  const Int64 bits = Int64{std::max(Count, 0)} * std::max(Size, 0);
+  if (bits > GetLimits().MaxPopulationBits)
+    throw EGAException(SPopulationBitsExceeded, {Count, Size, GetLimits().MaxPopulationBits});
+}
+
+void TKvCustomGeneticAlgorithm::Initialize() {
+  CheckPopulationBits(std::max(GetPopulation()->GetCount(), GetInitialPopulation()), FGeneSize);
+  TKvCustomGeneticComponent::Initialize();
+}
+
+// ---- Form loads ---------------------------------------------------------------------------
+
+void TKvCustomGeneticAlgorithm::BeginFormLoad() {
+  std::unique_ptr<TKvGAGenes> staged = CreateGenes(FGenes->GetItemClass());
+  TKvCustomGeneticComponent::BeginFormLoad();
+  FFormLoadGenes.GeneSize = FGeneSize;
+  FFormLoadGenes.CrossoverMethod = FCrossoverMethod;
+  FFormLoadGenes.StagedChanges = staged->FChanges;
+  FFormLoadGenes.Genes = std::exchange(FGenes, std::move(staged));
+}
+
+void TKvCustomGeneticAlgorithm::CheckFormLoad() {
+  TKvCustomGeneticComponent::CheckFormLoad();
+  // The setters left the float test to here: the properties of a gene come one at a time.
+  const bool genesRead = FGenes->FChanges != FFormLoadGenes.StagedChanges;
+  const TKvGAGenes* genes = genesRead ? FGenes.get() : FFormLoadGenes.Genes.get();
+  for (Integer i = 0; i < genes->GetCount(); ++i) genes->GetItem(i)->CheckLayout();
+  CheckPopulationBits(std::max(GetFormLoadPopulation()->GetCount(), GetInitialPopulation()), FGeneSize);
+}
+
+void TKvCustomGeneticAlgorithm::EndFormLoad(bool Commit) {
+  const bool genesRead = FGenes->FChanges != FFormLoadGenes.StagedChanges;
+  // The genes read replace the old ones; otherwise the old ones (the same objects) stay.
+  if (!Commit || !genesRead) std::swap(FGenes, FFormLoadGenes.Genes);
+  FFormLoadGenes.Genes.reset();
+  if (!Commit) {
+    FGeneSize = FFormLoadGenes.GeneSize;
+    FCrossoverMethod = FFormLoadGenes.CrossoverMethod;
+  }
+  TKvCustomGeneticComponent::EndFormLoad(Commit);
+  if (!Commit || FGeneSize == FFormLoadGenes.GeneSize) return;
+  // A new GeneSize reaches the population kept from before the read as the setter would.
+  TKvGAPopulation* population = GetPopulation();
+  population->BeginUpdate();
+  try {
+    for (Integer i = 0; i < population->GetCount(); ++i) {
+      TKvGAIndividual* individual = population->GetItem(i);
+      if (individual->GetBits()->GetSize() == FGeneSize) continue;
+      individual->GetBits()->SetSize(FGeneSize);
+      individual->Modified();
+    }
+  } catch (...) {
+    population->EndUpdate();
+    throw;
+  }
+  population->EndUpdate();
 }
 
 void TKvCustomGeneticAlgorithm::GeneNotify(TKvGAGene*, TCollectionNotification) {}
@@ -73,8 +142,13 @@ void TKvCustomGeneticAlgorithm::SetGenes(TKvGAGenes* Value) { FGenes->Assign(Val
 void TKvCustomGeneticAlgorithm::SetGeneSize(Integer Value) {
   if (Value == FGeneSize) return;
   if (Value < 0) throw EArgumentOutOfRangeException(String(rtlconsts::SArgumentOutOfRange));
-  FGeneSize = Value;
+  CheckGeneticLimit(u"GeneSize", Value, GetLimits().MaxChromosomeBits);
   TKvGAPopulation* population = GetPopulation();
+  CheckPopulationBits(population->GetCount(), Value);
+  FGeneSize = Value;
+  // An empty population has nothing to resize and is told nothing: a form read tells by its
+  // notifications whether the form held a population.
+  if (population->GetCount() == 0) return;
   population->BeginUpdate();
   try {
     for (Integer i = 0; i < population->GetCount(); ++i) {

@@ -43,6 +43,11 @@ class TKvCustomGeneticAlgorithm;
 // Raised by gene-boundary crossover when its only gene has no bits to step by.
 inline constexpr char16_t SGeneBoundaryZeroSize[] =
     u"Gene boundary crossover needs a gene of at least one bit; \"%s\" has size 0";
+// A gene size below 0 (from a setter, a document or a form).
+inline constexpr char16_t SInvalidGeneSize[] = u"Invalid size %d of gene \"%s\"";
+// A float gene larger than the float layout of the bit string allows.
+inline constexpr char16_t SFloatGeneTooLong[] =
+    u"Float gene \"%s\" holds at most 64 bits besides its sign bit (%d bits)";
 
 // The number of bits needed to write Value in base 2: 0 for 0, 1 for 1, 2 for 2 and 3, ...
 Integer BitsRequired(Cardinal Value);
@@ -69,8 +74,12 @@ class TKvGAGene : public TCollectionItem, public TPublishedProperties {
   void SetName(const String& Value);
   Integer GetSize() const { return FSize; }
   // Recomputes the natural range; the genotype moves the later genes and may grow GeneSize.
+  // Raises EGAException, changing nothing, for a size below 0, for a float gene of more than
+  // 64 bits besides its sign bit, and for a size or genotype size above the owning
+  // algorithm's Limits.MaxChromosomeBits.
   void SetSize(Integer Value);
   TGeneType GetGeneType() const { return FGeneType; }
+  // gtFloat raises EGAException, changing nothing, when Size is too large for a float.
   void SetGeneType(TGeneType Value);
   // The field's first bit, kept by the genotype.
   Integer GetOffset() const { return FOffset; }
@@ -87,8 +96,14 @@ class TKvGAGene : public TCollectionItem, public TPublishedProperties {
   double GetMinValue() const { return FMinValue; }
   void SetMinValue(double Value);
   bool GetPreserveSignBit() const { return FPreserveSignBit; }
-  // Recomputes the natural range.
+  // Recomputes the natural range. Turning it off raises EGAException, changing nothing, for a
+  // float gene of 65 bits.
   void SetPreserveSignBit(bool Value);
+  // Raises EGAException when the gene's kind, size and sign bit make no field the bit string
+  // can hold: a size below 0, or a float gene of more than 64 bits besides its sign bit.
+  // While the owning algorithm reads a form the setters leave the float test to the end of
+  // the read (the properties come one at a time), which calls this.
+  void CheckLayout() const;
 
   // ---- Values in a chromosome ----
   // Readers: the field [Offset, Offset + Size - 1] of Bits (the gene's Offset, or the one
@@ -161,6 +176,11 @@ class TKvGAGene : public TCollectionItem, public TPublishedProperties {
   friend class TKvGAGenes;
   void RecalcMinMax();
   Integer EnumerationCount() const;
+  // CheckLayout for a gene of the given kind, size and sign bit; the float test only when
+  // CheckFloat holds.
+  void CheckLayout(TGeneType Type, Integer Size, bool PreserveSignBit, bool CheckFloat) const;
+  // True while the owning algorithm reads a form.
+  bool OwnerLoading() const;
   // The individual at Index of the owning algorithm's population.
   TKvGAIndividual* Individual(Integer Index) const;
   bool IsEnumerationsStored() const { return IsEnumeration(); }
@@ -293,8 +313,16 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   // (CreateGenes).
   void AfterConstruction() override;
 
-  // The base handling; an added individual gets a chromosome of GeneSize bits.
+  // The base handling; an added individual gets a chromosome of GeneSize bits. While a form
+  // is read, an individual past Limits.MaxPopulation or Limits.MaxPopulationBits raises
+  // EGAException before its chromosome is made.
   void PopulationNotify(TCollectionItem* Item, TCollectionNotification Action) override;
+  // Raises EGAException (before anything is made) when InitialPopulation individuals of
+  // GeneSize bits pass Limits.MaxPopulationBits, then the base initialisation.
+  void Initialize() override;
+  // Raises EGAException SPopulationBitsExceeded when Count chromosomes of Size bits pass
+  // Limits.MaxPopulationBits.
+  void CheckPopulationBits(Integer Count, Integer Size) const;
   // Told by the genotype of every added or removed gene and of every update; nothing here.
   virtual void GeneNotify(TKvGAGene* Gene, TCollectionNotification Action);
   virtual void GeneUpdate(TKvGAGene* Gene);
@@ -303,11 +331,17 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
 
   using TKvCustomGeneticComponent::LoadFromXML;
   using TKvCustomGeneticComponent::SaveToXML;
-  // The component document "GeneticAlgorithm" and the domain "GADomain".
+  // The component document "GeneticAlgorithm" and the domain "GADomain". A load reads and
+  // checks the whole document (conversions, gene elements, sizes against Limits, bit texts)
+  // before it changes anything: a document that fails leaves settings, genes (the same gene
+  // objects) and population as they were.
   virtual void LoadFromXML(const TIntf<IXMLGeneticAlgorithm>& Doc);
   virtual void LoadFromXML(const TIntf<IXMLGADomainType>& Domain);
   virtual void SaveToXML(const TIntf<IXMLGeneticAlgorithm>& Doc);
   virtual void SaveToXML(const TIntf<IXMLGADomainType>& Domain);
+  // Reads and checks a domain as its load would (genotype, sizes against Limits, the
+  // chromosomes and their bit texts), changing nothing; raises what the load would raise.
+  void CheckDomain(const TIntf<IXMLGADomainType>& Domain) const;
   void LoadFromFile(const String& FileName) override;
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
@@ -321,7 +355,9 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   // Copies Value's genes.
   void SetGenes(TKvGAGenes* Value);
   Integer GetGeneSize() const { return FGeneSize; }
-  // Resizes every chromosome of Population (not of PreviousGeneration) and marks it.
+  // Resizes every chromosome of Population (not of PreviousGeneration) and marks it. Raises
+  // EArgumentOutOfRangeException below 0, and EGAException above Limits.MaxChromosomeBits or
+  // when Population would pass Limits.MaxPopulationBits, changing nothing.
   void SetGeneSize(Integer Value);
   TGACrossoverMethod GetCrossoverMethod() const { return FCrossoverMethod; }
   void SetCrossoverMethod(TGACrossoverMethod Value) { FCrossoverMethod = Value; }
@@ -341,6 +377,12 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   // From another genetic algorithm: GeneSize (no chromosome is resized), CrossoverMethod and
   // the genes; then the base component's settings and populations.
   void DoAssign(TPersistent* Source) override;
+  // Form loads: the genes, GeneSize and CrossoverMethod are kept aside too; the genes read
+  // replace the old ones only when the form held genes. The check covers the float genes and
+  // the population's bits.
+  void BeginFormLoad() override;
+  void CheckFormLoad() override;
+  void EndFormLoad(bool Commit) override;
 
   // The crossover point by CrossoverMethod, OnCrossover, then the one-point crossover of
   // Child1 (and Child2, when given).
@@ -367,6 +409,15 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   Integer FGeneSize = 0;
   TGACrossoverMethod FCrossoverMethod = TGACrossoverMethod::cmGeneBoundary;
   TKvGACrossoverEvent FOnCrossover;
+
+  // What a form load keeps aside (see BeginFormLoad).
+  struct TFormLoadGenes {
+    std::unique_ptr<TKvGAGenes> Genes;  // the genes as they were; the reader fills FGenes
+    Integer GeneSize = 0;
+    TGACrossoverMethod CrossoverMethod = TGACrossoverMethod::cmGeneBoundary;
+    Int64 StagedChanges = 0;  // FGenes's notification count when the read began
+  };
+  TFormLoadGenes FFormLoadGenes;
 };
 
 // The population of a genetic algorithm: TKvGAIndividual items.
@@ -422,6 +473,8 @@ class TKvGAGenes : public TOwnedCollection {
 
   // Gene Index changed its size: the genes after it move, then the owner's GenesSizeChange.
   virtual void SizeChange(Integer Index);
+  // The owning algorithm's limits, or the defaults without one.
+  const TKvGeneticLimits& GetLimits() const;
   // The genotype element "GenoType" of the domain documents.
   virtual void LoadFromXML(const TIntf<IXMLGenoType>& GenoType);
   virtual void SaveToXML(const TIntf<IXMLGenoType>& GenoType);
@@ -438,7 +491,10 @@ class TKvGAGenes : public TOwnedCollection {
   // Sets the offsets of the genes from First on (from the first gene: all of them).
   void UpdateOffsets(Integer First);
 
+  friend class TKvCustomGeneticAlgorithm;
   TKvCustomGeneticAlgorithm* FAlgorithm;
+  // Notifications received so far: a form load tells by it whether the reader filled the genes.
+  Int64 FChanges = 0;
 };
 
 // ---- The published component --------------------------------------------------------------

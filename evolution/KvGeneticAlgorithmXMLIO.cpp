@@ -3,19 +3,17 @@
 // "GeneticAlgorithm", and the stream and file roads to them.
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "evolution/KvGeneticAlgorithm.h"
 #include "evolution/documents/KvGADomainXML.h"
 #include "evolution/documents/KvGeneticAlgorithmXML.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/RtlConsts.h"
 
 namespace kv {
 
 namespace {
-
-// A gene size that a genotype element cannot give: below 0, or past what a chromosome can
-// hold after the genes before it.
-constexpr char16_t SInvalidGeneSize[] = u"Invalid size %d of gene \"%s\"";
 
 // Runs Body inside BeginUpdate and EndUpdate on Collection; the update is ended also when
 // Body fails.
@@ -38,6 +36,97 @@ String EnumerationValueOrEmpty(const TKvGAGene* Gene, const TKvEncodedBits* Bits
   const TStrings* values = Gene->GetEnumerations();
   const Integer index = Bits->GetAsInteger(Gene->GetOffset(), Gene->GetSize(), false);
   return values && index >= 0 && index < values->GetCount() ? values->Get(index) : String();
+}
+
+// One gene element, read and converted.
+struct TGeneSpec {
+  String Name;
+  Integer Size = 0;  // the element's "Size"
+  TGeneType Type = TGeneType::gtUnknown;
+  bool Numeric = false;
+  bool PreserveSignBit = false;
+  double MaxValue = 0;
+  double MinValue = 0;
+  std::vector<String> Values;  // an enumeration gene's values
+};
+
+// A genotype element, read, converted and checked against the limits.
+struct TGenotypeSpec {
+  Integer Size = 0;       // the attribute "Size"
+  Integer GenesSize = 0;  // the bits the genes take once loaded
+  std::vector<TGeneSpec> Genes;
+  // The chromosome length once loaded: GeneSize grows to what the genes need.
+  Integer GeneSize() const { return std::max(Size, GenesSize); }
+};
+
+// Reads the whole genotype element before anything changes: every conversion, every gene
+// element, the sizes against the limits (no offset can overflow) and the float layout.
+TGenotypeSpec ReadGenotype(const TIntf<IXMLGenoType>& GenoType, const TKvGeneticLimits& Limits,
+                           const String& DefaultGeneName) {
+  TGenotypeSpec spec;
+  spec.Size = GenoType->Get_Size();
+  if (spec.Size < 0) throw EArgumentOutOfRangeException(String(rtlconsts::SArgumentOutOfRange));
+  CheckGeneticLimit(u"GeneSize", spec.Size, Limits.MaxChromosomeBits);
+  const TIntf<IXMLNodeList> children = GenoType->GetChildNodes();
+  Int64 total = 0;
+  for (Integer i = 0; i < children->GetCount(); ++i) {
+    const TIntf<IXMLGeneType> element = IntfCast<IXMLGeneType>(children->GetNode(i));
+    TGeneSpec gene;
+    gene.Name = element->Get_Name();
+    gene.Size = element->Get_Size();
+    const String name = gene.Name.empty() ? DefaultGeneName : gene.Name;
+    if (gene.Size < 0) throw EGAException(SInvalidGeneSize, {gene.Size, name});
+    TIntf<IXMLNumericGeneType> numeric;
+    if (Supports(element, numeric)) {
+      gene.Numeric = true;
+      gene.PreserveSignBit = numeric->Get_PreserveSignBit();
+      gene.MaxValue = numeric->Get_MaxValue();
+      gene.MinValue = numeric->Get_MinValue();
+    }
+    Integer size = gene.Size;
+    if (Supports<IXMLBooleanGeneType>(element)) {
+      gene.Type = TGeneType::gtBoolean;
+    } else if (Supports<IXMLFloatGeneType>(element)) {
+      gene.Type = TGeneType::gtFloat;
+    } else if (Supports<IXMLIntegerGeneType>(element)) {
+      gene.Type = TGeneType::gtInteger;
+    } else if (TIntf<IXMLEnumerationGeneType> enumeration; Supports(element, enumeration)) {
+      gene.Type = TGeneType::gtEnumeration;
+      const TIntf<IXMLString_List> values = enumeration->Get_Enumeration();
+      gene.Values.reserve(static_cast<size_t>(values->GetCount()));
+      for (Integer k = 0; k < values->GetCount(); ++k) gene.Values.push_back(values->Get_Item(k));
+      // Each value appended sets the size to the bits the values need.
+      if (!gene.Values.empty()) size = BitsRequired(static_cast<Cardinal>(gene.Values.size()));
+    }
+    const Integer floatBits = gene.PreserveSignBit ? size - 1 : size;
+    if (gene.Type == TGeneType::gtFloat && floatBits > 64)
+      throw EGAException(SFloatGeneTooLong, {name, floatBits});
+    // The element's size is set before an enumeration's values change it: both must fit.
+    CheckGeneticLimit(u"Gene size", gene.Size, Limits.MaxChromosomeBits);
+    CheckGeneticLimit(u"Genotype size", total + gene.Size, Limits.MaxChromosomeBits);
+    CheckGeneticLimit(u"Genotype size", total + size, Limits.MaxChromosomeBits);
+    total += size;
+    spec.Genes.push_back(std::move(gene));
+  }
+  spec.GenesSize = static_cast<Integer>(total);
+  return spec;
+}
+
+// Checks a chromosomes element for a population whose new chromosomes have GeneSize bits:
+// the number of chromosomes and their bits against the limits, and every bit text.
+void CheckChromosomes(const TIntf<IXMLChromosomes>& Chromosomes, Integer GeneSize, const TKvGeneticLimits& Limits) {
+  const Integer count = Chromosomes->GetCount();
+  CheckGeneticLimit(u"Population size", count, Limits.MaxPopulation);
+  const Int64 bits = Int64{count} * std::max(GeneSize, 0);
+  if (bits > Limits.MaxPopulationBits)
+    throw EGAException(SPopulationBitsExceeded, {count, GeneSize, Limits.MaxPopulationBits});
+  for (Integer i = 0; i < count; ++i)
+    TKvEncodedBits::CheckBitString(GeneSize, Chromosomes->Get_Chromosome(i)->Get_Genes()->Get_Bits());
+}
+
+const TKvGeneticLimits& DefaultLimits() {
+  static constexpr TKvGeneticLimits limits;
+  return limits;
 }
 
 }  // namespace
@@ -84,43 +173,29 @@ void TKvGAGenes::SaveToXML(const TIntf<IXMLGenoType>& GenoType) {
 }
 
 void TKvGAGenes::LoadFromXML(const TIntf<IXMLGenoType>& GenoType) {
-  if (FAlgorithm) FAlgorithm->SetGeneSize(GenoType->Get_Size());
+  // Everything is read and checked first; the genes change only once the whole element is
+  // known to load, so a failed load keeps the gene objects as they were.
+  const TGenotypeSpec spec = ReadGenotype(GenoType, GetLimits(), GetItemClass()->ClassName());
+  if (FAlgorithm) {
+    FAlgorithm->CheckPopulationBits(FAlgorithm->GetPopulation()->GetCount(), spec.GeneSize());
+    FAlgorithm->SetGeneSize(spec.Size);
+  }
   InsideUpdate(this, [&] {
     Clear();
-    const TIntf<IXMLNodeList> children = GenoType->GetChildNodes();
-    Integer total = 0;  // the bits taken by the genes loaded so far
-    for (Integer i = 0; i < children->GetCount(); ++i) {
-      const TIntf<IXMLGeneType> element = IntfCast<IXMLGeneType>(children->GetNode(i));
-      TIntf<IXMLNumericGeneType> numeric;
-      Supports(element, numeric);
-      const String name = element->Get_Name();
-      const Integer size = element->Get_Size();
-      // Offsets are sums of sizes: refuse what would make them negative or overflow.
-      if (size < 0 || size > std::numeric_limits<Integer>::max() - total)
-        throw EGAException(SInvalidGeneSize, {size, name});
-
+    for (const TGeneSpec& element : spec.Genes) {
       TKvGAGene* gene = Add();
-      gene->SetName(name);
-      gene->SetSize(size);
-      if (numeric) gene->SetPreserveSignBit(numeric->Get_PreserveSignBit());
-      if (Supports<IXMLBooleanGeneType>(element)) {
-        gene->SetGeneType(TGeneType::gtBoolean);
-      } else if (Supports<IXMLFloatGeneType>(element)) {
-        gene->SetGeneType(TGeneType::gtFloat);
-      } else if (Supports<IXMLIntegerGeneType>(element)) {
-        gene->SetGeneType(TGeneType::gtInteger);
-      } else if (TIntf<IXMLEnumerationGeneType> enumeration; Supports(element, enumeration)) {
-        gene->SetGeneType(TGeneType::gtEnumeration);
-        // Each value appended sets the gene's size to the bits its values need.
-        const TIntf<IXMLString_List> values = enumeration->Get_Enumeration();
+      gene->SetName(element.Name);
+      gene->SetSize(element.Size);
+      if (element.Numeric) gene->SetPreserveSignBit(element.PreserveSignBit);
+      gene->SetGeneType(element.Type);
+      if (element.Type == TGeneType::gtEnumeration) {
         TStrings* names = gene->GetEnumerations();
-        for (Integer k = 0; k < values->GetCount(); ++k) names->Add(values->Get_Item(k));
+        for (const String& value : element.Values) names->Add(value);
       }
-      if (numeric) {
-        gene->SetMaxValue(numeric->Get_MaxValue());
-        gene->SetMinValue(numeric->Get_MinValue());
+      if (element.Numeric) {
+        gene->SetMaxValue(element.MaxValue);
+        gene->SetMinValue(element.MinValue);
       }
-      total += gene->GetSize();
     }
   });
 }
@@ -159,10 +234,14 @@ void TKvGAIndividual::SaveToXML(const TIntf<IXMLNode>& Node) {
 }
 
 void TKvGAIndividual::LoadFromXML(const TIntf<IXMLChromosome>& Chromosome) {
-  SetName(Chromosome->Get_Name());
+  // Name and text are read and the text checked before anything changes.
+  const String name = Chromosome->Get_Name();
+  const String bits = Chromosome->Get_Genes()->Get_Bits();
+  TKvEncodedBits::CheckBitString(FBits->GetSize(), bits);
+  SetName(name);
   // The text fills the chromosome as it is sized: a shorter text clears the rest, a longer
   // one is cut. The fitness is evaluated again when next needed.
-  FBits->SetAsBitString(0, FBits->GetSize(), Chromosome->Get_Genes()->Get_Bits());
+  FBits->SetAsBitString(0, FBits->GetSize(), bits);
   Modified();
 }
 
@@ -185,6 +264,9 @@ void TKvGAPopulation::SaveToXML(const TIntf<IXMLNode>& Node) {
 }
 
 void TKvGAPopulation::LoadFromXML(const TIntf<IXMLChromosomes>& Chromosomes) {
+  // The whole element is checked first: a failed load leaves the population as it was.
+  CheckChromosomes(Chromosomes, FAlgorithm ? FAlgorithm->GetGeneSize() : 0,
+                   FAlgorithm ? FAlgorithm->GetLimits() : DefaultLimits());
   InsideUpdate(this, [&] {
     Clear();
     // A new individual's chromosome already has the algorithm's GeneSize.
@@ -216,26 +298,42 @@ void TKvCustomGeneticAlgorithm::SaveToXML(const TIntf<IXMLGeneticAlgorithm>& Doc
 }
 
 void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGeneticAlgorithm>& Doc) {
+  // The whole document is read, converted and checked before the first setting changes: a
+  // document that fails leaves the component as it was.
+  CheckSettingsDocument(TIntf<IXMLGeneticDocumentType>(Doc));
+  const TIntf<KvGeneticAlgorithmXML::IXMLReproductionType> reproduction = Doc->Get_Reproduction();
+  const String crossoverMethod = reproduction->Get_CrossoverMethod();
+  const double crossoverProbability = reproduction->Get_CrossoverProbability();
+  const double inversionProbability = reproduction->Get_InversionProbability();
+  const double mutationProbability = reproduction->Get_MutationProbability();
+  const TIntf<IXMLSelectionMethod> selection = reproduction->Get_SelectionMethod();
+  const String selectionMethod = selection->Get_Method();
+  const double elitistPercent = selection->Get_ElitistPercent();
+  const Integer tournamentField = selection->Get_TournamentField();
+  CheckGeneticLimit(u"TournamentField", tournamentField, GetLimits().MaxTournamentField);
+  const TIntf<IXMLGADomainType> domain = Doc->Get_Domain();
+  CheckDomain(domain);
+
   TKvCustomGeneticComponent::LoadFromXML(TIntf<IXMLGeneticDocumentType>(Doc));
   // The domain load below may initialise the component, which starts the generation count
   // again; the count is the document's, so it is put back afterwards.
   const Integer generation = GetGeneration();
-
-  const TIntf<KvGeneticAlgorithmXML::IXMLReproductionType> reproduction = Doc->Get_Reproduction();
   // A name that is none of the methods leaves the setting as it was.
-  if (TGACrossoverMethod method; TryGetEnumValue(reproduction->Get_CrossoverMethod(), method))
-    SetCrossoverMethod(method);
-  SetCrossoverProbability(reproduction->Get_CrossoverProbability());
-  SetInversionProbability(reproduction->Get_InversionProbability());
-  SetMutationProbability(reproduction->Get_MutationProbability());
+  if (TGACrossoverMethod method; TryGetEnumValue(crossoverMethod, method)) SetCrossoverMethod(method);
+  SetCrossoverProbability(crossoverProbability);
+  SetInversionProbability(inversionProbability);
+  SetMutationProbability(mutationProbability);
+  if (TGASelectionMethod method; TryGetEnumValue(selectionMethod, method)) SetSelectionMethod(method);
+  SetElitistPct(elitistPercent);
+  SetTournamentField(tournamentField);
 
-  const TIntf<IXMLSelectionMethod> selection = reproduction->Get_SelectionMethod();
-  if (TGASelectionMethod method; TryGetEnumValue(selection->Get_Method(), method)) SetSelectionMethod(method);
-  SetElitistPct(selection->Get_ElitistPercent());
-  SetTournamentField(selection->Get_TournamentField());
-
-  LoadFromXML(Doc->Get_Domain());
+  LoadFromXML(domain);
   SetGeneration(generation);
+}
+
+void TKvCustomGeneticAlgorithm::CheckDomain(const TIntf<IXMLGADomainType>& Domain) const {
+  const TGenotypeSpec genotype = ReadGenotype(Domain->Get_GenoType(), GetLimits(), FGenes->GetItemClass()->ClassName());
+  CheckChromosomes(Domain->Get_Chromosomes(), genotype.GeneSize(), GetLimits());
 }
 
 void TKvCustomGeneticAlgorithm::SaveToXML(const TIntf<IXMLGADomainType>& Domain) {
@@ -245,6 +343,7 @@ void TKvCustomGeneticAlgorithm::SaveToXML(const TIntf<IXMLGADomainType>& Domain)
 }
 
 void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGADomainType>& Domain) {
+  CheckDomain(Domain);
   if (!GetInitialized()) {
     // Initialising adds no individuals with InitialPopulation 0; it marks the component
     // initialised, so that evolution starts from the loaded chromosomes, not from random ones.
@@ -258,6 +357,9 @@ void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGADomainType>& Domai
     }
     SetInitialPopulation(initialPopulation);
   }
+  // The chromosomes are replaced below: they are let go first, so that the genotype's
+  // GeneSize does not resize chromosomes that are about to go.
+  GetPopulation()->Clear();
   FGenes->LoadFromXML(Domain->Get_GenoType());
   GetPopulation()->LoadFromXML(Domain->Get_Chromosomes());
   SetPreviousGeneration(GetPopulation());

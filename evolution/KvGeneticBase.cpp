@@ -4,6 +4,7 @@
 #include "evolution/KvGeneticBase.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "common/Heaps.h"
@@ -13,6 +14,10 @@
 #include "platform/rtl/RtlConsts.h"
 
 namespace kv {
+
+void CheckGeneticLimit(const String& Name, Int64 Value, Int64 Limit) {
+  if (Value > Limit) throw EGAException(SLimitExceeded, {Name, Value, Limit});
+}
 
 // ---- TKvIndividual ------------------------------------------------------------------------
 
@@ -107,11 +112,13 @@ TKvPopulation::TKvPopulation(TPersistent* AOwner, TKvIndividualClass ItemClass)
 }
 
 void TKvPopulation::Notify(TCollectionItem* Item, TCollectionNotification Action) {
+  ++FChanges;
   TOwnedCollection::Notify(Item, Action);
   if (FComponent) FComponent->PopulationNotify(Item, Action);
 }
 
 void TKvPopulation::Update(TCollectionItem* Item) {
+  ++FChanges;
   TOwnedCollection::Update(Item);
   if (FComponent) FComponent->PopulationUpdate(Item);
 }
@@ -155,6 +162,7 @@ TKvCustomGeneticComponent::TKvCustomGeneticComponent(TComponent* AOwner) : TComp
 }
 
 TKvCustomGeneticComponent::~TKvCustomGeneticComponent() {
+  FFormLoad.reset();
   FFittestIndividual = nullptr;
   FPriorityQueue.reset();
   FPopulation.reset();
@@ -250,16 +258,134 @@ void TKvCustomGeneticComponent::SetMutationProbability(TGAProbability Value) {
   FMutationProbability = Clamp01(Value);
 }
 
+// Every tournament draws TournamentField contestants, every initialisation may retry
+// InitialDuplicatesRetries times, and InitialPopulation individuals are made: the limits keep
+// a document or form from asking for hours of work or gigabytes of individuals.
 void TKvCustomGeneticComponent::SetTournamentField(Integer Value) {
+  CheckGeneticLimit(u"TournamentField", Value, FLimits.MaxTournamentField);
   if (Value != FTournamentField) FTournamentField = std::max<Integer>(Value, 2);
 }
 
 void TKvCustomGeneticComponent::SetInitialPopulation(Integer Value) {
+  CheckGeneticLimit(u"InitialPopulation", Value, FLimits.MaxPopulation);
   if (Value != FInitialPopulation) FInitialPopulation = std::max<Integer>(Value, 0);
 }
 
 void TKvCustomGeneticComponent::SetInitialDuplicatesRetries(Integer Value) {
+  CheckGeneticLimit(u"InitialDuplicatesRetries", Value, FLimits.MaxInitialDuplicatesRetries);
   if (Value != FInitialDuplicatesRetries) FInitialDuplicatesRetries = std::max<Integer>(Value, 0);
+}
+
+// ---- Form loads ---------------------------------------------------------------------------
+
+struct TKvCustomGeneticComponent::TFormLoadBackup {
+  String Name;
+  TGAProbability DiversityLimit, ElitistPct, CrossoverProbability, InversionProbability, MutationProbability;
+  TGAFitness FitnessCutoff;
+  TGAFitnessMethod FitnessMethod;
+  Integer Generation, GenerationLimit, InitialPopulation, InitialDuplicatesRetries, TournamentField;
+  bool UseGenerationLimit, UseFitnessCutoff, UseDiversityLimit;
+  TGAGeneticOperations Operations;
+  TGASelectionMethod SelectionMethod;
+  TKvSelectionEvent OnSelection;
+  // The population as it was; the reader fills the new one in FPopulation.
+  std::unique_ptr<TKvPopulation> Population;
+  // The new population's notification count when the read began: more means the form held a
+  // population.
+  Int64 StagedChanges = 0;
+};
+
+void TKvCustomGeneticComponent::Loading() {
+  if (!FFormLoad) BeginFormLoad();
+  TComponent::Loading();
+}
+
+void TKvCustomGeneticComponent::Loaded() {
+  TComponent::Loaded();
+  if (!FFormLoad) return;
+  try {
+    CheckFormLoad();
+  } catch (...) {
+    EndFormLoad(false);
+    throw;
+  }
+  EndFormLoad(true);
+}
+
+void TKvCustomGeneticComponent::LoadFailed() {
+  TComponent::Loaded();
+  if (FFormLoad) EndFormLoad(false);
+}
+
+void TKvCustomGeneticComponent::BeginFormLoad() {
+  // Everything that can fail comes first: a failure leaves the component as it was.
+  auto backup = std::make_unique<TFormLoadBackup>();
+  std::unique_ptr<TKvPopulation> staged = CreatePopulation(FPopulation->GetItemClass());
+  backup->Name = GetName();
+  backup->DiversityLimit = FDiversityLimit;
+  backup->ElitistPct = FElitistPct;
+  backup->CrossoverProbability = FCrossoverProbability;
+  backup->InversionProbability = FInversionProbability;
+  backup->MutationProbability = FMutationProbability;
+  backup->FitnessCutoff = FFitnessCutoff;
+  backup->FitnessMethod = FFitnessMethod;
+  backup->Generation = FGeneration;
+  backup->GenerationLimit = FGenerationLimit;
+  backup->InitialPopulation = FInitialPopulation;
+  backup->InitialDuplicatesRetries = FInitialDuplicatesRetries;
+  backup->TournamentField = FTournamentField;
+  backup->UseGenerationLimit = FUseGenerationLimit;
+  backup->UseFitnessCutoff = FUseFitnessCutoff;
+  backup->UseDiversityLimit = FUseDiversityLimit;
+  backup->Operations = FOperations;
+  backup->SelectionMethod = FSelectionMethod;
+  backup->OnSelection = FOnSelection;
+  backup->StagedChanges = staged->FChanges;
+  backup->Population = std::exchange(FPopulation, std::move(staged));
+  FFormLoad = std::move(backup);
+}
+
+void TKvCustomGeneticComponent::CheckFormLoad() {}
+
+TKvPopulation* TKvCustomGeneticComponent::GetFormLoadPopulation() const {
+  if (!FFormLoad || FPopulation->FChanges != FFormLoad->StagedChanges) return FPopulation.get();
+  return FFormLoad->Population.get();
+}
+
+void TKvCustomGeneticComponent::EndFormLoad(bool Commit) {
+  std::unique_ptr<TFormLoadBackup> backup = std::move(FFormLoad);
+  const bool populationRead = FPopulation->FChanges != backup->StagedChanges;
+  if (!Commit || !populationRead) {
+    // The old population stays: the new one is dropped.
+    std::swap(FPopulation, backup->Population);
+  } else {
+    // The population read replaces the old one, which takes the fittest individual and the
+    // selection data with it.
+    if (FFittestIndividual && FFittestIndividual->TCollectionItem::GetCollection() == backup->Population.get())
+      FFittestIndividual = nullptr;
+    InvalidateSelectionData();
+  }
+  backup->Population.reset();
+  if (Commit) return;
+  if (GetName() != backup->Name) SetName(backup->Name);
+  FDiversityLimit = backup->DiversityLimit;
+  FElitistPct = backup->ElitistPct;
+  FCrossoverProbability = backup->CrossoverProbability;
+  FInversionProbability = backup->InversionProbability;
+  FMutationProbability = backup->MutationProbability;
+  FFitnessCutoff = backup->FitnessCutoff;
+  FFitnessMethod = backup->FitnessMethod;
+  FGeneration = backup->Generation;
+  FGenerationLimit = backup->GenerationLimit;
+  FInitialPopulation = backup->InitialPopulation;
+  FInitialDuplicatesRetries = backup->InitialDuplicatesRetries;
+  FTournamentField = backup->TournamentField;
+  FUseGenerationLimit = backup->UseGenerationLimit;
+  FUseFitnessCutoff = backup->UseFitnessCutoff;
+  FUseDiversityLimit = backup->UseDiversityLimit;
+  FOperations = backup->Operations;
+  FSelectionMethod = backup->SelectionMethod;
+  FOnSelection = std::move(backup->OnSelection);
 }
 
 void TKvCustomGeneticComponent::SetSelectionMethod(TGASelectionMethod Value) {
@@ -355,9 +481,15 @@ void TKvCustomGeneticComponent::CheckHandlers() const {
     throw EGAException(String(SNoSelectionFunction));
 }
 
+void TKvCustomGeneticComponent::CheckGenerationCounter() const {
+  // The count never wraps: a generation that could not be counted is not started.
+  if (FGeneration == std::numeric_limits<Integer>::max()) throw EGAException(SGenerationOverflow, {FGeneration});
+}
+
 void TKvCustomGeneticComponent::DoEvolve() {
   if (!FInitialized) Initialize();
   if (IsFinished() || FPopulation->GetCount() == 0) return;
+  CheckGenerationCounter();
   CheckHandlers();
   DoStartEvolve();
   FPopulation->BeginUpdate();
@@ -375,6 +507,7 @@ void TKvCustomGeneticComponent::DoEvolve() {
 void TKvCustomGeneticComponent::DoParallelEvolve() {
   if (!FInitialized) Initialize();
   if (IsFinished() || FPopulation->GetCount() == 0) return;
+  CheckGenerationCounter();
   CheckHandlers();
   DoStartEvolve();
   PrepareParallelBreeding();
@@ -445,7 +578,10 @@ void TKvCustomGeneticComponent::DoStartEvolve() {
   SwapGenerations();
 }
 
-void TKvCustomGeneticComponent::DoFinishEvolve() { ++FGeneration; }
+void TKvCustomGeneticComponent::DoFinishEvolve() {
+  CheckGenerationCounter();
+  ++FGeneration;
+}
 
 void TKvCustomGeneticComponent::SwapGenerations() {
   if (!FPreviousGeneration) FPreviousGeneration = CreatePopulation(FPopulation->GetItemClass());

@@ -38,6 +38,10 @@ struct IXMLGeneticDocumentType;
 class TKvCustomGeneticComponent;
 class TKvPopulation;
 
+// Raises EGAException SLimitExceeded ("<Name> <Value> exceeds the limit of <Limit>") when Value
+// is above Limit.
+void CheckGeneticLimit(const String& Name, Int64 Value, Int64 Limit);
+
 // ---- Individuals --------------------------------------------------------------------------
 
 // One member of a population: a name and a fitness computed on first demand and cached until
@@ -216,6 +220,15 @@ class TKvCustomGeneticComponent : public TComponent {
   // The six float settings are written to forms when they differ from their defaults.
   void DefineProperties(TFiler* Filer) override;
 
+  // Reading a form changes the component property by property. Loading keeps the settings and
+  // the population aside and lets the reader fill a new, empty population; Loaded checks what
+  // was read as a whole and keeps it, LoadFailed (a read that failed) puts everything back.
+  // The population read replaces the old one only when the form held one. A check that fails
+  // in Loaded puts everything back too and raises.
+  void Loading() override;
+  void Loaded() override;
+  void LoadFailed() override;
+
   // ---- Non-virtual operations ----
   // Runs up to Generations generations; stops early when IsFinished holds or Halt is set.
   // Returns the number of generations that ran (skipped ones are not counted).
@@ -269,11 +282,17 @@ class TKvCustomGeneticComponent : public TComponent {
   // Installs the method's built-in handler into OnSelection (smCustom clears OnSelection).
   void SetSelectionMethod(TGASelectionMethod Value);
   Integer GetTournamentField() const { return FTournamentField; }
+  // Values below 2 give 2; a value above Limits.MaxTournamentField raises EGAException.
   void SetTournamentField(Integer Value);
   Integer GetInitialPopulation() const { return FInitialPopulation; }
+  // Values below 0 give 0; a value above Limits.MaxPopulation raises EGAException.
   void SetInitialPopulation(Integer Value);
   Integer GetInitialDuplicatesRetries() const { return FInitialDuplicatesRetries; }
+  // Values below 0 give 0; a value above Limits.MaxInitialDuplicatesRetries raises.
   void SetInitialDuplicatesRetries(Integer Value);
+  // The bounds that documents, form streams and the size setters are held to.
+  const TKvGeneticLimits& GetLimits() const { return FLimits; }
+  void SetLimits(const TKvGeneticLimits& Value) { FLimits = Value; }
   TGAGeneticOperations GetOperations() const { return FOperations; }
   void SetOperations(TGAGeneticOperations Value) { FOperations = Value; }
   bool GetInitialized() const { return FInitialized; }
@@ -319,6 +338,20 @@ class TKvCustomGeneticComponent : public TComponent {
   // From another genetic component: settings, statistics, generation and both populations'
   // contents (see the source).
   void DoAssign(TPersistent* Source) override;
+
+  // The steps of a form load (see Loading). BeginFormLoad keeps aside what the reader may
+  // change; CheckFormLoad raises when what was read cannot be kept; EndFormLoad keeps it
+  // (Commit) or puts back what was kept aside. Descendants that keep more call these first
+  // (BeginFormLoad, CheckFormLoad) or last (EndFormLoad).
+  virtual void BeginFormLoad();
+  virtual void CheckFormLoad();
+  virtual void EndFormLoad(bool Commit);
+  // Reads and converts the shared settings of Doc as LoadFromXML does, changing nothing:
+  // raises what LoadFromXML would raise. Loads that must check a whole document first call it.
+  void CheckSettingsDocument(const TIntf<IXMLGeneticDocumentType>& Doc) const;
+  // While a form is being read: the population a commit would keep (the one read, or the old
+  // one when the form held none); otherwise Population.
+  TKvPopulation* GetFormLoadPopulation() const;
 
   // Bodies of one parallel pair: DoEvolveOneStep(2 * Index) with the pair's own selection
   // cursor.
@@ -366,6 +399,13 @@ class TKvCustomGeneticComponent : public TComponent {
   void PrepareParallelBreeding();
   void InstallSelectionHandler();
   void ClearStatistics();
+  // Raises EGAException when the generation counter cannot count one more generation.
+  void CheckGenerationCounter() const;
+
+  // What a form load keeps aside (see Loading).
+  struct TFormLoadBackup;
+  std::unique_ptr<TFormLoadBackup> FFormLoad;
+  TKvGeneticLimits FLimits;
 
   // Fields.
   bool FInitialized = false;
@@ -443,7 +483,13 @@ class TKvPopulation : public TOwnedCollection {
   TKvCustomGeneticComponent* GetOwner() override { return FComponent; }
   TKvCustomGeneticComponent* GetComponent() const { return FComponent; }
 
+  // One individual per child node of Node, in document order: the population is cleared, and
+  // each new individual loads its node. More child nodes than the component's
+  // Limits.MaxPopulation (the default limits without a component) raise EGAException before
+  // anything changes.
   virtual void LoadFromXML(const TIntf<IXMLNode>& Node);
+  // One child element per individual, in index order, named by the individual's display name;
+  // each individual saves itself into its element.
   virtual void SaveToXML(const TIntf<IXMLNode>& Node);
 
  protected:
@@ -451,7 +497,11 @@ class TKvPopulation : public TOwnedCollection {
   void Update(TCollectionItem* Item) override;
 
  private:
+  friend class TKvCustomGeneticComponent;
   TKvCustomGeneticComponent* FComponent;
+  // Notifications received so far: a form load tells by it whether the reader filled the
+  // population.
+  Int64 FChanges = 0;
 };
 
 }  // namespace kv

@@ -9,6 +9,7 @@
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/xml/XMLIntf.h"
 
 namespace kv {
 
@@ -30,9 +31,30 @@ void TKvIndividual::LoadFromXML(const TIntf<IXMLNode>&) {}
 
 void TKvIndividual::SaveToXML(const TIntf<IXMLNode>&) {}
 
-void TKvPopulation::LoadFromXML(const TIntf<IXMLNode>&) {}
+void TKvPopulation::LoadFromXML(const TIntf<IXMLNode>& Node) {
+  // The size is checked before the population changes: a document cannot ask for more
+  // individuals than the component allows.
+  const TIntf<IXMLNodeList> children = Node->GetChildNodes();
+  const Integer count = children->GetCount();
+  CheckGeneticLimit(u"Population size", count,
+                    FComponent ? FComponent->GetLimits().MaxPopulation : TKvGeneticLimits().MaxPopulation);
+  BeginUpdate();
+  try {
+    Clear();
+    for (Integer i = 0; i < count; ++i) Add()->LoadFromXML(children->GetNode(i));
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
 
-void TKvPopulation::SaveToXML(const TIntf<IXMLNode>&) {}
+void TKvPopulation::SaveToXML(const TIntf<IXMLNode>& Node) {
+  for (Integer i = 0; i < GetCount(); ++i) {
+    TKvIndividual* individual = GetItem(i);
+    individual->SaveToXML(Node->AddChild(individual->GetDisplayName()));
+  }
+}
 
 // ---- Description --------------------------------------------------------------------------
 
@@ -121,27 +143,50 @@ void TKvCustomGeneticComponent::LoadFromStream(TStream* Stream) {
   LoadFromXML(GetGeneticDocument(doc));
 }
 
+namespace {
+
+// The shared settings of a document, read and converted.
+struct TDocumentSettings {
+  double DiversityLimit, FitnessCutoff;
+  String FitnessMethod;
+  Integer Generation;
+  bool UseDiversityLimit, UseFitnessCutoff;
+  Cardinal GenerationLimit;
+  bool UseGenerationLimit;
+};
+
+TDocumentSettings ReadDocumentSettings(const TIntf<IXMLGeneticDocumentType>& Doc) {
+  TDocumentSettings s;
+  s.DiversityLimit = Doc->Get_DiversityLimit();
+  s.FitnessCutoff = Doc->Get_FitnessCutoff();
+  s.FitnessMethod = Doc->Get_FitnessMethod();
+  s.Generation = Doc->Get_Generation();
+  s.UseDiversityLimit = Doc->Get_UseDiversityLimit();
+  s.UseFitnessCutoff = Doc->Get_UseFitnessCutoff();
+  s.GenerationLimit = Doc->Get_GenerationLimit();
+  s.UseGenerationLimit = Doc->Get_UseGenerationLimit();
+  return s;
+}
+
+}  // namespace
+
+void TKvCustomGeneticComponent::CheckSettingsDocument(const TIntf<IXMLGeneticDocumentType>& Doc) const {
+  (void)ReadDocumentSettings(Doc);
+}
+
 void TKvCustomGeneticComponent::LoadFromXML(const TIntf<IXMLGeneticDocumentType>& Doc) {
   // Every value is read and converted before the first one is set: a document that fails
   // to convert leaves the settings as they were.
-  const double diversityLimit = Doc->Get_DiversityLimit();
-  const double fitnessCutoff = Doc->Get_FitnessCutoff();
-  const String fitnessMethod = Doc->Get_FitnessMethod();
-  const Integer generation = Doc->Get_Generation();
-  const bool useDiversityLimit = Doc->Get_UseDiversityLimit();
-  const bool useFitnessCutoff = Doc->Get_UseFitnessCutoff();
-  const Cardinal generationLimit = Doc->Get_GenerationLimit();
-  const bool useGenerationLimit = Doc->Get_UseGenerationLimit();
-
-  SetDiversityLimit(diversityLimit);
-  SetFitnessCutoff(fitnessCutoff);
+  const TDocumentSettings s = ReadDocumentSettings(Doc);
+  SetDiversityLimit(s.DiversityLimit);
+  SetFitnessCutoff(s.FitnessCutoff);
   // A name the enumeration does not know leaves the fitness method as it is.
-  if (TGAFitnessMethod method; TryGetEnumValue(fitnessMethod, method)) SetFitnessMethod(method);
-  SetGeneration(generation);
-  SetUseDiversityLimit(useDiversityLimit);
-  SetUseFitnessCutoff(useFitnessCutoff);
-  SetGenerationLimit(static_cast<Integer>(generationLimit));
-  SetUseGenerationLimit(useGenerationLimit);
+  if (TGAFitnessMethod method; TryGetEnumValue(s.FitnessMethod, method)) SetFitnessMethod(method);
+  SetGeneration(s.Generation);
+  SetUseDiversityLimit(s.UseDiversityLimit);
+  SetUseFitnessCutoff(s.UseFitnessCutoff);
+  SetGenerationLimit(static_cast<Integer>(s.GenerationLimit));
+  SetUseGenerationLimit(s.UseGenerationLimit);
 }
 
 void TKvCustomGeneticComponent::SaveToFile(const String& FileName) {

@@ -1,28 +1,66 @@
 #!/usr/bin/env bash
-# Builds the XML loading fuzz target with clang's libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs it for a bounded time (default 60 seconds).
-#   fuzz/run.sh [seconds]
-# The build and the growing corpus live in build/fuzz (KV_FUZZ_OUT overrides).
+# Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs each for a bounded time (default 60 seconds each):
+#   fuzz_xml_load      XML documents (load, walk, settings, reload)
+#   fuzz_ga_document   genetic-algorithm component documents (load, Evolve(1), save, reload)
+#   fuzz_ga_form       genetic-algorithm form streams (ReadComponent, Evolve(1), write, read)
+#   fuzz_string_list   string-list files with the encoding detected from the byte-order mark
+#
+#   fuzz/run.sh [seconds] [target...]     (no target: all of them, one after another)
+#
+# The seeds of the genetic-algorithm and string-list targets are written by the library itself
+# (make_seeds); ga.dict holds the element and property names. The build, the seeds and the
+# growing corpora live in build/fuzz (KV_FUZZ_OUT overrides); a crash leaves its input there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 out=${KV_FUZZ_OUT:-$root/build/fuzz}
 seconds=${1:-60}
-mkdir -p "$out/corpus"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_xml_load fuzz_ga_document fuzz_ga_form fuzz_string_list)
+jobs=${JOBS:-$(nproc)}
+mkdir -p "$out/obj"
 
-sources=(
-  "$here/fuzz_xml_load.cpp"
-  "$root"/platform/xml/*.cpp
-  "$root"/evolution/documents/KvXMLBinding.cpp
-  "$root"/evolution/documents/KvGeneticDocumentXML.cpp
-)
-for unit in Types Objects Exceptions SysUtils Interfaces Streams Encoding AtomicFile; do
-  sources+=("$root/platform/rtl/$unit.cpp")
+flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fsanitize=address,undefined
+       -fno-sanitize-recover=undefined -DKV_HAVE_TBB=1 -I"$root")
+libs=(-lpugixml -ltbb -licui18n -licuuc -lpthread)
+
+# The library's sources, compiled once for every target; all of them again when a header
+# changed since the last build.
+mapfile -t sources < <(find "$root/platform" "$root/common" "$root/evolution" -name '*.cpp' | sort)
+stamp="$out/obj/.headers"
+if [ -f "$stamp" ] && [ -n "$(find "$root/platform" "$root/common" "$root/evolution" -name '*.h' -newer "$stamp" -print -quit)" ]; then
+  rm -f "$out"/obj/*.o
+fi
+objects=()
+stale=()
+for src in "${sources[@]}"; do
+  obj="$out/obj/$(echo "${src#"$root"/}" | tr '/' '_').o"
+  objects+=("$obj")
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then stale+=("$src" "$obj"); fi
 done
+if [ ${#stale[@]} -gt 0 ]; then
+  printf '%s\n' "${stale[@]}" |
+    xargs -n 2 -P "$jobs" sh -c 'exec clang++ '"${flags[*]}"' -fsanitize=fuzzer-no-link -c "$0" -o "$1"'
+fi
+touch "$stamp"
 
-clang++ -std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root" "${sources[@]}" -lpugixml -o "$out/fuzz_xml_load"
+for t in "${targets[@]}" make_seeds; do
+  case $t in make_seeds) main=(-fsanitize=address,undefined) ;; *) main=(-fsanitize=fuzzer) ;; esac
+  clang++ "${flags[@]}" "${main[@]}" "$here/$t.cpp" "${objects[@]}" "${libs[@]}" -o "$out/$t"
+done
+"$out/make_seeds" "$out/seeds"
 
-"$out/fuzz_xml_load" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 -artifact_prefix="$out/" "$out/corpus" "$here/seeds"
+for t in "${targets[@]}"; do
+  case $t in
+    fuzz_xml_load)    seeds=("$here/seeds"); dict=() ;;
+    fuzz_ga_document) seeds=("$out/seeds/ga_document"); dict=(-dict="$here/ga.dict") ;;
+    fuzz_ga_form)     seeds=("$out/seeds/ga_form"); dict=(-dict="$here/ga.dict") ;;
+    fuzz_string_list) seeds=("$out/seeds/string_list"); dict=() ;;
+  esac
+  mkdir -p "$out/corpus/$t"
+  echo "== $t: $seconds s"
+  "$out/$t" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$out/$t-" "${dict[@]}" "$out/corpus/$t" "${seeds[@]}"
+done

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlConsts.h"
@@ -21,8 +22,33 @@ namespace {
   throw EFCreateError(rtlconsts::SFCreateErrorEx, {FileName, SysErrorMessage(Error)});
 }
 
-// Creates a new, empty file named after Target with a random suffix and returns its name.
-std::string CreateTemporary(const String& FileName, const std::string& Target) {
+// The file a save replaces: Path itself, or the file its chain of symbolic links leads to (a
+// link to a file that does not exist yet leads to that file). Replacing the link itself would
+// turn it into a regular file and leave its target as it was.
+std::string ResolveLinks(const String& FileName, std::string Path) {
+  constexpr int kMaxLinks = 40;  // as the system's own limit on a chain of links
+  for (int hops = 0; hops < kMaxLinks; ++hops) {
+    struct stat st;
+    if (::lstat(Path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return Path;
+    std::vector<char> buffer(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(Path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) RaiseCreate(FileName, errno);
+    std::string link(buffer.data(), static_cast<size_t>(n));
+    if (link.empty()) RaiseCreate(FileName, ENOENT);
+    // A relative link is relative to the folder that holds it.
+    if (link.front() != '/') {
+      const size_t slash = Path.rfind('/');
+      if (slash != std::string::npos) link.insert(0, Path, 0, slash + 1);
+    }
+    Path = std::move(link);
+  }
+  RaiseCreate(FileName, ELOOP);
+}
+
+// Creates a new, empty file named after Target with a random suffix, writable by its owner, and
+// returns its name; Mode receives the permissions the finished file gets: those of the file it
+// replaces, else those a new file gets.
+std::string CreateTemporary(const String& FileName, const std::string& Target, mode_t& Mode) {
   std::random_device entropy;
   for (int attempt = 0; attempt < 64; ++attempt) {
     const uint64_t tag = (uint64_t{entropy()} << 32) ^ entropy();
@@ -33,7 +59,15 @@ std::string CreateTemporary(const String& FileName, const std::string& Target) {
       RaiseCreate(FileName, errno);
     }
     struct stat st;
-    if (::stat(Target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)::fchmod(fd, st.st_mode & 07777);
+    if (::stat(Target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      Mode = st.st_mode & 07777;
+    } else if (::fstat(fd, &st) == 0) {
+      Mode = st.st_mode & 07777;
+    } else {
+      Mode = 0644;
+    }
+    // Writable while it is written, whatever the final permissions are.
+    (void)::fchmod(fd, S_IRUSR | S_IWUSR);
     ::close(fd);
     return name;
   }
@@ -44,14 +78,18 @@ std::string CreateTemporary(const String& FileName, const std::string& Target) {
 
 void WriteFileAtomically(const String& FileName, const std::function<void(TStream* Stream)>& Write) {
   if (FileName.empty() || FileName.find(u'\0') != String::npos) RaiseCreate(FileName, EINVAL);
-  const std::string target = StringToUtf8(FileName);
-  const std::string temporary = CreateTemporary(FileName, target);
+  const std::string target = ResolveLinks(FileName, StringToUtf8(FileName));
+  // A file the caller may not write is not replaced, as writing it in place would fail.
+  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) RaiseCreate(FileName, errno);
+  mode_t mode = 0644;
+  const std::string temporary = CreateTemporary(FileName, target, mode);
   try {
     {
       TFileStream stream(Utf8ToString(temporary), fmOpenWrite);
       Write(&stream);
-      if (::fsync(stream.Handle()) != 0) throw EWriteError(String(rtlconsts::SWriteError));
+      if (::fsync(stream.Handle()) != 0) RaiseCreate(FileName, errno);
     }
+    if (::chmod(temporary.c_str(), mode) != 0) RaiseCreate(FileName, errno);
     if (::rename(temporary.c_str(), target.c_str()) != 0) RaiseCreate(FileName, errno);
   } catch (...) {
     ::unlink(temporary.c_str());

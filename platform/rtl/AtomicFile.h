@@ -12,10 +12,12 @@ namespace kv {
 class TStream;
 
 // Calls Write with a stream on a new temporary file in the target's folder, then replaces
-// FileName by it (keeping the permissions of the file it replaces). When Write raises, or
-// the file cannot be written, the temporary file is removed, FileName is left as it was and
-// the exception propagates. A file that cannot be created raises EFCreateError
-// "Cannot create file \"%s\". %s".
+// FileName by it (keeping the permissions of the file it replaces). When FileName is a
+// symbolic link, the file the link leads to is the target: the link stays a link. When Write
+// raises, or the file cannot be written, the temporary file is removed, FileName is left as
+// it was and the exception propagates. A file that cannot be created or replaced (a target
+// the caller may not write included) raises EFCreateError "Cannot create file \"%s\". %s",
+// naming FileName as the caller gave it.
 void WriteFileAtomically(const String& FileName, const std::function<void(TStream* Stream)>& Write);
 
 }  // namespace kv

@@ -187,6 +187,8 @@ void TComponent::Loading() { FComponentState.Include(csLoading); }
 
 void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
 
+void TComponent::LoadFailed() { Loaded(); }
+
 void TComponent::Destroying() {
   if (FComponentState.Contains(csDestroying)) return;
   FComponentState.Include(csDestroying);

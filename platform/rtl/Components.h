@@ -91,6 +91,9 @@ class TComponent : public TPersistent, public virtual IInterface {
   virtual void Loading();
   // Called when loading finished; clears csLoading.
   virtual void Loaded();
+  // Called in place of Loaded when the read that Loading began failed, so that a component can
+  // put back what the read changed. Here: Loaded.
+  virtual void LoadFailed();
 
   NativeInt GetTag() const { return FTag; }
   void SetTag(NativeInt Value) { FTag = Value; }

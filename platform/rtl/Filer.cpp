@@ -558,24 +558,25 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   if (!outer) return DoReadComponent(Component, nullptr);
   SetRoot(Component);
   FLoaded.clear();
-  auto finish = [this] {
-    // Every component read leaves the loading state, also after a failed read.
+  auto finish = [this](bool Failed) {
+    // Every component read leaves the loading state, also after a failed read, which each
+    // component is told of (LoadFailed) so that it can put back what the read changed.
     std::vector<TComponent*> loaded = std::move(FLoaded);
     FLoaded.clear();
     SetRoot(nullptr);
-    for (TComponent* c : loaded) c->Loaded();
+    for (TComponent* c : loaded) Failed ? c->LoadFailed() : c->Loaded();
   };
   try {
     DoReadComponent(Component, nullptr);
   } catch (...) {
     try {
-      finish();
+      finish(true);
     } catch (...) {
       // The read's own error is the one to report.
     }
     throw;
   }
-  finish();
+  finish(false);
   return Component;
 }
 

@@ -53,6 +53,7 @@ class TCustomMemoryStream : public TStream {
   int64_t GetSize() override { return FSize; }
 
   void SaveToStream(TStream* Stream);
+  // Through a temporary file that replaces FileName once written whole.
   void SaveToFile(const String& FileName);
 
   uint8_t* Memory() { return FMemory; }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
@@ -351,8 +352,9 @@ void TStrings::SaveToStream(TStream* Stream, TEncoding* Encoding) const {
 }
 
 void TStrings::SaveToFile(const String& FileName, TEncoding* Encoding) const {
-  TFileStream stream(FileName, fmCreate);
-  SaveToStream(&stream, Encoding);
+  // The text replaces the file only once it has been written whole: a failed save leaves the
+  // old file as it was.
+  WriteFileAtomically(FileName, [&](TStream* Stream) { SaveToStream(Stream, Encoding); });
 }
 
 void TStrings::DoAssign(TPersistent* Source) {

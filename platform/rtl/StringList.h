@@ -138,6 +138,8 @@ class TStrings : public TPersistent {
   // without a byte-order mark. The encoding's byte-order mark goes first when WriteBOM is set
   // (the default).
   void SaveToStream(TStream* Stream, TEncoding* Encoding = nullptr) const;
+  // Through a temporary file that replaces FileName once written whole (WriteFileAtomically):
+  // a failed save keeps the old file, and a symbolic link keeps leading to the saved file.
   void SaveToFile(const String& FileName, TEncoding* Encoding = nullptr) const;
   // The standard encoding the last load read (nil before any load or after loading with an
   // application's own encoding object).

@@ -634,3 +634,22 @@ TEST_F(KvEncodedBitsWords, CopyBitsMatchesBitByBit) {
     EXPECT_EQ(a->ToBitString(), b->ToBitString());
   }
 }
+
+TEST(KvEncodedBitsLimits, FieldsThatEndAtTheLargestIntegerStayInsideTheString) {
+  // Word loops over such a field step their counters past the largest Integer: with 32-bit
+  // counters they wrapped to negative offsets and wrote outside the string.
+  kv::TKvEncodedBits bits;
+  const kv::Integer size = INT_MAX;
+  bits.SetSize(size);
+  bits.SetBit(size - 1, true);
+  bits.SetAsInteger(0, size, 5);  // clears the field's bits past the integer's 32
+  EXPECT_EQ(bits.GetAsInteger(0, 32), 5);
+  EXPECT_FALSE(bits.GetBit(size - 1));
+  bits.Encode(0, size, kv::Byte{0xA5});  // one byte, then zeros up to the end
+  EXPECT_EQ(bits.NumberOfOnes(), 4);
+  bits.SetAsBitString(size - 3, 3, u"101");
+  EXPECT_EQ(bits.GetAsBitString(size - 3, 3), u"101");
+  bits.CopyBits(bits, size - 64, 0, 64);
+  EXPECT_EQ(bits.GetAsBitString(61, 3), u"101");
+  EXPECT_EQ(bits.GetSize(), size);
+}

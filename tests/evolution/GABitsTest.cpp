@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "GATestKit.h"
@@ -266,4 +267,20 @@ TEST(GAIndividual, ChromosomeOwnershipAndCopies) {
   ASSERT_EQ(clone->ClassType(), TKvGABits::StaticClass());
   EXPECT_EQ(static_cast<TKvGABits*>(clone.get())->GetOwner(), nullptr);
   EXPECT_EQ(Text(clone.get()), u"111");
+}
+
+TEST(GABitsLimits, OperatorsOnAChromosomeOfTheLargestIntegerStayInside) {
+  // The mutation loop (as the randomisation loop) counted bits in 32 bits and wrapped past the
+  // end.
+  TKvGABits bits;
+  const Integer size = std::numeric_limits<Integer>::max();
+  bits.SetSize(size);
+  // Probabilities 0 and 1 need no draws: the loops themselves are what is tested.
+  EXPECT_FALSE(bits.Mutate(0));
+  EXPECT_EQ(bits.NumberOfOnes(), 0);
+  bits.SetBit(size - 1, true);
+  EXPECT_TRUE(bits.Mutate(1));
+  EXPECT_EQ(bits.NumberOfOnes(), size - 1);
+  EXPECT_FALSE(bits.GetBit(size - 1));
+  EXPECT_EQ(bits.GetSize(), size);
 }

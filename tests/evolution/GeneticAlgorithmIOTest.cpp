@@ -275,7 +275,9 @@ TEST(GeneticAlgorithmIO, PopulationLoadReplacesTheIndividuals) {
   EXPECT_EQ(ga->GetPopulation()->GetItem(0)->GetName(), u"a");
   EXPECT_EQ(Chromosomes(ga->GetPopulation()), (std::vector<String>{u"101000", u"000000"}));
 
-  // A bad bit text stops the load: what was loaded stays, and the update batch is closed.
+  // A bad bit text stops the load before anything changes: the individuals (the same
+  // objects) keep their names and bits.
+  TKvGAIndividual* first = ga->GetPopulation()->GetItem(0);
   TIntf<IXMLChromosomes> bad =
       GetChromosomes(Parse(u"<Chromosomes><Chromosome><Name>c</Name><Genes><Bits>11</Bits></Genes></Chromosome>"
                            u"<Chromosome><Name>d</Name><Genes><Bits>1x1</Bits></Genes></Chromosome>"
@@ -287,8 +289,9 @@ TEST(GeneticAlgorithmIO, PopulationLoadReplacesTheIndividuals) {
     EXPECT_EQ(e.Message(), u"Invalid Bit String Input");
   }
   ASSERT_EQ(ga->GetPopulation()->GetCount(), 2);
-  EXPECT_EQ(ga->GetPopulation()->GetItem(1)->GetName(), u"d");
-  EXPECT_EQ(Chromosomes(ga->GetPopulation()), (std::vector<String>{u"110000", u"100000"}));
+  EXPECT_EQ(ga->GetPopulation()->GetItem(0), first);
+  EXPECT_EQ(ga->GetPopulation()->GetItem(1)->GetName(), u"b");
+  EXPECT_EQ(Chromosomes(ga->GetPopulation()), (std::vector<String>{u"101000", u"000000"}));
   EXPECT_EQ(ga->GetPopulation()->GetUpdateCount(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -50,5 +51,24 @@ TEST(AtomicFile, ReplacesOnSuccessAndKeepsTheOldFileOnFailure) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 
   EXPECT_THROW(WriteFileAtomically(Utf8ToString((dir / "missing" / "x.txt").string()), [](TStream*) {}), EFCreateError);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(AtomicFile, AReadOnlyTargetIsRefusedByItsOwnName) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "atomic_file_readonly";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path target = dir / "locked.txt";
+  std::ofstream(target) << "old";
+  ::chmod(target.c_str(), 0444);
+  const String name = Utf8ToString(target.string());
+  try {
+    WriteFileAtomically(name, [](TStream* s) { s->WriteBuffer("new", 3); });
+    FAIL() << "a read-only file was replaced";
+  } catch (const EFCreateError& e) {
+    EXPECT_NE(e.Message().find(u"\"" + name + u"\""), String::npos);
+  }
+  EXPECT_EQ(Slurp(target), "old");
   std::filesystem::remove_all(dir);
 }

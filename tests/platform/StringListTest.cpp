@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -541,4 +542,68 @@ TEST_F(StringList, FileRoundTrip) {
   EXPECT_EQ(loaded->GetEncoding(), TEncoding::Unicode());
   std::remove(path.c_str());
   EXPECT_THROW(loaded->LoadFromFile(name), EFOpenError);
+}
+
+namespace {
+
+// An encoding that writes a preamble and then fails, as a full disk would halfway through.
+class TFailingEncoding : public TEncoding {
+  KV_CLASS(TFailingEncoding, TEncoding)
+ public:
+  TBytes GetBytes(StringView) const override { throw EWriteError(u"no space left"); }
+  String GetString(const uint8_t*, size_t) const override { return String(); }
+  TBytes GetPreamble() const override { return TBytes{'x', 'y'}; }
+};
+
+std::string ReadAll(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[256];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST_F(StringList, AFailedSaveKeepsTheOldFileAndASaveThroughALinkWritesItsTarget) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "kv_stringlist_save";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path target = dir / "lines.txt";
+  auto list = New<TStringList>();
+  AddAll(*list, {u"old"});
+  list->SaveToFile(Utf8ToString(target.string()));
+  ASSERT_EQ(ReadAll(target.string()), "old\n");
+
+  // The write fails after the first bytes: the old file stays whole and nothing else is left.
+  list->Clear();
+  AddAll(*list, {u"new"});
+  TFailingEncoding failing;
+  EXPECT_THROW(list->SaveToFile(Utf8ToString(target.string()), &failing), EWriteError);
+  EXPECT_EQ(ReadAll(target.string()), "old\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+  // Through a relative link, and a link to that link: the link stays, its target is written.
+  fs::create_symlink("lines.txt", dir / "link1");
+  fs::create_symlink(dir / "link1", dir / "link2");
+  list->SaveToFile(Utf8ToString((dir / "link2").string()));
+  EXPECT_TRUE(fs::is_symlink(dir / "link2"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link1"));
+  EXPECT_EQ(ReadAll(target.string()), "new\n");
+  // A link to a file that does not exist yet creates that file.
+  fs::create_symlink("later.txt", dir / "dangling");
+  list->SaveToFile(Utf8ToString((dir / "dangling").string()));
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+  EXPECT_EQ(ReadAll((dir / "later.txt").string()), "new\n");
+
+  // A target that cannot be replaced (a folder) fails with the name the caller gave.
+  fs::create_directories(dir / "folder");
+  const String folder = Utf8ToString((dir / "folder").string());
+  const String message = MessageOf<EFCreateError>([&] { list->SaveToFile(folder); });
+  EXPECT_NE(message.find(u"\"" + folder + u"\""), String::npos) << StringToUtf8(message);
+  EXPECT_EQ(message.find(u".tmp"), String::npos) << StringToUtf8(message);
+  fs::remove_all(dir);
 }
