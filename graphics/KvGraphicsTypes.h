@@ -37,6 +37,8 @@ using TKvPolygons = std::vector<TKvPoints>;       // several float polygons, one
 using TPointPolygons = std::vector<TCanvasPoints>;  // several canvas polygons
 #if defined(KV_GFX_VCL)
 using TKvCubicBezier = std::array<TPointF, 4>;    // start, control 1, control 2, end
+#else
+using TPoints = TKvPoints;                         // the FMX name of the float polygon
 #endif
 using TColors = std::vector<TColor>;
 using TColorList = std::array<TColor, 10>;
