@@ -92,7 +92,6 @@ class TRecordingCanvas : public TCanvas {
   const TTextMetrics* FMetrics;
   TFixedTextMetrics FOwnMetrics;
   std::vector<TCanvasCall> FCalls;
-  bool FInTextRect = false;
 };
 
 }  // namespace kv::vcl
