@@ -1,27 +1,10 @@
-// Integer points and rectangles (32-bit signed coordinates) and the rectangle routines the
-// platform gives them.
+// The rectangle routines the platform gives its integer points and rectangles (the types are
+// in Geometry.h). Plain functions of values: safe from any thread.
 #pragma once
 
-#include "platform/rtl/Types.h"
+#include "platform/rtl/Geometry.h"
 
 namespace kv {
-
-// A value type; safe to share between threads for reading.
-struct TPoint {
-  Integer X = 0;
-  Integer Y = 0;
-  constexpr bool operator==(const TPoint&) const = default;
-};
-
-// Left and Top are inside the rectangle, Right and Bottom just outside it. A value type; safe
-// to share between threads for reading.
-struct TRect {
-  Integer Left = 0;
-  Integer Top = 0;
-  Integer Right = 0;
-  Integer Bottom = 0;
-  constexpr bool operator==(const TRect&) const = default;
-};
 
 constexpr TPoint Point(Integer X, Integer Y) { return TPoint{X, Y}; }
 constexpr TRect Rect(Integer Left, Integer Top, Integer Right, Integer Bottom) {

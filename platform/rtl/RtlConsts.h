@@ -24,6 +24,7 @@ inline constexpr char16_t SFCreateErrorEx[] = u"Cannot create file \"%s\". %s";
 inline constexpr char16_t SInvalidCast[] = u"Invalid class typecast";
 inline constexpr char16_t SIntOverflow[] = u"Integer overflow";
 inline constexpr char16_t SDivByZero[] = u"Division by zero";
+inline constexpr char16_t SZeroDivide[] = u"Floating point division by zero";
 inline constexpr char16_t SAbstractError[] = u"Abstract Error";
 inline constexpr char16_t SOutOfMemory[] = u"Out of memory";
 inline constexpr char16_t SInvalidInteger[] = u"'%s' is not a valid integer value";
