@@ -12,11 +12,13 @@
 // without a call per byte; a character whose bytes straddle two blocks decodes like any other.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
+#include "common/CommonInterfaces.h"
 #include "common/KvConstants.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Events.h"
@@ -213,6 +215,75 @@ class TGTextStream : public TGBufferStream {
   bool FEndOfData = false;
   uint64_t FDelimiterBits[4] = {};  // delimiters below 256, for a quick test
   std::unique_ptr<TStream> FOwnedStream;
+};
+
+// ---- stream tokens ----------------------------------------------------------------------
+
+// The kinds of a stream token (DataType holds the ordinal, or any other value).
+enum class TStreamTokenType { sttNone, sttAtom, sttString, sttInteger, sttFloat, sttVariable };
+using TStreamTokenTypes = TSet<TStreamTokenType>;
+
+// The persistent base of the stream token.
+class TBaseStreamTokenPersistent : public TPersistent {
+  KV_CLASS(TBaseStreamTokenPersistent, TPersistent)
+};
+
+// A typed text token: kind, source line, number, text, tag and the white space before it.
+// Freed with its last interface reference (a new token starts at count 0).
+// Thread-safety: one thread at a time; only the reference count is atomic.
+class TBaseStreamToken : public TBaseStreamTokenPersistent, public IBaseStreamToken {
+  KV_CLASS(TBaseStreamToken, TBaseStreamTokenPersistent)
+ public:
+  TBaseStreamToken() = default;
+
+  HRESULT QueryInterface(const TGUID& IID, void** Obj) override;
+  int32_t _AddRef() override;
+  int32_t _Release() override;
+
+  // ICloneable. Assign copies DataType, LineNumber, Number, Text and Tag (not WhiteSpace);
+  // from an interface without IBaseStreamToken it raises EIntfCastError.
+  void Assign(IInterface* Source) override;
+  void Assign(TPersistent* Source) override { TPersistent::Assign(Source); }
+  void AssignTo(TPersistent* Dest) override { TPersistent::AssignTo(Dest); }
+  // A new token of this token's class with the same values (WhiteSpace empty).
+  TIntf<IInterface> Clone() override;
+  // Same DataType and LineNumber and exactly the same Number; the texts are not compared.
+  bool Equals(IInterface* Obj) override;
+  virtual bool Equals(TPersistent* Obj);
+  int32_t GetTag() override { return FTag; }
+  void SetTag(int32_t Value) override { FTag = Value; }
+
+  // IBaseStreamToken
+  int32_t GetDataType() override { return FDataType; }
+  int32_t GetLineNumber() override { return FLineNumber; }
+  double GetNumber() override { return FNumber; }
+  String GetText() override { return FText; }
+  void SetDataType(int32_t Value) override { FDataType = Value; }
+  void SetLineNumber(int32_t Value) override { FLineNumber = Value; }
+  void SetNumber(double Value) override { FNumber = Value; }
+  void SetText(const String& Value) override { FText = Value; }
+  String GetWhitespace() override { return FWhitespace; }
+  void SetWhitespace(const String& Value) override { FWhitespace = Value; }
+  // The token in its notation: \"text"\ for strings, the truncated number for integers,
+  // four decimals for floats, ?text for variables, else the text or the character whose
+  // code is the kind.
+  String ToString() override;
+  String AsString() { return ToString(); }
+
+ protected:
+  void DoAssign(TPersistent* Source) override;
+
+ private:
+  void CopyFrom(IBaseStreamToken* Source);
+  bool SameAs(IBaseStreamToken* Token);
+
+  int32_t FDataType = 0;
+  int32_t FLineNumber = 0;
+  double FNumber = 0;
+  String FText;
+  int32_t FTag = 0;
+  String FWhitespace;
+  std::atomic<int32_t> FRefCount{0};
 };
 
 }  // namespace kv
