@@ -1,6 +1,7 @@
 // The height-balanced (AVL) priority tree: insertion with Knuth's single and double
 // rotations, deletion that keeps order and balance, and the search by priority and item.
 #include <memory>
+#include <typeinfo>
 
 #include "common/containers/GTree.h"
 
@@ -11,8 +12,14 @@ constexpr char16_t SDuplicatePriority[] = u"Duplicate priorities in tree";
 
 using TNode = TGHeightBalancedTreeNode;
 
-TNode* L(const TNode* N) { return N->GetHBLeft(); }
-TNode* R(const TNode* N) { return N->GetHBRight(); }
+// The typed children on the hot paths: a node of exactly the tree's node class needs no
+// checked cast; anything else goes through the checked one.
+inline TNode* Typed(TGBinaryTreeNode* N) {
+  if (!N || typeid(*N) == typeid(TNode)) return static_cast<TNode*>(N);
+  return As<TNode>(N);
+}
+TNode* L(const TNode* N) { return Typed(N->GetLeft()); }
+TNode* R(const TNode* N) { return Typed(N->GetRight()); }
 
 // Closes the update bracket on every way out.
 class TUpdateGuard {
