@@ -82,4 +82,111 @@ bool TBaseStreamToken::Equals(TPersistent* Obj) {
   return token && SameAs(token);
 }
 
+// ---- token list -------------------------------------------------------------------------------
+
+namespace {
+constexpr char16_t SAssignListError[] = u"Error assigning list";
+
+// An entry as a token; an empty entry stays empty, any other interface raises.
+TIntf<IBaseStreamToken> AsToken(const TIntf<IInterface>& Entry) {
+  return Entry ? IntfCast<IBaseStreamToken>(Entry) : TIntf<IBaseStreamToken>();
+}
+}  // namespace
+
+TIntf<IBaseStreamToken> TBaseStreamTokenList::GetToken(int32_t Index) {
+  return AsToken(TInterfaceListPersistent::Get(Index));
+}
+
+TIntf<IBaseStreamToken> TBaseStreamTokenList::FirstToken() { return AsToken(TInterfaceListPersistent::First()); }
+
+TIntf<IBaseStreamToken> TBaseStreamTokenList::LastToken() { return AsToken(TInterfaceListPersistent::Last()); }
+
+void TBaseStreamTokenList::Put(int32_t Index, IBaseStreamToken* Item) { TInterfaceListPersistent::Put(Index, Entry(Item)); }
+
+int32_t TBaseStreamTokenList::Add(IBaseStreamToken* Item) { return TInterfaceListPersistent::Add(Entry(Item)); }
+
+int32_t TBaseStreamTokenList::IndexOf(IBaseStreamToken* Item) {
+  return TInterfaceListPersistent::IndexOf(Entry(Item));
+}
+
+void TBaseStreamTokenList::Insert(int32_t Index, IBaseStreamToken* Item) {
+  TInterfaceListPersistent::Insert(Index, Entry(Item));
+}
+
+int32_t TBaseStreamTokenList::Remove(IBaseStreamToken* Item) { return TInterfaceListPersistent::Remove(Entry(Item)); }
+
+void TBaseStreamTokenList::Append(IBaseStreamTokenList* List) {
+  const int32_t count = List->GetValueCount();  // appending a list to itself doubles it once
+  for (int32_t i = 0; i < count; ++i) Add(List->Get(i).Get());
+}
+
+void TBaseStreamTokenList::Assign(IInterface* Source) {
+  TIntf<IBaseStreamTokenList> source;
+  if (!Supports(Source, source)) RaiseNoInterface();
+  if (source.Get() == static_cast<IBaseStreamTokenList*>(this)) return;
+  // Clone first, so that a failing clone leaves this list as it was.
+  std::vector<TIntf<IBaseStreamToken>> copies;
+  const int32_t count = source->GetValueCount();
+  copies.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const TIntf<IBaseStreamToken> entry = source->Get(i);
+    copies.push_back(entry ? IntfCast<IBaseStreamToken>(entry->Clone()) : TIntf<IBaseStreamToken>());
+  }
+  Clear();
+  for (const TIntf<IBaseStreamToken>& copy : copies) Add(copy.Get());
+  FTag = source->GetTag();
+}
+
+void TBaseStreamTokenList::Assign(TPersistent*) { throw Exception(String(SAssignListError)); }
+
+TIntf<IInterface> TBaseStreamTokenList::Clone() {
+  TIntf<TBaseStreamTokenList> list = NewIntf<TBaseStreamTokenList>();
+  list->Assign(static_cast<IInterface*>(static_cast<IBaseStreamTokenList*>(this)));
+  return TIntf<IInterface>(static_cast<IBaseStreamTokenList*>(list.Get()));
+}
+
+bool TBaseStreamTokenList::SameEntries(int32_t Count,
+                                       const std::function<TIntf<IBaseStreamToken>(int32_t)>& TheirEntry) {
+  if (Count != GetValueCount()) return false;
+  for (int32_t i = 0; i < Count; ++i) {
+    const TIntf<IBaseStreamToken> theirs = TheirEntry(i);
+    const TIntf<IBaseStreamToken> mine = GetToken(i);
+    if (theirs ? !mine || !mine->Equals(static_cast<IInterface*>(theirs.Get())) : static_cast<bool>(mine)) return false;
+  }
+  return true;
+}
+
+bool TBaseStreamTokenList::Equals(IBaseStreamTokenList* List) {
+  if (!List) return false;
+  return SameEntries(List->GetValueCount(), [List](int32_t i) { return List->Get(i); });
+}
+
+bool TBaseStreamTokenList::Equals(TObject* Obj) {
+  if (Obj == static_cast<TObject*>(this)) return true;
+  auto* list = dynamic_cast<TInterfaceList*>(Obj);
+  if (!list) return false;
+  try {
+    return SameEntries(list->GetCount(), [list](int32_t i) { return AsToken(list->Get(i)); });
+  } catch (const EIntfCastError&) {
+    return false;  // an entry that is no token
+  }
+}
+
+bool TBaseStreamTokenList::Equals(IInterface* Obj) {
+  TIntf<IBaseStreamTokenList> list;
+  return Supports(Obj, list) && Equals(list.Get());
+}
+
+String TBaseStreamTokenList::ToString() {
+  String result;
+  const int32_t count = GetValueCount();
+  for (int32_t i = 0; i < count; ++i) {
+    if (const TIntf<IBaseStreamToken> token = GetToken(i)) {
+      result += token->ToString();
+      result += u' ';
+    }
+  }
+  return result;
+}
+
 }  // namespace kv

@@ -14,12 +14,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "common/CommonInterfaces.h"
 #include "common/KvConstants.h"
+#include "common/containers/KvInterfaceCollections.h"
+#include "platform/rtl/InterfaceList.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Events.h"
 #include "platform/rtl/Streams.h"
@@ -285,5 +288,81 @@ class TBaseStreamToken : public TBaseStreamTokenPersistent, public IBaseStreamTo
   String FWhitespace;
   std::atomic<int32_t> FRefCount{0};
 };
+
+namespace detail {
+// Gives the token list's typed Get, First and Last their own names, since the locked list
+// declares the same operations with interface results.
+struct TTokenListAccess : IBaseStreamTokenList {
+  virtual TIntf<IBaseStreamToken> GetToken(int32_t Index) = 0;
+  virtual TIntf<IBaseStreamToken> FirstToken() = 0;
+  virtual TIntf<IBaseStreamToken> LastToken() = 0;
+  TIntf<IBaseStreamToken> Get(int32_t Index) final { return GetToken(Index); }
+  TIntf<IBaseStreamToken> First() final { return FirstToken(); }
+  TIntf<IBaseStreamToken> Last() final { return LastToken(); }
+};
+}  // namespace detail
+
+// A list of stream tokens on the locked interface list: typed access, deep copies,
+// comparison and rendering. Through the class, the typed Get, First and Last are GetToken,
+// FirstToken and LastToken (IBaseStreamTokenList names them Get, First and Last).
+// Thread-safety: synchronised per operation; Assign, Append, Equals and ToString take the
+// lock step by step.
+// The list is cloneable twice over (as a locked list and as a token list); one set of
+// ICloneable operations below serves both, so the two ICloneable bases never disagree.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winaccessible-base"
+class TBaseStreamTokenList : public TInterfaceListPersistent, public detail::TTokenListAccess {
+  KV_CLASS(TBaseStreamTokenList, TInterfaceListPersistent)
+  KV_INTERFACES(TInterfaceListPersistent, IBaseStreamTokenList)
+ public:
+  TBaseStreamTokenList() = default;
+
+  // ICloneable. Assign from an interface: EIntfCastError without IBaseStreamTokenList;
+  // otherwise clones of the source's tokens (an empty entry stays empty) and its tag; a list
+  // assigned to itself is left as it is.
+  void Assign(IInterface* Source) override;
+  // Always raises Exception "Error assigning list".
+  void Assign(TPersistent* Source) override;
+  void AssignTo(TPersistent* Dest) override { TInterfaceListPersistent::AssignTo(Dest); }
+  TIntf<IInterface> Clone() override;
+  bool Equals(IInterface* Obj) override;
+  int32_t GetTag() override { return FTag; }
+  void SetTag(int32_t Value) override { FTag = Value; }
+
+  // IBaseStreamTokenList
+  int32_t GetValueCount() override { return GetCount(); }
+  TIntf<IBaseStreamToken> GetToken(int32_t Index) override;
+  TIntf<IBaseStreamToken> FirstToken() override;
+  TIntf<IBaseStreamToken> LastToken() override;
+  void Put(int32_t Index, IBaseStreamToken* Item) override;
+  // Same count, and at every index both entries empty or the entries Equal.
+  bool Equals(IBaseStreamTokenList* List) override;
+  // This very object, or a platform interface list whose entries are equal tokens.
+  bool Equals(TObject* Obj) override;
+  int32_t Add(IBaseStreamToken* Item) override;
+  void Clear() override { TInterfaceListPersistent::Clear(); }
+  int32_t IndexOf(IBaseStreamToken* Item) override;
+  void Insert(int32_t Index, IBaseStreamToken* Item) override;
+  void Delete(int32_t Index) override { TInterfaceListPersistent::Delete(Index); }
+  // Adds the same token references (not copies) of List, as many as it held at the start.
+  void Append(IBaseStreamTokenList* List) override;
+  int32_t Remove(IBaseStreamToken* Item) override;
+  // Each token's rendering followed by one space.
+  String ToString() override;
+  String AsString() { return ToString(); }
+
+  using TInterfaceListPersistent::Add;
+  using TInterfaceListPersistent::IndexOf;
+  using TInterfaceListPersistent::Insert;
+  using TInterfaceListPersistent::Put;
+  using TInterfaceListPersistent::Remove;
+
+ private:
+  static IInterface* Entry(IBaseStreamToken* Item) { return Item; }
+  bool SameEntries(int32_t Count, const std::function<TIntf<IBaseStreamToken>(int32_t)>& TheirEntry);
+
+  int32_t FTag = 0;
+};
+#pragma GCC diagnostic pop
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/KvVector.h"
 #include "common/streams/GStreams.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -92,6 +93,81 @@ TEST(TBaseStreamTokenTest, AssignAndClone) {
   EXPECT_EQ(plain.GetTag(), 3);
   EXPECT_THROW(plain.Assign(static_cast<TPersistent*>(nullptr)), EConvertError);
   EXPECT_THROW(b->Assign(static_cast<IInterface*>(nullptr)), EIntfCastError);
+}
+
+// ---- token list -------------------------------------------------------------------------------
+
+IBaseStreamToken* P(const TIntf<TBaseStreamToken>& T) { return T.Get(); }
+
+TEST(TBaseStreamTokenListTest, TypedAccessAndRendering) {
+  TIntf<TBaseStreamTokenList> list = NewIntf<TBaseStreamTokenList>();
+  EXPECT_EQ(list->ToString(), u"");
+  auto a = Token(TStreamTokenType::sttString, 0, u"abc");
+  auto b = Token(TStreamTokenType::sttInteger, 12, u"");
+  EXPECT_EQ(list->Add(P(a)), 0);
+  EXPECT_EQ(list->Add(P(b)), 1);
+  EXPECT_EQ(list->ToString(), u"\\\"abc\"\\ 12 ");
+  EXPECT_EQ(list->GetValueCount(), 2);
+  EXPECT_EQ(list->FirstToken().Get(), P(a));
+  EXPECT_EQ(list->LastToken().Get(), P(b));
+  IBaseStreamTokenList* asList = list.Get();
+  EXPECT_EQ(asList->Get(1).Get(), P(b));
+  EXPECT_EQ(list->IndexOf(P(b)), 1);
+  EXPECT_EQ(list->Remove(P(a)), 0);
+  list->Insert(0, P(a));
+  list->Put(1, P(a));
+  EXPECT_EQ(list->GetToken(1).Get(), P(a));
+  EXPECT_THROW(list->GetToken(2), EListError);
+  list->Append(list.Get());  // appending to itself doubles it once
+  EXPECT_EQ(list->GetValueCount(), 4);
+  EXPECT_EQ(list->GetToken(3).Get(), P(a));
+  list->TInterfaceListPersistent::Add(static_cast<IInterface*>(static_cast<IVectorList*>(NewIntf<TKvVectorList>().Get())));
+  EXPECT_THROW(list->GetToken(4), EIntfCastError);  // an entry that is no token
+}
+
+TEST(TBaseStreamTokenListTest, CloneAssignEquals) {
+  TIntf<TBaseStreamTokenList> list = NewIntf<TBaseStreamTokenList>();
+  list->Add(P(Token(TStreamTokenType::sttAtom, 1, u"x")));
+  list->Add(P(Token(TStreamTokenType::sttFloat, 2.5, u"")));
+  list->SetTag(11);
+  IBaseStreamTokenList* self = list.Get();
+  TIntf<IBaseStreamTokenList> clone = IntfCast<IBaseStreamTokenList>(list->Clone());
+  EXPECT_EQ(clone->GetTag(), 11);
+  ASSERT_EQ(clone->GetValueCount(), 2);
+  EXPECT_NE(clone->Get(0).Get(), self->Get(0).Get());
+  EXPECT_TRUE(clone->Equals(self));
+  EXPECT_TRUE(list->Equals(clone.Get()));
+  EXPECT_TRUE(list->Equals(static_cast<IInterface*>(clone.Get())));
+  clone->Get(1)->SetNumber(2.6);
+  EXPECT_FALSE(list->Equals(clone.Get()));
+  clone->Delete(1);
+  EXPECT_FALSE(list->Equals(clone.Get()));
+
+  list->Assign(static_cast<IInterface*>(self));  // itself: unchanged
+  EXPECT_EQ(list->GetValueCount(), 2);
+  list->TInterfaceListPersistent::Add(nullptr);  // an empty entry is copied as empty
+  TIntf<TBaseStreamTokenList> copy = NewIntf<TBaseStreamTokenList>();
+  copy->Assign(static_cast<IInterface*>(self));
+  EXPECT_EQ(copy->GetValueCount(), 3);
+  EXPECT_FALSE(copy->GetToken(2));
+  EXPECT_TRUE(copy->Equals(self));
+  try {
+    copy->Assign(static_cast<TPersistent*>(list.Get()));
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"Error assigning list");
+  }
+  EXPECT_EQ(copy->GetValueCount(), 3);
+  EXPECT_THROW(copy->Assign(static_cast<IInterface*>(P(Token(TStreamTokenType::sttAtom, 0, u"")))), EIntfCastError);
+
+  // Against objects: itself, or a platform interface list of equal tokens.
+  EXPECT_TRUE(list->Equals(static_cast<TObject*>(list.Get())));
+  TIntf<TInterfaceList> plain = NewIntf<TInterfaceList>();
+  for (int32_t i = 0; i < 3; ++i) plain->Add(static_cast<IInterface*>(self->Get(i).Get()));
+  EXPECT_TRUE(list->Equals(static_cast<TObject*>(plain.Get())));
+  plain->Put(0, static_cast<IInterface*>(static_cast<IVectorList*>(NewIntf<TKvVectorList>().Get())));
+  EXPECT_FALSE(list->Equals(static_cast<TObject*>(plain.Get())));
+  EXPECT_FALSE(list->Equals(static_cast<TObject*>(copy.Get())));
 }
 
 }  // namespace
