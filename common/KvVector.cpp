@@ -298,19 +298,8 @@ void TKvVector::SetAngle(T2DAxis Axis, Single Value) {
 
 // ---- vector list --------------------------------------------------------------------------
 
-TKvVectorList::~TKvVectorList() = default;
-
-void TKvVectorList::CheckIndex(int32_t Index) const {
-  if (Index < 0 || Index >= static_cast<int32_t>(FItems.size())) RaiseListIndexError(Index);
-}
-
-std::vector<TIntf<IVector>> TKvVectorList::Snapshot() {
-  std::lock_guard<std::recursive_mutex> lock(FLock);
-  return FItems;
-}
-
 namespace {
-// The entries of another list, read under its own lock.
+// The entries of a list, read under its own lock.
 std::vector<TIntf<IVector>> EntriesOf(IVectorList* List) {
   std::vector<TIntf<IVector>> entries;
   List->Lock();
@@ -325,7 +314,15 @@ std::vector<TIntf<IVector>> EntriesOf(IVectorList* List) {
   List->Unlock();
   return entries;
 }
+
+TIntf<IVector> AsVector(const TIntf<IInterface>& Entry) {
+  return Entry ? IntfCast<IVector>(Entry) : TIntf<IVector>();
+}
 }  // namespace
+
+TIntf<IVector> TKvVectorList::GetVector(int32_t Index) { return AsVector(TInterfaceList::Get(Index)); }
+TIntf<IVector> TKvVectorList::FirstVector() { return AsVector(TInterfaceList::First()); }
+TIntf<IVector> TKvVectorList::LastVector() { return AsVector(TInterfaceList::Last()); }
 
 void TKvVectorList::Assign(IVectorList* List) {
   if (!List || List == static_cast<IVectorList*>(this)) return;
@@ -334,21 +331,28 @@ void TKvVectorList::Assign(IVectorList* List) {
   std::vector<TIntf<IVector>> copies;
   for (const TIntf<IVector>& entry : EntriesOf(List))
     copies.push_back(entry ? IntfCast<IVector>(entry->Clone()) : TIntf<IVector>());
-  std::lock_guard<std::recursive_mutex> lock(FLock);
-  FItems.swap(copies);
+  Lock();
+  try {
+    Clear();
+    for (const TIntf<IVector>& copy : copies) Add(copy.Get());
+  } catch (...) {
+    Unlock();
+    throw;
+  }
+  Unlock();
 }
 
 TIntf<IVectorList> TKvVectorList::Clone() {
-  TIntf<IVectorList> list = NewIntf<TKvVectorList>();
+  TIntf<TKvVectorList> list = NewIntf<TKvVectorList>();
   list->Assign(this);
-  return list;
+  return TIntf<IVectorList>(list.Get());
 }
 
 bool TKvVectorList::Equals(IVectorList* List) {
   if (!List) return false;
   if (List == static_cast<IVectorList*>(this)) return true;
   const std::vector<TIntf<IVector>> other = EntriesOf(List);
-  const std::vector<TIntf<IVector>> mine = Snapshot();
+  const std::vector<TIntf<IVector>> mine = EntriesOf(this);
   if (mine.size() != other.size()) return false;
   for (size_t i = 0; i < mine.size(); ++i) {
     if (!mine[i] || !other[i]) {
@@ -360,99 +364,10 @@ bool TKvVectorList::Equals(IVectorList* List) {
   return true;
 }
 
-TIntf<IVector> TKvVectorList::Get(int32_t Index) {
-  std::lock_guard<std::recursive_mutex> lock(FLock);
-  CheckIndex(Index);
-  return FItems[static_cast<size_t>(Index)];
-}
-
-int32_t TKvVectorList::GetCapacity() {
-  std::lock_guard<std::recursive_mutex> lock(FLock);
-  return static_cast<int32_t>(FItems.capacity());
-}
-
-int32_t TKvVectorList::GetCount() {
-  std::lock_guard<std::recursive_mutex> lock(FLock);
-  return static_cast<int32_t>(FItems.size());
-}
-
-void TKvVectorList::Put(int32_t Index, IVector* Item) {
-  TIntf<IVector> held(Item);
-  std::lock_guard<std::recursive_mutex> lock(FLock);
-  CheckIndex(Index);
-  std::swap(FItems[static_cast<size_t>(Index)], held);
-}
-
-void TKvVectorList::SetCapacity(int32_t Value) {
-  std::lock_guard<std::recursive_mutex> lock(FLock);
-  if (Value < static_cast<int32_t>(FItems.size())) RaiseListCapacityError(Value);
-  FItems.reserve(static_cast<size_t>(Value));
-}
-
-void TKvVectorList::SetCount(int32_t Value) {
-  std::lock_guard<std::recursive_mutex> lock(FLock);
-  if (Value < 0) RaiseListCountError(Value);
-  FItems.resize(static_cast<size_t>(Value));
-}
-
-void TKvVectorList::Clear() {
-  std::vector<TIntf<IVector>> old;
-  std::lock_guard<std::recursive_mutex> lock(FLock);
-  old.swap(FItems);
-}
-
-void TKvVectorList::Delete(int32_t Index) {
-  TIntf<IVector> old;
-  std::lock_guard<std::recursive_mutex> lock(FLock);
-  CheckIndex(Index);
-  old = std::move(FItems[static_cast<size_t>(Index)]);
-  FItems.erase(FItems.begin() + Index);
-}
-
-void TKvVectorList::Exchange(int32_t Index1, int32_t Index2) {
-  std::lock_guard<std::recursive_mutex> lock(FLock);
-  CheckIndex(Index1);
-  CheckIndex(Index2);
-  std::swap(FItems[static_cast<size_t>(Index1)], FItems[static_cast<size_t>(Index2)]);
-}
-
-TIntf<IVector> TKvVectorList::First() { return Get(0); }
-
-TIntf<IVector> TKvVectorList::Last() {
-  std::lock_guard<std::recursive_mutex> lock(FLock);
-  return Get(static_cast<int32_t>(FItems.size()) - 1);
-}
-
-int32_t TKvVectorList::IndexOf(IVector* Item) {
-  std::lock_guard<std::recursive_mutex> lock(FLock);
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i].Get() == Item) return static_cast<int32_t>(i);
-  return -1;
-}
-
 TIntf<IVector> TKvVectorList::Add() {
   TIntf<IVector> vector(NewIntf<TKvVector>());
   Add(vector.Get());
   return vector;
-}
-
-int32_t TKvVectorList::Add(IVector* Item) {
-  std::lock_guard<std::recursive_mutex> lock(FLock);
-  FItems.emplace_back(Item);
-  return static_cast<int32_t>(FItems.size()) - 1;
-}
-
-void TKvVectorList::Insert(int32_t Index, IVector* Item) {
-  std::lock_guard<std::recursive_mutex> lock(FLock);
-  if (Index < 0 || Index > static_cast<int32_t>(FItems.size())) RaiseListIndexError(Index);
-  FItems.insert(FItems.begin() + Index, TIntf<IVector>(Item));
-}
-
-int32_t TKvVectorList::Remove(IVector* Item) {
-  std::lock_guard<std::recursive_mutex> lock(FLock);
-  const int32_t index = IndexOf(Item);
-  if (index >= 0) Delete(index);
-  return index;
 }
 
 }  // namespace kv

@@ -9,11 +9,11 @@
 
 #include <array>
 #include <atomic>
-#include <mutex>
 #include <vector>
 
 #include "common/CommonInterfaces.h"
 #include "platform/rtl/Events.h"
+#include "platform/rtl/InterfaceList.h"
 #include "platform/rtl/Interfaces.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/Types.h"
@@ -130,18 +130,28 @@ class TKvVector : public TPersistent, public IVector {
   std::atomic<int32_t> FRefCount{0};
 };
 
-// A list of vector references with its own lock; every operation takes it.
+namespace detail {
+// Gives the vector list's typed Get, First and Last their own names, since the platform's
+// interface list declares the same operations with interface results.
+struct TVectorListAccess : IVectorList {
+  virtual TIntf<IVector> GetVector(int32_t Index) = 0;
+  virtual TIntf<IVector> FirstVector() = 0;
+  virtual TIntf<IVector> LastVector() = 0;
+  TIntf<IVector> Get(int32_t Index) final { return GetVector(Index); }
+  TIntf<IVector> First() final { return FirstVector(); }
+  TIntf<IVector> Last() final { return LastVector(); }
+};
+}  // namespace detail
+
+// A list of vector references on the platform's interface list; every single operation takes
+// the list's lock. Through the class, the typed Get, First and Last are GetVector,
+// FirstVector and LastVector (IVectorList names them Get, First and Last).
 // Thread-safety: synchronised.
-class TKvVectorList : public TInterfacedObject, public IVectorList {
-  KV_CLASS(TKvVectorList, TInterfacedObject)
-  KV_INTERFACES(TInterfacedObject, IVectorList)
+class TKvVectorList : public TInterfaceList, public detail::TVectorListAccess {
+  KV_CLASS(TKvVectorList, TInterfaceList)
+  KV_INTERFACES(TInterfaceList, IVectorList)
  public:
   TKvVectorList() = default;
-  ~TKvVectorList() override;
-
-  HRESULT QueryInterface(const TGUID& IID, void** Obj) override { return TInterfacedObject::QueryInterface(IID, Obj); }
-  int32_t _AddRef() override { return TInterfacedObject::_AddRef(); }
-  int32_t _Release() override { return TInterfacedObject::_Release(); }
 
   // Replaces the entries with clones of List's entries (an empty entry stays empty).
   // Assigning a list to itself changes nothing.
@@ -149,33 +159,33 @@ class TKvVectorList : public TInterfacedObject, public IVectorList {
   TIntf<IVectorList> Clone() override;
   // Same count and every entry Equals (within 0.0001) the entry at the same index.
   bool Equals(IVectorList* List) override;
-  // EListError "List index out of bounds (%d)" outside the list.
-  TIntf<IVector> Get(int32_t Index) override;
-  int32_t GetCapacity() override;
-  int32_t GetCount() override;
-  void Put(int32_t Index, IVector* Item) override;
-  void SetCapacity(int32_t Value) override;
-  void SetCount(int32_t Value) override;
-  void Clear() override;
-  void Delete(int32_t Index) override;
-  void Exchange(int32_t Index1, int32_t Index2) override;
-  TIntf<IVector> First() override;
-  int32_t IndexOf(IVector* Item) override;
+  // EListError "List index out of bounds (%d)" outside the list; EIntfCastError for an
+  // entry that is no vector.
+  TIntf<IVector> GetVector(int32_t Index) override;
+  TIntf<IVector> FirstVector() override;
+  TIntf<IVector> LastVector() override;
+  int32_t GetCapacity() override { return TInterfaceList::GetCapacity(); }
+  int32_t GetCount() override { return TInterfaceList::GetCount(); }
+  void Put(int32_t Index, IVector* Item) override { TInterfaceList::Put(Index, Item); }
+  void SetCapacity(int32_t Value) override { TInterfaceList::SetCapacity(Value); }
+  void SetCount(int32_t Value) override { TInterfaceList::SetCount(Value); }
+  void Clear() override { TInterfaceList::Clear(); }
+  void Delete(int32_t Index) override { TInterfaceList::Delete(Index); }
+  void Exchange(int32_t Index1, int32_t Index2) override { TInterfaceList::Exchange(Index1, Index2); }
+  int32_t IndexOf(IVector* Item) override { return TInterfaceList::IndexOf(Item); }
   // Appends a new zero vector and returns it.
   TIntf<IVector> Add() override;
-  int32_t Add(IVector* Item) override;
-  void Insert(int32_t Index, IVector* Item) override;
-  TIntf<IVector> Last() override;
-  int32_t Remove(IVector* Item) override;
-  void Lock() override { FLock.lock(); }
-  void Unlock() override { FLock.unlock(); }
+  int32_t Add(IVector* Item) override { return TInterfaceList::Add(Item); }
+  void Insert(int32_t Index, IVector* Item) override { TInterfaceList::Insert(Index, Item); }
+  int32_t Remove(IVector* Item) override { return TInterfaceList::Remove(Item); }
+  void Lock() override { TInterfaceList::Lock(); }
+  void Unlock() override { TInterfaceList::Unlock(); }
 
- private:
-  std::vector<TIntf<IVector>> Snapshot();
-  void CheckIndex(int32_t Index) const;
-
-  std::recursive_mutex FLock;
-  std::vector<TIntf<IVector>> FItems;
+  using TInterfaceList::Add;
+  using TInterfaceList::IndexOf;
+  using TInterfaceList::Insert;
+  using TInterfaceList::Put;
+  using TInterfaceList::Remove;
 };
 
 }  // namespace kv

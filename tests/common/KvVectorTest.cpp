@@ -151,7 +151,8 @@ TEST(KvVectorTest, LastReleaseFrees) {
 }
 
 TEST(KvVectorListTest, AssignCloneEquals) {
-  TIntf<TKvVectorList> list = NewIntf<TKvVectorList>();
+  TIntf<TKvVectorList> owner = NewIntf<TKvVectorList>();
+  TIntf<IVectorList> list(static_cast<IVectorList*>(owner.Get()));
   list->Add()->SetXYZ(1, 2, 3);
   list->Add(NewIntf<TKvVector>(4.0f, 5.0f, 6.0f).Get());
   list->SetCount(3);  // an empty entry
