@@ -2,150 +2,392 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rtl/Collections.h"
+#include <numeric>
+
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Filer.h"
-#include "platform/rtl/Streams.h"
-#include "platform/rtl/TypInfo.h"
+#include "platform/rtl/SysUtils.h"
 
-using namespace kv;
-
+namespace kv {
 namespace {
 
-class TShapeItem : public TCollectionItem, public TPublishedProperties {
-  KV_CLASS(TShapeItem, TCollectionItem)
- public:
-  explicit TShapeItem(TCollection* Collection) : TCollectionItem(Collection) {}
-  Integer GetSize() const { return FSize; }
-  void SetSize(Integer Value) { FSize = Value; }
-  const TPropList& GetPropList() const override {
-    static const TPropList props({Property<TShapeItem>(u"Size", &TShapeItem::GetSize, &TShapeItem::SetSize)});
-    return props;
-  }
+TBytes Bytes(std::string_view s) { return TBytes(s.begin(), s.end()); }
 
- private:
-  Integer FSize = 0;
-};
-
-class TLabelItem : public TShapeItem {
-  KV_CLASS(TLabelItem, TShapeItem)
- public:
-  using TShapeItem::TShapeItem;
-  const String& GetText() const { return FText; }
-  void SetText(const String& Value) { FText = Value; }
-  const TPropList& GetPropList() const override {
-    static const TPropList props(TShapeItem::GetPropList(),
-                                 {Property<TLabelItem>(u"Text", &TLabelItem::GetText, &TLabelItem::SetText)});
-    return props;
-  }
-
- private:
-  String FText;
-};
-
-class TUnlistedItem : public TShapeItem {
-  KV_CLASS(TUnlistedItem, TShapeItem)
- public:
-  using TShapeItem::TShapeItem;
-};
-
-class TOtherItem : public TCollectionItem {
-  KV_CLASS(TOtherItem, TCollectionItem)
- public:
-  using TCollectionItem::TCollectionItem;
-};
-
-struct TRegistered {
-  TRegistered() {
-    for (TClass c : {TShapeItem::StaticClass(), TLabelItem::StaticClass(), TOtherItem::StaticClass()})
-      RegisterClass(c);
-  }
-  ~TRegistered() {
-    for (TClass c : {TShapeItem::StaticClass(), TLabelItem::StaticClass(), TOtherItem::StaticClass()})
-      UnRegisterClass(c);
-  }
-};
-
-void Write(TStream& Stream, TCollection* Value) {
-  TWriter writer(&Stream);
-  TGSpecialFiler(&writer).WriteCollection(Value);
-  Stream.SetPosition(0);
+String Text(const TBytesStream& s) {
+  return Utf8ToString(std::string_view(reinterpret_cast<const char*>(s.Bytes().data()), s.Bytes().size()));
 }
 
-void Read(TStream& Stream, TCollection* Into) {
-  TReader reader(&Stream);
-  TGSpecialFiler(&reader).ReadCollection(Into);
+// A stream that accepts at most Limit bytes in all.
+class TShortStream : public TMemoryStream {
+ public:
+  explicit TShortStream(int64_t Limit) : FLimit(Limit) {}
+  int64_t Write(const void* Buffer, int64_t Count) override {
+    const int64_t n = std::min(Count, FLimit);
+    FLimit -= n;
+    return TMemoryStream::Write(Buffer, n);
+  }
+
+ private:
+  int64_t FLimit;
+};
+
+// ---- buffered stream -------------------------------------------------------------------------
+
+TEST(TGBufferStreamTest, EmptyInnerStreamReadsNothing) {
+  TMemoryStream inner;
+  TGBufferStream s(&inner);
+  uint8_t b[4];
+  EXPECT_EQ(s.Read(b, 4), 0);
+  EXPECT_EQ(s.GetState(), TBufferState::bsUnknown);
+}
+
+TEST(TGBufferStreamTest, ReadsInBlocksAndFiresFill) {
+  TBytes data(10000);
+  std::iota(data.begin(), data.end(), 0);
+  TBytesStream inner(data);
+  TGBufferStream s(&inner);
+  int fills = 0;
+  s.SetOnFillBuffer([&](TObject* Sender) {
+    EXPECT_EQ(Sender, &s);
+    ++fills;
+  });
+  TBytes out(10000);
+  EXPECT_EQ(s.Read(out.data(), 10000), 10000);
+  EXPECT_EQ(out, data);
+  EXPECT_EQ(fills, 2);
+  EXPECT_EQ(s.GetState(), TBufferState::bsRead);
+  EXPECT_EQ(s.GetPosition(), 10000);
+  EXPECT_EQ(inner.GetPosition(), 10000);
+}
+
+TEST(TGBufferStreamTest, SeekRules) {
+  TBytesStream inner(TBytes(100, 7));
+  TGBufferStream s(&inner);
+  uint8_t b[5];
+  s.Read(b, 5);
+  int fills = 0;
+  s.SetOnFillBuffer([&](TObject*) { ++fills; });
+  EXPECT_EQ(s.Seek(0, Word{1}), 5);          // reports without refilling
+  EXPECT_EQ(s.GetState(), TBufferState::bsRead);
+  EXPECT_EQ(s.Seek(10, Word{2}), 90);        // counts back from the end
+  EXPECT_EQ(s.Seek(-5, Word{1}), 85);
+  EXPECT_EQ(s.Seek(3, Word{0}), 3);
+  EXPECT_EQ(s.Seek(-3, TSeekOrigin::soEnd), 97);  // the platform's origin adds to the size
+  EXPECT_EQ(fills, 0);
+  try {
+    s.Seek(0, Word{3});
+    FAIL();
+  } catch (const EStreamError& e) {
+    EXPECT_EQ(e.Message(), u"Invalid Origin Point specified: 3");
+  }
+}
+
+TEST(TGBufferStreamTest, WriteThenReadFlushesFirst) {
+  TBytesStream inner(Bytes("abcdefgh"));
+  {
+    TGBufferStream s(&inner);
+    s.WriteBuffer("XYZ", 3);
+    EXPECT_EQ(s.GetState(), TBufferState::bsWrite);
+    EXPECT_EQ(Text(inner), u"abcdefgh");  // still in the block
+    char out[3];
+    EXPECT_EQ(s.Read(out, 3), 3);
+    EXPECT_EQ(std::string(out, 3), "def");
+    EXPECT_EQ(Text(inner), u"XYZdefgh");
+    // Writing after reading goes to the logical position, not after the block.
+    s.WriteBuffer("12", 2);
+    EXPECT_EQ(s.GetPosition(), 8);
+  }  // destruction flushes
+  EXPECT_EQ(Text(inner), u"XYZdef12");
+}
+
+TEST(TGBufferStreamTest, DestructionFlushesPendingWrites) {
+  TMemoryStream inner;
+  int flushes = 0;
+  {
+    TGBufferStream s(&inner);
+    s.SetOnFlushBuffer([&](TObject*) { ++flushes; });
+    s.WriteBuffer("hello", 5);
+    EXPECT_EQ(inner.GetSize(), 0);
+  }
+  EXPECT_EQ(inner.GetSize(), 5);
+  EXPECT_EQ(flushes, 1);
+}
+
+TEST(TGBufferStreamTest, SeekFromEndCountsPendingBytes) {
+  TMemoryStream inner;
+  TGBufferStream s(&inner);
+  s.WriteBuffer("0123456789", 10);
+  EXPECT_EQ(s.GetSize(), 10);
+  EXPECT_EQ(s.Seek(0, Word{2}), 10);
+  EXPECT_EQ(s.Seek(4, Word{2}), 6);
+  EXPECT_EQ(inner.GetSize(), 10);
+  char c;
+  s.ReadBuffer(&c, 1);
+  EXPECT_EQ(c, '6');
+}
+
+TEST(TGBufferStreamTest, ShortFlushRaisesAndKeepsTheRest) {
+  TShortStream inner(4);
+  TGBufferStream s(&inner);
+  s.SetBufferSize(8);
+  EXPECT_THROW(s.WriteBuffer("0123456789", 10), EWriteError);
+  EXPECT_EQ(inner.GetSize(), 4);
+  EXPECT_EQ(s.GetState(), TBufferState::bsWrite);
+  EXPECT_THROW(s.Close(), EWriteError);
+  TShortStream inner2(2);
+  TGBufferStream s2(&inner2);
+  s2.WriteBuffer("abc", 3);
+  try {
+    s2.Seek(0, Word{0});
+    FAIL();
+  } catch (const EStreamError& e) {
+    EXPECT_EQ(e.Message(), u"Error seeking in buffer");
+  }
+}
+
+TEST(TGBufferStreamTest, PutBackRulesAndErrors) {
+  TBytesStream inner(Bytes("abc"));
+  TGBufferStream s(&inner);
+  EXPECT_THROW(s.PutBack(Byte{'x'}), EStreamError);  // nothing read yet
+  char c;
+  s.ReadBuffer(&c, 1);
+  s.PutBack(Byte{'z'});
+  s.ReadBuffer(&c, 1);
+  EXPECT_EQ(c, 'z');
+  s.PutBack(Byte{'a'});
+  try {
+    s.PutBack(Byte{'a'});
+    FAIL();
+  } catch (const EStreamError& e) {
+    EXPECT_EQ(e.Message(), u"Overflow on push back");
+  }
+  s.ReadBuffer(&c, 1);
+  s.ReadBuffer(&c, 1);
+  s.PutBack(Char{0x4241});  // low byte first
+  char two[2];
+  s.ReadBuffer(two, 2);
+  EXPECT_EQ(std::string(two, 2), "AB");
+  s.PutBack(Byte{'B'});
+  EXPECT_THROW(s.PutBack(Char{1}), EStreamError);  // one byte of room left
+}
+
+TEST(TGBufferStreamTest, BufferSizeChanges) {
+  TBytesStream inner(Bytes("abcdef"));
+  TGBufferStream s(&inner);
+  char c;
+  s.ReadBuffer(&c, 1);
+  s.SetBufferSize(2);  // the unread bytes are read again
+  char rest[5];
+  EXPECT_EQ(s.Read(rest, 5), 5);
+  EXPECT_EQ(std::string(rest, 5), "bcdef");
+  try {
+    s.SetBufferSize(0);
+    FAIL();
+  } catch (const EStreamError& e) {
+    EXPECT_EQ(e.Message(), u"Invalid buffer size specified: 0");
+  }
+}
+
+// ---- text stream -------------------------------------------------------------------------
+
+TEST(TGTextStreamTest, ByteOrderMarks) {
+  struct Case {
+    TBytes data;
+    TEncoding* expected;
+  };
+  const Case cases[] = {
+      {{0xEF, 0xBB, 0xBF, 'A', 'B'}, TEncoding::UTF8()},
+      {{0xFF, 0xFE, 'A', 0, 'B', 0}, TEncoding::Unicode()},
+      {{0xFE, 0xFF, 0, 'A', 0, 'B'}, TEncoding::BigEndianUnicode()},
+      {{'A', 'B'}, TEncoding::Default()},
+  };
+  for (const Case& c : cases) {
+    TBytesStream inner(c.data);
+    TGTextStream s(&inner);
+    EXPECT_EQ(s.GetChar(), u'A');
+    EXPECT_EQ(s.GetChar(), u'B');
+    EXPECT_EQ(s.GetChar(), 0);
+    EXPECT_EQ(s.GetEncoding(), c.expected);
+  }
+}
+
+TEST(TGTextStreamTest, ExplicitEncodingKeepsMarkUnlessRearmed) {
+  const TBytes data{0xEF, 0xBB, 0xBF, 'A'};
+  TBytesStream inner(data);
+  {
+    TGTextStream s(&inner, TEncoding::UTF8());
+    EXPECT_EQ(s.GetChar(), Char{0xFEFF});  // the mark is read as text
+    EXPECT_EQ(s.GetChar(), u'A');
+  }
+  inner.SetPosition(0);
+  TGTextStream s(&inner, TEncoding::UTF8());
+  s.SetPosition(0);  // re-arms detection
+  EXPECT_EQ(s.GetChar(), u'A');
+}
+
+TEST(TGTextStreamTest, WritingPutsThePreambleFirstAndAgainAtZero) {
+  TMemoryStream inner;
+  {
+    TGTextStream s(&inner, TEncoding::Unicode());
+    s.SetPosition(0);
+    s.Put(StringView(u"hi"));
+    EXPECT_EQ(s.PreambleSize(), 2);
+  }
+  const TBytes expected{0xFF, 0xFE, 'h', 0, 'i', 0};
+  ASSERT_EQ(inner.GetSize(), 6);
+  EXPECT_EQ(TBytes(inner.Memory(), inner.Memory() + 6), expected);
+  TGTextStream r(&inner);
+  r.SetPosition(0);
+  EXPECT_EQ(r.SeekExcludePreamble(0, Word{0}), 0);  // nothing dealt with yet
+  EXPECT_EQ(r.GetLine(), u"hi");
+  EXPECT_EQ(r.SeekExcludePreamble(0, Word{0}), 2);
+  EXPECT_EQ(r.GetChar(), u'h');
+}
+
+TEST(TGTextStreamTest, TokensAndDelimiters) {
+  TStringStream inner(u"ab cd");
+  TGTextStream s(&inner);
+  EXPECT_EQ(s.GetToken(), u"ab");
+  EXPECT_EQ(s.GetToken(), u"");
+  EXPECT_EQ(s.GetChar(), u' ');
+  EXPECT_EQ(s.GetToken(), u"cd");
+  EXPECT_EQ(s.GetToken(), u"");
+  s.SetDelimiters(u",");
+  EXPECT_EQ(s.GetDelimiters(), u", ");
+
+  TStringStream inner2(u"x,y;z w");
+  TGTextStream t(&inner2);
+  EXPECT_EQ(t.GetToken(u",", true), u"x");
+  EXPECT_EQ(t.GetDelimiters(), WhiteSpaceDelimiters);
+  t.GetChar();
+  EXPECT_EQ(t.GetToken(u";", false), u"y");
+  EXPECT_EQ(t.GetDelimiters(), u"; ");
+  t.GetChar();
+  EXPECT_EQ(t.GetToken(), u"z");
+  EXPECT_EQ(PunctuationDelimiters.size(), 31u);
+}
+
+TEST(TGTextStreamTest, Lines) {
+  TStringStream inner(u"a\r\nb\nc\n\rd\re");
+  TGTextStream s(&inner);
+  for (const char16_t* line : {u"a", u"b", u"c", u"", u"d", u"e", u"", u""}) EXPECT_EQ(s.GetLine(), line);
+}
+
+TEST(TGTextStreamTest, InLineSpaces) {
+  struct Case {
+    const char16_t* text;
+    bool result;
+    Char next;
+  };
+  const Case cases[] = {
+      {u"  \tx", false, u'x'}, {u" \r\nx", true, u'x'}, {u" \rx", true, u'x'},
+      {u"\nx", true, u'x'},    {u"   ", false, 0},      {u" \r", true, 0},
+  };
+  for (const Case& c : cases) {
+    TStringStream inner(c.text);
+    TGTextStream s(&inner);
+    EXPECT_EQ(s.SkipInLineSpaces(), c.result) << StringToUtf8(c.text);
+    EXPECT_EQ(s.GetChar(), c.next) << StringToUtf8(c.text);
+  }
+}
+
+TEST(TGTextStreamTest, NumbersStopAtTheEndOfData) {
+  TStringStream inner(u"  12\n\t-7 2.5   ");
+  TGTextStream s(&inner);
+  EXPECT_EQ(s.GetInteger(), 12);
+  EXPECT_EQ(s.GetInteger(), -7);
+  EXPECT_DOUBLE_EQ(s.GetFloat(), 2.5);
+  s.SkipSpaces();  // ends at the end of the data
+  EXPECT_TRUE(s.EndOfData());
+  EXPECT_THROW(s.GetInteger(), EConvertError);
+
+  TStringStream cut(u"1 42");  // the data ends inside the number
+  TGTextStream t(&cut);
+  EXPECT_EQ(t.GetInteger(), 1);
+  EXPECT_EQ(t.GetInteger(), 42);
+  TStringStream word(u" abc");
+  TGTextStream w(&word);
+  EXPECT_THROW(w.GetFloat(), EConvertError);
+}
+
+TEST(TGTextStreamTest, CharactersAcrossTheBlockBoundary) {
+  // A two-, a three- and a four-byte character, each straddling a block boundary.
+  for (const std::string tail : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+    std::string text(8191, 'a');
+    text += tail;
+    text += "z";
+    TBytesStream inner(Bytes(text));
+    TGTextStream s(&inner, TEncoding::UTF8());
+    for (int i = 0; i < 8191; ++i) ASSERT_EQ(s.GetChar(), u'a');
+    const String expected = Utf8ToString(tail);
+    for (Char c : expected) EXPECT_EQ(s.GetChar(), c);
+    EXPECT_EQ(s.GetChar(), u'z');
+    EXPECT_EQ(s.GetChar(), 0);
+  }
+  // UTF-16 with its mark through a block of seven bytes: every other code unit straddles
+  // two blocks.
+  TBytes data{0xFF, 0xFE};
+  for (Char c : String(u"abcdef\u20ac")) data.insert(data.end(), {uint8_t(c & 0xFF), uint8_t(c >> 8)});
+  TBytesStream inner(data);
+  TGTextStream s(&inner);
+  s.SetBufferSize(7);
+  EXPECT_EQ(s.GetLine(), u"abcdef\u20ac");
+  EXPECT_EQ(s.GetEncoding(), TEncoding::Unicode());
+}
+
+TEST(TGTextStreamTest, MalformedAndCutOffBytesReadAsReplacement) {
+  TBytesStream inner(Bytes("a\xFF" "b\xE2\x82"));
+  TGTextStream s(&inner, TEncoding::UTF8());
+  EXPECT_EQ(s.GetChar(), u'a');
+  EXPECT_EQ(s.GetChar(), Char{0xFFFD});
+  EXPECT_EQ(s.GetChar(), u'b');
+  EXPECT_EQ(s.GetChar(), Char{0xFFFD});
+  EXPECT_EQ(s.GetChar(), 0);
+  TBytesStream odd(TBytes{'a', 0, 'b'});
+  TGTextStream u(&odd, TEncoding::Unicode());
+  EXPECT_EQ(u.GetChar(), u'a');
+  EXPECT_EQ(u.GetChar(), Char{0xFFFD});
+  EXPECT_EQ(u.GetChar(), 0);
+}
+
+TEST(TGTextStreamTest, PutBackOfMultiByteCharacters) {
+  TStringStream inner(u"\u00e9\u20ac!");
+  TGTextStream s(&inner);
+  const Char e = s.GetChar();
+  s.PutBack(e);
+  EXPECT_EQ(s.GetChar(), e);
+  EXPECT_EQ(s.GetChar(), Char{0x20AC});
+  s.PutBack(Char{0x20AC});
+  EXPECT_EQ(s.GetToken(u"!", true), u"\u20ac");
+  EXPECT_EQ(s.GetChar(), u'!');
+}
+
+TEST(TGTextStreamTest, WritingTextAndArguments) {
+  TMemoryStream inner;
+  {
+    TGTextStream s(&inner);
+    s.WriteArgs({1, u'a', u"b"});
+    s.PutEOL();
+    s.WriteLn({true, 2.5, String(u"x"), -3LL});
+    s.Put('q').Put(u'r').Put(7).Put(0.25).PutSpace().PutTab().PutLine(u"end");
+    s.FormatLn(u"%d-%s", {4, u"z"});
+  }
+  TBytesStream copy;
+  copy.CopyFrom(&inner, 0);
+  EXPECT_EQ(Text(copy), u"1 ab\r\nTrue 2.5 x -3\r\nqr70.25 \tend\r\n4-z\r\n");
+}
+
+TEST(TGTextStreamTest, OwnsItsFile) {
+  const String name = Utf8ToString(::testing::TempDir()) + u"kv_text_stream.txt";
+  {
+    TGTextStream s(name, fmCreate, TEncoding::UTF8());
+    s.SetPosition(0);
+    s.PutLine(u"h\u00e9");
+  }
+  TGTextStream r(name, fmOpenRead);
+  EXPECT_EQ(r.GetLine(), u"h\u00e9");
+  EXPECT_EQ(r.GetEncoding(), TEncoding::UTF8());
+  EXPECT_THROW(TGTextStream(name + u".missing", fmOpenRead), EFOpenError);
 }
 
 }  // namespace
-
-TEST(GSpecialFiler, ItemsOfMixedClassesRoundTrip) {
-  TRegistered registered;
-  TCollection source(TShapeItem::StaticClass());
-  static_cast<TShapeItem*>(source.Add())->SetSize(-3);
-  auto* label = New<TLabelItem>(&source).release();
-  label->SetSize(70000);
-  label->SetText(u"caption");
-
-  TMemoryStream stream;
-  Write(stream, &source);
-  TCollection back(TShapeItem::StaticClass());
-  back.Add();  // replaced
-  Read(stream, &back);
-  ASSERT_EQ(back.GetCount(), 2);
-  EXPECT_EQ(back.GetItem(0)->ClassType(), TShapeItem::StaticClass());
-  EXPECT_EQ(static_cast<TShapeItem*>(back.GetItem(0))->GetSize(), -3);
-  ASSERT_EQ(back.GetItem(1)->ClassType(), TLabelItem::StaticClass());
-  EXPECT_EQ(static_cast<TLabelItem*>(back.GetItem(1))->GetSize(), 70000);
-  EXPECT_EQ(static_cast<TLabelItem*>(back.GetItem(1))->GetText(), u"caption");
-  EXPECT_EQ(stream.GetPosition(), stream.GetSize());
-}
-
-TEST(GSpecialFiler, ReadingClearsFirstAndAbsentCollectionsAreEmpty) {
-  TRegistered registered;
-  TMemoryStream stream;
-  Write(stream, nullptr);
-  TCollection back(TShapeItem::StaticClass());
-  back.Add();
-  Read(stream, &back);
-  EXPECT_EQ(back.GetCount(), 0);
-  EXPECT_EQ(back.GetUpdateCount(), 0);
-}
-
-TEST(GSpecialFiler, RefusesMissingFilersAndUnknownOrForeignClasses) {
-  TRegistered registered;
-  TCollection items(TShapeItem::StaticClass());
-  items.Add();
-  try {
-    TGSpecialFiler().WriteCollection(&items);
-    FAIL();
-  } catch (const EStreamError& e) {
-    EXPECT_EQ(e.Message(), u"No TWriter defined for filer");
-  }
-  try {
-    TGSpecialFiler().ReadCollection(&items);
-    FAIL();
-  } catch (const EStreamError& e) {
-    EXPECT_EQ(e.Message(), u"No TReader defined for filer");
-  }
-  EXPECT_EQ(items.GetCount(), 1);
-
-  // An unregistered class: the items before it stay and the update bracket closes.
-  TCollection mixed(TShapeItem::StaticClass());
-  mixed.Add();
-  New<TUnlistedItem>(&mixed).release();
-  TMemoryStream stream;
-  Write(stream, &mixed);
-  TCollection back(TShapeItem::StaticClass());
-  EXPECT_THROW(Read(stream, &back), EClassNotFound);
-  EXPECT_EQ(back.GetCount(), 1);
-  EXPECT_EQ(back.GetUpdateCount(), 0);
-
-  // A registered class outside the collection's item family is never made.
-  TCollection others(TOtherItem::StaticClass());
-  others.Add();
-  TMemoryStream foreign;
-  Write(foreign, &others);
-  EXPECT_THROW(Read(foreign, &back), EReadError);
-  EXPECT_EQ(back.GetCount(), 0);
-}
+}  // namespace kv

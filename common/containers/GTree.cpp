@@ -1,0 +1,416 @@
+// Tree nodes, binary and n-ary, and the tree: ownership, walks, searches and deep copies.
+#include "common/containers/GTree.h"
+
+#include <algorithm>
+
+#include "platform/rtl/RtlConsts.h"
+
+namespace kv {
+
+namespace {
+constexpr char16_t SNodeTypeChange[] = u"Cannot change node types while any nodes exist";
+constexpr char16_t SOwnerMismatch[] = u"Owner of Node does not match Self";
+constexpr char16_t SInvalidIndex[] = u"Invalid Index";
+constexpr char16_t SNoMoreChildren[] = u"Cannot add any more children to node";
+constexpr char16_t SUnknownNode[] = u"Unknown Tree Node";
+
+// Ends a search's walk early. Each search catches only the stop it threw itself, so an
+// exception of the caller's own iterator (or of an outer search) always passes through.
+struct TSearchStop {
+  const void* Search;
+};
+
+// Frees a node that is no longer linked anywhere.
+void FreeNode(TGCustomTreeNode* Node) { std::unique_ptr<TGCustomTreeNode> dropped(Node); }
+}  // namespace
+
+// ---- node -------------------------------------------------------------------------------------
+
+TGCustomTreeNode* TGCustomTreeNode::GetParent() { return FOwner->GetParentNode(this); }
+
+void TGCustomTreeNode::Change() {
+  if (FOwner) FOwner->Change(this);
+}
+
+void TGCustomTreeNode::AssignFields(TGCustomTreeNode* Source) { FItem = Source->FItem; }
+
+void TGCustomTreeNode::AddChildren(TGCustomTreeNode* ANode) {
+  for (Integer i = 0; i < ANode->GetChildCount(); ++i) NewChild()->Assign(ANode->GetChild(i));
+}
+
+void TGCustomTreeNode::Clear() {
+  for (Integer i = GetChildCount() - 1; i >= 0; --i) DeleteChild(GetChild(i));
+  Change();
+}
+
+Integer TGCustomTreeNode::IndexOf(const TGCustomTreeNode* Node) const {
+  for (Integer i = 0, n = GetChildCount(); i < n; ++i)
+    if (GetChild(i) == Node) return i;
+  return -1;
+}
+
+TGCustomTreeNode* TGCustomTreeNode::InsertParent(TGCustomTreeNode* Node) {
+  TGCustomTreeNode* result = Node->AddChild(this);
+  if (TGCustomTreeNode* parent = GetParent()) {
+    parent->SetChild(parent->IndexOf(this), Node);
+  } else if (FOwner && FOwner->GetRoot() == this) {
+    // The root has no parent to hold Node: Node becomes the root.
+    FOwner->ReplaceRoot(Node);
+    FOwner->Change(Node);
+  }
+  return result;
+}
+
+TGCustomTreeNode* TGCustomTreeNode::NewChild() {
+  std::unique_ptr<TGCustomTreeNode> node = FOwner->NewNode();
+  TGCustomTreeNode* added = AddChild(node.get());  // ETreeException: the node is freed
+  node.release();
+  Change();
+  return added;
+}
+
+void TGCustomTreeNode::DoAssign(TPersistent* Source) {
+  auto* source = dynamic_cast<TGCustomTreeNode*>(Source);
+  if (!source) {
+    TPersistent::DoAssign(Source);
+    return;
+  }
+  // A source inside this node's subtree would be freed by Clear: copy it aside first.
+  if (FOwner && FOwner->Search(this, TTraversalOrder::toPreOrder,
+                               [&](TGCustomTreeNode* n) { return n == source; })) {
+    std::unique_ptr<TGCustomTreeNode> copy = FOwner->NewNode();
+    copy->Assign(source);
+    Assign(copy.get());
+    return;
+  }
+  Clear();
+  AssignFields(source);
+  AddChildren(source);
+}
+
+// ---- binary node ------------------------------------------------------------------------------
+
+TGBinaryTreeNode::~TGBinaryTreeNode() {
+  FreeNode(std::exchange(FLeft, nullptr));
+  FreeNode(std::exchange(FRight, nullptr));
+}
+
+TGCustomTreeNode* TGBinaryTreeNode::GetChild(Integer Index) const {
+  if (Index == 0 && (FLeft || FRight)) return FLeft ? FLeft : FRight;
+  if (Index == 1 && FLeft && FRight) return FRight;
+  throw ETreeException(String(SInvalidIndex));
+}
+
+void TGBinaryTreeNode::SetChild(Integer Index, TGCustomTreeNode* ANode) {
+  TGCustomTreeNode* current = GetChild(Index);
+  if (current == ANode) return;
+  auto* node = As<TGBinaryTreeNode>(ANode);
+  if (current == FLeft) FLeft = node;
+  else FRight = node;
+  Change();
+}
+
+TGCustomTreeNode* TGBinaryTreeNode::AddChild(TGCustomTreeNode* ANode) {
+  auto* node = As<TGBinaryTreeNode>(ANode);
+  if (!FLeft) FLeft = node;
+  else if (!FRight) FRight = node;
+  else throw ETreeException(String(SNoMoreChildren));
+  Change();
+  return ANode;
+}
+
+bool TGBinaryTreeNode::DetachChild(TGCustomTreeNode* Node) {
+  if (Node && Node == FLeft) FLeft = nullptr;
+  else if (Node && Node == FRight) FRight = nullptr;
+  else return false;
+  return true;
+}
+
+void TGBinaryTreeNode::DeleteChild(TGCustomTreeNode* Node) {
+  if (!DetachChild(Node)) throw ETreeException(String(SUnknownNode));
+  FreeNode(Node);
+  Change();
+}
+
+TGBinaryTreeNode* TGBinaryTreeNode::NewSideNode() {
+  std::unique_ptr<TGCustomTreeNode> node = GetOwner()->NewNode();
+  auto* binary = As<TGBinaryTreeNode>(node.get());
+  node.release();
+  return binary;
+}
+
+TGCustomTreeNode* TGBinaryTreeNode::InsertChild(Integer Index) {
+  if (Index == 0) {
+    if (FLeft && FRight) throw ETreeException(String(SNoMoreChildren));
+    TGBinaryTreeNode* node = NewSideNode();
+    if (FLeft) FRight = FLeft;
+    FLeft = node;
+    return node;
+  }
+  if (Index == 1) {
+    if (FRight) throw ETreeException(String(SNoMoreChildren));
+    FRight = NewSideNode();
+    return FRight;
+  }
+  throw ETreeException(String(SInvalidIndex));
+}
+
+TGBinaryTreeNode* TGBinaryTreeNode::AddLeftChild() {
+  TGBinaryTreeNode* node = NewSideNode();
+  FreeNode(std::exchange(FLeft, node));
+  Change();
+  return node;
+}
+
+TGBinaryTreeNode* TGBinaryTreeNode::AddRightChild() {
+  TGBinaryTreeNode* node = NewSideNode();
+  FreeNode(std::exchange(FRight, node));
+  Change();
+  return node;
+}
+
+void TGBinaryTreeNode::SetLeft(TGBinaryTreeNode* Value) {
+  if (Value == FLeft) return;
+  FLeft = Value;
+  Change();
+}
+
+void TGBinaryTreeNode::SetRight(TGBinaryTreeNode* Value) {
+  if (Value == FRight) return;
+  FRight = Value;
+  Change();
+}
+
+TGBinaryTree* TGBinaryTreeNode::GetBinaryOwner() const { return As<TGBinaryTree>(GetOwner()); }
+TGBinaryTreeNode* TGBinaryTreeNode::GetBinaryParent() { return As<TGBinaryTreeNode>(GetParent()); }
+
+// ---- n-ary node -------------------------------------------------------------------------------
+
+TGTreeNode::~TGTreeNode() {
+  std::vector<TGCustomTreeNode*> children;
+  children.swap(FChildren);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) FreeNode(*it);
+}
+
+TGCustomTreeNode* TGTreeNode::GetChild(Integer Index) const {
+  if (Index < 0 || Index >= GetChildCount()) RaiseListIndexError(Index);
+  return FChildren[static_cast<size_t>(Index)];
+}
+
+void TGTreeNode::SetChild(Integer Index, TGCustomTreeNode* ANode) {
+  if (Index < 0 || Index >= GetChildCount()) RaiseListIndexError(Index);
+  if (FChildren[static_cast<size_t>(Index)] == ANode) return;
+  FChildren[static_cast<size_t>(Index)] = ANode;
+  Change();
+}
+
+TGCustomTreeNode* TGTreeNode::AddChild(TGCustomTreeNode* ANode) {
+  FChildren.push_back(ANode);
+  Change();
+  return ANode;
+}
+
+void TGTreeNode::Clear() {
+  while (!FChildren.empty()) DeleteChild(FChildren.back());
+  Change();
+}
+
+bool TGTreeNode::DetachChild(TGCustomTreeNode* Node) {
+  auto it = std::find(FChildren.begin(), FChildren.end(), Node);
+  if (!Node || it == FChildren.end()) return false;
+  FChildren.erase(it);
+  return true;
+}
+
+void TGTreeNode::DeleteChild(TGCustomTreeNode* Node) {
+  if (!DetachChild(Node)) throw ETreeException(String(SUnknownNode));
+  FreeNode(Node);
+  Change();
+}
+
+TGCustomTreeNode* TGTreeNode::InsertChild(Integer Index) {
+  TGTree* tree = GetTreeOwner();
+  if (Index < 0 || Index > GetChildCount()) RaiseListIndexError(Index);
+  std::unique_ptr<TGCustomTreeNode> node = tree->NewNode();
+  FChildren.insert(FChildren.begin() + Index, node.get());
+  return node.release();
+}
+
+TGTreeNode* TGTreeNode::GetTreeChild(Integer Index) const { return As<TGTreeNode>(GetChild(Index)); }
+TGTree* TGTreeNode::GetTreeOwner() const { return As<TGTree>(GetOwner()); }
+TGTreeNode* TGTreeNode::GetTreeParent() { return As<TGTreeNode>(GetParent()); }
+
+// ---- tree -------------------------------------------------------------------------------------
+
+TGCustomTree::~TGCustomTree() {
+  FOnChange = nullptr;
+  FOnChanging = nullptr;
+  FreeNode(std::exchange(FRoot, nullptr));
+}
+
+void TGCustomTree::SetNodeType(TTreeNodeClass Value) {
+  if (FRoot) throw ETreeException(String(SNodeTypeChange));
+  FNodeType = Value;
+}
+
+std::unique_ptr<TGCustomTreeNode> TGCustomTree::NewNode() {
+  // The bare tree has no node class of its own.
+  if (!FNodeType) throw EAbstractError(String(rtlconsts::SAbstractError));
+  return NewInstance<TGCustomTreeNode>(FNodeType, this);
+}
+
+void TGCustomTree::SetRoot(TGCustomTreeNode* Value) {
+  if (Value == FRoot) return;
+  if (Value && Value->GetOwner() != this) throw ETreeException(String(SOwnerMismatch));
+  BeginUpdate();
+  try {
+    // A node from inside the old tree leaves it before the rest is freed.
+    if (Value && FRoot)
+      if (TGCustomTreeNode* parent = FindNode(FRoot, Value, TTraversalOrder::toPreOrder))
+        parent->DetachChild(Value);
+    FreeNode(std::exchange(FRoot, Value));
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TGCustomTree::Clear() {
+  BeginUpdate();
+  SetRoot(nullptr);
+  EndUpdate();
+}
+
+void TGCustomTree::BeginUpdate() {
+  if (FUpdateCount == 0) Changing(this);
+  ++FUpdateCount;
+}
+
+void TGCustomTree::EndUpdate() {
+  if (FUpdateCount > 0) --FUpdateCount;
+  if (FUpdateCount == 0) Change(this);
+}
+
+void TGCustomTree::Change(TObject*) {
+  if (FUpdateCount < 1 && FOnChange) FOnChange(this);
+}
+
+void TGCustomTree::Changing(TObject*) {
+  if (FUpdateCount <= 0 && FOnChanging) FOnChanging(this);
+}
+
+TGCustomTreeNode* TGCustomTree::GetParentNode(TGCustomTreeNode* Node) {
+  if (!Node || Node->GetOwner() != this) throw ETreeException(String(SOwnerMismatch));
+  return FindNode(FRoot, Node, TTraversalOrder::toPreOrder);
+}
+
+void TGCustomTree::Delete(TGCustomTreeNode* Node) {
+  if (Node && Node == FRoot) {
+    Clear();
+    return;
+  }
+  TGCustomTreeNode* parent = GetParentNode(Node);
+  if (!parent) throw ETreeException(String(SUnknownNode));
+  parent->DeleteChild(Node);
+}
+
+void TGCustomTree::Prefix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag) {
+  Iterator(Node, ATag);
+  for (Integer i = 0; i < Node->GetChildCount(); ++i) Prefix(Node->GetChild(i), Iterator, ATag);
+}
+
+void TGCustomTree::Postfix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag) {
+  for (Integer i = 0; i < Node->GetChildCount(); ++i) Postfix(Node->GetChild(i), Iterator, ATag);
+  Iterator(Node, ATag);
+}
+
+void TGCustomTree::Infix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag) {
+  const Integer count = Node->GetChildCount();
+  if (count > 0) Infix(Node->GetChild(0), Iterator, ATag);
+  Iterator(Node, ATag);
+  for (Integer i = 1; i < Node->GetChildCount(); ++i) Infix(Node->GetChild(i), Iterator, ATag);
+}
+
+void TGCustomTree::Traverse(TGCustomTreeNode* CurrentNode, const TTreeIterator& Iterator,
+                            TTraversalOrder TraversalOrder, Integer ATag) {
+  if (!CurrentNode) return;
+  switch (TraversalOrder) {
+    case TTraversalOrder::toPreOrder: Prefix(CurrentNode, Iterator, ATag); break;
+    case TTraversalOrder::toInOrder: Infix(CurrentNode, Iterator, ATag); break;
+    case TTraversalOrder::toPostOrder: Postfix(CurrentNode, Iterator, ATag); break;
+  }
+}
+
+TGCustomTreeNode* TGCustomTree::Search(TGCustomTreeNode* CurrentNode, TTraversalOrder Order,
+                                       const std::function<bool(TGCustomTreeNode*)>& Match) {
+  TGCustomTreeNode* match = nullptr;
+  const int token = 0;
+  try {
+    Traverse(CurrentNode, TTreeIterator([&](TGCustomTreeNode* Node, Integer) {
+               if (Match(Node)) {
+                 match = Node;
+                 throw TSearchStop{&token};
+               }
+             }),
+             Order, 0);
+  } catch (const TSearchStop& stop) {
+    if (stop.Search != &token) throw;
+    return match;
+  }
+  return nullptr;
+}
+
+TGCustomTreeNode* TGCustomTree::FindNode(TGCustomTreeNode* CurrentNode, const TGCustomTreeNode* Node,
+                                         TTraversalOrder TraversalOrder) {
+  return Search(CurrentNode, TraversalOrder, [Node](TGCustomTreeNode* n) { return n->IndexOf(Node) >= 0; });
+}
+
+TGCustomTreeNode* TGCustomTree::FindItemNode(TGCustomTreeNode* CurrentNode, const void* Item,
+                                             TTraversalOrder TraversalOrder) {
+  return Search(CurrentNode, TraversalOrder, [Item](TGCustomTreeNode* n) { return n->GetItem() == Item; });
+}
+
+void TGCustomTree::DoAssign(TPersistent* Source) {
+  auto* source = dynamic_cast<TGCustomTree*>(Source);
+  if (!source) {
+    TPersistent::DoAssign(Source);
+    return;
+  }
+  BeginUpdate();
+  try {
+    if (!source->FRoot) {
+      SetRoot(nullptr);
+    } else {
+      // Copy first, then replace: a failing copy leaves this tree as it was.
+      std::unique_ptr<TGCustomTreeNode> root = NewNode();
+      root->Assign(source->FRoot);
+      SetRoot(std::move(root));
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TGCustomTree::AssignTo(TPointerList* Dest) {
+  Dest->Clear();
+  Traverse(FRoot, TTreeIterator([Dest](TGCustomTreeNode* Node, Integer) { Dest->Add(Node->GetItem()); }),
+           TTraversalOrder::toPreOrder, 0);
+}
+
+// ---- binary and n-ary trees -------------------------------------------------------------------
+
+TGBinaryTreeNode* TGBinaryTree::GetBinaryRoot() const { return As<TGBinaryTreeNode>(GetRoot()); }
+
+void TGBinaryTree::Infix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag) {
+  auto* node = As<TGBinaryTreeNode>(Node);
+  if (node->GetLeft()) Infix(node->GetLeft(), Iterator, ATag);
+  Iterator(node, ATag);
+  if (node->GetRight()) Infix(node->GetRight(), Iterator, ATag);
+}
+
+TGTreeNode* TGTree::GetTreeRoot() const { return As<TGTreeNode>(GetRoot()); }
+
+}  // namespace kv

@@ -1,0 +1,444 @@
+// The text stream: encodings and byte-order marks, character decoding on the block, tokens,
+// lines, numbers and text writing.
+#include <cstring>
+
+#include "common/streams/GStreams.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace kv {
+
+const String WhiteSpaceDelimiters = u" \r\n\t";
+const String PunctuationDelimiters = u",./?<>;:\"[{]}`~!@#$%^&*()-=+\\|'";
+
+namespace {
+constexpr Char kReplacement = 0xFFFD;
+constexpr char16_t SBomTooLong[] = u"Invalid stream encoding determination, EOF reached";
+
+// The length of a UTF-8 sequence from its lead byte; 0 for a byte that cannot lead one.
+inline size_t Utf8SequenceLength(uint8_t Lead) {
+  if (Lead < 0x80) return 1;
+  if (Lead < 0xC2) return 0;
+  if (Lead < 0xE0) return 2;
+  if (Lead < 0xF0) return 3;
+  if (Lead < 0xF5) return 4;
+  return 0;
+}
+}  // namespace
+
+TGTextStream::TGTextStream(TStream* Stream, TEncoding* Encoding)
+    : TGBufferStream(Stream), FPreambleStreamed(Encoding != nullptr), FDelimiters(WhiteSpaceDelimiters) {
+  SetEncoding(Encoding);
+  SetDelimiters(WhiteSpaceDelimiters);
+}
+
+TGTextStream::TGTextStream(std::unique_ptr<TStream> Owned, TEncoding* Encoding)
+    : TGTextStream(Owned.get(), Encoding) {
+  FOwnedStream = std::move(Owned);
+  FOwnStream = true;
+}
+
+TGTextStream::TGTextStream(const String& FileName, uint16_t Mode, TEncoding* Encoding)
+    : TGTextStream(std::unique_ptr<TStream>(std::make_unique<TFileStream>(FileName, Mode)), Encoding) {}
+
+TGTextStream::~TGTextStream() {
+  try {
+    Close();
+  } catch (...) {
+    // A destructor cannot report the failure; Close() before destruction shows it.
+  }
+  FreeStream();
+}
+
+void TGTextStream::FreeStream() {
+  if (FOwnStream) {
+    FOwnedStream.reset();
+    FOwnStream = false;
+  }
+  ForgetStream();
+}
+
+void TGTextStream::SetEncoding(TEncoding* Value) {
+  FEncoding = Value;
+  if (!Value) return;
+  if (dynamic_cast<const TUTF8Encoding*>(Value))
+    FDecoder = TDecoder::dcUtf8;
+  else if (dynamic_cast<const TBigEndianUnicodeEncoding*>(Value))
+    FDecoder = TDecoder::dcUtf16BE;
+  else if (dynamic_cast<const TUnicodeEncoding*>(Value))
+    FDecoder = TDecoder::dcUtf16LE;
+  else
+    FDecoder = TDecoder::dcOther;
+}
+
+void TGTextStream::SetDelimiters(const String& Value) {
+  if (Value != FDelimiters) {
+    FDelimiters = Value;
+    if (FDelimiters.find(u' ') == String::npos) FDelimiters += u' ';
+  }
+  std::memset(FDelimiterBits, 0, sizeof FDelimiterBits);
+  for (Char c : FDelimiters)
+    if (c < 256) FDelimiterBits[c >> 6] |= uint64_t{1} << (c & 63);
+}
+
+bool TGTextStream::IsDelimiter(Char C) const {
+  if (C < 256) return (FDelimiterBits[C >> 6] >> (C & 63)) & 1;
+  return FDelimiters.find(C) != String::npos;
+}
+
+// ---- encodings and positioning ------------------------------------------------------------
+
+int64_t TGTextStream::FillBuffer() {
+  const int64_t n = TGBufferStream::FillBuffer();
+  if (n > 0 && !FPreambleStreamed) {
+    TEncoding* encoding = FEncoding;
+    if (!encoding)
+      if (auto* ss = dynamic_cast<TStringStream*>(InnerStream())) encoding = ss->Encoding();
+    const size_t skip = TEncoding::GetBufferEncoding(FBuffer.data() + FBufferPtr, FBufferEnd - FBufferPtr, encoding);
+    if (skip > GetBufferSize()) throw EStreamError(String(SBomTooLong));
+    SetEncoding(encoding);
+    FBufferPtr += skip;
+    FPreambleStreamed = true;
+  }
+  return n;
+}
+
+bool TGTextStream::PrepareBuffer() {
+  TGBufferStream::PrepareBuffer();
+  if (!FEncoding) {
+    SetEncoding(TEncoding::Default());
+    FPreambleStreamed = false;
+  }
+  if (!FPreambleStreamed) {
+    FPreambleStreamed = true;
+    const TBytes preamble = FEncoding->GetPreamble();
+    if (!preamble.empty()) WriteBuffer(preamble.data(), static_cast<int64_t>(preamble.size()));
+  }
+  return true;
+}
+
+int64_t TGTextStream::PreambleSize() {
+  EnsureEncoding();
+  return static_cast<int64_t>(FEncoding->GetPreamble().size());
+}
+
+int64_t TGTextStream::Seek(int64_t Offset, Word Origin) {
+  const int64_t result = TGBufferStream::Seek(Offset, Origin);
+  FPreambleStreamed = result > 0;
+  FPendingLow = 0;
+  FEndOfData = false;
+  return result;
+}
+
+int64_t TGTextStream::SeekExcludePreamble(int64_t Offset, Word Origin) {
+  int64_t result = TGBufferStream::Seek(Offset, Origin);
+  if (FPreambleStreamed) {
+    const int64_t size = PreambleSize();
+    if (size > 0) result = TGBufferStream::Seek(size, Word{1});
+  }
+  FPendingLow = 0;
+  FEndOfData = false;
+  return result;
+}
+
+// ---- reading characters -------------------------------------------------------------------
+
+Char TGTextStream::GetChar() {
+  FEndOfData = false;
+  if (FPendingLow) return std::exchange(FPendingLow, Char{0});
+  if (FMode != TBlockMode::bmRead || FBufferPtr == FBufferEnd) {
+    // Let the buffered read fill the block (and deal with a byte-order mark), then step back
+    // onto the byte it handed out, which is still in the block.
+    uint8_t first;
+    if (Read(&first, 1) == 0) {
+      FEndOfData = true;
+      return 0;
+    }
+    --FBufferPtr;
+  }
+  EnsureEncoding();
+  switch (FDecoder) {
+    case TDecoder::dcUtf8: return DecodeUtf8();
+    case TDecoder::dcUtf16LE: return DecodeUtf16(false);
+    case TDecoder::dcUtf16BE: return DecodeUtf16(true);
+    case TDecoder::dcOther: break;
+  }
+  return DecodeOther();
+}
+
+bool TGTextStream::GetChar(Char& AChar) {
+  AChar = GetChar();
+  return AChar != 0;
+}
+
+Char TGTextStream::DecodeUtf8() {
+  const uint8_t lead = FBuffer[FBufferPtr];
+  if (lead < 0x80) {
+    ++FBufferPtr;
+    return lead;
+  }
+  const size_t length = Utf8SequenceLength(lead);
+  if (length == 0) {
+    ++FBufferPtr;
+    return kReplacement;
+  }
+  if (FBufferEnd - FBufferPtr < length) Refill();
+  const size_t available = std::min(length, FBufferEnd - FBufferPtr);
+  const uint8_t* p = FBuffer.data() + FBufferPtr;
+  // The second byte's range excludes overlong forms, surrogates and code points past U+10FFFF.
+  uint8_t low = 0x80, high = 0xBF;
+  if (lead == 0xE0) low = 0xA0;
+  else if (lead == 0xED) high = 0x9F;
+  else if (lead == 0xF0) low = 0x90;
+  else if (lead == 0xF4) high = 0x8F;
+  uint32_t code = lead & (0xFF >> (length + 1));
+  size_t i = 1;
+  for (; i < available; ++i) {
+    const uint8_t b = p[i];
+    if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) break;
+    code = (code << 6) | (b & 0x3F);
+  }
+  FBufferPtr += i;
+  if (i < length) return kReplacement;  // malformed or cut off by the end of the data
+  if (code < 0x10000) return static_cast<Char>(code);
+  code -= 0x10000;
+  FPendingLow = static_cast<Char>(0xDC00 | (code & 0x3FF));
+  return static_cast<Char>(0xD800 | (code >> 10));
+}
+
+Char TGTextStream::DecodeUtf16(bool BigEndian) {
+  if (FBufferEnd - FBufferPtr < 2) Refill();
+  if (FBufferEnd - FBufferPtr < 2) {
+    ++FBufferPtr;  // an odd byte at the end of the data
+    return kReplacement;
+  }
+  const uint8_t* p = FBuffer.data() + FBufferPtr;
+  FBufferPtr += 2;
+  return BigEndian ? static_cast<Char>(p[0] << 8 | p[1]) : static_cast<Char>(p[1] << 8 | p[0]);
+}
+
+Char TGTextStream::DecodeOther() {
+  // An encoding this stream does not know: grow the byte sequence until it decodes to one
+  // character, as far as a character's bytes can reach.
+  constexpr size_t kMaxBytes = 8;
+  for (size_t length = 1; length <= kMaxBytes; ++length) {
+    if (FBufferEnd - FBufferPtr < length && Refill() == 0 && FBufferEnd - FBufferPtr < length) break;
+    const String s = FEncoding->GetString(FBuffer.data() + FBufferPtr, length);
+    if (s.size() == 1) {
+      FBufferPtr += length;
+      return s[0];
+    }
+  }
+  ++FBufferPtr;
+  return kReplacement;
+}
+
+void TGTextStream::PutBack(Char Value) {
+  if (!FEncoding) {
+    TGBufferStream::PutBack(Value);
+    return;
+  }
+  uint8_t bytes[4];
+  size_t count = 0;
+  switch (FDecoder) {
+    case TDecoder::dcUtf8:
+      if (FPendingLow && Value >= 0xD800 && Value < 0xDC00) {
+        // The high half of a character beyond 16 bits: put back all four bytes.
+        const uint32_t code = 0x10000 + ((uint32_t(Value) - 0xD800) << 10) + (FPendingLow - 0xDC00);
+        FPendingLow = 0;
+        bytes[0] = static_cast<uint8_t>(0xF0 | (code >> 18));
+        bytes[1] = static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F));
+        bytes[2] = static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F));
+        bytes[3] = static_cast<uint8_t>(0x80 | (code & 0x3F));
+        count = 4;
+      } else if (Value < 0x80) {
+        bytes[0] = static_cast<uint8_t>(Value);
+        count = 1;
+      } else if (Value < 0x800) {
+        bytes[0] = static_cast<uint8_t>(0xC0 | (Value >> 6));
+        bytes[1] = static_cast<uint8_t>(0x80 | (Value & 0x3F));
+        count = 2;
+      } else {
+        bytes[0] = static_cast<uint8_t>(0xE0 | (Value >> 12));
+        bytes[1] = static_cast<uint8_t>(0x80 | ((Value >> 6) & 0x3F));
+        bytes[2] = static_cast<uint8_t>(0x80 | (Value & 0x3F));
+        count = 3;
+      }
+      break;
+    case TDecoder::dcUtf16LE:
+      bytes[0] = static_cast<uint8_t>(Value & 0xFF);
+      bytes[1] = static_cast<uint8_t>(Value >> 8);
+      count = 2;
+      break;
+    case TDecoder::dcUtf16BE:
+      bytes[0] = static_cast<uint8_t>(Value >> 8);
+      bytes[1] = static_cast<uint8_t>(Value & 0xFF);
+      count = 2;
+      break;
+    case TDecoder::dcOther: {
+      const TBytes encoded = FEncoding->GetBytes(StringView(&Value, 1));
+      for (size_t i = encoded.size(); i-- > 0;) TGBufferStream::PutBack(Byte{encoded[i]});
+      FEndOfData = false;
+      return;
+    }
+  }
+  if (FMode == TBlockMode::bmNone || FBufferPtr < count) TGBufferStream::PutBack(Byte{0});  // raises
+  FBufferPtr -= count;
+  std::memcpy(FBuffer.data() + FBufferPtr, bytes, count);
+  FEndOfData = false;
+}
+
+// ---- tokens, lines and numbers --------------------------------------------------------------
+
+String TGTextStream::GetToken() {
+  String result;
+  Char c;
+  while (GetChar(c)) {
+    if (IsDelimiter(c)) {
+      PutBack(c);
+      return result;
+    }
+    result += c;
+  }
+  return result;
+}
+
+String TGTextStream::GetToken(const String& Delimiters, bool RestoreOld) {
+  if (!RestoreOld) {
+    SetDelimiters(Delimiters);
+    return GetToken();
+  }
+  const String old = FDelimiters;
+  SetDelimiters(Delimiters);
+  try {
+    String result = GetToken();
+    FDelimiters.clear();
+    SetDelimiters(old);
+    return result;
+  } catch (...) {
+    FDelimiters.clear();
+    SetDelimiters(old);
+    throw;
+  }
+}
+
+String TGTextStream::GetLine() {
+  String result;
+  Char c;
+  while (GetChar(c)) {
+    if (c == u'\n') break;
+    if (c == u'\r') {
+      Char next;
+      if (GetChar(next) && next != u'\n') PutBack(next);
+      break;
+    }
+    result += c;
+  }
+  return result;
+}
+
+void TGTextStream::SkipSpaces() {
+  for (;;) {
+    const Char c = GetChar();
+    if (FEndOfData) return;
+    if (c > 32) {
+      PutBack(c);
+      return;
+    }
+  }
+}
+
+bool TGTextStream::SkipInLineSpaces() {
+  for (;;) {
+    const Char c = GetChar();
+    if (FEndOfData) return false;
+    if (c > 32) {
+      PutBack(c);
+      return false;
+    }
+    if (c == u'\n') return true;
+    if (c == u'\r') {
+      const Char next = GetChar();
+      if (!FEndOfData && next != u'\n') PutBack(next);
+      return true;
+    }
+  }
+}
+
+Integer TGTextStream::GetInteger() {
+  SkipSpaces();
+  return StrToInt(GetToken());
+}
+
+double TGTextStream::GetFloat() {
+  SkipSpaces();
+  return StrToFloat(GetToken());
+}
+
+// ---- writing ----------------------------------------------------------------------------------
+
+TGTextStream& TGTextStream::Put(StringView Str) {
+  EnsureEncoding();
+  const TBytes bytes = FEncoding->GetBytes(Str);
+  WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  return *this;
+}
+
+TGTextStream& TGTextStream::Put(char Ch) {
+  const Char c = static_cast<Char>(static_cast<uint8_t>(Ch));
+  return Put(StringView(&c, 1));
+}
+
+TGTextStream& TGTextStream::Put(Char WCh) { return Put(StringView(&WCh, 1)); }
+TGTextStream& TGTextStream::Put(Integer Int) { return Put(StringView(IntToStr(Int))); }
+TGTextStream& TGTextStream::Put(double Flt) { return Put(StringView(FloatToStr(Flt))); }
+
+TGTextStream& TGTextStream::PutLine(StringView Str) {
+  Put(Str);
+  return PutEOL();
+}
+
+TGTextStream& TGTextStream::PutSpace() { return Put(Char{u' '}); }
+TGTextStream& TGTextStream::PutTab() { return Put(Char{u'\t'}); }
+
+TGTextStream& TGTextStream::PutEOL() {
+  Put(Char{u'\r'});
+  return Put(Char{u'\n'});
+}
+
+TGTextStream& TGTextStream::WriteArgs(std::initializer_list<TVarRec> Args) {
+  size_t index = 0;
+  for (const TVarRec& arg : Args) {
+    bool character = false;
+    switch (arg.Kind()) {
+      case TVarRec::TKind::vkInteger: Put(StringView(IntToStr(arg.AsInt64()))); break;
+      case TVarRec::TKind::vkUnsigned: Put(StringView(UIntToStr(arg.AsUInt64()))); break;
+      case TVarRec::TKind::vkFloat: Put(arg.AsFloat()); break;
+      case TVarRec::TKind::vkString: Put(arg.AsString()); break;
+      case TVarRec::TKind::vkChar:
+        Put(arg.AsChar());
+        character = true;
+        break;
+      case TVarRec::TKind::vkPointer: Put(StringView(::kv::Format(u"%p", {arg.AsPointer()}))); break;
+      case TVarRec::TKind::vkBoolean: Put(StringView(arg.AsInt64() ? u"True" : u"False")); break;
+    }
+    if (++index < Args.size() && !character) PutSpace();
+  }
+  return *this;
+}
+
+TGTextStream& TGTextStream::WriteLn(std::initializer_list<TVarRec> Args) {
+  WriteArgs(Args);
+  return PutEOL();
+}
+
+TGTextStream& TGTextStream::Format(StringView Fmt, std::initializer_list<TVarRec> Args) {
+  return Put(StringView(::kv::Format(Fmt, Args)));
+}
+
+TGTextStream& TGTextStream::FormatLn(StringView Fmt, std::initializer_list<TVarRec> Args) {
+  Format(Fmt, Args);
+  return PutEOL();
+}
+
+}  // namespace kv

@@ -1,0 +1,353 @@
+#include "common/containers/GTree.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+namespace kv {
+namespace {
+
+// Items are small integers stored as pointers; the walks record them.
+void* ItemOf(intptr_t I) { return reinterpret_cast<void*>(I); }
+intptr_t IdOf(const TGCustomTreeNode* N) { return reinterpret_cast<intptr_t>(N->GetItem()); }
+
+std::string Walk(TGCustomTree& Tree, TTraversalOrder Order) {
+  std::string out;
+  Tree.Traverse(Tree.GetRoot(), TTreeIterator([&](TGCustomTreeNode* N, Integer) {
+                  out += std::to_string(IdOf(N));
+                  out += ' ';
+                }),
+                Order, 0);
+  return out;
+}
+
+// root(1) with children A(2) and B(4); A has child A1(3).
+struct TSampleTree {
+  TGTree Tree;
+  TGCustomTreeNode *Root, *A, *A1, *B;
+  TSampleTree() {
+    Tree.SetRoot(Tree.NewNode());
+    Root = Tree.GetRoot();
+    Root->SetItem(ItemOf(1));
+    A = Root->NewChild();
+    A->SetItem(ItemOf(2));
+    A1 = A->NewChild();
+    A1->SetItem(ItemOf(3));
+    B = Root->NewChild();
+    B->SetItem(ItemOf(4));
+  }
+};
+
+TEST(GTreeTest, WalksOfAnNaryTree) {
+  TSampleTree t;
+  EXPECT_EQ(Walk(t.Tree, TTraversalOrder::toPreOrder), "1 2 3 4 ");
+  EXPECT_EQ(Walk(t.Tree, TTraversalOrder::toPostOrder), "3 2 4 1 ");
+  EXPECT_EQ(Walk(t.Tree, TTraversalOrder::toInOrder), "3 2 1 4 ");
+  TPointerList items;
+  items.Add(ItemOf(99));
+  t.Tree.AssignTo(&items);
+  ASSERT_EQ(items.GetCount(), 4);
+  for (Integer i = 0; i < 4; ++i) EXPECT_EQ(items[i], ItemOf(i + 1));
+}
+
+TEST(GTreeTest, CountsAndFinds) {
+  TSampleTree t;
+  EXPECT_EQ(t.Tree.GetCount(), 3);
+  t.Root->NewChild()->NewChild();
+  EXPECT_EQ(t.Tree.GetCount(), 4);  // the root and its direct children only
+  EXPECT_EQ(t.Tree.FindNode(t.Root, t.A1, TTraversalOrder::toPreOrder), t.A);
+  EXPECT_EQ(t.Tree.FindNode(t.Root, t.Root, TTraversalOrder::toPostOrder), nullptr);
+  EXPECT_EQ(t.A1->GetParent(), t.A);
+  EXPECT_EQ(t.Root->GetParent(), nullptr);
+  EXPECT_EQ(t.Tree.FindItemNode(t.Root, ItemOf(4), TTraversalOrder::toInOrder), t.B);
+  EXPECT_EQ(t.Tree.FindItemNode(t.Root, ItemOf(42), TTraversalOrder::toPreOrder), nullptr);
+  EXPECT_TRUE(t.Tree.IsLeaf(t.A1));
+  EXPECT_TRUE(t.Tree.IsRoot(t.Root));
+  TGTree other;
+  other.SetRoot(other.NewNode());
+  try {
+    t.Tree.GetParentNode(other.GetRoot());
+    FAIL();
+  } catch (const ETreeException& e) {
+    EXPECT_EQ(e.Message(), u"Owner of Node does not match Self");
+  }
+  try {
+    t.Tree.SetNodeType(TGBinaryTreeNode::StaticClass());
+    FAIL();
+  } catch (const ETreeException& e) {
+    EXPECT_EQ(e.Message(), u"Cannot change node types while any nodes exist");
+  }
+}
+
+TEST(GTreeTest, SearchLetsTheCallersAbortPass) {
+  TSampleTree t;
+  struct TCallerAbort {};
+  EXPECT_THROW(t.Tree.Traverse(t.Root, TTreeIterator([](TGCustomTreeNode*, Integer) { throw TCallerAbort{}; }),
+                               TTraversalOrder::toPreOrder, 0),
+               TCallerAbort);
+  // A search run from inside a caller's walk returns normally; the walk goes on.
+  int visited = 0;
+  t.Tree.Traverse(t.Root, TTreeIterator([&](TGCustomTreeNode* N, Integer) {
+                    ++visited;
+                    EXPECT_EQ(t.Tree.FindNode(t.Root, N, TTraversalOrder::toPreOrder), N == t.Root ? nullptr : N->GetParent());
+                  }),
+                  TTraversalOrder::toPostOrder, 0);
+  EXPECT_EQ(visited, 4);
+}
+
+TEST(GTreeTest, BinaryChildrenAndErrors) {
+  TGBinaryTree tree;
+  tree.SetRoot(tree.NewNode());
+  auto* root = tree.GetBinaryRoot();
+  root->SetItem(ItemOf(1));
+  TGBinaryTreeNode* r = root->AddRightChild();
+  r->SetItem(ItemOf(2));
+  EXPECT_EQ(Walk(tree, TTraversalOrder::toInOrder), "1 2 ");  // no left child: root first
+  EXPECT_EQ(root->GetChild(0), r);
+  try {
+    root->GetChild(1);
+    FAIL();
+  } catch (const ETreeException& e) {
+    EXPECT_EQ(e.Message(), u"Invalid Index");
+  }
+  TGCustomTreeNode* l = root->InsertChild(0);
+  EXPECT_EQ(root->GetLeft(), l);
+  EXPECT_EQ(root->GetRight(), r);
+  try {
+    root->NewChild();
+    FAIL();
+  } catch (const ETreeException& e) {
+    EXPECT_EQ(e.Message(), u"Cannot add any more children to node");
+  }
+  EXPECT_THROW(root->InsertChild(1), ETreeException);
+  EXPECT_THROW(root->InsertChild(2), ETreeException);
+  try {
+    root->DeleteChild(root);
+    FAIL();
+  } catch (const ETreeException& e) {
+    EXPECT_EQ(e.Message(), u"Unknown Tree Node");
+  }
+  root->DeleteChild(l);
+  EXPECT_EQ(root->GetChildCount(), 1);
+  TGCustomTreeNode* moved = root->InsertChild(0);  // only Right: a new Left
+  EXPECT_EQ(root->GetLeft(), moved);
+  TGBinaryTreeNode* only = r->AddLeftChild();
+  TGCustomTreeNode* fresh = r->InsertChild(0);  // only Left: it moves to Right
+  EXPECT_EQ(r->GetLeft(), fresh);
+  EXPECT_EQ(r->GetRight(), only);
+  EXPECT_EQ(r->GetBinaryParent(), root);
+
+  TGTree nary;
+  nary.SetRoot(nary.NewNode());
+  EXPECT_THROW(nary.GetRoot()->GetChild(0), EListError);
+  EXPECT_THROW(nary.GetRoot()->DeleteChild(root), ETreeException);
+  EXPECT_THROW(As<TGBinaryTreeNode>(nary.GetRoot()), EInvalidCast);
+}
+
+TEST(GTreeTest, ChangeEventsAndUpdateBracket) {
+  TGTree tree;
+  int changes = 0, changings = 0;
+  tree.SetOnChange([&](TObject* Sender) {
+    EXPECT_EQ(Sender, &tree);
+    ++changes;
+  });
+  tree.SetOnChanging([&](TObject*) { ++changings; });
+  tree.BeginUpdate();
+  tree.SetRoot(tree.NewNode());
+  tree.GetRoot()->NewChild();
+  tree.GetRoot()->NewChild();
+  EXPECT_EQ(changes, 0);
+  tree.EndUpdate();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(changings, 1);
+  tree.GetRoot()->NewChild();  // AddChild and NewChild both tell
+  EXPECT_EQ(changes, 3);
+  tree.GetRoot()->InsertChild(0);  // InsertChild does not
+  EXPECT_EQ(changes, 3);
+}
+
+TEST(GTreeTest, RootReplacementAndDeepCopy) {
+  TSampleTree t;
+  t.Tree.SetRoot(t.Root);  // the current root: nothing happens
+  EXPECT_EQ(Walk(t.Tree, TTraversalOrder::toPreOrder), "1 2 3 4 ");
+
+  TGTree copy;
+  copy.Assign(&t.Tree);
+  EXPECT_EQ(Walk(copy, TTraversalOrder::toPreOrder), "1 2 3 4 ");
+  EXPECT_NE(copy.GetRoot(), t.Root);
+  EXPECT_EQ(copy.GetRoot()->GetOwner(), &copy);
+  copy.Assign(&copy);  // self-assignment changes nothing
+  EXPECT_EQ(Walk(copy, TTraversalOrder::toPreOrder), "1 2 3 4 ");
+
+  // A node from inside the old tree becomes the root; the rest is freed.
+  t.Tree.SetRoot(t.A);
+  EXPECT_EQ(Walk(t.Tree, TTraversalOrder::toPreOrder), "2 3 ");
+  EXPECT_EQ(t.A->GetParent(), nullptr);
+
+  TGTree empty;
+  copy.Assign(&empty);  // from a tree without a root: the target is emptied
+  EXPECT_EQ(copy.GetRoot(), nullptr);
+  EXPECT_THROW(copy.SetRoot(t.A1), ETreeException);  // another tree's node
+
+  // A node assigned from its own descendant keeps a sound copy.
+  t.A->Assign(t.A1);
+  EXPECT_EQ(Walk(t.Tree, TTraversalOrder::toPreOrder), "3 ");
+
+  // A binary source with only a Right child copies as a Left child.
+  TGBinaryTree b;
+  b.SetRoot(b.NewNode());
+  b.GetBinaryRoot()->AddRightChild()->SetItem(ItemOf(7));
+  TGBinaryTree b2;
+  b2.Assign(&b);
+  ASSERT_NE(b2.GetBinaryRoot()->GetLeft(), nullptr);
+  EXPECT_EQ(IdOf(b2.GetBinaryRoot()->GetLeft()), 7);
+  EXPECT_EQ(b2.GetBinaryRoot()->GetRight(), nullptr);
+}
+
+TEST(GTreeTest, InsertParentAndDelete) {
+  TSampleTree t;
+  auto node = t.Tree.NewNode();
+  node->SetItem(ItemOf(9));
+  TGCustomTreeNode* p = node.release();
+  EXPECT_EQ(t.A->InsertParent(p), t.A);
+  EXPECT_EQ(Walk(t.Tree, TTraversalOrder::toPreOrder), "1 9 2 3 4 ");
+  t.Tree.Delete(p);
+  EXPECT_EQ(Walk(t.Tree, TTraversalOrder::toPreOrder), "1 4 ");
+  t.Tree.Delete(t.Root);
+  EXPECT_EQ(t.Tree.GetRoot(), nullptr);
+}
+
+// ---- height-balanced tree ---------------------------------------------------------------
+
+// Checks order and balance factors below N; returns the height.
+int CheckAvl(const TGHeightBalancedTreeNode* N, int64_t Low, int64_t High) {
+  if (!N) return 0;
+  EXPECT_GE(N->GetPriority(), Low);
+  EXPECT_LE(N->GetPriority(), High);
+  const int l = CheckAvl(N->GetHBLeft(), Low, N->GetPriority());
+  const int r = CheckAvl(N->GetHBRight(), N->GetPriority(), High);
+  EXPECT_EQ(N->GetBalanceFactor(), l - r) << "at priority " << N->GetPriority();
+  return std::max(l, r) + 1;
+}
+
+std::string Shape(const TGHeightBalancedTreeNode* N) {
+  if (!N) return "-";
+  if (!N->GetLeft() && !N->GetRight()) return std::to_string(N->GetPriority());
+  return std::to_string(N->GetPriority()) + "(" + Shape(N->GetHBLeft()) + "," + Shape(N->GetHBRight()) + ")";
+}
+
+TEST(GHeightBalancedTreeTest, ShapesAfterRotations) {
+  struct Case {
+    std::vector<int> keys;
+    const char* shape;
+  };
+  const Case cases[] = {
+      {{1, 2, 3}, "2(1,3)"},
+      {{3, 1, 2}, "2(1,3)"},
+      {{3, 2, 1}, "2(1,3)"},
+      {{1, 3, 2}, "2(1,3)"},
+      {{10, 5, 20, 15, 25, 12}, "15(10(5,12),20(-,25))"},
+  };
+  for (const Case& c : cases) {
+    TGHeightBalancedTree tree;
+    for (int k : c.keys) tree.Add(ItemOf(k), k);
+    EXPECT_EQ(Shape(tree.GetHBRoot()), c.shape);
+    CheckAvl(tree.GetHBRoot(), INT32_MIN, INT32_MAX);
+  }
+  TGHeightBalancedTree tree;
+  for (int k : {10, 5, 20, 15, 25, 12}) tree.Add(ItemOf(k), k);
+  EXPECT_EQ(tree.GetHBRoot()->GetHBRight()->GetBalanceFactor(), -1);
+}
+
+TEST(GHeightBalancedTreeTest, DuplicatesAndFind) {
+  TGHeightBalancedTree tree;
+  TGHeightBalancedTreeNode* first = tree.Add(ItemOf(1), 5);
+  EXPECT_EQ(tree.Add(ItemOf(2), 5), first);  // dupIgnore
+  EXPECT_EQ(first->GetItem(), ItemOf(1));
+  tree.Add(ItemOf(3), 7);
+  TGHeightBalancedTreeNode* parent = nullptr;
+  EXPECT_EQ(tree.FindNode(parent, 7, ItemOf(3))->GetPriority(), 7);
+  EXPECT_EQ(parent, first);
+  EXPECT_EQ(tree.FindNode(parent, 7, ItemOf(4)), nullptr);
+  EXPECT_EQ(tree.FindNode(parent, 5, ItemOf(1)), first);
+  EXPECT_EQ(parent, nullptr);
+  tree.SetDuplicates(TDuplicates::dupError);
+  try {
+    tree.Add(ItemOf(9), 7);
+    FAIL();
+  } catch (const EStringListError& e) {
+    EXPECT_EQ(e.Message(), u"Duplicate priorities in tree");
+  }
+  EXPECT_EQ(Shape(tree.GetHBRoot()), "5(-,7)");
+
+  TGHeightBalancedTree dups;
+  dups.SetDuplicates(TDuplicates::dupAccept);
+  for (intptr_t i = 1; i <= 20; ++i) dups.Add(ItemOf(i), static_cast<Integer>(i % 3));
+  CheckAvl(dups.GetHBRoot(), INT32_MIN, INT32_MAX);
+  std::string order;
+  int count = 0;
+  int last = -1;
+  dups.Traverse(dups.GetRoot(), TTreeIterator([&](TGCustomTreeNode* N, Integer) {
+                  const int p = static_cast<TGHeightBalancedTreeNode*>(N)->GetPriority();
+                  EXPECT_LE(last, p);
+                  last = p;
+                  ++count;
+                }),
+                TTraversalOrder::toInOrder, 0);
+  EXPECT_EQ(count, 20);  // no child was overwritten
+  for (intptr_t i = 1; i <= 20; ++i) {
+    ASSERT_NE(dups.FindNode(parent, static_cast<Integer>(i % 3), ItemOf(i)), nullptr) << i;
+  }
+  for (intptr_t i = 1; i <= 20; i += 2) EXPECT_TRUE(dups.Delete(ItemOf(i), static_cast<Integer>(i % 3)));
+  CheckAvl(dups.GetHBRoot(), INT32_MIN, INT32_MAX);
+  for (intptr_t i = 2; i <= 20; i += 2) EXPECT_NE(dups.FindNode(parent, static_cast<Integer>(i % 3), ItemOf(i)), nullptr);
+}
+
+TEST(GHeightBalancedTreeTest, RandomInsertsAndDeletesKeepOrderAndBalance) {
+  std::mt19937 rng(20261217);
+  TGHeightBalancedTree tree;
+  std::map<int, intptr_t> model;
+  for (int step = 0; step < 4000; ++step) {
+    const int key = static_cast<int>(rng() % 500);
+    if (rng() % 3 == 0) {
+      auto it = model.find(key);
+      const bool present = it != model.end();
+      EXPECT_EQ(tree.Delete(ItemOf(present ? it->second : -1), key), present);
+      if (present) model.erase(it);
+    } else if (!model.count(key)) {
+      model[key] = step;
+      tree.Add(ItemOf(step), key);
+    }
+    if (step % 100 == 0) CheckAvl(tree.GetHBRoot(), INT32_MIN, INT32_MAX);
+  }
+  CheckAvl(tree.GetHBRoot(), INT32_MIN, INT32_MAX);
+  std::vector<int> walked;
+  tree.Traverse(tree.GetRoot(), TTreeIterator([&](TGCustomTreeNode* N, Integer) {
+                  walked.push_back(static_cast<TGHeightBalancedTreeNode*>(N)->GetPriority());
+                }),
+                TTraversalOrder::toInOrder, 0);
+  std::vector<int> expected;
+  for (const auto& kv : model) expected.push_back(kv.first);
+  EXPECT_EQ(walked, expected);
+  // Deleting with the right priority but another item, or another node, takes nothing.
+  if (!model.empty()) {
+    const auto& [key, id] = *model.begin();
+    EXPECT_FALSE(tree.Delete(ItemOf(id + 100000), key));
+    EXPECT_FALSE(tree.Delete(ItemOf(id), key, tree.GetHBRoot()->GetPriority() == key ? nullptr : tree.GetHBRoot()));
+    EXPECT_TRUE(tree.Delete(ItemOf(id), key));
+  }
+}
+
+TEST(GHeightBalancedTreeTest, CopyKeepsPrioritiesAndBalance) {
+  TGHeightBalancedTree tree;
+  for (int k : {4, 2, 6, 1}) tree.Add(ItemOf(k), k);
+  TGHeightBalancedTree copy;
+  copy.Assign(&tree);
+  EXPECT_EQ(Shape(copy.GetHBRoot()), "4(2(1,-),6)");
+  CheckAvl(copy.GetHBRoot(), INT32_MIN, INT32_MAX);
+}
+
+}  // namespace
+}  // namespace kv
