@@ -49,12 +49,12 @@ const TPropList& TKvGAIndividual::GetPropList() const {
 const TPropList& TKvGeneticAlgorithm::GetPropList() const {
   using C = TKvGeneticAlgorithm;
   static const TPropList props({
-      Property<C>(u"DiversityLimit", &C::GetDiversityLimit, &C::SetDiversityLimit).Stored(&C::IsDiversityLimitStored),
+      Property<C>(u"DiversityLimit", &C::GetDiversityLimit, &C::SetDiversityLimit).Stored(false),
       Property<C>(u"CrossoverMethod", &C::GetCrossoverMethod, &C::SetCrossoverMethod)
           .Enum(EnumInfo<TGACrossoverMethod>(u"TGACrossoverMethod"))
           .Default(TGACrossoverMethod::cmGeneBoundary),
-      Property<C>(u"ElitistPct", &C::GetElitistPct, &C::SetElitistPct).Stored(&C::IsElitistPctStored),
-      Property<C>(u"FitnessCutoff", &C::GetFitnessCutoff, &C::SetFitnessCutoff).Stored(&C::IsFitnessCutoffStored),
+      Property<C>(u"ElitistPct", &C::GetElitistPct, &C::SetElitistPct).Stored(false),
+      Property<C>(u"FitnessCutoff", &C::GetFitnessCutoff, &C::SetFitnessCutoff).Stored(false),
       Property<C>(u"FitnessMethod", &C::GetFitnessMethod, &C::SetFitnessMethod)
           .Enum(EnumInfo<TGAFitnessMethod>(u"TGAFitnessMethod"))
           .Default(TGAFitnessMethod::fmMinimize),
@@ -68,11 +68,11 @@ const TPropList& TKvGeneticAlgorithm::GetPropList() const {
           .Default(10),
       Property<C>(u"Population", &C::GetPopulation, nullptr),
       Property<C>(u"CrossoverProbability", &C::GetCrossoverProbability, &C::SetCrossoverProbability)
-          .Stored(&C::IsCrossoverProbabilityStored),
+          .Stored(false),
       Property<C>(u"InversionProbability", &C::GetInversionProbability, &C::SetInversionProbability)
-          .Stored(&C::IsInversionProbabilityStored),
+          .Stored(false),
       Property<C>(u"MutationProbability", &C::GetMutationProbability, &C::SetMutationProbability)
-          .Stored(&C::IsMutationProbabilityStored),
+          .Stored(false),
       EventProperty(u"OnCrossover"),
       EventProperty(u"OnEvaluateFitness"),
       EventProperty(u"OnReproduction"),

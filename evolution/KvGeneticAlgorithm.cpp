@@ -185,6 +185,16 @@ TKvGAIndividual* TKvCustomGeneticAlgorithm::GetFittestIndividual() const {
 
 void TKvCustomGeneticAlgorithm::DoInitialize() { InitializeChromosomes(); }
 
+void TKvCustomGeneticAlgorithm::DoStartEvolve() {
+  // Without genes, gene-boundary crossover has no boundary to draw and an empty chromosome
+  // has nothing to breed: say so instead of failing in the middle of the generation.
+  const bool geneCrossover = FCrossoverMethod == TGACrossoverMethod::cmGeneBoundary &&
+                             GetOperations().Contains(TGAGeneticOperation::goCrossover);
+  if (FGenes->GetCount() == 0 && (FGeneSize == 0 || geneCrossover))
+    throw EGAException(SNoGenesToEvolve);
+  TKvCustomGeneticComponent::DoStartEvolve();
+}
+
 Integer TKvCustomGeneticAlgorithm::InitializeChromosomes() {
   TKvGAPopulation* population = GetPopulation();
   const Integer count = population->GetCount();

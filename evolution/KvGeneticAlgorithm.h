@@ -43,6 +43,9 @@ class TKvCustomGeneticAlgorithm;
 // Raised by gene-boundary crossover when its only gene has no bits to step by.
 inline constexpr char16_t SGeneBoundaryZeroSize[] =
     u"Gene boundary crossover needs a gene of at least one bit; \"%s\" has size 0";
+// Evolve on an algorithm without genes whose chromosomes have no bits, or that crosses over
+// at gene boundaries.
+inline constexpr char16_t SNoGenesToEvolve[] = u"The genetic algorithm has no genes to evolve";
 // A gene size below 0 (from a setter, a document or a form).
 inline constexpr char16_t SInvalidGeneSize[] = u"Invalid size %d of gene \"%s\"";
 // A float gene larger than the float layout of the bit string allows.
@@ -390,6 +393,9 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
                    TKvIndividual* Child2) override;
   // Random chromosomes for the population (InitializeChromosomes).
   void DoInitialize() override;
+  // Refuses a generation that has nothing to work on (SNoGenesToEvolve), then swaps the
+  // generations.
+  void DoStartEvolve() override;
   // The chromosome's Invert(-1, -1); true.
   bool DoInvert(TKvIndividual* Item) override;
   // The chromosome's Mutate(MutationProbability).

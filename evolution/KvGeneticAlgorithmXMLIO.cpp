@@ -365,7 +365,14 @@ void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGADomainType>& Domai
   SetPreviousGeneration(GetPopulation());
 }
 
-void TKvCustomGeneticAlgorithm::LoadFromFile(const String& FileName) { LoadFromXML(LoadGeneticAlgorithm(FileName)); }
+void TKvCustomGeneticAlgorithm::LoadFromFile(const String& FileName) {
+  try {
+    LoadFromXML(LoadGeneticAlgorithm(FileName));
+  } catch (Exception& e) {
+    NameFileInMessage(e, FileName);
+    throw;
+  }
+}
 
 void TKvCustomGeneticAlgorithm::LoadFromStream(TStream* Stream) {
   // The document of a new root takes the stream's content; its new root is then bound again.

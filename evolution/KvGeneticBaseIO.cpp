@@ -135,7 +135,14 @@ bool TKvCustomGeneticComponent::IsMutationProbabilityStored() const {
 
 // ---- Settings documents -------------------------------------------------------------------
 
-void TKvCustomGeneticComponent::LoadFromFile(const String& FileName) { LoadFromXML(LoadGeneticDocument(FileName)); }
+void TKvCustomGeneticComponent::LoadFromFile(const String& FileName) {
+  try {
+    LoadFromXML(LoadGeneticDocument(FileName));
+  } catch (Exception& e) {
+    NameFileInMessage(e, FileName);
+    throw;
+  }
+}
 
 void TKvCustomGeneticComponent::LoadFromStream(TStream* Stream) {
   const TIntf<IXMLDocument> doc = NewGeneticDocument()->GetOwnerDocument();

@@ -114,4 +114,11 @@ String ReadChildText(IXMLNode* Parent, StringView Tag) {
   return child ? child->GetText() : String();
 }
 
+void CheckDocumentRoot(const TIntf<IXMLDocument>& Doc, StringView RootTag) {
+  const TIntf<IXMLNode> root = Doc->GetDocumentElement();
+  if (root && root->GetNodeName() != RootTag)
+    throw EIntfCastError(u"The document's root element is \"%s\"; expected \"%s\"",
+                         {root->GetNodeName(), String(RootTag)});
+}
+
 }  // namespace kv

@@ -100,14 +100,22 @@ TIntf<I> GetChildBinding(IXMLNode* Parent, StringView Tag) {
 
 // The three document functions of a root: bind a document's root element (creating it when
 // the document has none), load a file and bind it, make a new "1.0" document and bind it.
-// A document element of another tag fails the conversion to I (EIntfCastError).
+// A document element of another tag raises EIntfCastError naming the element expected and the
+// one found; the errors of a load name the file.
+void CheckDocumentRoot(const TIntf<IXMLDocument>& Doc, StringView RootTag);
 template <class I>
 TIntf<I> GetDocumentRoot(const TIntf<IXMLDocument>& Doc, StringView RootTag, TClass RootClass) {
+  CheckDocumentRoot(Doc, RootTag);
   return IntfCast<I>(GetDocBinding(Doc, RootTag, RootClass));
 }
 template <class I>
 TIntf<I> LoadDocumentRoot(const String& FileName, StringView RootTag, TClass RootClass) {
-  return GetDocumentRoot<I>(LoadXMLDocument(FileName), RootTag, RootClass);
+  try {
+    return GetDocumentRoot<I>(LoadXMLDocument(FileName), RootTag, RootClass);
+  } catch (Exception& e) {
+    NameFileInMessage(e, FileName);
+    throw;
+  }
 }
 template <class I>
 TIntf<I> NewDocumentRoot(StringView RootTag, TClass RootClass) {

@@ -11,6 +11,11 @@ Exception::Exception(StringView fmt, std::initializer_list<TVarRec> args)
 
 Exception::~Exception() = default;
 
+void NameFileInMessage(Exception& E, const String& FileName) {
+  if (FileName.empty() || E.Message().find(FileName) != String::npos) return;
+  E.SetMessage(FileName + u": " + E.Message());
+}
+
 void Exception::SetMessage(String message) {
   FMessage = std::move(message);
   FWhat = StringToUtf8(FMessage);

@@ -27,6 +27,10 @@ class Exception : public std::exception {
   std::string FWhat;
 };
 
+// Puts the name of the file an operation worked on in front of E's message ("<file>: <message>"),
+// unless the message names it already; the exception keeps its class, so a handler rethrows E.
+void NameFileInMessage(Exception& E, const String& FileName);
+
 // Declares an exception class deriving from Base with Base's constructors.
 #define KV_DECLARE_EXCEPTION(Name, Base) \
   class Name : public Base {             \

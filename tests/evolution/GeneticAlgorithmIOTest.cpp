@@ -495,3 +495,35 @@ TEST(GeneticAlgorithmIO, FileRoadAndForeignDocuments) {
   EXPECT_THROW(target->LoadFromStream(&broken), EDOMParseError);
   EXPECT_EQ(target->GetGeneration(), 12);
 }
+
+// Load errors name the file; a document of another kind names the root element expected and
+// the one found. The exception classes stay those of the failure.
+TEST(GeneticAlgorithmIO, LoadErrorsNameTheFileAndTheRootElements) {
+  const String settings = TempFile("ga_load_error_settings.xml");
+  NewGeneticDocument()->GetOwnerDocument()->SaveToFile(settings);
+  const String broken = TempFile("ga_load_error_broken.xml");
+  std::ofstream(StringToUtf8(broken)) << "<GeneticAlgorithm><Generation>5</Generation>";
+  const String missing = TempFile("ga_load_error_missing.xml");
+
+  auto ga = NewAlgorithm();
+  try {
+    ga->LoadFromFile(settings);
+    ADD_FAILURE() << "a settings document loaded as a genetic algorithm";
+  } catch (const EIntfCastError& e) {
+    EXPECT_NE(e.Message().find(settings), String::npos) << e.what();
+    EXPECT_NE(e.Message().find(u"\"GeneticDocument\"; expected \"GeneticAlgorithm\""), String::npos) << e.what();
+  }
+  try {
+    ga->LoadFromFile(broken);
+    ADD_FAILURE() << "a broken document loaded";
+  } catch (const EDOMParseError& e) {
+    EXPECT_EQ(e.Message().rfind(broken + u": ", 0), 0u) << e.what();
+  }
+  try {
+    ga->LoadFromFile(missing);
+    ADD_FAILURE() << "a missing file loaded";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find(missing), String::npos) << e.what();
+  }
+  EXPECT_EQ(ga->GetGeneration(), 0);
+}

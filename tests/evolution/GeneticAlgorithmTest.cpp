@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "GATestKit.h"
@@ -415,5 +416,63 @@ TEST(GeneticAlgorithm, SteadyStateAllocatesNothing) {
     ga->Evolve(3);
     tlsCountAllocations = false;
     EXPECT_EQ(tlsAllocations, 0) << StringToUtf8(GetEnumName(method));
+  }
+}
+
+// A form holds each changed float setting once (the component's own property definitions
+// write it; the published property of the same name only reads it back) and none that keeps
+// its default; reading the form restores every value.
+TEST(GeneticAlgorithm, FormWritesEachChangedFloatSettingOnce) {
+  auto source = New<TKvGeneticAlgorithm>(nullptr);
+  source->SetFitnessCutoff(0);  // 0 differs from the default cutoff of 1, so it is written
+  source->SetDiversityLimit(0.5);
+  source->SetElitistPct(0.25);
+  source->SetCrossoverProbability(0.75);
+  source->SetMutationProbability(0.125);
+  // InversionProbability keeps its default and is not written.
+
+  TMemoryStream stream;
+  WriteComponent(&stream, source.get());
+  const auto* bytes = reinterpret_cast<const char*>(stream.Memory());
+  const std::string form(bytes, bytes + stream.GetSize());
+  const auto occurrences = [&](const std::string& name) {
+    // Property names are written with a length byte in front of them.
+    const std::string tagged = std::string(1, static_cast<char>(name.size())) + name;
+    size_t count = 0;
+    for (size_t at = form.find(tagged); at != std::string::npos; at = form.find(tagged, at + 1)) ++count;
+    return count;
+  };
+  for (const char* name :
+       {"FitnessCutoff", "DiversityLimit", "ElitistPct", "CrossoverProbability", "MutationProbability"})
+    EXPECT_EQ(occurrences(name), 1u) << name;
+  EXPECT_EQ(occurrences("InversionProbability"), 0u);
+
+  stream.SetPosition(0);
+  auto target = New<TKvGeneticAlgorithm>(nullptr);
+  ReadComponent(&stream, target.get());
+  EXPECT_EQ(target->GetFitnessCutoff(), 0);
+  EXPECT_EQ(target->GetDiversityLimit(), source->GetDiversityLimit());
+  EXPECT_EQ(target->GetElitistPct(), source->GetElitistPct());
+  EXPECT_EQ(target->GetCrossoverProbability(), source->GetCrossoverProbability());
+  EXPECT_EQ(target->GetMutationProbability(), source->GetMutationProbability());
+  EXPECT_EQ(target->GetInversionProbability(), source->GetInversionProbability());
+}
+
+// Without genes there is nothing to breed: both evolution roads say so before any work.
+TEST(GeneticAlgorithm, EvolvingWithoutGenesRaisesAClearError) {
+  for (const bool parallel : {false, true}) {
+    auto ga = New<TKvGeneticAlgorithm>(nullptr);
+    ga->SetInitialPopulation(4);
+    ga->SetOnEvaluateFitness([](TObject*, TKvIndividual*, TGAFitness& Fitness) { Fitness = 1; });
+    try {
+      if (parallel)
+        ga->ParallelEvolve();
+      else
+        ga->Evolve();
+      ADD_FAILURE() << "no exception, parallel " << parallel;
+    } catch (const EGAException& e) {
+      EXPECT_EQ(e.Message(), SNoGenesToEvolve);
+    }
+    EXPECT_EQ(ga->GetGeneration(), 0);
   }
 }

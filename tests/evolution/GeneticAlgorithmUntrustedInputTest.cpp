@@ -157,7 +157,7 @@ TEST(GeneticAlgorithmUntrustedInput, LimitsCanBeRaisedAndLowered) {
   limits.MaxChromosomeBits = 16;
   ga->SetLimits(limits);
   const String small = Utf8ToString(DataFile("doc_float_gene_65_signed.xml").string());
-  EXPECT_EQ(MessageOf([&] { ga->LoadFromFile(small); }), u"GeneSize 65 exceeds the limit of 16");
+  EXPECT_EQ(MessageOf([&] { ga->LoadFromFile(small); }), small + u": GeneSize 65 exceeds the limit of 16");
   EXPECT_EQ(ga->GetGenes()->GetCount(), 0);
   limits.MaxChromosomeBits = 65;
   ga->SetLimits(limits);

@@ -217,7 +217,7 @@ TEST(GeneticDocument, LoadRefusesOtherRootsDoctypesAndMalformedText) {
     load("<GeneticDocument><Generation>7</Generation>");
     FAIL();
   } catch (const EDOMParseError& e) {
-    EXPECT_EQ(e.Message(), u"XML document is not well-formed: Start-end tags mismatch (offset 42)");
+    EXPECT_EQ(e.Message(), file + u": XML document is not well-formed: Start-end tags mismatch (offset 42)");
   }
   EXPECT_THROW(LoadGeneticDocument(file + u".missing"), EFOpenError);
   // A value that does not convert fails when it is read.
