@@ -125,6 +125,11 @@ void TQStringQueue::SetSorted(bool Value) {
   if (Value) throw EListError(String(SCannotSort));
 }
 
+void TQStringQueue::DoAssign(TPersistent* Source) {
+  TWqnList::DoAssign(Source);
+  if (GetSorted()) TWqnList::SetSorted(false);
+}
+
 void TQStringStack::Changed() {
   SetTopIndex(GetCount() - 1);
   TQStringQueue::Changed();

@@ -91,6 +91,8 @@ class TQStringQueue : public TWqnList {
   void SetSorted(bool Value);
 
  protected:
+  // The string list's copy; the list stays unsorted whatever the source was.
+  void DoAssign(TPersistent* Source) override;
   Integer GetTopIndex() const { return FTopIndex; }
   void SetTopIndex(Integer Value) { FTopIndex = Value; }
 

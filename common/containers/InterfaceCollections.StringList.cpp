@@ -309,38 +309,35 @@ void TIStringList::SetStringOpsType(TStringOpsType Value) {
 
 void TIStringList::DoAssign(TPersistent* Source) {
   if (Source == this) return;
-  if (auto* const source = dynamic_cast<TIStringList*>(Source)) {
-    // A copy of the source's items, taken whole: each interface stays with its string.
-    TIStringItemList items(source->FList.begin(), source->FList.begin() + source->FCount);
-    detail::InUpdateBatch(*this, [&] {
-      Clear();
-      SetCapacity(static_cast<int32_t>(items.size()));
-      std::move(items.begin(), items.end(), FList.begin());
-      FCount = static_cast<int32_t>(items.size());
-      FStringOpsType = source->FStringOpsType;
-      FCompareTextProc = source->FCompareTextProc;
-      if (FSorted && !IsInOrder()) QuickSort(0, FCount - 1);
-    });
+  auto* const intfSource = dynamic_cast<TIStringList*>(Source);
+  if (!intfSource && !dynamic_cast<TStringList*>(Source)) {
+    TStrings::DoAssign(Source);
     return;
   }
-  if (auto* const source = dynamic_cast<TStringList*>(Source)) {
-    detail::InUpdateBatch(*this, [&] {
-      const bool sorted = FSorted;
-      FSorted = false;
-      try {
-        TStrings::DoAssign(Source);
-      } catch (...) {
-        FSorted = sorted;
-        throw;
-      }
+  // A copy of an interface list's items, taken whole before this list changes, so that each
+  // interface stays with its own string whatever order this list keeps.
+  TIStringItemList items;
+  if (intfSource) items.assign(intfSource->FList.begin(), intfSource->FList.begin() + intfSource->FCount);
+  detail::InUpdateBatch(*this, [&] {
+    // The base copies the lines in the source's order (and the text settings); the sorted
+    // flag is off meanwhile so that nothing is placed by this list's comparison.
+    const bool sorted = FSorted;
+    FSorted = false;
+    try {
+      TStrings::DoAssign(Source);
+    } catch (...) {
       FSorted = sorted;
-      (void)source;
-      // The source is ordered by its own comparison; Find here runs under this list's mode.
-      if (FSorted && !IsInOrder()) QuickSort(0, FCount - 1);
-    });
-    return;
-  }
-  TStrings::DoAssign(Source);
+      throw;
+    }
+    FSorted = sorted;
+    if (intfSource) {
+      for (size_t i = 0; i < items.size() && i < static_cast<size_t>(FCount); ++i) FList[i] = std::move(items[i]);
+      FStringOpsType = intfSource->FStringOpsType;
+      FCompareTextProc = intfSource->FCompareTextProc;
+    }
+    // Find runs under this list's comparison: a sorted list is put back in order.
+    if (FSorted && !IsInOrder()) QuickSort(0, FCount - 1);
+  });
 }
 
 void TIStringList::SetUpdateState(bool Updating) {

@@ -174,8 +174,8 @@ TInterfaceListPersistent* TInterfaceListPersistent::Expand() {
   return this;
 }
 
-std::unique_ptr<TInterfaceListIteratorBase> TInterfaceListPersistent::GetEnumerator() {
-  return std::make_unique<TInterfaceListIteratorBase>(this);
+std::unique_ptr<kvinterfacecollections::TInterfaceListIterator> TInterfaceListPersistent::GetEnumerator() {
+  return std::make_unique<kvinterfacecollections::TInterfaceListIterator>(this);
 }
 
 void TInterfaceListPersistent::AppendAll(int32_t Count, const std::function<TIntf<IInterface>(int32_t)>& ItemAt) {
@@ -214,7 +214,7 @@ void TInterfaceListPersistent::Notify(IInterface* Item, TListNotification Action
 
 // ---- iterator -----------------------------------------------------------------------------------
 
-bool TInterfaceListIteratorBase::MoveNext() {
+bool kvinterfacecollections::TInterfaceListIterator::MoveNext() {
   if (FIndex >= FInterfaceList->GetCount() - 1) return false;
   ++FIndex;
   return true;

@@ -31,7 +31,9 @@ namespace kv {
 
 using generics::TDirection;
 
-class TInterfaceListIteratorBase;
+namespace kvinterfacecollections {
+class TInterfaceListIterator;
+}
 
 // Orders two interface references: negative when Item1 comes first, 0 when equal.
 using TListSortCompare2 = int32_t (*)(IInterface* Item1, IInterface* Item2);
@@ -91,7 +93,7 @@ class TInterfaceListPersistent : public TRefCountedPersistent, public ICloneable
   // Makes room for one more entry when full; returns the list.
   TInterfaceListPersistent* Expand();
   // A new iterator over this list; the caller owns it and the list must outlive it.
-  std::unique_ptr<TInterfaceListIteratorBase> GetEnumerator();
+  std::unique_ptr<kvinterfacecollections::TInterfaceListIterator> GetEnumerator();
 
   // ---- ICloneable
   // When Source supports IInterfaceList: Clear, then its entries appended with Add. Anything
@@ -124,13 +126,15 @@ class TInterfaceListPersistent : public TRefCountedPersistent, public ICloneable
 };
 using TIListClass = TClass;
 
-// The common iterator base of the locked list's iterator (see the namespace below).
+namespace kvinterfacecollections {
+
+// Walks a TInterfaceListPersistent through its locked operations, one call at a time.
 // Thread safety: one thread at a time; each read takes the list's lock for that read only.
-class TInterfaceListIteratorBase : public TInterfacedObject, public IInterfaceIterator {
-  KV_CLASS(TInterfaceListIteratorBase, TInterfacedObject)
+class TInterfaceListIterator : public TInterfacedObject, public IInterfaceIterator {
+  KV_CLASS(TInterfaceListIterator, TInterfacedObject)
   KV_INTERFACES(TInterfacedObject, IInterfaceIterator)
  public:
-  explicit TInterfaceListIteratorBase(TInterfaceListPersistent* AInterfaceList) : FInterfaceList(AInterfaceList) {}
+  explicit TInterfaceListIterator(TInterfaceListPersistent* AInterfaceList) : FInterfaceList(AInterfaceList) {}
 
   TIntf<IInterface> CurrentElement() override { return FInterfaceList->Get(FIndex); }
   TIntf<IInterface> GetCurrent() { return CurrentElement(); }
@@ -147,9 +151,6 @@ class TInterfaceListIteratorBase : public TInterfacedObject, public IInterfaceIt
   TInterfaceListPersistent* FInterfaceList;
 };
 
-namespace kvinterfacecollections {
-
-using TInterfaceListIterator = TInterfaceListIteratorBase;
 
 // First-in first-out: Push appends, Peek and Pop take index 0. Empty: EListError
 // "list is empty". Each step takes the lock by itself; bracket Pop with Lock/Unlock when

@@ -159,3 +159,22 @@ TEST(QStringQueue, SortedCannotBeSwitchedOn) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(QStringQueue, AssignFromASortedListKeepsTheQueueUnsorted) {
+  TStringList sorted;
+  sorted.Add(u"b");
+  sorted.Add(u"a");
+  sorted.SetSorted(true);
+  TQStringStack s;
+  s.Assign(&sorted);
+  EXPECT_FALSE(s.GetSorted());
+  s.PushString(u"0");
+  EXPECT_EQ(s.PopString(), u"0");  // pushed at the end, not placed by sorting
+  EXPECT_EQ(s.PopString(), u"b");
+}
+
+}  // namespace
+}  // namespace kv
