@@ -1,14 +1,8 @@
 #include "common/containers/GLists.ListQueues.h"
 
+#include "common/containers/GLists.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
-
-// The node lists live in the same unit; when they are built, a linked list is a source of
-// TQOrderedList::Assign too.
-#if __has_include("common/containers/GLists.h")
-#include "common/containers/GLists.h"
-#define KV_QLISTS_FROM_LINKED_LISTS 1
-#endif
 
 namespace kv {
 
@@ -29,14 +23,12 @@ void TQOrderedList::Assign(TObject* Source) {
     for (Integer i = 0; i < list->GetCount(); ++i) Add(list->Get(i));
     return;
   }
-#ifdef KV_QLISTS_FROM_LINKED_LISTS
   if (auto* linked = dynamic_cast<TGCustomLinkedList*>(Source)) {
     Clear();
     auto walk = linked->GetEnumerator();
     while (walk->MoveNext()) Add(walk->GetCurrent()->GetItem());
     return;
   }
-#endif
   const String sourceName = Source ? Source->ClassName() : String(u"nil");
   throw EConvertError(SAssignError, {sourceName, ClassName()});
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/containers/GLists.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kv {
@@ -70,6 +71,19 @@ TEST(QQueue, AssignCopiesAnotherPointerListAndRefusesOthers) {
     EXPECT_EQ(e.Message(), u"Error assigning TObject to TQQueue");
   }
   EXPECT_EQ(q.GetCount(), 2);  // unchanged by the failures
+}
+
+TEST(QQueue, AssignCopiesALinkedListInItsOrder) {
+  TObject x, y;
+  TGLinkedList linked;
+  linked.Add(&x);
+  linked.Add(&y);
+  TQQueue q;
+  q.Push(&A);
+  q.Assign(&linked);
+  ASSERT_EQ(q.GetCount(), 2);
+  EXPECT_EQ(q.Pop(), static_cast<void*>(&x));
+  EXPECT_EQ(q.Pop(), static_cast<void*>(&y));
 }
 
 TEST(QQueue, SelfAssignmentKeepsTheItems) {
