@@ -18,6 +18,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/rtl/UpdateScope.h"
 
 namespace kv::generics {
 
@@ -60,14 +61,8 @@ class TKvHashTable : public TKvDictionary<TKey, TValue> {
   // Empties the table inside an update bracket: OnChange fires once afterwards (unless an outer
   // bracket is open) and no key or value notification reaches an event.
   void Clear() override {
-    BeginUpdate();
-    try {
-      TInherited::Clear();
-    } catch (...) {
-      EndUpdate();
-      throw;
-    }
-    EndUpdate();
+    TUpdateScope update(*this);
+    TInherited::Clear();
   }
 
   // ---- lookups and updates ----------------------------------------------------------------
@@ -272,14 +267,8 @@ class TKvStringHashTable : public TKvHashTable<String, T> {
   // handed to the base, which raises the cannot-assign error.
   void AssignTo(TPersistent* Dest) override {
     if (auto* dest = dynamic_cast<TStrings*>(Dest)) {
-      dest->BeginUpdate();
-      try {
-        FillStrings(dest);
-      } catch (...) {
-        dest->EndUpdate();
-        throw;
-      }
-      dest->EndUpdate();
+      TUpdateScope update(*dest);
+      FillStrings(dest);
       return;
     }
     if (const TPropInfo* text = Dest ? GetPropInfo(Dest, u"Text") : nullptr) {
@@ -295,15 +284,9 @@ class TKvStringHashTable : public TKvHashTable<String, T> {
   // bracket (a repeated line raises EListError after the lines before it were added).
   void DoAssign(TPersistent* Source) override {
     if (auto* source = dynamic_cast<TStrings*>(Source)) {
-      this->BeginUpdate();
-      try {
-        this->Clear();
-        AddStrings(source);
-      } catch (...) {
-        this->EndUpdate();
-        throw;
-      }
-      this->EndUpdate();
+      TUpdateScope update(*this);
+      this->Clear();
+      AddStrings(source);
       return;
     }
     TInherited::DoAssign(Source);

@@ -10,6 +10,7 @@
 #include "platform/rtl/Generics.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/UpdateScope.h"
 
 namespace kv {
 
@@ -75,18 +76,12 @@ void TKvCustomGeneticAlgorithm::SetGeneSize(Integer Value) {
   if (Value < 0) throw EArgumentOutOfRangeException(String(rtlconsts::SArgumentOutOfRange));
   FGeneSize = Value;
   TKvGAPopulation* population = GetPopulation();
-  population->BeginUpdate();
-  try {
-    for (Integer i = 0; i < population->GetCount(); ++i) {
-      TKvGAIndividual* individual = population->GetItem(i);
-      individual->GetBits()->SetSize(Value);
-      individual->Modified();
-    }
-  } catch (...) {
-    population->EndUpdate();
-    throw;
+  TUpdateScope update(*population);
+  for (Integer i = 0; i < population->GetCount(); ++i) {
+    TKvGAIndividual* individual = population->GetItem(i);
+    individual->GetBits()->SetSize(Value);
+    individual->Modified();
   }
-  population->EndUpdate();
 }
 
 TKvGAPopulation* TKvCustomGeneticAlgorithm::GetPopulation() const {

@@ -8,6 +8,7 @@
 #include "evolution/documents/KvGADomainXML.h"
 #include "evolution/documents/KvGeneticAlgorithmXML.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/UpdateScope.h"
 
 namespace kv {
 
@@ -21,14 +22,8 @@ constexpr char16_t SInvalidGeneSize[] = u"Invalid size %d of gene \"%s\"";
 // Body fails.
 template <class F>
 void InsideUpdate(TCollection* Collection, F&& Body) {
-  Collection->BeginUpdate();
-  try {
-    Body();
-  } catch (...) {
-    Collection->EndUpdate();
-    throw;
-  }
-  Collection->EndUpdate();
+  TUpdateScope update(*Collection);
+  Body();
 }
 
 // The value name that an enumeration gene's field holds, or an empty text when the index is
