@@ -31,6 +31,7 @@ class TPriorityHeap;
 }
 
 // An element of a heap: the object it carries and the slot it sits in.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class THeapElement : public TPersistent {
   KV_CLASS(THeapElement, TPersistent)
  public:
@@ -102,6 +103,7 @@ class TPriorityHeapElement : public THeapElement {
 }  // namespace detail
 
 // An element with a 32-bit integer priority (default -2147483647).
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TIntHeapElement : public detail::TPriorityHeapElement<Integer> {
   KV_CLASS(TIntHeapElement, THeapElement)
  public:
@@ -110,6 +112,7 @@ class TIntHeapElement : public detail::TPriorityHeapElement<Integer> {
 static_assert(TIntHeapElement::DefaultPriority == -2147483647);
 
 // An element with a single-precision priority (default: the lowest finite single).
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TFloatHeapElement : public detail::TPriorityHeapElement<Single> {
   KV_CLASS(TFloatHeapElement, THeapElement)
  public:
@@ -118,6 +121,7 @@ class TFloatHeapElement : public detail::TPriorityHeapElement<Single> {
 
 // The common base of the object heaps. Its own ordering operations are abstract: a plain
 // TCustomHeap raises EAbstractError from them.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TCustomHeap : public TPersistent {
   KV_CLASS(TCustomHeap, TPersistent)
  public:
@@ -247,6 +251,7 @@ extern template class TPriorityHeap<TIntHeapElement>;
 }  // namespace detail
 
 // A heap ordered by single-precision priorities.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TFloatHeap : public detail::TPriorityHeap<TFloatHeapElement> {
   KV_CLASS(TFloatHeap, TCustomHeap)
  public:
@@ -254,6 +259,7 @@ class TFloatHeap : public detail::TPriorityHeap<TFloatHeapElement> {
 };
 
 // A heap ordered by 32-bit integer priorities.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TIntHeap : public detail::TPriorityHeap<TIntHeapElement> {
   KV_CLASS(TIntHeap, TCustomHeap)
  public:
@@ -263,6 +269,7 @@ class TIntHeap : public detail::TPriorityHeap<TIntHeapElement> {
 // A heap ordered by a compare function over the carried objects. Equal children: PushDown
 // takes the right. A heap without a compare function raises EInvalidOperation as soon as
 // it has to compare two elements.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class THeap : public TCustomHeap {
   KV_CLASS(THeap, TCustomHeap)
  public:
@@ -296,6 +303,7 @@ class THeap : public TCustomHeap {
 };
 
 // Queue faces: Push adds, Peek reads the top, Pop removes the top.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TFloatPriorityQueue : public TFloatHeap {
   KV_CLASS(TFloatPriorityQueue, TFloatHeap)
  public:
@@ -306,6 +314,7 @@ class TFloatPriorityQueue : public TFloatHeap {
   TObject* Pop() { return Delete(0); }
 };
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TIntPriorityQueue : public TIntHeap {
   KV_CLASS(TIntPriorityQueue, TIntHeap)
  public:
@@ -314,6 +323,7 @@ class TIntPriorityQueue : public TIntHeap {
   TObject* Pop() { return Delete(0); }
 };
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TPriorityQueue : public THeap {
   KV_CLASS(TPriorityQueue, THeap)
  public:

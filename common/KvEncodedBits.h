@@ -34,6 +34,7 @@
 
 namespace kv {
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TKvEncodedBits : public TBits {
   KV_CLASS(TKvEncodedBits, TBits)
  public:

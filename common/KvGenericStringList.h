@@ -26,6 +26,7 @@
 
 namespace kv::generics {
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 template <class T>
 class TStringList : public TStrings {
   KV_CLASS_NAMED(TStringList, TStrings, u"TStringList")

@@ -27,6 +27,7 @@ inline constexpr char16_t STableEmpty[] = u"Table is empty";
 // Raised by the generic hash tables (Remove on an empty table).
 KV_DECLARE_EXCEPTION(EGHashtableError, Exception);
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 template <class TKey, class TValue>
 class TKvHashTable : public TKvDictionary<TKey, TValue> {
   using TInherited = TKvDictionary<TKey, TValue>;
@@ -202,6 +203,7 @@ class TKvHashTable : public TKvDictionary<TKey, TValue> {
 };
 
 // A hash table keyed by strings.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 template <class T>
 class TKvStringHashTable : public TKvHashTable<String, T> {
   using TInherited = TKvHashTable<String, T>;
@@ -324,6 +326,7 @@ class TKvStringHashTable : public TKvHashTable<String, T> {
 };
 
 // A string-keyed table of objects of class T (values are T*). The table never frees them.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 template <class T>
 class TKvStringObjectHashTable : public TKvStringHashTable<T*> {
   static_assert(std::is_base_of_v<TObject, T>, "TKvStringObjectHashTable holds objects");

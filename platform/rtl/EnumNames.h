@@ -20,6 +20,7 @@
 namespace kv {
 
 // The value names of an enumeration, in ordinal order. Tables refer to it: keep it static.
+// Thread safety: immutable once made, safe for concurrent readers.
 struct TEnumTypeInfo {
   const char16_t* Name;
   std::span<const char16_t* const> Names;

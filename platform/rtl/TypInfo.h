@@ -78,6 +78,7 @@ struct IsTSet<TSet<E, N>> : std::true_type {
 };
 }  // namespace detail
 
+// Thread safety: immutable once made, safe for concurrent readers.
 class TPropInfo {
  public:
   explicit TPropInfo(StringView Name) : FName(Name) {}
@@ -154,6 +155,7 @@ class TPropInfo {
 };
 
 // The published properties of a class, in declaration order (inherited ones first).
+// Thread safety: immutable once made, safe for concurrent readers.
 class TPropList {
  public:
   TPropList(std::initializer_list<TPropInfo> Props);
@@ -174,6 +176,7 @@ class TPropList {
 };
 
 // Implemented by the classes that publish properties.
+// Thread safety: holds no state; the implementing class's rule applies.
 class TPublishedProperties {
  public:
   virtual const TPropList& GetPropList() const = 0;
