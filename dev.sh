@@ -49,16 +49,15 @@ run_tests() { # preset
 
 # Installs the release build into a temporary prefix, then configures, builds and runs the
 # small project in tests/package against it through find_package(kv).
-package_test() {
-  local prefix
+package_test() (
   prefix=$(mktemp -d)
-  trap 'rm -rf "$prefix"' RETURN
+  trap 'rm -rf "$prefix"' EXIT
   cmake --install build/release --prefix "$prefix/install" >/dev/null
   cmake -S tests/package -B "$prefix/build" -G Ninja -DCMAKE_CXX_COMPILER=g++ \
         -DCMAKE_PREFIX_PATH="$prefix/install" $(werror) >/dev/null
   cmake --build "$prefix/build" -j "$JOBS" >/dev/null
   "$prefix/build/kv_package_check"
-}
+)
 
 case "${1:-test}" in
   setup) setup ;;
