@@ -13,16 +13,15 @@ mkdir -p "$out/corpus"
 sources=(
   "$here/fuzz_xml_load.cpp"
   "$root"/platform/xml/*.cpp
-  "$root"/evolution/documents/KvXMLBinding.cpp
   "$root"/evolution/documents/KvGeneticDocumentXML.cpp
 )
-for unit in Types Objects Exceptions SysUtils Interfaces Streams Encoding AtomicFile; do
+for unit in Types Objects Exceptions SysUtils StrUtils Interfaces Streams Encoding AtomicFile; do
   sources+=("$root/platform/rtl/$unit.cpp")
 done
 
 clang++ -std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root" "${sources[@]}" -lpugixml -o "$out/fuzz_xml_load"
+  -I"$root" "${sources[@]}" -lpugixml -licui18n -licuuc -o "$out/fuzz_xml_load"
 
 "$out/fuzz_xml_load" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$out/" "$out/corpus" "$here/seeds"
