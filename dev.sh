@@ -2,9 +2,10 @@
 # One entry point for setting up, building, testing, benchmarking and running the demo.
 #   ./dev.sh setup    install the Debian packages the build needs (when missing)
 #   ./dev.sh build    release build
-#   ./dev.sh test     release build + all tests, then the AddressSanitizer build of the tests
+#   ./dev.sh test     release build + all tests, the installed package used by a project of its
+#                     own (tests/package), then the AddressSanitizer build of the tests
 #   ./dev.sh tsan     ThreadSanitizer build of the tests
-#   ./dev.sh demo     build and run the demo program
+#   ./dev.sh demo     build the demo program (and only what it needs) and run it
 #   ./dev.sh bench    build and run the benchmarks
 #   ./dev.sh peers    OneMax side by side with GAlib and DEAP (bench/peers/run.sh)
 #   ./dev.sh fuzz [s] [t]  fuzz the loaders for s seconds each (clang + libFuzzer; default 60;
@@ -48,6 +49,18 @@ run_tests() { # preset
   ctest --preset "$1" -j "$JOBS"
 }
 
+# Installs the release build into a temporary prefix, then configures, builds and runs the
+# small project in tests/package against it through find_package(kv).
+package_test() (
+  prefix=$(mktemp -d)
+  trap 'rm -rf "$prefix"' EXIT
+  cmake --install build/release --prefix "$prefix/install" >/dev/null
+  cmake -S tests/package -B "$prefix/build" -G Ninja -DCMAKE_CXX_COMPILER=g++ \
+        -DCMAKE_PREFIX_PATH="$prefix/install" $(werror) >/dev/null
+  cmake --build "$prefix/build" -j "$JOBS" >/dev/null
+  "$prefix/build/kv_package_check"
+)
+
 case "${1:-test}" in
   setup) setup ;;
   build) setup; build release ;;
@@ -55,14 +68,15 @@ case "${1:-test}" in
     setup
     build release
     run_tests release
+    package_test
     build asan
     run_tests asan
     ;;
   tsan) setup; build tsan; run_tests tsan ;;
   demo)
     setup
-    build release
-    if [ -x build/release/examples/kv_demo ]; then build/release/examples/kv_demo "${@:2}"; fi
+    build release kv_demo
+    build/release/examples/kv_demo "${@:2}"
     ;;
   bench)
     setup

@@ -3,7 +3,7 @@
 // should grow linearly with the number of items.
 #include <benchmark/benchmark.h>
 
-#include "evolution/documents/KvXMLBinding.h"
+#include "platform/xml/XMLBinding.h"
 #include "platform/xml/XMLDoc.h"
 
 using namespace kv;

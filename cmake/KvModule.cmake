@@ -3,14 +3,22 @@
 # Subfolders (common/containers, common/graphs, ...) belong to their folder's library.
 function(kv_library name kind dir)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
-  if(NOT _srcs)
-    # A folder whose first unit has not landed yet still yields a linkable library.
-    set(_srcs ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${_srcs} "")
-  endif()
   add_library(${name} ${kind} ${_srcs})
+  kv_usage_requirements(${name})
+endfunction()
+
+# What every library carries to its users: C++20, the include root (the source tree when
+# built, <prefix>/include when installed), a kv:: alias like the exported name, and its place
+# in the package's export set (cmake/KvInstall.cmake).
+function(kv_usage_requirements name)
+  target_compile_features(${name} PUBLIC cxx_std_20)
   target_include_directories(${name} PUBLIC
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  add_library(kv::${name} ALIAS ${name})
+  set_property(GLOBAL APPEND PROPERTY KV_EXPORTED_TARGETS ${name})
+  # Installed, the libraries find each other beside themselves, wherever the prefix is.
+  set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
 endfunction()
 
 # Each test executable runs as a few CTest shards (GoogleTest's own sharding) rather than

@@ -33,6 +33,7 @@ enum class TVectorOperation { voAdd, voCrossProduct, voDivide, voMultiply, voSub
 using TINotifyEvent = TEvent<void(IInterface* Sender)>;
 
 // Copy and compare through interface references, with an integer tag.
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 struct ICloneable : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{2D42CCDB-D296-11D3-B9BB-00C04F8EDA5F}");
   virtual void Assign(IInterface* Source) = 0;
@@ -47,6 +48,7 @@ struct ICloneable : virtual IInterface {
 };
 
 // A point with integer coordinates.
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 struct IIntegerLocation : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{A5F2D8D8-915C-4DCE-99C1-B0547D004D76}");
   virtual int32_t GetX() = 0;
@@ -59,6 +61,7 @@ struct IIntegerLocation : virtual IInterface {
 };
 
 // A point with single-precision coordinates.
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 struct ILocation : virtual ICloneable {
   static constexpr TGUID IID = TGUID::Parse("{5F9BAB2B-8390-4309-8BE9-8EDF14FED450}");
   virtual Single GetX() = 0;
@@ -71,6 +74,7 @@ struct ILocation : virtual ICloneable {
 };
 
 // A 3-D vector. In each overloaded pair the operation with a location argument comes first.
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 struct IVector : virtual ILocation {
   static constexpr TGUID IID = TGUID::Parse("{980EFE02-AC52-4B90-B698-504F58C1F02C}");
   using ICloneable::Equals;
@@ -108,6 +112,7 @@ struct IVector : virtual ILocation {
 };
 
 // A lockable list of vectors.
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 struct IVectorList : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{271EB3E0-BFE2-4B3E-BED4-D564E65A3F40}");
   virtual void Assign(IVectorList* Source) = 0;
@@ -139,6 +144,7 @@ struct IVectorList : virtual IInterface {
 // The one shape of the four iterator interfaces; they differ only in the element type.
 // A fresh iterator stands before the first element. GetCount is an element count as the
 // implementing class defines it.
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 template <class TElement>
 struct IElementIterator : virtual IInterface {
   virtual TElement CurrentElement() = 0;
@@ -149,12 +155,14 @@ struct IElementIterator : virtual IInterface {
   virtual void Reset() = 0;
 };
 
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 struct IIterator : IElementIterator<void*> {
   static constexpr TGUID IID = TGUID::Parse("{F83E4161-A296-11D3-B992-00C04F8EDA5F}");
 };
 struct IStringIterator : IElementIterator<String> {
   static constexpr TGUID IID = TGUID::Parse("{F83E4162-A296-11D3-B992-00C04F8EDA5F}");
 };
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 struct IInterfaceIterator : IElementIterator<TIntf<IInterface>> {
   static constexpr TGUID IID = TGUID::Parse("{E1A337B7-D59B-11D3-B9BF-00C04F8EDA5F}");
 };
@@ -163,6 +171,7 @@ struct IObjectIterator : IElementIterator<TObject*> {
 };
 
 // A token read from a text stream.
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 struct IBaseStreamToken : virtual ICloneable {
   static constexpr TGUID IID = TGUID::Parse("{CCE9541F-DBBC-42B9-B420-C6F5AAFA67D1}");
   virtual int32_t GetDataType() = 0;
@@ -180,6 +189,7 @@ struct IBaseStreamToken : virtual ICloneable {
 };
 
 // A list of stream tokens.
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 struct IBaseStreamTokenList : virtual ICloneable {
   static constexpr TGUID IID = TGUID::Parse("{B6310763-2490-4DF2-B478-8CCE8BEB8E86}");
   using ICloneable::Equals;
@@ -201,6 +211,7 @@ struct IBaseStreamTokenList : virtual ICloneable {
 };
 
 // An object that saves itself to and loads itself from a stream.
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 struct IStreamable : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{B139B46D-3C87-11D4-BA0E-00C04F8EDA5F}");
   virtual void LoadFromStream(TStream* Stream) = 0;
@@ -210,6 +221,7 @@ struct IStreamable : virtual IInterface {
 };
 
 // An object that streams itself through the component filer.
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 struct IDTStreamable : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{B139B46E-3C87-11D4-BA0E-00C04F8EDA5F}");
   virtual void DefineProperties(TFiler* Filer) = 0;

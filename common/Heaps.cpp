@@ -60,36 +60,6 @@ void THeapElement::DoAssign(TPersistent* Source) {
   TPersistent::DoAssign(Source);
 }
 
-void TIntHeapElement::Clear() {
-  THeapElement::Clear();
-  FPriority = DefaultPriority;
-}
-
-void TIntHeapElement::Clear(Integer Priority) {
-  THeapElement::Clear();
-  FPriority = Priority;
-}
-
-void TIntHeapElement::DoAssign(TPersistent* Source) {
-  if (auto* src = dynamic_cast<TIntHeapElement*>(Source)) FPriority = src->FPriority;
-  THeapElement::DoAssign(Source);
-}
-
-void TFloatHeapElement::Clear() {
-  THeapElement::Clear();
-  FPriority = DefaultPriority;
-}
-
-void TFloatHeapElement::Clear(Single Priority) {
-  THeapElement::Clear();
-  FPriority = Priority;
-}
-
-void TFloatHeapElement::DoAssign(TPersistent* Source) {
-  if (auto* src = dynamic_cast<TFloatHeapElement*>(Source)) FPriority = src->FPriority;
-  THeapElement::DoAssign(Source);
-}
-
 // ---- TCustomHeap ----------------------------------------------------------------------
 
 TCustomHeap::TCustomHeap() : TCustomHeap(THeapElement::StaticClass()) {}
@@ -215,97 +185,41 @@ void TCustomHeap::DoAssign(TPersistent* Source) {
   FOrder = src->FOrder;
 }
 
-// ---- TFloatHeap -----------------------------------------------------------------------
+// ---- the priority heaps ----------------------------------------------------------------
 
-TFloatHeap::TFloatHeap() : TCustomHeap(TFloatHeapElement::StaticClass()) {}
+namespace detail {
 
-TFloatHeapElement* TFloatHeap::Add(TObject* Item, Single Priority) {
-  return static_cast<TFloatHeapElement*>(Append(std::make_unique<TFloatHeapElement>(Item, Priority)));
+template <class E>
+E* TPriorityHeap<E>::Add(TObject* Item, TPriority Priority) {
+  return static_cast<E*>(Append(std::make_unique<E>(Item, Priority)));
 }
 
-TFloatHeapElement* TFloatHeap::GetElement(Integer Index) const {
-  return static_cast<TFloatHeapElement*>(TCustomHeap::GetElement(Index));
+template <class E>
+Integer TPriorityHeap<E>::IndexOf(TObject* Item) const {
+  return FindItem(Elements(), Item);
 }
 
-THeapElement* TFloatHeap::PushUp(Integer Index) { return Elements()[SiftUp(Index)].get(); }
-
-THeapElement* TFloatHeap::PushDown(Integer Index) { return Elements()[SiftDown(Index)].get(); }
-
-TObject* TFloatHeap::Delete(Integer Index) { return RemoveSlot(Index); }
-
-Integer TFloatHeap::IndexOf(TObject* Item) const { return FindItem(Elements(), Item); }
-
-Integer TFloatHeap::IndexOf(TObject* Item, Single Priority) const {
-  return FindPriority<TFloatHeapElement>(Elements(), GetOrder(), Priority, Item, true);
+template <class E>
+Integer TPriorityHeap<E>::IndexOf(TObject* Item, TPriority Priority) const {
+  return FindPriority<E>(Elements(), GetOrder(), Priority, Item, true);
 }
 
-Integer TFloatHeap::IndexOf(Single Priority) const {
-  return FindPriority<TFloatHeapElement>(Elements(), GetOrder(), Priority, nullptr, false);
+template <class E>
+Integer TPriorityHeap<E>::IndexOf(TPriority Priority) const {
+  return FindPriority<E>(Elements(), GetOrder(), Priority, nullptr, false);
 }
 
-Integer TFloatHeap::ModifyPriority(THeapElement* Element) { return Replace(CheckMember(Element)); }
-
-Integer TFloatHeap::ModifyPriority(TFloatHeapElement* Element, Single NewPriority) {
+template <class E>
+Integer TPriorityHeap<E>::ModifyPriority(E* Element, TPriority NewPriority) {
   CheckMember(Element);
   Element->SetPriority(NewPriority);
   return ModifyPriority(static_cast<THeapElement*>(Element));
 }
 
-TClass TFloatHeap::ElementKind() const { return TFloatHeapElement::StaticClass(); }
+template class TPriorityHeap<TFloatHeapElement>;
+template class TPriorityHeap<TIntHeapElement>;
 
-// Strictly smaller first when increasing, strictly larger first when decreasing: ordered
-// comparisons, so a NaN priority never precedes and is never preceded.
-bool TFloatHeap::Precedes(const THeapElement& A, const THeapElement& B) const {
-  const Single a = static_cast<const TFloatHeapElement&>(A).GetPriority();
-  const Single b = static_cast<const TFloatHeapElement&>(B).GetPriority();
-  return GetOrder() == THeapOrder::hpIncreasing ? a < b : a > b;
-}
-
-// ---- TIntHeap -------------------------------------------------------------------------
-
-TIntHeap::TIntHeap() : TCustomHeap(TIntHeapElement::StaticClass()) {}
-
-TIntHeapElement* TIntHeap::Add(TObject* Item, Integer Priority) {
-  return static_cast<TIntHeapElement*>(Append(std::make_unique<TIntHeapElement>(Item, Priority)));
-}
-
-TIntHeapElement* TIntHeap::GetElement(Integer Index) const {
-  return static_cast<TIntHeapElement*>(TCustomHeap::GetElement(Index));
-}
-
-THeapElement* TIntHeap::PushUp(Integer Index) { return Elements()[SiftUp(Index)].get(); }
-
-THeapElement* TIntHeap::PushDown(Integer Index) { return Elements()[SiftDown(Index)].get(); }
-
-TObject* TIntHeap::Delete(Integer Index) { return RemoveSlot(Index); }
-
-Integer TIntHeap::IndexOf(TObject* Item) const { return FindItem(Elements(), Item); }
-
-Integer TIntHeap::IndexOf(TObject* Item, Integer Priority) const {
-  return FindPriority<TIntHeapElement>(Elements(), GetOrder(), Priority, Item, true);
-}
-
-Integer TIntHeap::IndexOf(Integer Priority) const {
-  return FindPriority<TIntHeapElement>(Elements(), GetOrder(), Priority, nullptr, false);
-}
-
-Integer TIntHeap::ModifyPriority(THeapElement* Element) { return Replace(CheckMember(Element)); }
-
-Integer TIntHeap::ModifyPriority(TIntHeapElement* Element, Integer NewPriority) {
-  CheckMember(Element);
-  Element->SetPriority(NewPriority);
-  return ModifyPriority(static_cast<THeapElement*>(Element));
-}
-
-TClass TIntHeap::ElementKind() const { return TIntHeapElement::StaticClass(); }
-
-// Strictly smaller first when increasing, strictly larger first when decreasing: ordered
-// comparisons, so a NaN priority never precedes and is never preceded.
-bool TIntHeap::Precedes(const THeapElement& A, const THeapElement& B) const {
-  const Integer a = static_cast<const TIntHeapElement&>(A).GetPriority();
-  const Integer b = static_cast<const TIntHeapElement&>(B).GetPriority();
-  return GetOrder() == THeapOrder::hpIncreasing ? a < b : a > b;
-}
+}  // namespace detail
 
 // ---- THeap ----------------------------------------------------------------------------
 

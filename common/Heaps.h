@@ -12,6 +12,7 @@
 
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/rtl/Persistent.h"
@@ -25,9 +26,12 @@ using TCompareFunc = Integer (*)(TObject* Object1, TObject* Object2);
 
 namespace detail {
 struct THeapSlots;
+template <class E>
+class TPriorityHeap;
 }
 
 // An element of a heap: the object it carries and the slot it sits in.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class THeapElement : public TPersistent {
   KV_CLASS(THeapElement, TPersistent)
  public:
@@ -53,60 +57,71 @@ class THeapElement : public TPersistent {
  private:
   friend struct detail::THeapSlots;
   friend class TCustomHeap;
+  template <class E>
+  friend class detail::TPriorityHeap;
   TObject* FItem = nullptr;
   Integer FIndex = -1;
 };
 
-// An element with a 32-bit integer priority.
-class TIntHeapElement : public THeapElement {
-  KV_CLASS(TIntHeapElement, THeapElement)
+namespace detail {
+
+// An element with a priority of type P. An element made without one has the default
+// priority: one above the lowest value of an integer P, the lowest finite value of a float P.
+template <class P>
+class TPriorityHeapElement : public THeapElement {
  public:
-  // The priority of an element made without one: one above the lowest 32-bit integer.
-  static constexpr Integer DefaultPriority = -2147483647;
+  using TPriority = P;
+  static constexpr P DefaultPriority =
+      std::is_floating_point_v<P> ? std::numeric_limits<P>::lowest() : std::numeric_limits<P>::min() + 1;
 
-  TIntHeapElement() = default;
-  explicit TIntHeapElement(TObject* Item) : THeapElement(Item) {}
-  TIntHeapElement(TObject* Item, Integer Priority) : THeapElement(Item), FPriority(Priority) {}
+  TPriorityHeapElement() = default;
+  explicit TPriorityHeapElement(TObject* Item) : THeapElement(Item) {}
+  TPriorityHeapElement(TObject* Item, P Priority) : THeapElement(Item), FPriority(Priority) {}
 
-  Integer GetPriority() const { return FPriority; }
-  void SetPriority(Integer Value) { FPriority = Value; }
+  P GetPriority() const { return FPriority; }
+  void SetPriority(P Value) { FPriority = Value; }
 
-  void Clear() override;
-  void Clear(Integer Priority);
+  void Clear() override {
+    THeapElement::Clear();
+    FPriority = DefaultPriority;
+  }
+  void Clear(P Priority) {
+    THeapElement::Clear();
+    FPriority = Priority;
+  }
 
  protected:
-  void DoAssign(TPersistent* Source) override;
+  void DoAssign(TPersistent* Source) override {
+    if (auto* src = dynamic_cast<TPriorityHeapElement*>(Source)) FPriority = src->FPriority;
+    THeapElement::DoAssign(Source);
+  }
 
  private:
-  Integer FPriority = DefaultPriority;
+  P FPriority = DefaultPriority;
 };
 
-// An element with a single-precision priority.
-class TFloatHeapElement : public THeapElement {
+}  // namespace detail
+
+// An element with a 32-bit integer priority (default -2147483647).
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
+class TIntHeapElement : public detail::TPriorityHeapElement<Integer> {
+  KV_CLASS(TIntHeapElement, THeapElement)
+ public:
+  using TPriorityHeapElement::TPriorityHeapElement;
+};
+static_assert(TIntHeapElement::DefaultPriority == -2147483647);
+
+// An element with a single-precision priority (default: the lowest finite single).
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
+class TFloatHeapElement : public detail::TPriorityHeapElement<Single> {
   KV_CLASS(TFloatHeapElement, THeapElement)
  public:
-  // The priority of an element made without one: the lowest finite single.
-  static constexpr Single DefaultPriority = std::numeric_limits<Single>::lowest();
-
-  TFloatHeapElement() = default;
-  explicit TFloatHeapElement(TObject* Item) : THeapElement(Item) {}
-  TFloatHeapElement(TObject* Item, Single Priority) : THeapElement(Item), FPriority(Priority) {}
-
-  Single GetPriority() const { return FPriority; }
-  void SetPriority(Single Value) { FPriority = Value; }
-
-  void Clear() override;
-  void Clear(Single Priority);
-
- protected:
-  void DoAssign(TPersistent* Source) override;
-
- private:
-  Single FPriority = DefaultPriority;
+  using TPriorityHeapElement::TPriorityHeapElement;
 };
 
 // The common base of the object heaps. Its own ordering operations are abstract: a plain
 // TCustomHeap raises EAbstractError from them.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TCustomHeap : public TPersistent {
   KV_CLASS(TCustomHeap, TPersistent)
  public:
@@ -189,68 +204,72 @@ class TCustomHeap : public TPersistent {
   TClass FElementClass;
 };
 
-// A heap ordered by single-precision priorities. Equal children: PushDown takes the left.
-class TFloatHeap : public TCustomHeap {
-  KV_CLASS(TFloatHeap, TCustomHeap)
- public:
-  TFloatHeap();
+namespace detail {
 
+// The heap of elements E ordered by their priorities (E::TPriority), behind TFloatHeap and
+// TIntHeap: strictly smaller first when increasing, strictly larger first when decreasing
+// (ordered comparisons, so a NaN priority never precedes and is never preceded). Equal
+// children: PushDown takes the left.
+template <class E>
+class TPriorityHeap : public TCustomHeap {
+ public:
+  using TPriority = typename E::TPriority;
   using TCustomHeap::Add;
   using TCustomHeap::Delete;
   using TCustomHeap::IndexOf;
   using TCustomHeap::ModifyPriority;
 
-  virtual TFloatHeapElement* Add(TObject* Item, Single Priority);
-  TFloatHeapElement* GetElement(Integer Index) const;
-  TObject* Delete(Integer Index) override;
+  virtual E* Add(TObject* Item, TPriority Priority);
+  E* GetElement(Integer Index) const { return static_cast<E*>(TCustomHeap::GetElement(Index)); }
+  TObject* Delete(Integer Index) override { return RemoveSlot(Index); }
   // The first slot (pre-order walk) whose item is Item, whatever its priority.
   Integer IndexOf(TObject* Item) const override;
   // The first slot with this priority and item, or -1.
-  Integer IndexOf(TObject* Item, Single Priority) const;
+  Integer IndexOf(TObject* Item, TPriority Priority) const;
   // The first slot with this priority, or -1.
-  Integer IndexOf(Single Priority) const;
-  Integer ModifyPriority(THeapElement* Element) override;
-  virtual Integer ModifyPriority(TFloatHeapElement* Element, Single NewPriority);
+  Integer IndexOf(TPriority Priority) const;
+  Integer ModifyPriority(THeapElement* Element) override { return Replace(CheckMember(Element)); }
+  virtual Integer ModifyPriority(E* Element, TPriority NewPriority);
 
  protected:
-  THeapElement* PushUp(Integer Index) override;
-  THeapElement* PushDown(Integer Index) override;
-  TClass ElementKind() const override;
+  TPriorityHeap() : TCustomHeap(E::StaticClass()) {}
+
+  THeapElement* PushUp(Integer Index) override { return Elements()[SiftUp(Index)].get(); }
+  THeapElement* PushDown(Integer Index) override { return Elements()[SiftDown(Index)].get(); }
+  TClass ElementKind() const override { return E::StaticClass(); }
   bool IsOrdered() const override { return true; }
-  bool Precedes(const THeapElement& A, const THeapElement& B) const override;
+  bool Precedes(const THeapElement& A, const THeapElement& B) const override {
+    const TPriority a = static_cast<const E&>(A).GetPriority();
+    const TPriority b = static_cast<const E&>(B).GetPriority();
+    return GetOrder() == THeapOrder::hpIncreasing ? a < b : a > b;
+  }
 };
 
-// A heap ordered by 32-bit integer priorities. Equal children: PushDown takes the left.
-class TIntHeap : public TCustomHeap {
+extern template class TPriorityHeap<TFloatHeapElement>;
+extern template class TPriorityHeap<TIntHeapElement>;
+
+}  // namespace detail
+
+// A heap ordered by single-precision priorities.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
+class TFloatHeap : public detail::TPriorityHeap<TFloatHeapElement> {
+  KV_CLASS(TFloatHeap, TCustomHeap)
+ public:
+  TFloatHeap() = default;
+};
+
+// A heap ordered by 32-bit integer priorities.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
+class TIntHeap : public detail::TPriorityHeap<TIntHeapElement> {
   KV_CLASS(TIntHeap, TCustomHeap)
  public:
-  TIntHeap();
-
-  using TCustomHeap::Add;
-  using TCustomHeap::Delete;
-  using TCustomHeap::IndexOf;
-  using TCustomHeap::ModifyPriority;
-
-  virtual TIntHeapElement* Add(TObject* Item, Integer Priority);
-  TIntHeapElement* GetElement(Integer Index) const;
-  TObject* Delete(Integer Index) override;
-  Integer IndexOf(TObject* Item) const override;
-  Integer IndexOf(TObject* Item, Integer Priority) const;
-  Integer IndexOf(Integer Priority) const;
-  Integer ModifyPriority(THeapElement* Element) override;
-  virtual Integer ModifyPriority(TIntHeapElement* Element, Integer NewPriority);
-
- protected:
-  THeapElement* PushUp(Integer Index) override;
-  THeapElement* PushDown(Integer Index) override;
-  TClass ElementKind() const override;
-  bool IsOrdered() const override { return true; }
-  bool Precedes(const THeapElement& A, const THeapElement& B) const override;
+  TIntHeap() = default;
 };
 
 // A heap ordered by a compare function over the carried objects. Equal children: PushDown
 // takes the right. A heap without a compare function raises EInvalidOperation as soon as
 // it has to compare two elements.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class THeap : public TCustomHeap {
   KV_CLASS(THeap, TCustomHeap)
  public:
@@ -284,6 +303,7 @@ class THeap : public TCustomHeap {
 };
 
 // Queue faces: Push adds, Peek reads the top, Pop removes the top.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TFloatPriorityQueue : public TFloatHeap {
   KV_CLASS(TFloatPriorityQueue, TFloatHeap)
  public:
@@ -294,6 +314,7 @@ class TFloatPriorityQueue : public TFloatHeap {
   TObject* Pop() { return Delete(0); }
 };
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TIntPriorityQueue : public TIntHeap {
   KV_CLASS(TIntPriorityQueue, TIntHeap)
  public:
@@ -302,6 +323,7 @@ class TIntPriorityQueue : public TIntHeap {
   TObject* Pop() { return Delete(0); }
 };
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TPriorityQueue : public THeap {
   KV_CLASS(TPriorityQueue, THeap)
  public:

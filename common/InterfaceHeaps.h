@@ -15,6 +15,7 @@ namespace kv {
 // Negative when Item1 sorts before Item2, zero when alike, positive when after.
 using TICompareFunc = Integer (*)(IInterface* Item1, IInterface* Item2);
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TIHeapElement : public TPersistent {
   KV_CLASS(TIHeapElement, TPersistent)
  public:
@@ -45,6 +46,7 @@ class TIHeapElement : public TPersistent {
 
 // A heap of interface references ordered by FCompare. Equal children: PushDown takes the
 // right. Adding a second element without a compare function raises EInvalidOperation.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TIHeap : public TPersistent {
   KV_CLASS(TIHeap, TPersistent)
  public:
@@ -88,6 +90,7 @@ class TIHeap : public TPersistent {
   std::vector<std::unique_ptr<TIHeapElement>> FHeap;
 };
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TIPriorityQueue : public TIHeap {
   KV_CLASS(TIPriorityQueue, TIHeap)
  public:

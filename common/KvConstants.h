@@ -13,12 +13,14 @@ namespace kv {
 
 // Root of the library's own exceptions (the genetic components' and the graphics packages').
 // The general-purpose collections raise the platform's exceptions instead.
+// Thread safety: immutable once made, safe for concurrent readers.
 class EKvException : public Exception {
  public:
   using Exception::Exception;
 };
 
 // A string stream whose text encoding can be chosen, defaulting to UTF-8.
+// Thread safety: one thread at a time.
 class TKvStringStream : public TStringStream {
   KV_CLASS(TKvStringStream, TStringStream)
  public:
@@ -33,6 +35,7 @@ class TKvStringStream : public TStringStream {
 inline const String IndentString = u"    ";
 
 // A 32-bit field without meaning that pads message records.
+// Thread safety: a value, safe for concurrent readers; a change needs one thread at a time.
 struct TKvDWordFiller {
   uint32_t Filler;
 };

@@ -39,6 +39,7 @@ bool InCircularRange(int32_t Bottom, int32_t Item, int32_t TopInc);
 // The enumerable base of the library's collections: hands out an enumerator (owned by the
 // caller) and copies the elements into an array. A range-for loop walks it through
 // GetEnumerator.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 template <class T>
 class TKvEnumerable : public TPersistent {
   KV_CLASS_NAMED(TKvEnumerable, TPersistent, u"TKvEnumerable")
@@ -71,6 +72,7 @@ class TKvEnumerable : public TPersistent {
   }
 };
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 template <class TKey, class TValue>
 class TKvDictionary : public TKvEnumerable<TPair<TKey, TValue>> {
   using TInherited = TKvEnumerable<TPair<TKey, TValue>>;

@@ -240,11 +240,30 @@ void TKvEncodedBits::SetAsDouble(Integer Offset, Integer Len, Double Value, bool
   int e = 0;
   Double f = std::frexp(std::fabs(Value), &e);
   if (f == 0) e = 0;
-  // Only the low E bits of the biased exponent are kept: an exponent out of range wraps.
-  WriteBitsUnchecked(start, layout.Exponent, static_cast<uint64_t>(e + layout.Bias - 1));
-  // f's 53 significant bits, first bit (weight 1/2) at bit 52; reversed so that it lands on
-  // the mantissa field's first position. Bits past the field are cut off, not rounded.
-  const uint64_t significand = static_cast<uint64_t>(std::ldexp(f, 53));
+  // f's 53 significant bits, first bit (weight 1/2) at bit 52. Bits past the field are cut
+  // off, not rounded.
+  uint64_t significand = static_cast<uint64_t>(std::ldexp(f, 53));
+  // The biased exponent must fit the field's E bits. Above the largest one the field holds its
+  // largest magnitude (all exponent and mantissa bits set). Below 0 the significand moves
+  // right into the mantissa at exponent 0, as far as the mantissa reaches; what goes past it
+  // is zero, written as a zero value is.
+  const int64_t maxExponent = (int64_t{1} << layout.Exponent) - 1;
+  int64_t exponent = int64_t{e} + layout.Bias - 1;
+  if (exponent > maxExponent) {
+    exponent = maxExponent;
+    significand = (uint64_t{1} << 53) - 1;
+  } else if (exponent < 0) {
+    const int64_t shift = -exponent;
+    significand = shift < 53 ? significand >> shift : 0;
+    exponent = 0;
+    // Nothing left in the mantissa's M bits: a zero.
+    if ((significand >> (53 - std::min<Integer>(layout.Mantissa, 53))) == 0) {
+      significand = 0;
+      if (layout.Bias > 0) exponent = layout.Bias - 1;
+    }
+  }
+  WriteBitsUnchecked(start, layout.Exponent, static_cast<uint64_t>(exponent));
+  // Reversed so that the significand's first bit lands on the mantissa field's first position.
   WriteBitsUnchecked(start + layout.Exponent, layout.Mantissa, ReverseBits(significand << 11));
 }
 

@@ -11,7 +11,9 @@
 // - floats: [sign bit,] exponent field of E = L / 4 bits (unsigned, biased by
 //   B = 2^(E-1)), then the mantissa, most significant bit first, its first bit weighing
 //   1/2, cut (not rounded) to its M = L - E bits; the value is f * 2^(c - B + 1). L (the
-//   field without its sign bit) is at most 64.
+//   field without its sign bit) is at most 64. A value whose exponent is beyond the field's
+//   saturates: too large a magnitude is written as the largest one (c and f all ones), too
+//   small a one as f shifted right at c = 0, down to zero.
 // - bit text: one "0"/"1" character per bit, the first for Offset.
 // - byte sequences and 8-bit strings: byte i at Offset + 8i, the last byte covering what is
 //   left of the field.
@@ -32,6 +34,7 @@
 
 namespace kv {
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TKvEncodedBits : public TBits {
   KV_CLASS(TKvEncodedBits, TBits)
  public:

@@ -22,9 +22,11 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/UpdateScope.h"
 
 namespace kv::generics {
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 template <class T>
 class TStringList : public TStrings {
   KV_CLASS_NAMED(TStringList, TStrings, u"TStringList")
@@ -170,25 +172,19 @@ class TStringList : public TStrings {
       FCount = source->FCount;
       return;
     }
-    BeginUpdate();
-    try {
-      if (FSorted) {
-        // A snapshot, so that adding a list to itself adds each of its lines once.
-        const TKvStringItemList lines(source->FList.begin(), source->FList.begin() + source->FCount);
-        for (const TKvStringItem& line : lines) AddObject(line.FString, line.FObject, line.FData);
-      } else {
-        const int32_t added = source->FCount;
-        const int32_t newCount = CheckedAdd(FCount, added);
-        if (newCount > GetCapacity()) Resize(newCount);
-        for (int32_t i = 0; i < added; ++i)
-          FList[static_cast<size_t>(FCount + i)] = source->FList[static_cast<size_t>(i)];
-        FCount = newCount;
-      }
-    } catch (...) {
-      EndUpdate();
-      throw;
+    TUpdateScope update(*this);
+    if (FSorted) {
+      // A snapshot, so that adding a list to itself adds each of its lines once.
+      const TKvStringItemList lines(source->FList.begin(), source->FList.begin() + source->FCount);
+      for (const TKvStringItem& line : lines) AddObject(line.FString, line.FObject, line.FData);
+    } else {
+      const int32_t added = source->FCount;
+      const int32_t newCount = CheckedAdd(FCount, added);
+      if (newCount > GetCapacity()) Resize(newCount);
+      for (int32_t i = 0; i < added; ++i)
+        FList[static_cast<size_t>(FCount + i)] = source->FList[static_cast<size_t>(i)];
+      FCount = newCount;
     }
-    EndUpdate();
   }
 
   void Delete(int32_t Index) override {

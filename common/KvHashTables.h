@@ -18,6 +18,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/rtl/UpdateScope.h"
 
 namespace kv::generics {
 
@@ -26,6 +27,7 @@ inline constexpr char16_t STableEmpty[] = u"Table is empty";
 // Raised by the generic hash tables (Remove on an empty table).
 KV_DECLARE_EXCEPTION(EGHashtableError, Exception);
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 template <class TKey, class TValue>
 class TKvHashTable : public TKvDictionary<TKey, TValue> {
   using TInherited = TKvDictionary<TKey, TValue>;
@@ -60,14 +62,8 @@ class TKvHashTable : public TKvDictionary<TKey, TValue> {
   // Empties the table inside an update bracket: OnChange fires once afterwards (unless an outer
   // bracket is open) and no key or value notification reaches an event.
   void Clear() override {
-    BeginUpdate();
-    try {
-      TInherited::Clear();
-    } catch (...) {
-      EndUpdate();
-      throw;
-    }
-    EndUpdate();
+    TUpdateScope update(*this);
+    TInherited::Clear();
   }
 
   // ---- lookups and updates ----------------------------------------------------------------
@@ -207,6 +203,7 @@ class TKvHashTable : public TKvDictionary<TKey, TValue> {
 };
 
 // A hash table keyed by strings.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 template <class T>
 class TKvStringHashTable : public TKvHashTable<String, T> {
   using TInherited = TKvHashTable<String, T>;
@@ -272,14 +269,8 @@ class TKvStringHashTable : public TKvHashTable<String, T> {
   // handed to the base, which raises the cannot-assign error.
   void AssignTo(TPersistent* Dest) override {
     if (auto* dest = dynamic_cast<TStrings*>(Dest)) {
-      dest->BeginUpdate();
-      try {
-        FillStrings(dest);
-      } catch (...) {
-        dest->EndUpdate();
-        throw;
-      }
-      dest->EndUpdate();
+      TUpdateScope update(*dest);
+      FillStrings(dest);
       return;
     }
     if (const TPropInfo* text = Dest ? GetPropInfo(Dest, u"Text") : nullptr) {
@@ -295,15 +286,9 @@ class TKvStringHashTable : public TKvHashTable<String, T> {
   // bracket (a repeated line raises EListError after the lines before it were added).
   void DoAssign(TPersistent* Source) override {
     if (auto* source = dynamic_cast<TStrings*>(Source)) {
-      this->BeginUpdate();
-      try {
-        this->Clear();
-        AddStrings(source);
-      } catch (...) {
-        this->EndUpdate();
-        throw;
-      }
-      this->EndUpdate();
+      TUpdateScope update(*this);
+      this->Clear();
+      AddStrings(source);
       return;
     }
     TInherited::DoAssign(Source);
@@ -341,6 +326,7 @@ class TKvStringHashTable : public TKvHashTable<String, T> {
 };
 
 // A string-keyed table of objects of class T (values are T*). The table never frees them.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 template <class T>
 class TKvStringObjectHashTable : public TKvStringHashTable<T*> {
   static_assert(std::is_base_of_v<TObject, T>, "TKvStringObjectHashTable holds objects");

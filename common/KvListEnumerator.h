@@ -4,14 +4,18 @@
 
 #include <cstdint>
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Interfaces.h"
 #include "platform/rtl/Lists.h"
+#include "platform/rtl/RtlConsts.h"
 
 namespace kv::generics {
 
-// Walks a TList<T> that it does not own; the list must outlive the enumerator. Element reads
-// go through the list's range-checked access, so reading before the first move or past the
-// last element raises EListError.
+// Walks a TList<T> that it does not own; the list must outlive the enumerator. Reading before
+// the first move or past the last element raises EArgumentOutOfRangeException ("Argument out
+// of range"): the cursor, not a caller's index, is out of place.
+//
+// Thread safety: one thread at a time; the list must not change while another thread reads it.
 template <class T>
 class TKvListEnumerator : public TInterfacedObject {
   KV_CLASS_NAMED(TKvListEnumerator, TInterfacedObject, u"TKvListEnumerator")
@@ -24,13 +28,13 @@ class TKvListEnumerator : public TInterfacedObject {
     ++FIndex;
     return FIndex < FList->GetCount();
   }
-  virtual T GetCurrent() { return FList->GetItem(FIndex); }
+  virtual T GetCurrent() { return ItemAt(FIndex); }
 
   T CurrentElement() { return GetCurrent(); }
   // Advances and returns the element there (raising past the end, where the cursor stays).
   T NextElement() {
     if (FIndex < FList->GetCount()) ++FIndex;
-    return FList->GetItem(FIndex);
+    return ItemAt(FIndex);
   }
   int32_t GetCount() const { return FList->GetCount(); }
   int32_t get_Count() const { return GetCount(); }
@@ -39,6 +43,12 @@ class TKvListEnumerator : public TInterfacedObject {
 
  protected:
   const TList<T>* GetList() const { return FList; }
+  // The list's element at Index; EArgumentOutOfRangeException outside 0 to Count - 1.
+  T ItemAt(int32_t Index) const {
+    if (Index < 0 || Index >= FList->GetCount())
+      throw EArgumentOutOfRangeException(String(rtlconsts::SArgumentOutOfRange));
+    return FList->GetItem(Index);
+  }
   int32_t GetIndex() const { return FIndex; }
 
  private:

@@ -8,6 +8,7 @@ namespace kv {
 
 namespace kvmessages {
 // A 32-bit field without meaning that pads message records (the message unit's own copy).
+// Thread safety: a value, safe for concurrent readers; a change needs one thread at a time.
 struct TKvDWordFiller {
   uint32_t Filler;
 };
@@ -18,6 +19,7 @@ inline constexpr uint32_t KM_INVALIDATEPROPERTY = 0x8000 + 0x0100;
 
 // Laid over a window message: the first parameter carries the property index, the second is
 // not read.
+// Thread safety: a value, safe for concurrent readers; a change needs one thread at a time.
 struct TKvInvalidateProperty {
   uint32_t Msg;
   int32_t Index;

@@ -18,6 +18,7 @@ namespace kv::generics {
 // Which occurrence RemoveItem looks for.
 enum class TDirection { FromBeginning, FromEnd };
 
+// Thread safety: synchronised; every operation takes the list's lock, LockList holds it for a batch.
 template <class T>
 class TThreadList : public TObject {
   KV_CLASS_NAMED(TThreadList, TObject, u"TThreadList")

@@ -8,6 +8,7 @@
 
 namespace kv {
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TKvObjectOrderedList : public TList<TObject*> {
   KV_CLASS(TKvObjectOrderedList, TList<TObject*>)
  public:
@@ -34,6 +35,7 @@ class TKvObjectOrderedList : public TList<TObject*> {
 };
 
 // First in, first out: pops and reads at index 0.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TKvObjectQueue : public TKvObjectOrderedList {
   KV_CLASS(TKvObjectQueue, TKvObjectOrderedList)
  public:
@@ -43,6 +45,7 @@ class TKvObjectQueue : public TKvObjectOrderedList {
 };
 
 // Last in, first out: pops and reads at the last index.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TKvObjectStack : public TKvObjectQueue {
   KV_CLASS(TKvObjectStack, TKvObjectQueue)
  public:

@@ -14,6 +14,7 @@
 
 namespace kv {
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TPriorityList : public TIntHeap {
   KV_CLASS(TPriorityList, TIntHeap)
  public:

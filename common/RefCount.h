@@ -23,6 +23,7 @@ namespace kv {
 //
 // QueryInterface answers from the owner's interface table: owners deriving from
 // TNoRefCountObject, TComponent or TInterfacedObject list their interfaces with KV_INTERFACES.
+// Thread safety: synchronised; the count and the free-on-release flag change atomically.
 class TRefCount : public TObject {
   KV_CLASS(TRefCount, TObject)
  public:
@@ -57,6 +58,7 @@ using TNotificationEvent = TEvent<void(TComponent* AComponent, TOperation Operat
 // A component that turns the component notifications it receives (free notifications of the
 // components it watches through FreeNotification, and the insertions and removals its owner
 // passes on) into the OnNotification event.
+// Thread safety: one thread at a time.
 class TComponentNexus : public TComponent {
   KV_CLASS(TComponentNexus, TComponent)
  public:

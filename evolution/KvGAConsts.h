@@ -2,8 +2,8 @@
 // probabilities, the enumerations and sets of the genetic algorithm and of genetic
 // programming, the default probabilities and limits, the exception classes and their messages.
 //
-// The enumeration value names travel in documents and description texts; GetEnumName and
-// TryGetEnumValue map between a value and its name.
+// The enumeration value names travel in documents, description texts and form streams;
+// GetEnumName and TryGetEnumValue (platform/rtl/EnumNames.h) map between a value and its name.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/KvConstants.h"
+#include "platform/rtl/EnumNames.h"
 #include "platform/rtl/Types.h"
 
 namespace kv {
@@ -208,16 +209,7 @@ inline constexpr char16_t SGenerationOverflow[] = u"The generation counter is at
 
 // ---- Enumeration names --------------------------------------------------------------------
 
-// The value names of each enumeration, in ordinal order.
-template <class E>
-struct TKvEnumNames;
-
-#define KV_ENUM_NAMES(E, ...)                                        \
-  template <>                                                        \
-  struct TKvEnumNames<E> {                                           \
-    static constexpr const char16_t* Names[] = {__VA_ARGS__};        \
-  }
-
+// The value names of each enumeration, in ordinal order (see platform/rtl/EnumNames.h).
 KV_ENUM_NAMES(TGeneType, u"gtUnknown", u"gtBoolean", u"gtInteger", u"gtFloat", u"gtEnumeration");
 KV_ENUM_NAMES(TGACrossoverMethod, u"cmGeneBoundary", u"cmBitBoundary", u"cmByteBoundary", u"cmWordBoundary",
               u"cmLongwordBoundary");
@@ -240,38 +232,5 @@ KV_ENUM_NAMES(TGPBloatStrategy, u"bsNone", u"bsSizeLimit", u"bsDepthLimit", u"bs
               u"bsCovariantDepthParsimonyPressure", u"bsLexicographicParsimonyPressure");
 KV_ENUM_NAMES(TGPInitializationMethod, u"imFull", u"imGrow", u"imRampedFull", u"imRampedGrow", u"imHalfAndHalf",
               u"imRampedHalfAndHalf");
-
-#undef KV_ENUM_NAMES
-
-namespace detail {
-// Equal when the texts match with the letters A to Z taken without case.
-bool SameEnumName(StringView a, StringView b);
-}  // namespace detail
-
-// The number of values of E.
-template <class E>
-constexpr Integer EnumCount() {
-  return static_cast<Integer>(std::size(TKvEnumNames<E>::Names));
-}
-
-// The name of Value, or an empty string for an ordinal outside the enumeration.
-template <class E>
-String GetEnumName(E Value) {
-  const auto i = static_cast<size_t>(Value);
-  return i < std::size(TKvEnumNames<E>::Names) ? String(TKvEnumNames<E>::Names[i]) : String();
-}
-
-// Looks Name up among the value names of E (letters A to Z without case); true and Value set
-// when found, false and Value unchanged otherwise.
-template <class E>
-bool TryGetEnumValue(StringView Name, E& Value) {
-  const auto& names = TKvEnumNames<E>::Names;
-  for (size_t i = 0; i < std::size(names); ++i)
-    if (detail::SameEnumName(Name, names[i])) {
-      Value = static_cast<E>(i);
-      return true;
-    }
-  return false;
-}
 
 }  // namespace kv

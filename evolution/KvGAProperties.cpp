@@ -8,12 +8,6 @@ namespace kv {
 
 namespace {
 
-template <class E>
-const TEnumTypeInfo& EnumInfo(const char16_t* Name) {
-  static const TEnumTypeInfo info{Name, TKvEnumNames<E>::Names};
-  return info;
-}
-
 // A float default no value equals: the property is always written.
 constexpr double kNoDefault = std::numeric_limits<double>::quiet_NaN();
 
@@ -27,8 +21,7 @@ const TPropList& TKvGAGene::GetPropList() const {
       Property<TKvGAGene>(u"Enumerations", static_cast<TStrings* (TKvGAGene::*)()>(&TKvGAGene::GetEnumerations),
                           nullptr)
           .Stored(&TKvGAGene::IsEnumerationsStored),
-      Property<TKvGAGene>(u"GeneType", &TKvGAGene::GetGeneType, &TKvGAGene::SetGeneType)
-          .Enum(EnumInfo<TGeneType>(u"TGeneType")),
+      Property<TKvGAGene>(u"GeneType", &TKvGAGene::GetGeneType, &TKvGAGene::SetGeneType),
       Property<TKvGAGene>(u"Name", &TKvGAGene::GetName, &TKvGAGene::SetName).Default(u""),
       Property<TKvGAGene>(u"Size", &TKvGAGene::GetSize, &TKvGAGene::SetSize),
       Property<TKvGAGene>(u"PreserveSignBit", &TKvGAGene::GetPreserveSignBit, &TKvGAGene::SetPreserveSignBit)
@@ -51,12 +44,10 @@ const TPropList& TKvGeneticAlgorithm::GetPropList() const {
   static const TPropList props({
       Property<C>(u"DiversityLimit", &C::GetDiversityLimit, &C::SetDiversityLimit).Stored(false),
       Property<C>(u"CrossoverMethod", &C::GetCrossoverMethod, &C::SetCrossoverMethod)
-          .Enum(EnumInfo<TGACrossoverMethod>(u"TGACrossoverMethod"))
           .Default(TGACrossoverMethod::cmGeneBoundary),
       Property<C>(u"ElitistPct", &C::GetElitistPct, &C::SetElitistPct).Stored(false),
       Property<C>(u"FitnessCutoff", &C::GetFitnessCutoff, &C::SetFitnessCutoff).Stored(false),
       Property<C>(u"FitnessMethod", &C::GetFitnessMethod, &C::SetFitnessMethod)
-          .Enum(EnumInfo<TGAFitnessMethod>(u"TGAFitnessMethod"))
           .Default(TGAFitnessMethod::fmMinimize),
       Property<C>(u"Generation", &C::GetGeneration, &C::SetGeneration).Default(0),
       Property<C>(u"GenerationLimit", &C::GetGenerationLimit, &C::SetGenerationLimit).Default(0),
@@ -81,11 +72,9 @@ const TPropList& TKvGeneticAlgorithm::GetPropList() const {
       EventProperty(u"OnInitialization"),
       EventProperty(u"OnInitializeChild"),
       Property<C>(u"Operations", &C::GetOperations, &C::SetOperations)
-          .Enum(EnumInfo<TGAGeneticOperation>(u"TGAGeneticOperation"))
           .Default(TGAGeneticOperations{TGAGeneticOperation::goCrossover, TGAGeneticOperation::goMutate,
                                         TGAGeneticOperation::goInvert}),
       Property<C>(u"SelectionMethod", &C::GetSelectionMethod, &C::SetSelectionMethod)
-          .Enum(EnumInfo<TGASelectionMethod>(u"TGASelectionMethod"))
           .Default(TGASelectionMethod::smStochasticTournament),
       EventProperty(u"OnSelection"),
       Property<C>(u"TournamentField", &C::GetTournamentField, &C::SetTournamentField).Default(2),

@@ -12,6 +12,7 @@
 #include "platform/rtl/Generics.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/UpdateScope.h"
 
 namespace kv {
 
@@ -149,18 +150,12 @@ void TKvCustomGeneticAlgorithm::SetGeneSize(Integer Value) {
   // An empty population has nothing to resize and is told nothing: a form read tells by its
   // notifications whether the form held a population.
   if (population->GetCount() == 0) return;
-  population->BeginUpdate();
-  try {
-    for (Integer i = 0; i < population->GetCount(); ++i) {
-      TKvGAIndividual* individual = population->GetItem(i);
-      individual->GetBits()->SetSize(Value);
-      individual->Modified();
-    }
-  } catch (...) {
-    population->EndUpdate();
-    throw;
+  TUpdateScope update(*population);
+  for (Integer i = 0; i < population->GetCount(); ++i) {
+    TKvGAIndividual* individual = population->GetItem(i);
+    individual->GetBits()->SetSize(Value);
+    individual->Modified();
   }
-  population->EndUpdate();
 }
 
 TKvGAPopulation* TKvCustomGeneticAlgorithm::GetPopulation() const {

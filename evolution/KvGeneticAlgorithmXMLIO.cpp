@@ -10,6 +10,7 @@
 #include "evolution/documents/KvGeneticAlgorithmXML.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/UpdateScope.h"
 
 namespace kv {
 
@@ -19,14 +20,8 @@ namespace {
 // Body fails.
 template <class F>
 void InsideUpdate(TCollection* Collection, F&& Body) {
-  Collection->BeginUpdate();
-  try {
-    Body();
-  } catch (...) {
-    Collection->EndUpdate();
-    throw;
-  }
-  Collection->EndUpdate();
+  TUpdateScope update(*Collection);
+  Body();
 }
 
 // The value name that an enumeration gene's field holds, or an empty text when the index is

@@ -12,6 +12,7 @@
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/UpdateScope.h"
 
 namespace kv {
 
@@ -492,15 +493,11 @@ void TKvCustomGeneticComponent::DoEvolve() {
   CheckGenerationCounter();
   CheckHandlers();
   DoStartEvolve();
-  FPopulation->BeginUpdate();
-  try {
+  {
+    TUpdateScope update(*FPopulation);
     for (Integer i = 0; i < FPopulation->GetCount(); i += 2) DoEvolveOneStep(i);
     EvaluateFitness();
-  } catch (...) {
-    FPopulation->EndUpdate();
-    throw;
   }
-  FPopulation->EndUpdate();
   DoFinishEvolve();
 }
 
@@ -511,8 +508,8 @@ void TKvCustomGeneticComponent::DoParallelEvolve() {
   CheckHandlers();
   DoStartEvolve();
   PrepareParallelBreeding();
-  FPopulation->BeginUpdate();
-  try {
+  {
+    TUpdateScope update(*FPopulation);
     const Integer pairs = (FPopulation->GetCount() + 1) / 2;
     FLastPair = pairs - 1;
     FLastPairCursor = FRouletteIndex;
@@ -521,11 +518,7 @@ void TKvCustomGeneticComponent::DoParallelEvolve() {
     TParallel::For(0, pairs - 1, TParallelPlacement::Fixed, [this](Integer j) { DoParallelEvolveOneStep(j); });
     FRouletteIndex = FLastPairCursor;
     ParallelEvaluateFitness();
-  } catch (...) {
-    FPopulation->EndUpdate();
-    throw;
   }
-  FPopulation->EndUpdate();
   DoFinishEvolve();
 }
 

@@ -8,15 +8,16 @@
 // The program evolves a population, prints each generation's best and average fitness,
 // decodes the fittest individual, prints the component's description, saves the domain
 // (genotype and chromosomes) to an XML file, loads it into a second component and carries on
-// evolving there.
+// evolving there. The XML file stays in the system's temporary folder; the program says where.
+//
+// The fitness handler looks the genes up through the component on every call (by index here;
+// by name it would walk GetGenes() comparing GetName()): a successful load replaces the gene
+// objects, so a pointer to a gene kept from before the load would dangle.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "evolution/KvGeneticAlgorithm.h"
-#include "evolution/documents/KvGADomainXML.h"
-#include "platform/rtl/Random.h"
-#include "platform/rtl/StringList.h"
+#include "evolution/KvGA.h"
 
 using namespace kv;
 
@@ -161,6 +162,7 @@ int main() {
   std::printf("Evolving 15 more generations there:\n");
   second->Evolve(15);
   PrintPlan(*second);
-  std::filesystem::remove(file);
+  std::printf("\nThe saved domain stays in %s: open it to see the genotype and the chromosomes.\n",
+              file.string().c_str());
   return 0;
 }

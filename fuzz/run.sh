@@ -28,7 +28,8 @@ libs=(-lpugixml -ltbb -licui18n -licuuc -lpthread)
 
 # The library's sources, compiled once for every target; all of them again when a header
 # changed since the last build.
-mapfile -t sources < <(find "$root/platform" "$root/common" "$root/evolution" -name '*.cpp' | sort)
+# (the canvas layer is left out: nothing fuzzed here draws)
+mapfile -t sources < <(find "$root/platform" "$root/common" "$root/evolution" -name '*.cpp' -not -path '*/platform/vcl/*' | sort)
 stamp="$out/obj/.headers"
 if [ -f "$stamp" ] && [ -n "$(find "$root/platform" "$root/common" "$root/evolution" -name '*.h' -newer "$stamp" -print -quit)" ]; then
   rm -f "$out"/obj/*.o

@@ -20,7 +20,7 @@
 // Any other child of "GenoType" answers for none of them.
 #pragma once
 
-#include "evolution/documents/KvXMLBinding.h"
+#include "platform/xml/XMLBinding.h"
 #include "platform/xml/XMLDoc.h"
 
 namespace kv {

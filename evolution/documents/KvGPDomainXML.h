@@ -25,7 +25,7 @@
 // Thread-safety: a document and its nodes are used by one thread at a time.
 #pragma once
 
-#include "evolution/documents/KvXMLBinding.h"
+#include "platform/xml/XMLBinding.h"
 #include "platform/rtl/Variant.h"
 #include "platform/xml/XMLDoc.h"
 

@@ -13,7 +13,7 @@
 
 #include "evolution/documents/KvGADomainXML.h"
 #include "evolution/documents/KvGeneticDocumentXML.h"
-#include "evolution/documents/KvXMLBinding.h"
+#include "platform/xml/XMLBinding.h"
 #include "platform/xml/XMLDoc.h"
 
 namespace kv {

@@ -9,7 +9,7 @@
 // "UseGenerationLimit" (Boolean); absent ones read 0, "" or false.
 #pragma once
 
-#include "evolution/documents/KvXMLBinding.h"
+#include "platform/xml/XMLBinding.h"
 #include "platform/xml/XMLDoc.h"
 
 namespace kv {

@@ -9,6 +9,7 @@
 
 namespace kv {
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TBits : public TObject {
   KV_CLASS(TBits, TObject)
  public:

@@ -6,6 +6,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/UpdateScope.h"
 
 namespace kv {
 
@@ -105,14 +106,8 @@ void TCollection::Delete(Integer Index) {
 
 void TCollection::Clear() {
   if (FItems.empty()) return;
-  BeginUpdate();
-  try {
-    while (!FItems.empty()) std::unique_ptr<TCollectionItem> owned = RemoveItem(FItems.back().get());
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope update(*this);
+  while (!FItems.empty()) std::unique_ptr<TCollectionItem> owned = RemoveItem(FItems.back().get());
 }
 
 void TCollection::SetItem(Integer Index, TCollectionItem* Value) { GetItem(Index)->Assign(Value); }
@@ -148,15 +143,9 @@ void TCollection::DoAssign(TPersistent* Source) {
     TPersistent::DoAssign(Source);
     return;
   }
-  BeginUpdate();
-  try {
-    Clear();
-    for (Integer i = 0; i < source->GetCount(); ++i) Add()->Assign(source->GetItem(i));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope update(*this);
+  Clear();
+  for (Integer i = 0; i < source->GetCount(); ++i) Add()->Assign(source->GetItem(i));
 }
 
 void TCollection::Notify(TCollectionItem*, TCollectionNotification) {}

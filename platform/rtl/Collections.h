@@ -21,6 +21,7 @@ namespace kv {
 
 class TCollection;
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TCollectionItem : public TPersistent {
   KV_CLASS(TCollectionItem, TPersistent)
  public:
@@ -70,6 +71,7 @@ class TCollectionItem : public TPersistent {
   bool FListed = false;
 };
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TCollection : public TPersistent {
   KV_CLASS(TCollection, TPersistent)
  public:
@@ -140,6 +142,7 @@ class TCollection : public TPersistent {
 };
 
 // A collection that names its owner, for name paths and for owners that listen to it.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TOwnedCollection : public TCollection {
   KV_CLASS(TOwnedCollection, TCollection)
  public:

@@ -35,6 +35,7 @@ enum class TComponentStateItem {
 };
 using TComponentState = TSet<TComponentStateItem>;
 
+// Thread safety: one thread at a time.
 class TComponent : public TPersistent, public virtual IInterface {
   KV_CLASS(TComponent, TPersistent)
  public:

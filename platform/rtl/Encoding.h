@@ -17,6 +17,7 @@ namespace kv {
 
 using TBytes = std::vector<uint8_t>;
 
+// Thread safety: immutable, safe for concurrent use.
 class TEncoding : public TObject {
   KV_CLASS(TEncoding, TObject)
  public:
@@ -65,6 +66,7 @@ class TUTF8Encoding : public TEncoding {
   bool FEmitPreamble;
 };
 
+// Thread safety: immutable, safe for concurrent use.
 class TUnicodeEncoding : public TEncoding {
   KV_CLASS(TUnicodeEncoding, TEncoding)
  public:
@@ -78,6 +80,7 @@ class TUnicodeEncoding : public TEncoding {
   virtual bool BigEndian() const { return false; }
 };
 
+// Thread safety: immutable, safe for concurrent use.
 class TBigEndianUnicodeEncoding : public TUnicodeEncoding {
   KV_CLASS(TBigEndianUnicodeEncoding, TUnicodeEncoding)
  protected:

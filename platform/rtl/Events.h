@@ -17,6 +17,7 @@ namespace kv {
 template <class Sig>
 class TEvent;
 
+// Thread safety: a value, safe for concurrent readers; a call is as safe as the bound handler.
 template <class R, class... A>
 class TEvent<R(A...)> {
  public:

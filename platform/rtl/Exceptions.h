@@ -11,6 +11,7 @@
 
 namespace kv {
 
+// Thread safety: immutable once made, safe for concurrent readers.
 class Exception : public std::exception {
  public:
   explicit Exception(String message);
@@ -38,6 +39,7 @@ void NameFileInMessage(Exception& E, const String& FileName);
     using Base::Base;                    \
   }
 
+// Thread safety of each exception class below: immutable once made, safe for concurrent readers.
 KV_DECLARE_EXCEPTION(EListError, Exception);
 KV_DECLARE_EXCEPTION(EStringListError, Exception);
 KV_DECLARE_EXCEPTION(EConvertError, Exception);

@@ -12,6 +12,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/UpdateScope.h"
 
 namespace kv {
 
@@ -513,12 +514,7 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo& PropInfo) {
 void TReader::ReadCollection(TCollection* Collection) {
   CheckValue(TValueType::vaCollection);
   TDepthGuard guard(this);
-  struct TUpdate {
-    TCollection* C;
-    ~TUpdate() { C->EndUpdate(); }
-  };
-  Collection->BeginUpdate();
-  TUpdate update{Collection};
+  TUpdateScope update(*Collection);
   Collection->Clear();
   while (!EndOfList()) {
     TCollectionItem* item = Collection->Add();

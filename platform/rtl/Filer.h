@@ -78,6 +78,7 @@ using TStreamProc = TEvent<void(TStream* Stream)>;
 
 // What TWriter and TReader share: the stream, and the definition of the properties that an
 // object streams itself (from its DefineProperties).
+// Thread safety: one thread at a time.
 class TFiler : public TObject {
   KV_CLASS(TFiler, TObject)
  public:
@@ -103,6 +104,7 @@ class TFiler : public TObject {
   TComponent* FRoot = nullptr;
 };
 
+// Thread safety: one thread at a time.
 class TWriter : public TFiler {
   KV_CLASS(TWriter, TFiler)
  public:
@@ -144,6 +146,7 @@ class TWriter : public TFiler {
   void WritePropValue(TPersistent* Instance, const TPropInfo& PropInfo);
 };
 
+// Thread safety: one thread at a time.
 class TReader : public TFiler {
   KV_CLASS(TReader, TFiler)
  public:

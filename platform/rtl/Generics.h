@@ -19,6 +19,7 @@
 namespace kv {
 
 // A key with its value.
+// Thread safety: a value, safe for concurrent readers; a change needs one thread at a time.
 template <class K, class V>
 struct TPair {
   K Key{};
@@ -29,6 +30,7 @@ struct TPair {
 
 // An enumerator: MoveNext advances (false when no element is left), GetCurrent reads the
 // element at the current position. Descendants implement DoMoveNext and DoGetCurrent.
+// Thread safety: one thread at a time.
 template <class T>
 class TEnumerator : public TObject {
   KV_CLASS_NAMED(TEnumerator, TObject, u"TEnumerator")
@@ -43,8 +45,10 @@ class TEnumerator : public TObject {
 
 // Lets a range-for loop walk an owned enumerator: begin() holds the enumerator, end() is a
 // sentinel. Elements are delivered by value, as GetCurrent gives them.
+// Thread safety: stateless.
 struct TEnumeratorSentinel {};
 
+// Thread safety: one thread at a time.
 template <class T>
 class TEnumeratorIterator {
  public:
@@ -151,6 +155,7 @@ int32_t DefaultHash(const T& Value) {
 }
 
 // An equality test with a hash: equal values must have equal hash codes.
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 template <class T>
 struct IEqualityComparer : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{0E3F5C5A-6A7B-4F0C-9E11-3C8B2D4A7F61}");
@@ -161,6 +166,7 @@ struct IEqualityComparer : virtual IInterface {
 namespace detail {
 
 // The default comparer of T: one immutable instance per type, not reference counted.
+// Thread safety: immutable, safe for concurrent use.
 template <class T>
 class TDefaultEqualityComparer final : public TNoRefCountObject, public IEqualityComparer<T> {
   KV_CLASS_NAMED(TDefaultEqualityComparer, TNoRefCountObject, u"TDefaultEqualityComparer")
@@ -171,6 +177,7 @@ class TDefaultEqualityComparer final : public TNoRefCountObject, public IEqualit
 };
 
 // A comparer made of two callables.
+// Thread safety: immutable, safe for concurrent use when its functions are.
 template <class T>
 class TDelegatedEqualityComparer final : public TInterfacedObject, public IEqualityComparer<T> {
   KV_CLASS_NAMED(TDelegatedEqualityComparer, TInterfacedObject, u"TDelegatedEqualityComparer")
@@ -194,6 +201,7 @@ class TDelegatedEqualityComparer final : public TInterfacedObject, public IEqual
 }  // namespace detail
 
 // Factory of equality comparers.
+// Thread safety: stateless, safe for concurrent callers.
 template <class T>
 class TEqualityComparer {
  public:

@@ -18,6 +18,7 @@
 
 namespace kv {
 
+// Thread safety: a value, safe for concurrent readers; a change needs one thread at a time.
 struct TGUID {
   uint32_t D1 = 0;
   uint16_t D2 = 0, D3 = 0;
@@ -62,6 +63,7 @@ inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
 
 // The base interface: query by GUID, reference counting.
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 struct IInterface {
   static constexpr TGUID IID = TGUID::Parse("{00000000-0000-0000-C000-000000000046}");
   // On success stores the interface pointer (as the interface's own type) in *obj, takes a
@@ -75,6 +77,7 @@ struct IInterface {
 };
 
 // A counted reference to an interface (or to any class with _AddRef/_Release).
+// Thread safety: one thread at a time per TIntf; copies may live on other threads (atomic count).
 template <class I>
 class TIntf {
  public:
@@ -163,6 +166,7 @@ bool QueryList(Self* self, const TGUID& iid, void** obj) {
 
 // An object that implements IInterface with a reference count; freed with its last
 // reference. The count starts at 0 and changes atomically.
+// Thread safety: synchronised reference count (atomic); the rest is the descendant's rule.
 class TInterfacedObject : public TObject, public virtual IInterface {
   KV_CLASS(TInterfacedObject, TObject)
  public:
@@ -179,6 +183,7 @@ class TInterfacedObject : public TObject, public virtual IInterface {
 
 // An object that answers interface queries but whose life is not tied to references
 // (components and persistent objects): _AddRef/_Release return -1 and free nothing.
+// Thread safety: holds no state; the descendant's rule applies.
 class TNoRefCountObject : public TObject, public virtual IInterface {
   KV_CLASS(TNoRefCountObject, TObject)
  public:

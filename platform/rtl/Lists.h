@@ -47,6 +47,7 @@ inline Integer GrowCapacity(Integer Capacity) {
 // the list; the list never frees what its pointers refer to.
 using TListSortCompare = Integer (*)(void* Item1, void* Item2);
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TPointerList : public TObject {
   KV_CLASS(TPointerList, TObject)
  public:
@@ -107,6 +108,7 @@ template <class T>
 using TCollectionNotifyEvent =
     TEvent<void(TObject* Sender, const T& Item, TCollectionNotification Action)>;
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 template <class T>
 class TList : public TObject {
   KV_CLASS_NAMED(TList, TObject, u"TList")
@@ -275,6 +277,7 @@ class TList : public TObject {
 // A list of object pointers that (while OwnsObjects, the default) frees every object it drops:
 // on Delete, Remove, Clear, SetItem and its own destruction. Extract hands the object back to
 // the caller without freeing it. TObjectList<> is the untyped object list.
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 template <class T = TObject>
 class TObjectList : public TList<T*> {
   KV_CLASS_NAMED(TObjectList, TList<T*>, u"TObjectList")

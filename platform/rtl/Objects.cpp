@@ -5,6 +5,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace kv {
 
@@ -51,12 +52,7 @@ TRegistry& Registry() {
   static TRegistry r;
   return r;
 }
-String Key(StringView s) {
-  String k(s);
-  for (auto& c : k)
-    if (c >= u'a' && c <= u'z') c = static_cast<Char>(c - 32);
-  return k;
-}
+String Key(StringView s) { return UpperCase(s); }
 }  // namespace
 
 void RegisterClass(TClass c) {

@@ -22,6 +22,7 @@ class TMetaClass;
 using TClass = const TMetaClass*;
 
 // A class reference: the class's name as data, its parent and its factories.
+// Thread safety: immutable once made, safe for concurrent readers; the registry is synchronised.
 class TMetaClass {
  public:
   using TCreateFn = TObject* (*)();
@@ -105,6 +106,7 @@ const std::type_info* ArgType() {
 // Declares the class reference of Self, whose parent is Parent.
 #define KV_CLASS(Self, Parent) KV_CLASS_NAMED(Self, Parent, u## #Self)
 
+// Thread safety: holds no state; each descendant states its own rule.
 class TObject {
  public:
   TObject() = default;

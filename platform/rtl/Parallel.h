@@ -32,6 +32,7 @@ namespace kv {
 // second reads it. Results never depend on the placement.
 enum class TParallelPlacement { Balanced, Fixed };
 
+// Thread safety: safe for concurrent callers; each loop is independent of the others.
 class TParallel {
  public:
   template <class F>
@@ -57,6 +58,7 @@ class TParallel {
 
 // Limits the loops started on the calling thread, while it lives, to at most MaxThreads
 // threads. With 1 the loops run serially on the calling thread. Limits nest.
+// Thread safety: bound to the thread that made it, whose loops it limits; it must end there.
 class TParallelLimit {
  public:
   explicit TParallelLimit(int MaxThreads);

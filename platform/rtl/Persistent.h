@@ -10,6 +10,7 @@ class TFiler;
 class TReader;
 class TWriter;
 
+// Thread safety: holds no state; each descendant states its own rule.
 class TPersistent : public TObject {
   KV_CLASS(TPersistent, TObject)
  public:

@@ -20,6 +20,7 @@
 namespace kv {
 
 // A source of random draws.
+// Thread safety: one thread at a time.
 class TRandomSource {
  public:
   TRandomSource() = default;
@@ -41,6 +42,7 @@ class TRandomSource {
 };
 
 // xoshiro256**: 256 bits of state, seeded through splitmix64 from one 64-bit seed.
+// Thread safety: one thread at a time.
 class TRandomGenerator final : public TRandomSource {
  public:
   explicit TRandomGenerator(UInt64 Seed = 0) { SetSeed(Seed); }
@@ -83,6 +85,7 @@ class TRandomGenerator final : public TRandomSource {
 // as the real generator maps it, Trunc(r * N). A draw of the wrong kind, an integer out of
 // range or a draw past the end raises EInvalidOperation, so a test notices any draw it did
 // not expect. NextSeed takes the next entry too (an integer as is, a real by its bits).
+// Thread safety: one thread at a time.
 class TScriptedRandom final : public TRandomSource {
  public:
   struct TDraw {
@@ -118,6 +121,7 @@ TRandomSource& CurrentRandom();
 
 // Installs Source as the calling thread's current source while the scope lives; the one it
 // replaced comes back at the end. Scopes nest.
+// Thread safety: bound to the thread that made it; it installs the source for that thread only.
 class TRandomScope {
  public:
   explicit TRandomScope(TRandomSource& Source);

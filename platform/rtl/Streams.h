@@ -16,6 +16,7 @@ namespace kv {
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
+// Thread safety: one thread at a time.
 class TStream : public TObject {
   KV_CLASS(TStream, TObject)
  public:
@@ -45,6 +46,7 @@ class TStream : public TObject {
 
 // A stream over a block of memory that it reads and seeks; descendants decide where the
 // memory lives and how it grows.
+// Thread safety: one thread at a time.
 class TCustomMemoryStream : public TStream {
   KV_CLASS(TCustomMemoryStream, TStream)
  public:
@@ -72,6 +74,7 @@ class TCustomMemoryStream : public TStream {
 
 // A growable stream in memory. Writing past the end grows it; a gap left by seeking past the
 // end reads as zeros.
+// Thread safety: one thread at a time.
 class TMemoryStream : public TCustomMemoryStream {
   KV_CLASS(TMemoryStream, TCustomMemoryStream)
  public:
@@ -99,6 +102,7 @@ class TMemoryStream : public TCustomMemoryStream {
 };
 
 // A memory stream whose contents are a byte array.
+// Thread safety: one thread at a time.
 class TBytesStream : public TMemoryStream {
   KV_CLASS(TBytesStream, TMemoryStream)
  public:
@@ -109,6 +113,7 @@ class TBytesStream : public TMemoryStream {
 };
 
 // A bytes stream whose bytes are a text in an encoding.
+// Thread safety: one thread at a time.
 class TStringStream : public TBytesStream {
   KV_CLASS(TStringStream, TBytesStream)
  public:
@@ -152,6 +157,7 @@ inline constexpr uint16_t fmShareDenyNone = 0x0040;
 // the open modes open an existing file. Failures raise EFCreateError
 // "Cannot create file \"%s\". %s" or EFOpenError "Cannot open file \"%s\". %s" with the
 // operating system's error text. A directory cannot be opened as a file stream.
+// Thread safety: one thread at a time.
 class TFileStream : public TStream {
   KV_CLASS(TFileStream, TStream)
  public:

@@ -12,35 +12,11 @@
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/UpdateScope.h"
 
 namespace kv {
 
 namespace {
-
-// BeginUpdate/EndUpdate as a scope. The closing EndUpdate may fire OnChange, whose handler
-// may raise; that exception propagates unless the scope is already unwinding.
-class TUpdateScope {
- public:
-  explicit TUpdateScope(TStrings& Strings) : FStrings(Strings), FUncaught(std::uncaught_exceptions()) {
-    FStrings.BeginUpdate();
-  }
-  TUpdateScope(const TUpdateScope&) = delete;
-  TUpdateScope& operator=(const TUpdateScope&) = delete;
-  ~TUpdateScope() noexcept(false) {
-    if (std::uncaught_exceptions() > FUncaught) {
-      try {
-        FStrings.EndUpdate();
-      } catch (...) {
-      }
-      return;
-    }
-    FStrings.EndUpdate();
-  }
-
- private:
-  TStrings& FStrings;
-  int FUncaught;
-};
 
 bool IsBlank(Char C) { return C <= u' '; }
 
@@ -647,17 +623,11 @@ void TStrings::DefineProperties(TFiler* Filer) {
 }
 
 void TStrings::ReadData(TReader* Reader) {
-  BeginUpdate();
-  try {
-    Clear();
-    Reader->ReadListBegin();
-    while (!Reader->EndOfList()) Add(Reader->ReadString());
-    Reader->ReadListEnd();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope scope(*this);
+  Clear();
+  Reader->ReadListBegin();
+  while (!Reader->EndOfList()) Add(Reader->ReadString());
+  Reader->ReadListEnd();
 }
 
 void TStrings::WriteData(TWriter* Writer) {

@@ -25,6 +25,7 @@ class TEncoding;
 // How a sorted list treats a string it already holds.
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TStrings : public TPersistent {
   KV_CLASS(TStrings, TPersistent)
  public:
@@ -175,6 +176,7 @@ class TStrings : public TPersistent {
   TEncoding* FEncoding = nullptr;  // a standard encoding, never owned
 };
 
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TStringList : public TStrings {
   KV_CLASS(TStringList, TStrings)
  public:

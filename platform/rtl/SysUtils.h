@@ -9,6 +9,7 @@
 
 namespace kv {
 
+// Thread safety: a value, safe for concurrent readers; a change needs one thread at a time.
 struct TFormatSettings {
   Char DecimalSeparator = u'.';
   Char ThousandSeparator = u',';

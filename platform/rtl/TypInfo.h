@@ -23,7 +23,7 @@
 //       }
 //     };
 // The property's type follows from the getter: bool and enum class (enumerations; an enum
-// needs its names through Enum), integers up to 32 bits, 64-bit integers, float and double,
+// takes the names KV_ENUM_NAMES declared for it, or those given through Enum), integers up to 32 bits, 64-bit integers, float and double,
 // String, char16_t, TSet<E> (with the names of E) and pointers to TPersistent descendants
 // (class properties: the object is streamed in place).
 #pragma once
@@ -36,6 +36,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/rtl/EnumNames.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/Types.h"
 
@@ -68,26 +69,16 @@ enum class TTypeKind : uint8_t {
 
 enum class TFloatType : uint8_t { ftSingle, ftDouble };
 
-// The value names of an enumeration, in ordinal order. Tables refer to it: keep it static.
-struct TEnumTypeInfo {
-  const char16_t* Name;
-  std::span<const char16_t* const> Names;
-};
-
-// The names "False" and "True".
-const TEnumTypeInfo& BooleanTypeInfo();
-// The name of Value, or an empty string outside the enumeration.
-String GetEnumName(const TEnumTypeInfo& TypeInfo, Integer Value);
-// The value named Name (letters A to Z without case), or -1 when none has that name.
-Integer GetEnumValue(const TEnumTypeInfo& TypeInfo, StringView Name);
-
 namespace detail {
 template <class T>
 struct IsTSet : std::false_type {};
 template <class E, unsigned N>
-struct IsTSet<TSet<E, N>> : std::true_type {};
+struct IsTSet<TSet<E, N>> : std::true_type {
+  using Element = E;
+};
 }  // namespace detail
 
+// Thread safety: immutable once made, safe for concurrent readers.
 class TPropInfo {
  public:
   explicit TPropInfo(StringView Name) : FName(Name) {}
@@ -164,6 +155,7 @@ class TPropInfo {
 };
 
 // The published properties of a class, in declaration order (inherited ones first).
+// Thread safety: immutable once made, safe for concurrent readers.
 class TPropList {
  public:
   TPropList(std::initializer_list<TPropInfo> Props);
@@ -184,6 +176,7 @@ class TPropList {
 };
 
 // Implemented by the classes that publish properties.
+// Thread safety: holds no state; the implementing class's rule applies.
 class TPublishedProperties {
  public:
   virtual const TPropList& GetPropList() const = 0;
@@ -231,8 +224,14 @@ TPropInfo Property(StringView Name, G Getter, S Setter) {
       p.FMaxValue = 1;
     } else if constexpr (std::is_enum_v<V>) {
       p.FKind = TTypeKind::tkEnumeration;
+      if constexpr (HasEnumNames<V>) {
+        p.FEnumType = &EnumTypeInfo<V>();
+        p.FMaxValue = EnumCount<V>() - 1;
+      }
     } else if constexpr (detail::IsTSet<V>::value) {
       p.FKind = TTypeKind::tkSet;
+      if constexpr (HasEnumNames<typename detail::IsTSet<V>::Element>)
+        p.FEnumType = &EnumTypeInfo<typename detail::IsTSet<V>::Element>();
     } else if constexpr (std::is_same_v<V, char16_t>) {
       p.FKind = TTypeKind::tkWChar;
       p.FMaxValue = 0xFFFF;

@@ -30,6 +30,7 @@ String Utf8ToString(std::string_view s);
 std::string StringToUtf8(StringView s);
 
 // A set of enumeration values, as a word of bits indexed by the enumerator's value.
+// Thread safety: a value, safe for concurrent readers; a change needs one thread at a time.
 template <class E, unsigned N = 64>
 class TSet {
   static_assert(std::is_enum_v<E>, "TSet is a set of enumeration values");

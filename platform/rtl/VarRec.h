@@ -5,6 +5,7 @@
 
 namespace kv {
 
+// Thread safety: a value, safe for concurrent readers; a change needs one thread at a time.
 class TVarRec {
  public:
   enum class TKind { vkInteger, vkUnsigned, vkFloat, vkString, vkChar, vkPointer, vkBoolean };

@@ -45,6 +45,7 @@ class TXMLDocument;
 class TXMLNodeList;
 class TXMLNodeCollection;
 
+// Thread safety: one thread at a time, readers included (reads create and cache node objects).
 class TXMLNode : public TInterfacedObject, public virtual IXMLNode {
   KV_CLASS(TXMLNode, TInterfacedObject)
   KV_INTERFACES(TInterfacedObject, IXMLNode)
@@ -110,6 +111,7 @@ class TXMLNode : public TInterfacedObject, public virtual IXMLNode {
   std::unique_ptr<TXMLNodeList> FAttributeNodes;
 };
 
+// Thread safety: one thread at a time, readers included (reads create and cache node objects).
 class TXMLNodeCollection : public TXMLNode, public virtual IXMLNodeCollection {
   KV_CLASS(TXMLNodeCollection, TXMLNode)
   KV_INTERFACES(TXMLNode, IXMLNodeCollection)
@@ -155,6 +157,7 @@ I* TXMLNode::CreateCollection(TClass CollectionClass, const TGUID& ItemInterface
   return r;
 }
 
+// Thread safety: one thread at a time, readers included (reads create and cache node objects).
 class TXMLDocument : public TInterfacedObject, public virtual IXMLDocument {
   KV_CLASS(TXMLDocument, TInterfacedObject)
   KV_INTERFACES(TInterfacedObject, IXMLDocument)

@@ -12,6 +12,7 @@
 
 namespace kv {
 
+// Thread safety: one thread at a time, readers included (reads create and cache node objects).
 struct TXMLDocument::TState {
   std::unique_ptr<pugi::xml_document> Tree = std::make_unique<pugi::xml_document>();
   // Node objects of the tree's nodes and attributes, by their tree address.
@@ -23,6 +24,7 @@ struct TXMLDocument::TState {
 };
 
 // The children (or attributes) of a node as a live list.
+// Thread safety: one thread at a time, readers included (the list caches its items).
 class TXMLNodeList : public TInterfacedObject, public virtual IXMLNodeList {
   KV_CLASS(TXMLNodeList, TInterfacedObject)
   KV_INTERFACES(TInterfacedObject, IXMLNodeList)

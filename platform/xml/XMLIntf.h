@@ -40,6 +40,7 @@ using TXMLValue = std::optional<String>;
 struct IXMLNodeList;
 struct IXMLDocument;
 
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 struct IXMLNode : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{8D7E9D26-B3B5-4097-8467-3C2039075D16}");
 
@@ -81,6 +82,7 @@ struct IXMLNode : virtual IInterface {
 };
 
 // A live list over the children (or the attributes) of a node.
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 struct IXMLNodeList : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{A055B3D4-A43F-4F24-A743-C8D955D02DC8}");
 
@@ -100,6 +102,7 @@ struct IXMLNodeList : virtual IInterface {
 
 // A node whose items are the child elements of one tag (the item tag) of an element: either
 // its own element, or the element of the node that created it as a view.
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 struct IXMLNodeCollection : virtual IXMLNode {
   static constexpr TGUID IID = TGUID::Parse("{5A159ECF-864F-48AF-922D-D95B2626D514}");
 
@@ -112,6 +115,7 @@ struct IXMLNodeCollection : virtual IXMLNode {
   virtual Integer Remove(const TIntf<IXMLNode>& Node) = 0;
 };
 
+// Thread safety: that of the object that implements it (reference counting itself is atomic).
 struct IXMLDocument : virtual IInterface {
   static constexpr TGUID IID = TGUID::Parse("{78882188-81B6-459E-A795-390E1E5C42BA}");
 

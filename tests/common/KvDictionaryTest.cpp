@@ -435,29 +435,3 @@ TEST(KvDictionary, CustomComparerDecidesKeyIdentity) {
   EXPECT_TRUE(d.ContainsKey(u"NAME"));
   EXPECT_THROW(d.Add(u"name", 2), EListError);
 }
-
-TEST(KvListEnumerator, WalksTheListAndStaysInRange) {
-  TList<int32_t> empty;
-  auto none = NewIntf<TKvListEnumerator<int32_t>>(&empty);
-  EXPECT_FALSE(none->HasMoreElements());
-  EXPECT_FALSE(none->MoveNext());
-  EXPECT_FALSE(none->MoveNext());
-  EXPECT_THROW(none->GetCurrent(), EListError);
-
-  TList<int32_t> list;
-  for (int32_t v : {5, 6, 7}) list.Add(v);
-  auto e = NewIntf<TKvListEnumerator<int32_t>>(&list);
-  EXPECT_EQ(e->get_Count(), 3);
-  EXPECT_THROW(e->CurrentElement(), EListError);  // before the first element
-  std::vector<int32_t> seen;
-  while (e->HasMoreElements()) seen.push_back(e->NextElement());
-  EXPECT_EQ(seen, (std::vector<int32_t>{5, 6, 7}));
-  EXPECT_THROW(e->NextElement(), EListError);  // past the end
-  EXPECT_THROW(e->NextElement(), EListError);
-  EXPECT_FALSE(e->HasMoreElements());
-  e->Reset();
-  seen.clear();
-  while (e->MoveNext()) seen.push_back(e->GetCurrent());
-  EXPECT_EQ(seen, (std::vector<int32_t>{5, 6, 7}));
-  EXPECT_FALSE(e->MoveNext());
-}

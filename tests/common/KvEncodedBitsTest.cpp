@@ -95,12 +95,29 @@ struct TReference {
     int exp = 0;
     double f = std::frexp(std::fabs(Value), &exp);
     if (f == 0) exp = 0;
-    WriteUnsigned(start, e, 64, static_cast<uint64_t>(exp + bias - 1));
+    // The biased exponent saturates: above the field's largest, every bit is set; below 0,
+    // the fraction moves right at exponent 0, and a fraction with no bit left is a zero.
+    int64_t c = exp + bias - 1;
+    const int64_t maxC = static_cast<int64_t>(std::pow(2.0, e)) - 1;
+    bool all = false, under = false;
+    if (c > maxC) {
+      c = maxC;
+      all = true;
+    } else if (c < 0) {
+      f = std::ldexp(f, static_cast<int>(c));
+      c = 0;
+      under = true;
+    }
+    bool any = false;
     for (Integer i = e; i < l; ++i) {
       f *= 2;
-      B.SetBit(start + i, f >= 1);
+      const bool bit = all || f >= 1;
+      B.SetBit(start + i, bit);
+      any = any || bit;
       if (f >= 1) f -= 1;
     }
+    if (under && !any) c = bias > 0 ? bias - 1 : 0;
+    WriteUnsigned(start, e, 64, static_cast<uint64_t>(c));
   }
   String ReadText(Integer Offset, Integer Len) const {
     String s;
@@ -262,14 +279,24 @@ TEST(KvEncodedBits, FloatLayouts) {
       {16, true, 3.0, "0101110000000000", 3.0},
       // no exponent bits: twice the mantissa fraction
       {3, false, 1.0, "100", 1.0},
-      {3, false, 0.75, "110", 1.5},
+      {3, false, 0.5, "010", 0.5},
       // without a sign bit the magnitude is stored
       {32, false, -3.0, nullptr, 3.0},
       // 48 mantissa bits in a 64-bit field: 2^-52 is cut off
       {64, false, 1.0 + std::ldexp(1.0, -47) + std::ldexp(1.0, -52), nullptr, 1.0 + std::ldexp(1.0, -47)},
       {65, true, -1.0 - std::ldexp(1.0, -47), nullptr, -1.0 - std::ldexp(1.0, -47)},
-      // an exponent beyond the field wraps: 2^10 in 8 bits (E = 2, B = 2)
-      {8, false, 1024.0, nullptr, 0.25},
+      // an exponent above the field's saturates at the largest magnitude
+      {16, false, 1000.0, "1111111111111111", 255.9375},
+      {16, true, -1000.0, "1111111111111111", -15.99609375},
+      {8, false, 1024.0, "11111111", 3.9375},
+      {3, false, 4.0, "111", 1.75},
+      {16, false, 255.9375, "1111111111111111", 255.9375},
+      // below the field's exponents the mantissa moves right at exponent 0, then becomes zero
+      {16, false, std::ldexp(1.0, -9), "0000010000000000", std::ldexp(1.0, -9)},
+      {3, false, 0.75, "011", 0.75},
+      {3, false, 0.25, "001", 0.25},
+      {16, false, 1e-30, "1110000000000000", 0.0},
+      {16, true, -1e-30, "1110000000000000", 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "len " << c.Len << " signed " << c.Signed << " value " << c.Written);

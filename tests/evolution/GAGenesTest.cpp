@@ -308,3 +308,16 @@ TEST(GAGenes, ValuesInThePopulation) {
   auto loose = NewGenes();
   EXPECT_THROW(NewGene(loose.get(), TGeneType::gtInteger, 4)->GetAsInteger(0), EInvalidOperation);
 }
+
+TEST(GAGenes, FloatGeneBeyondItsLayoutSaturates) {
+  auto genes = NewGenes();
+  TKvGABits bits;
+  TKvGAGene* real = NewGene(genes.get(), TGeneType::gtFloat, 16);
+  // 16 bits hold at most (1 - 2^-12) * 2^8: a larger value gives that, not a wrapped exponent.
+  real->SetGeneAsDouble(&bits, 1000);
+  EXPECT_EQ(real->GeneAsDouble(&bits), 255.9375);
+  real->SetGeneAsFloat(&bits, 1e-30f);
+  EXPECT_EQ(real->GeneAsFloat(&bits), 0.0f);
+  real->SetGeneAsDouble(&bits, 3.25);
+  EXPECT_EQ(real->GeneAsDouble(&bits), 3.25);
+}

@@ -1,6 +1,6 @@
-// What the document bindings share: the value kinds with their text forms and read rules,
-// access to value elements, text elements, attributes and structured children, and the
-// Get, Load and New functions of a document root.
+// Value binding for the XML data-binding classes: the value kinds with their text forms and
+// read rules, access to value elements, text elements, attributes and structured children,
+// and the Get, Load and New functions of a document root.
 //
 // Value kinds, by C++ type:
 //   Integer   decimal text; read as a 32-bit integer

@@ -1,10 +1,11 @@
-#include "evolution/documents/KvXMLBinding.h"
+#include "platform/xml/XMLBinding.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace kv {
@@ -12,16 +13,6 @@ namespace kv {
 namespace {
 
 constexpr char16_t SInvalidBoolean[] = u"'%s' is not a valid boolean value";
-
-bool SameAscii(StringView Text, StringView LowerWord) {
-  if (Text.size() != LowerWord.size()) return false;
-  for (size_t i = 0; i < Text.size(); ++i) {
-    Char c = Text[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<Char>(c + 32);
-    if (c != LowerWord[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -77,7 +68,7 @@ Single FromXML<Single>(StringView Text) {
 
 template <>
 bool FromXML<bool>(StringView Text) {
-  return SameAscii(Text, u"true");
+  return SameText(Text, u"true");
 }
 
 template <>
@@ -86,8 +77,8 @@ String FromXML<String>(StringView Text) {
 }
 
 bool XMLListToBoolean(StringView Text) {
-  if (SameAscii(Text, u"true")) return true;
-  if (SameAscii(Text, u"false")) return false;
+  if (SameText(Text, u"true")) return true;
+  if (SameText(Text, u"false")) return false;
   int64_t n;
   if (TryStrToInt64(Text, n)) return n != 0;
   double d;

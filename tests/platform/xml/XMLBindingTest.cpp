@@ -1,0 +1,93 @@
+#include "platform/xml/XMLBinding.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/SysUtils.h"
+
+using namespace kv;
+
+namespace {
+
+// Pins the process's decimal separator for one test.
+struct TCommaDecimals {
+  TFormatSettings Saved = FormatSettings();
+  TCommaDecimals() {
+    TFormatSettings fs = Saved;
+    fs.DecimalSeparator = u',';
+    fs.ThousandSeparator = u'.';
+    SetFormatSettings(fs);
+  }
+  ~TCommaDecimals() { SetFormatSettings(Saved); }
+};
+
+}  // namespace
+
+TEST(XMLValueKinds, IntegerTextRules) {
+  // Unsigned values keep the low 32 bits of a 64-bit integer, bytes the low 8 of a 32-bit one.
+  const std::pair<const char16_t*, Cardinal> unsignedCases[] = {
+      {u"0", 0u}, {u"4294967295", 4294967295u}, {u"4294967296", 0u}, {u"-1", 4294967295u}};
+  for (const auto& [text, value] : unsignedCases) EXPECT_EQ(FromXML<Cardinal>(text), value) << StringToUtf8(text);
+  const std::pair<const char16_t*, Byte> byteCases[] = {{u"255", 255}, {u"256", 0}, {u"300", 44}, {u"-1", 255}};
+  for (const auto& [text, value] : byteCases) EXPECT_EQ(FromXML<Byte>(text), value) << StringToUtf8(text);
+  EXPECT_THROW(FromXML<Byte>(u"4294967296"), EConvertError);  // not a 32-bit integer
+  try {
+    FromXML<Integer>(u"12x");
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), u"'12x' is not a valid integer value");
+  }
+  EXPECT_THROW(FromXML<Integer>(u"2147483648"), EConvertError);
+  EXPECT_EQ(ToXML(Cardinal{4294967295u}), u"4294967295");
+  EXPECT_EQ(ToXML(Byte{255}), u"255");
+}
+
+TEST(XMLValueKinds, BooleanTextRules) {
+  for (const char16_t* text : {u"true", u"TRUE", u"True", u"tRuE"}) EXPECT_TRUE(FromXML<bool>(text));
+  for (const char16_t* text : {u"1", u"", u"yes", u" true", u"false", u"-1"}) EXPECT_FALSE(FromXML<bool>(text));
+  EXPECT_TRUE(FromXML<bool>(ToXML(true)));
+  EXPECT_FALSE(FromXML<bool>(ToXML(false)));
+
+  // The value lists use the general conversion, which also takes numbers.
+  EXPECT_TRUE(XMLListToBoolean(ToXML(true)));
+  EXPECT_FALSE(XMLListToBoolean(ToXML(false)));
+  EXPECT_TRUE(XMLListToBoolean(u"-1"));
+  EXPECT_FALSE(XMLListToBoolean(u"0"));
+  EXPECT_THROW(XMLListToBoolean(u"yes"), EConvertError);
+}
+
+TEST(XMLValueKinds, FloatsRoundTripWithAPointWhateverTheNumberSettings) {
+  TCommaDecimals comma;
+  const double doubles[] = {0.1,
+                            -0.0,
+                            1.0 / 3,
+                            123456789.125,
+                            1e21,
+                            1e-300,
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::max(),
+                            -std::numeric_limits<double>::max()};
+  for (double d : doubles) {
+    const String text = ToXML(d);
+    EXPECT_EQ(text.find(u','), String::npos) << StringToUtf8(text);
+    const double back = FromXML<Double>(text);
+    EXPECT_EQ(back, d) << StringToUtf8(text);
+    EXPECT_EQ(std::signbit(back), std::signbit(d));
+  }
+  EXPECT_EQ(ToXML(0.5), u"0.5");
+  // A single is written widened to double and narrowed back when read.
+  for (float f : {0.02f, 0.98f, std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min()})
+    EXPECT_EQ(FromXML<Single>(ToXML(f)), f);
+  EXPECT_EQ(ToXML(0.02f), u"0.019999999552965164");
+
+  for (const char16_t* text : {u"nan", u"NaN", u"inf", u"-inf", u"Infinity", u"1e999", u"0,5", u""})
+    EXPECT_THROW(FromXML<Double>(text), EConvertError) << StringToUtf8(text);
+  EXPECT_THROW(FromXML<Single>(u"1e300"), EConvertError);
+  // What a writer produces for a non-finite value is refused when read.
+  EXPECT_THROW(FromXML<Double>(ToXML(std::numeric_limits<double>::quiet_NaN())), EConvertError);
+  EXPECT_THROW(FromXML<Double>(ToXML(-std::numeric_limits<double>::infinity())), EConvertError);
+}
