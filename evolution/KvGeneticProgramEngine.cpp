@@ -144,7 +144,7 @@ void TKvGPInstruction<T>::SaveToXML(const TIntf<IXMLGPInstructions>& Instruction
 template <class T>
 const TPropList& TKvGPInstruction<T>::GetPropList() const {
   using C = TKvGPInstruction<T>;
-  static const TEnumTypeInfo operations{u"TGPGeneticInstruction", TKvEnumNames<TGPGeneticInstruction>::Names};
+  static const TEnumTypeInfo& operations = TEnumNames<TGPGeneticInstruction>::Info;
   static const TPropList props({
       Property<C>(u"Arity", &C::GetArity, &C::SetArity).Default(0),
       Property<C>(u"Name", &C::GetName, &C::SetName).Default(u""),
