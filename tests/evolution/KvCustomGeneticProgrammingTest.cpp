@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "GPComponentKit.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Parallel.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/Random.h"
 
 using namespace kv;
@@ -207,4 +209,39 @@ TEST(KvCustomGeneticProgramming, ParallelEvolveGivesTheSamePopulationOnAnyNumber
   const std::vector<String> reference = ParallelPrograms(1, 5);
   ASSERT_EQ(reference.size(), 24u);
   for (int threads : {2, 8}) EXPECT_EQ(ParallelPrograms(threads, 5), reference) << threads << " threads";
+}
+
+TEST(KvCustomGeneticProgramming, FloatSettingsInFormStreams) {
+  auto names = [](TComponent* C) {
+    TMemoryStream s;
+    WriteComponent(&s, C);
+    s.SetPosition(0);
+    TReader r(&s);
+    r.ReadSignature();
+    r.ReadStr();
+    r.ReadStr();
+    std::vector<String> out;
+    while (!r.EndOfList()) {
+      out.push_back(r.ReadStr());
+      r.ReadFloat();
+    }
+    return out;
+  };
+  auto a = New<TTestGP>(nullptr);
+  // All defaults: of the floats only the crossover probability (0.9, not the base's 0.98).
+  EXPECT_EQ(names(a.get()), std::vector<String>{u"CrossoverProbability"});
+  a->SetTarpeianProbability(0.5);
+  a->SetParsimonyCoefficient(2);
+  // The base's settings are restored through published properties, which this bare
+  // component has none of: keep them at their defaults here.
+  a->SetCrossoverProbability(0.98);
+  EXPECT_EQ(names(a.get()), (std::vector<String>{u"ParsimonyCoefficient", u"TarpeianProbability"}));
+  TMemoryStream form;
+  WriteComponent(&form, a.get());
+  form.SetPosition(0);
+  auto b = New<TTestGP>(nullptr);
+  ReadComponent(&form, b.get());
+  EXPECT_EQ(b->GetTarpeianProbability(), 0.5);
+  EXPECT_EQ(b->GetParsimonyCoefficient(), 2.0);
+  EXPECT_EQ(b->GetSelectionNonTerminalsProbability(), 0.9);
 }
