@@ -120,12 +120,12 @@ void TKvCustomGeneticProgramming<T>::RebindTrees(const TKvCustomGeneticProgrammi
 template <class T>
 void TKvCustomGeneticProgramming<T>::AssignAll(TPersistent* Source) {
   Assign(Source);
-  if (auto* source = dynamic_cast<TKvCustomGeneticProgramming*>(Source)) {
-    if (source == this) return;
-    FInstructions->AssignAll(source->FInstructions.get());
-    // The set was cleared and copied again: rebind what Assign rebound.
-    RebindTrees(source);
-  }
+  auto* source = dynamic_cast<TKvCustomGeneticProgramming*>(Source);
+  if (!source || source == this) return;
+  // Assign made the set a copy of the source's; its instructions now take the handlers too.
+  // Clearing and copying the set again would empty the populations just copied.
+  const Integer count = std::min(source->FInstructions->GetCount(), FInstructions->GetCount());
+  for (Integer i = 0; i < count; ++i) FInstructions->GetItem(i)->AssignEvents(source->FInstructions->GetItem(i));
 }
 
 // ---- Instruction bookkeeping --------------------------------------------------------------

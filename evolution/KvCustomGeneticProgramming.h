@@ -68,7 +68,7 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   void InstructionUpdate(TInstruction* Item) override;
   void InstructionNotify(TInstruction* Item, TCollectionNotification Action) override;
   void InstructionOperationUpdate(TInstruction* Item) override;
-  // Assign, then the instructions' event handlers too.
+  // Assign, then the instructions' event handlers too; the copied populations stay.
   virtual void AssignAll(TPersistent* Source);
   // The number of distinct programs of up to Level + 1 levels.
   virtual double SearchSpaceSize(Cardinal Level);

@@ -133,3 +133,28 @@ TEST_F(GPIndividualFixture, SaveEvaluatesFitnessAndLoadDoesNotRestoreIt) {
   EXPECT_THROW(gp->GetPopulation()->LoadFromXML(pop), EGPException);
   EXPECT_EQ(gp->GetPopulation()->GetCount(), 1);
 }
+
+TEST_F(GPIndividualFixture, AFailedGraftStillLeavesAnUpToDateNodeList) {
+  TInd* ind = gp->GetPopulation()->Add();
+  ind->AssignDNA(Fab());
+  TNode* root = ind->GetDNA();
+  std::unique_ptr<TNode> a(root->GetChild(0));  // detached by the graft; the test owns it then
+  // A node cannot become the child of its own descendant: the graft raises after cutting a.
+  EXPECT_THROW(ind->Graft(a.get(), root), EGPException);
+  EXPECT_EQ(a->GetParent(), nullptr);
+  EXPECT_EQ(ind->GetFlattenedDNA(), (std::vector<TNode*>{root, root->GetChild(0)}));
+  EXPECT_EQ(Text(ind), u"(f b)");
+}
+
+TEST_F(GPIndividualFixture, SelectNodeFiltersByInstructionKind) {
+  auto* k = Add(*gp, u"k", gpConstant);
+  TInd* ind = gp->GetPopulation()->Add();
+  TNode* root = Fab();
+  gp->CreateNode(k, root);
+  ind->AssignDNA(root);
+  // Only the constant qualifies: one index draw, one real past 0.9.
+  TScriptedRandom script{TScriptedRandom::TDraw(0), 0.95};
+  TRandomScope scope(script);
+  EXPECT_EQ(ind->SelectNode(0.9, TGPGeneticInstructions{gpConstant}), root->GetChild(2));
+  EXPECT_EQ(script.Used(), 2u);
+}
