@@ -197,8 +197,10 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
     TKvCustomGeneticComponent::DoStartEvolve();
     ResetProgramStats();
   }
-  // The program statistics first, on this thread, so the parallel fitness loop only reads them.
+  // The program statistics of the bred population first, on this thread, so the parallel
+  // fitness loop only reads them.
   void DoParallelCalculateFitnessStatistics() override {
+    ResetProgramStats();
     Stats();
     TKvCustomGeneticComponent::DoParallelCalculateFitnessStatistics();
   }

@@ -245,3 +245,27 @@ TEST(KvCustomGeneticProgramming, FloatSettingsInFormStreams) {
   EXPECT_EQ(b->GetParsimonyCoefficient(), 2.0);
   EXPECT_EQ(b->GetSelectionNonTerminalsProbability(), 0.9);
 }
+
+TEST(KvCustomGeneticProgramming, InitialisationErrorsAndEdgeCases) {
+  auto gp = New<TTestGP>(nullptr);
+  int initialised = 0;
+  auto* x = Add(*gp, u"x", gpVariable);
+  x->SetOnInitialize([&initialised](TObject*) { ++initialised; });
+  // No individuals: every instruction is initialised, nothing is built.
+  EXPECT_EQ(gp->InitializePrograms(), 0);
+  EXPECT_EQ(initialised, 1);
+  // No functions: a full tree of more than one level cannot be built; the individual keeps
+  // its old tree.
+  gp->GetPopulation()->Add();
+  gp->SetInitializationDepth(3);
+  EXPECT_THROW(gp->InitializePrograms(), EGPException);
+  EXPECT_EQ(gp->GetPopulation()->GetItem(0)->GetDNA()->GetInstruction(), nullptr);
+  // Depth 1 still builds two levels: the budget is at least 2.
+  Add(*gp, u"neg", gpFunction, 1);
+  gp->GetPopulation()->Add();
+  gp->SetInitializationDepth(1);
+  gp->SetInitialDuplicatesRetries(0);
+  gp->InitializePrograms();
+  EXPECT_EQ(gp->GetPopulation()->GetItem(0)->GetDNA()->Size(), 2);
+  EXPECT_EQ(gp->GetMaxProgramSize(), 2);
+}
