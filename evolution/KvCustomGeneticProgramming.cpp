@@ -208,8 +208,9 @@ TKvGPInstruction<T>* TKvCustomGeneticProgramming<T>::GetSimilarInstruction(const
       if (item->GetOperation() == Instruction->GetOperation() && item->GetArity() == Instruction->GetArity())
         candidates.push_back(item);
     }
-  // An instruction with no counterpart here (nil, or from another set) stays as it is.
-  if (candidates.empty()) return const_cast<TInstruction*>(Instruction);
+  // Only an instruction from another set (or nil) has no counterpart here: a node built on it
+  // would refer to an instruction this component does not own.
+  if (candidates.empty()) throw EGPException(String(SNoInstructionsFound));
   return candidates[static_cast<size_t>(Random(static_cast<Integer>(candidates.size())))];
 }
 

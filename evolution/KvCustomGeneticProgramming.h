@@ -95,8 +95,8 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   TNode* DoInitializeFull(TNode* Parent, Integer Index, Integer Depth) { return BuildTree(Parent, Index, Depth, false); }
   // A tree of at most Depth levels that stops wherever a terminal is drawn.
   TNode* DoInitializeGrow(TNode* Parent, Integer Index, Integer Depth) { return BuildTree(Parent, Index, Depth, true); }
-  // A uniformly drawn instruction of Instruction's kind and arity ("No nodes found" for an
-  // empty set; Instruction itself when the set holds no such instruction).
+  // A uniformly drawn instruction of Instruction's kind and arity; EGPException "No nodes
+  // found" for an empty set and for an instruction this set has no counterpart of.
   TInstruction* GetSimilarInstruction(const TInstruction* Instruction);
 
   // ---- Properties ----

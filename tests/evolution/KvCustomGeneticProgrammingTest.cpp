@@ -78,6 +78,17 @@ TEST(KvCustomGeneticProgramming, FactoriesSimilarInstructionAndSearchSpace) {
   std::unique_ptr<TKvGPNode<TGAFloat>> node(gp->CreateNode(f2, nullptr));
   std::unique_ptr<TKvGPNode<TGAFloat>> similar(gp->GetNode(nullptr, node.get(), 0));
   EXPECT_EQ(similar->GetInstruction(), f2);
+  // Two functions of arity 2: the draw picks among them, in set order.
+  auto* g2 = Add(*gp, u"g2", gpFunction, 2);
+  {
+    TScriptedRandom script{TScriptedRandom::TDraw(1)};
+    TRandomScope scope(script);
+    EXPECT_EQ(gp->GetSimilarInstruction(f2), g2);
+  }
+  // An instruction of another set has no counterpart here.
+  auto other = New<TTestGP>(nullptr);
+  auto* foreign = Add(*other, u"c", gpConstant);
+  EXPECT_THROW(gp->GetSimilarInstruction(foreign), EGPException);
 }
 
 TEST(KvCustomGeneticProgramming, StatisticsDescribeTheCurrentPopulation) {
