@@ -271,7 +271,13 @@ void TKvGPNode<T>::SetParent(TKvGPNode* Value) {
   FParent = nullptr;
   if (old) old->ExtractChild(this);
   FParent = Value;
-  if (Value) Value->AddChild(this);
+  if (!Value) return;
+  try {
+    Value->AddChild(this);
+  } catch (...) {
+    FParent = nullptr;  // refused (a cycle, a full binary node): the node stays detached
+    throw;
+  }
 }
 
 template <class T>
