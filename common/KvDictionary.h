@@ -331,6 +331,24 @@ class TKvDictionary : public TKvEnumerable<TPair<TKey, TValue>> {
 
   bool ContainsKey(const TKey& Key) const { return GetBucketIndex(Key, Hash(Key)) >= 0; }
 
+  // The hash code the default comparer files Key under. Callers that look the same key up
+  // over and over (a program's variable, once per fitness case) compute it once and pass it
+  // to FindValue.
+  static int32_t DefaultKeyHash(const TKey& Key)
+    requires HasDefaultHash<TKey>
+  {
+    return NormalizeHash(DefaultHash(Key));
+  }
+
+  // The value stored under Key, or nil when absent; HashCode is DefaultKeyHash(Key). A
+  // dictionary with a comparer of its own hashes Key itself. The pointer stays valid until the
+  // dictionary changes. No allocation, no copy of the value.
+  const TValue* FindValue(const TKey& Key, int32_t HashCode) const {
+    if (FComparer) HashCode = Hash(Key);
+    const int32_t index = GetBucketIndex(Key, HashCode);
+    return index >= 0 ? &FItems[static_cast<size_t>(index)].Value : nullptr;
+  }
+
   // Scans the slots with the default equality of TValue.
   bool ContainsValue(const TValue& Value) const {
     for (const TItem& item : FItems)
@@ -431,7 +449,11 @@ class TKvDictionary : public TKvEnumerable<TPair<TKey, TValue>> {
       h = FComparer ? FComparer->GetHashCode(Key) : DefaultHash(Key);
     else
       h = FComparer->GetHashCode(Key);
-    // Computed unsigned: 0x7FFFFFFF + 1 must wrap to 0, not overflow.
+    return NormalizeHash(h);
+  }
+
+  // Occupied slots hold 0..INT32_MAX; computed unsigned, since 0x7FFFFFFF + 1 must wrap to 0.
+  static int32_t NormalizeHash(int32_t h) {
     return static_cast<int32_t>(((static_cast<uint32_t>(h) & 0x7FFFFFFFu) + 1u) & 0x7FFFFFFFu);
   }
 

@@ -114,10 +114,19 @@ concept HasDefaultHash =
 // found again. Interface references compare by identity.
 template <class T>
 bool DefaultEquals(const T& Left, const T& Right) {
-  if constexpr (std::is_floating_point_v<T>)
+  if constexpr (std::is_floating_point_v<T>) {
     return Left == Right || (Left != Left && Right != Right);
-  else
+  } else if constexpr (detail::StringLike<T>) {
+    // Inline: keys are mostly short names, where a library compare call costs more than the
+    // comparison.
+    const StringView l(Left), r(Right);
+    if (l.size() != r.size()) return false;
+    for (size_t i = 0; i < l.size(); ++i)
+      if (l[i] != r[i]) return false;
+    return true;
+  } else {
     return Left == Right;
+  }
 }
 
 // Hash of the default comparer: equal values (as DefaultEquals sees them) give equal codes.
