@@ -7,7 +7,7 @@
 #   ./dev.sh demo     build and run the demo program
 #   ./dev.sh bench    build and run the benchmarks
 #   ./dev.sh peers    OneMax side by side with GAlib and DEAP (bench/peers/run.sh)
-#   ./dev.sh fuzz [s] fuzz the XML loader for s seconds (clang + libFuzzer; default 60)
+#   ./dev.sh fuzz [s] fuzz the XML loader, then the regular expressions, s seconds each (clang + libFuzzer; default 60)
 set -euo pipefail
 cd "$(dirname "$0")"
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
@@ -68,6 +68,6 @@ case "${1:-test}" in
     for b in build/release/bench/bench_*; do [ -x "$b" ] && "$b" "${@:2}"; done
     ;;
   peers) setup; bench/peers/run.sh ;;
-  fuzz) PACKAGES+=(clang libclang-rt-14-dev); setup; fuzz/run.sh "${2:-60}" ;;
+  fuzz) PACKAGES+=(clang libclang-rt-14-dev); setup; fuzz/run.sh "${2:-60}"; fuzz/run_regex.sh "${2:-60}" ;;
   *) echo "usage: $0 {setup|build|test|tsan|demo|bench|peers|fuzz}"; exit 2 ;;
 esac
