@@ -76,8 +76,8 @@ BENCHMARK(KvLiteral)->Unit(benchmark::kMillisecond);
 BENCHMARK(StdLiteral)->Unit(benchmark::kMillisecond);
 BENCHMARK(KvClass)->Unit(benchmark::kMillisecond);
 BENCHMARK(StdClass)->Unit(benchmark::kMillisecond);
-BENCHMARK(KvPathological)->Arg(1 << 20)->Arg(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(StdPathological)->Arg(16)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(KvPathological)->Arg(1 << 20)->Arg(14)->Unit(benchmark::kMillisecond);
+BENCHMARK(StdPathological)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
