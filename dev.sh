@@ -9,7 +9,8 @@
 #   ./dev.sh bench    build and run the benchmarks
 #   ./dev.sh peers    OneMax side by side with GAlib and DEAP (bench/peers/run.sh)
 #   ./dev.sh fuzz [s] [t]  fuzz the loaders for s seconds each (clang + libFuzzer; default 60;
-#                     targets t: fuzz_xml_load fuzz_ga_document fuzz_ga_form fuzz_string_list)
+#                     targets t: fuzz_xml_load fuzz_ga_document fuzz_ga_form fuzz_string_list),
+#                     then the regular expressions (fuzz_regex) when no target is named
 set -euo pipefail
 cd "$(dirname "$0")"
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
@@ -84,6 +85,10 @@ case "${1:-test}" in
     for b in build/release/bench/bench_*; do [ -x "$b" ] && "$b" "${@:2}"; done
     ;;
   peers) setup; bench/peers/run.sh ;;
-  fuzz) PACKAGES+=(clang libclang-rt-14-dev); setup; fuzz/run.sh "${2:-60}" "${@:3}" ;;
+  fuzz)
+    PACKAGES+=(clang libclang-rt-14-dev); setup
+    fuzz/run.sh "${2:-60}" "${@:3}"
+    [ $# -gt 2 ] || fuzz/run_regex.sh "${2:-60}"
+    ;;
   *) echo "usage: $0 {setup|build|test|tsan|demo|bench|peers|fuzz}"; exit 2 ;;
 esac

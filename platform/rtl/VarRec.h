@@ -46,3 +46,57 @@ class TVarRec {
 };
 
 }  // namespace kv
+
+namespace kv {
+
+class TObject;
+class TMetaClass;
+class Variant;
+struct IInterface;
+
+// The kinds an element of a variadic argument list can carry, in their fixed order (0 to 17).
+enum class TVarRecType : uint8_t {
+  vtInteger, vtBoolean, vtChar, vtFloat, vtString, vtPointer, vtPChar, vtObject, vtClass,
+  vtWideChar, vtPWideChar, vtAnsiString, vtCurrency, vtVariant, vtInterface, vtWideString,
+  vtInt64, vtUnicodeString
+};
+
+// One element of a variadic argument list as the platform lays it out: an 8-byte payload and
+// then the kind tag. Texts, variants and 64-bit integers are referenced, not held: the record
+// is valid only while what it points to lives. (Format's own argument is TVarRec above.)
+// Thread-safety: a value.
+struct TVarRecord {
+  union {
+    int32_t VInteger;
+    bool VBoolean;
+    char VChar;            // an 8-bit character code
+    double VFloat;         // vtFloat and vtCurrency: the amount itself
+    const std::string* VString;      // vtString: an 8-bit string held elsewhere
+    void* VPointer;
+    const char* VPChar;              // vtPChar: a zero-terminated 8-bit text
+    TObject* VObject;
+    const TMetaClass* VClass;
+    char16_t VWideChar;
+    const char16_t* VPWideChar;
+    const String* VAnsiString;       // vtAnsiString: a text held elsewhere
+    const Variant* VVariant;
+    IInterface* VInterface;          // not counted by the record
+    const String* VWideString;
+    const int64_t* VInt64;
+    const String* VUnicodeString;
+    uint64_t VBits;                  // the whole payload
+  };
+  TVarRecType VType = TVarRecType::vtInteger;
+
+  TVarRecord() : VBits(0) {}
+  static TVarRecord Integer(int32_t V) { TVarRecord r; r.VInteger = V; r.VType = TVarRecType::vtInteger; return r; }
+  static TVarRecord Boolean(bool V) { TVarRecord r; r.VBoolean = V; r.VType = TVarRecType::vtBoolean; return r; }
+  static TVarRecord Float(double V) { TVarRecord r; r.VFloat = V; r.VType = TVarRecType::vtFloat; return r; }
+  static TVarRecord Int64(const int64_t& V) { TVarRecord r; r.VInt64 = &V; r.VType = TVarRecType::vtInt64; return r; }
+  static TVarRecord UnicodeString(const String& V) {
+    TVarRecord r; r.VUnicodeString = &V; r.VType = TVarRecType::vtUnicodeString; return r;
+  }
+  static TVarRecord Of(TVarRecType Kind, uint64_t Bits) { TVarRecord r; r.VBits = Bits; r.VType = Kind; return r; }
+};
+
+}  // namespace kv

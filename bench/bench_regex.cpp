@@ -1,0 +1,84 @@
+// The regular-expression matcher on 1 MB of text against std::regex (ECMAScript, searching for
+// the first match) for three patterns where both give the same answer: a literal near the end,
+// a class with repetition at the end, and (a*)*b on a run of a's with no b, where a
+// backtracking engine takes time exponential in the run's length. std::regex is measured on a
+// shorter run for the last pattern (its time per character grows with the run) and the size is
+// in the benchmark's name.
+#include <benchmark/benchmark.h>
+
+#include <regex>
+#include <string>
+
+#include "common/text/GRegularExpression.h"
+
+namespace {
+
+constexpr size_t kTextSize = 1 << 20;
+
+std::string Filler() {
+  std::string text;
+  text.reserve(kTextSize);
+  const char* words = "the quick brown fox jumps over the lazy dog ";
+  while (text.size() < kTextSize - 16) text += words;
+  return text;
+}
+
+const std::string& LiteralText() {
+  static const std::string text = Filler() + "needle";
+  return text;
+}
+const std::string& ClassText() {
+  static const std::string text = Filler() + "4711";
+  return text;
+}
+
+void KvLiteral(benchmark::State& state) {
+  kv::TGRegularExpression rx("needle");
+  int32_t len = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(rx.Match(LiteralText(), len, false));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(LiteralText().size()));
+}
+void StdLiteral(benchmark::State& state) {
+  const std::regex rx("needle");
+  std::smatch m;
+  for (auto _ : state) benchmark::DoNotOptimize(std::regex_search(LiteralText(), m, rx));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(LiteralText().size()));
+}
+// Shortest match: [0-9]+ reports one digit, and so does [0-9] in std::regex.
+void KvClass(benchmark::State& state) {
+  kv::TGRegularExpression rx("[0-9]+");
+  int32_t len = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(rx.Match(ClassText(), len, false));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(ClassText().size()));
+}
+void StdClass(benchmark::State& state) {
+  const std::regex rx("[0-9]");
+  std::smatch m;
+  for (auto _ : state) benchmark::DoNotOptimize(std::regex_search(ClassText(), m, rx));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(ClassText().size()));
+}
+void KvPathological(benchmark::State& state) {
+  const std::string text(static_cast<size_t>(state.range(0)), 'a');
+  kv::TGRegularExpression rx("(a*)*b");
+  int32_t len = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(rx.Match(text, len, false));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+void StdPathological(benchmark::State& state) {
+  const std::string text(static_cast<size_t>(state.range(0)), 'a');
+  const std::regex rx("(a*)*b");
+  std::smatch m;
+  for (auto _ : state) benchmark::DoNotOptimize(std::regex_search(text, m, rx));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+BENCHMARK(KvLiteral)->Unit(benchmark::kMillisecond);
+BENCHMARK(StdLiteral)->Unit(benchmark::kMillisecond);
+BENCHMARK(KvClass)->Unit(benchmark::kMillisecond);
+BENCHMARK(StdClass)->Unit(benchmark::kMillisecond);
+BENCHMARK(KvPathological)->Arg(1 << 20)->Arg(14)->Unit(benchmark::kMillisecond);
+BENCHMARK(StdPathological)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

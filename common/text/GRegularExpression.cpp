@@ -1,0 +1,550 @@
+#include "common/text/GRegularExpression.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "platform/rtl/Random.h"
+
+namespace kv {
+
+namespace {
+
+constexpr const char16_t* SMissingCloseParentheses = u"Missing Close Parentheses";
+constexpr const char16_t* SMissingCloseBracket = u"Missing Close Bracket";
+constexpr const char16_t* SUnexpectedEnd = u"Unexpected end of regular expression";
+constexpr const char16_t* SUnexpectedMeta = u"Unexpected meta character found";
+constexpr const char16_t* SNestedTooDeeply = u"Groups nested too deeply";
+
+// The platform's 8-bit upper-case routine: only a to z change.
+inline char UpCase(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
+
+void ReplaceAll(std::string& S, const std::string& From, const std::string& To) {
+  std::string out;
+  out.reserve(S.size());
+  size_t i = 0;
+  while (i < S.size()) {
+    if (S.compare(i, From.size(), From) == 0) {
+      out += To;
+      i += From.size();
+    } else {
+      out += S[i++];
+    }
+  }
+  S = std::move(out);
+}
+
+}  // namespace
+
+bool IsMetaCharacter(char C) {
+  for (const char* p = MetaCharacters; *p; ++p)
+    if (*p == C) return true;
+  return false;
+}
+
+// Recursive descent over the working copy of the expression, appending states to the owner's
+// array. Concatenation and alternation are loops (they build the same states as the grammar's
+// right recursion); only groups recurse, up to MaxGroupDepth.
+class TGRegularExpression::TParser {
+ public:
+  TParser(TGRegularExpression& Owner, std::string Work) : R(Owner), W(std::move(Work)) {}
+
+  void Run() {
+    I = R.FAnchorStart ? 2 : 1;
+    R.FStartState = static_cast<int32_t>(Alternation());
+    if (!AtEnd() && Cur() == '$' && I == W.size()) {
+      R.FAnchorEnd = true;
+      ++I;
+    }
+    R.FIndex = static_cast<int32_t>(std::min<size_t>(I, std::numeric_limits<int32_t>::max()));
+    Add(TRegExMatchType::reTerminal, 0, nullptr, -1, -1, false);
+  }
+
+ private:
+  bool AtEnd() const { return I > W.size(); }
+  // Reading past the last character yields code 0.
+  char Cur() const { return AtEnd() ? '\0' : W[I - 1]; }
+  char Fold(char C) const { return R.FCaseSensitive ? C : UpCase(C); }
+
+  intptr_t Add(TRegExMatchType Type, char C, const TCharSet* Set, intptr_t Next1, intptr_t Next2, bool Follow) {
+    TRegExState s;
+    const intptr_t index = static_cast<intptr_t>(R.FStates.size());
+    s.MatchType = Type;
+    s.NextState1 = Follow ? index + 1 : Next1;
+    s.NextState2 = Next2;
+    if (Type == TRegExMatchType::reChar) s.Character = C;
+    if (Set) s.CharSet = *Set;
+    R.FStates.push_back(s);
+    return index;
+  }
+  intptr_t NextIndex() const { return static_cast<intptr_t>(R.FStates.size()); }
+
+  intptr_t Alternation() {
+    std::vector<std::pair<intptr_t, intptr_t>> choices;  // (placeholder, choice) per '|'
+    intptr_t entry = Term();
+    while (!AtEnd() && Cur() == '|') {
+      const intptr_t p = Add(TRegExMatchType::reNone, 0, nullptr, -1, -1, false);
+      const intptr_t c = Add(TRegExMatchType::reNone, 0, nullptr, entry, -1, false);
+      choices.emplace_back(p, c);
+      ++I;
+      entry = Term();
+    }
+    // Close the choices from the innermost out: each choice's second branch is the rest of
+    // the alternation, each placeholder leads past the whole alternation.
+    const intptr_t after = NextIndex();
+    for (auto it = choices.rbegin(); it != choices.rend(); ++it) {
+      R.FStates[static_cast<size_t>(it->second)].NextState2 = entry;
+      R.FStates[static_cast<size_t>(it->first)].NextState1 = after;
+      entry = it->second;
+    }
+    return entry;
+  }
+
+  bool TermContinues() const {
+    if (AtEnd()) return false;
+    const char c = Cur();
+    return c == '(' || c == '.' || c == '[' || (c != '\0' && !IsMetaCharacter(c));
+  }
+
+  intptr_t Term() {
+    const intptr_t entry = Factor();
+    while (TermContinues()) {
+      const intptr_t glue = Add(TRegExMatchType::reNone, 0, nullptr, -1, -1, false);
+      const intptr_t next = Factor();
+      R.FStates[static_cast<size_t>(glue)].NextState1 = next;
+    }
+    return entry;
+  }
+
+  intptr_t Factor() {
+    const intptr_t atom = Atom();
+    if (AtEnd()) return atom;
+    switch (Cur()) {
+      case '*':
+        ++I;
+        return Add(TRegExMatchType::reNone, 0, nullptr, -1, atom, true);
+      case '+':
+        ++I;
+        Add(TRegExMatchType::reNone, 0, nullptr, -1, atom, true);
+        return atom;
+      case '?': {
+        ++I;
+        const intptr_t p = Add(TRegExMatchType::reNone, 0, nullptr, -1, -1, false);
+        const intptr_t c = Add(TRegExMatchType::reNone, 0, nullptr, atom, p, false);
+        R.FStates[static_cast<size_t>(p)].NextState1 = NextIndex();
+        return c;
+      }
+      default:
+        return atom;
+    }
+  }
+
+  intptr_t Atom() {
+    if (!AtEnd()) {
+      switch (Cur()) {
+        case '(': {
+          if (++Depth > MaxGroupDepth) throw ERXException(String(SNestedTooDeeply));
+          ++I;
+          const intptr_t entry = Alternation();
+          if (AtEnd() || Cur() != ')') throw ERXException(String(SMissingCloseParentheses));
+          ++I;
+          --Depth;
+          return entry;
+        }
+        case '.':
+          ++I;
+          return Add(TRegExMatchType::reAnyChar, 0, nullptr, -1, -1, true);
+        case '[':
+          ++I;
+          return CharClass();
+        default:
+          break;
+      }
+    }
+    return Add(TRegExMatchType::reChar, Fold(Character()), nullptr, -1, -1, true);
+  }
+
+  char Character() {
+    if (AtEnd()) throw ERXException(String(SUnexpectedEnd));
+    char c = Cur();
+    if (c == '\\') {
+      ++I;
+      if (AtEnd()) return '\0';  // a trailing backslash stands for code 0
+      c = Cur();
+    } else if (IsMetaCharacter(c)) {
+      throw ERXException(String(SUnexpectedMeta));
+    }
+    ++I;
+    return c;
+  }
+
+  char ClassCharacter() {
+    if (AtEnd()) throw ERXException(String(SUnexpectedEnd));
+    char c = Cur();
+    if (c == '\\') {
+      ++I;
+      if (AtEnd()) throw ERXException(String(SUnexpectedEnd));
+      c = Cur();
+    } else if (c == '-' || c == ']') {
+      throw ERXException(String(SUnexpectedMeta));
+    }
+    ++I;
+    return c;
+  }
+
+  intptr_t CharClass() {
+    bool complement = false;
+    if (!AtEnd() && Cur() == '^') {
+      complement = true;
+      ++I;
+    }
+    TCharSet set;
+    do {
+      auto lo = static_cast<uint8_t>(ClassCharacter());
+      auto hi = lo;
+      if (!AtEnd() && Cur() == '-') {
+        ++I;
+        hi = static_cast<uint8_t>(ClassCharacter());
+      }
+      if (lo > hi) std::swap(lo, hi);
+      for (unsigned c = lo; c <= hi; ++c) set.Include(static_cast<uint8_t>(Fold(static_cast<char>(c))));
+    } while (Cur() != ']' && Cur() != '-');
+    if (AtEnd() || Cur() != ']') throw ERXException(String(SMissingCloseBracket));
+    ++I;
+    return Add(complement ? TRegExMatchType::reNotCharSet : TRegExMatchType::reCharSet, 0, &set, -1, -1, true);
+  }
+
+  TGRegularExpression& R;
+  std::string W;
+  size_t I = 1;  // 1-based cursor into W
+  int32_t Depth = 0;
+};
+
+TGRegularExpression::TGRegularExpression(const std::string& Expression) { SetExpression(Expression); }
+
+void TGRegularExpression::SetExpression(const std::string& Value) {
+  if (Value == FExpression) return;
+  FExpression = Value;
+  ParseExpression();
+}
+
+void TGRegularExpression::ParseExpression(const std::string& Text) {
+  FExpression = Text;
+  ParseExpression();
+}
+
+void TGRegularExpression::SetCaseSensitive(bool Value) {
+  if (Value == FCaseSensitive) return;
+  FCaseSensitive = Value;
+  ParseExpression();
+}
+
+void TGRegularExpression::SetMaxExamples(int32_t Value) { FMaxExamples = std::max<int32_t>(Value, 1); }
+
+void TGRegularExpression::ParseExpression() {
+  FStates.clear();
+  FAnchorStart = false;
+  FAnchorEnd = false;
+  FStartState = 0;
+  FIndex = 0;
+  FParseFailed = false;
+  if (FExpression.empty()) return;
+
+  // Carets and dollars inside the expression stand for line feed and carriage return; escaped
+  // ones, the class complement and the anchors keep their meaning.
+  std::string work = FExpression;
+  for (size_t i = 0; i < work.size(); ++i) {
+    if (work[i] == '^') work[i] = '\n';
+    else if (work[i] == '$' && i + 1 < work.size()) work[i] = '\r';
+  }
+  ReplaceAll(work, "\\\r", "\\$");
+  ReplaceAll(work, "\\\n", "\\^");
+  ReplaceAll(work, "[\n", "[^");
+  FAnchorStart = FExpression[0] == '^';
+
+  try {
+    TParser(*this, std::move(work)).Run();
+  } catch (...) {
+    // A failed expression leaves no automaton behind: the instance matches nothing.
+    FStates.clear();
+    FAnchorStart = false;
+    FAnchorEnd = false;
+    FStartState = 0;
+    FParseFailed = true;
+    throw;
+  }
+  OptimizeStates();
+}
+
+void TGRegularExpression::OptimizeStates() {
+  if (FStates.empty()) return;
+  const size_t last = FStates.size() - 1;
+  const auto n = static_cast<intptr_t>(FStates.size());
+  auto bypassable = [&](intptr_t s) {
+    return s >= 0 && s < n && FStates[static_cast<size_t>(s)].MatchType == TRegExMatchType::reNone &&
+           FStates[static_cast<size_t>(s)].NextState2 == -1 && static_cast<size_t>(s) != last;
+  };
+  auto follow = [&](intptr_t s) {
+    // Chains of single-exit empty states always point forwards; the bound guards against a
+    // cycle all the same.
+    for (intptr_t guard = 0; bypassable(s) && guard < n; ++guard) s = FStates[static_cast<size_t>(s)].NextState1;
+    return s;
+  };
+  for (size_t i = 0; i < last; ++i) {
+    FStates[i].NextState1 = follow(FStates[i].NextState1);
+    if (FStates[i].NextState2 != -1) FStates[i].NextState2 = follow(FStates[i].NextState2);
+  }
+  for (size_t i = 0; i < last; ++i)
+    if (FStates[i].MatchType == TRegExMatchType::reNone && FStates[i].NextState2 == -1)
+      FStates[i].MatchType = TRegExMatchType::reUnused;
+}
+
+int32_t TGRegularExpression::Scan(const std::string& Text, int32_t StartPos, bool OnlyFirst, bool WholeText,
+                                  int32_t& Len) const {
+  // Threads are (state, start) pairs kept in order of their start; a state is taken at most
+  // once per text position, by the earliest start that reaches it (a later start there could
+  // only repeat what the earlier one does). The first final state reached by the earliest
+  // start gives the shortest match at the first start that has one.
+  Len = 0;
+  const auto n = static_cast<int64_t>(Text.size());
+  const auto ns = static_cast<intptr_t>(FStates.size());
+  struct TThread {
+    intptr_t State;
+    int64_t Start;
+  };
+  std::vector<TThread> current, stepping, next;
+  std::vector<intptr_t> stack;
+  std::vector<uint64_t> seen(static_cast<size_t>(ns), 0), queued(static_cast<size_t>(ns), 0);
+  int64_t best = 0, bestLen = 0;
+  uint64_t generation = 0;
+
+  for (int64_t pos = StartPos;; ++pos) {
+    ++generation;
+    if (best == 0 && (OnlyFirst ? pos == StartPos : pos <= n)) current.push_back({FStartState, pos});
+    stepping.clear();
+    for (const TThread& t : current) {
+      if (best != 0 && t.Start >= best) break;
+      stack.assign(1, t.State);
+      bool matched = false;
+      while (!stack.empty()) {
+        const intptr_t s = stack.back();
+        stack.pop_back();
+        if (s < 0 || s >= ns || seen[static_cast<size_t>(s)] == generation) continue;
+        seen[static_cast<size_t>(s)] = generation;
+        const TRegExState& st = FStates[static_cast<size_t>(s)];
+        switch (st.MatchType) {
+          case TRegExMatchType::reNone:
+            stack.push_back(st.NextState2);
+            stack.push_back(st.NextState1);
+            break;
+          case TRegExMatchType::reTerminal:
+            if (!(WholeText && pos <= n)) matched = true;
+            break;
+          case TRegExMatchType::reUnused:
+            break;
+          default:
+            stepping.push_back({s, t.Start});
+            break;
+        }
+      }
+      if (matched) {
+        best = t.Start;
+        bestLen = pos - t.Start;
+        break;
+      }
+    }
+    if (pos > n) break;
+
+    const char ch = FCaseSensitive ? Text[static_cast<size_t>(pos - 1)] : UpCase(Text[static_cast<size_t>(pos - 1)]);
+    next.clear();
+    for (const TThread& t : stepping) {
+      if (best != 0 && t.Start >= best) continue;
+      const TRegExState& st = FStates[static_cast<size_t>(t.State)];
+      bool advances = false;
+      switch (st.MatchType) {
+        case TRegExMatchType::reAnyChar: advances = true; break;
+        case TRegExMatchType::reChar: advances = ch == st.Character; break;
+        case TRegExMatchType::reCharSet: advances = st.CharSet.Contains(static_cast<uint8_t>(ch)); break;
+        case TRegExMatchType::reNotCharSet: advances = !st.CharSet.Contains(static_cast<uint8_t>(ch)); break;
+        default: break;
+      }
+      const intptr_t to = st.NextState1;
+      if (!advances || to < 0 || to >= ns || queued[static_cast<size_t>(to)] == generation) continue;
+      queued[static_cast<size_t>(to)] = generation;
+      next.push_back({to, t.Start});
+    }
+    std::swap(current, next);
+    if (current.empty() && (best != 0 || OnlyFirst || pos >= n)) break;
+  }
+  if (best == 0) return 0;
+  Len = static_cast<int32_t>(bestLen);
+  return static_cast<int32_t>(best);
+}
+
+bool TGRegularExpression::MatchSubString(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars) {
+  Len = 0;
+  if (FStates.empty() || StartPos < 1 || static_cast<int64_t>(StartPos) > static_cast<int64_t>(Text.size()) + 1)
+    return false;
+  return Scan(Text, StartPos, true, MatchAllChars || FAnchorEnd, Len) != 0;
+}
+
+int32_t TGRegularExpression::Match(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars) {
+  Len = 0;
+  if (FStates.empty()) {
+    if (FParseFailed || FExpression.empty()) return 0;
+    ParseExpression();
+    if (FStates.empty()) return 0;
+  }
+  if (Text.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    throw ERangeError(u"Text too long for a regular-expression match");
+  if (StartPos < 1) return 0;
+  if (FAnchorStart) {
+    if (StartPos != 1) return 0;
+    return MatchSubString(Text, 1, Len, MatchAllChars) ? 1 : 0;
+  }
+  if (MatchAllChars) return MatchSubString(Text, StartPos, Len, true) ? StartPos : 0;
+  if (static_cast<int64_t>(StartPos) > static_cast<int64_t>(Text.size())) return 0;
+  return Scan(Text, StartPos, false, FAnchorEnd, Len);
+}
+
+int32_t TGRegularExpression::Match(const std::string& Text, int32_t& Len, bool MatchAllChars) {
+  return Match(Text, 1, Len, MatchAllChars);
+}
+
+int32_t TGRegularExpression::Match(const std::string& Text, bool MatchAllChars) {
+  int32_t len = 0;
+  return Match(Text, 1, len, MatchAllChars);
+}
+
+bool TGRegularExpression::ExactMatch(const std::string& Text) { return Match(Text, true) != 0; }
+
+TRXStringArray TGRegularExpression::Examples() {
+  if (FStates.empty()) return {};
+  return Examples(std::string(), FStartState, {}, {});
+}
+
+TRXStringArray TGRegularExpression::Examples(const std::string& Prefix, int32_t State, const TRXIntegerArray& Visited,
+                                             const TRXStringArray& Results) {
+  // A depth-first walk in which a state is not entered again while it is on the current path;
+  // done with an explicit stack so long expressions cannot exhaust the call stack. Once the
+  // result is full nothing more can be added, so the walk stops there.
+  TRXStringArray result = Results;
+  const auto ns = static_cast<intptr_t>(FStates.size());
+  if (State < 0 || State >= ns) return result;
+  const auto limit = static_cast<size_t>(FMaxExamples);
+  std::vector<int32_t> onPath(static_cast<size_t>(ns), 0);
+  for (int32_t v : Visited)
+    if (v >= 0 && v < ns) ++onPath[static_cast<size_t>(v)];
+
+  struct TFrame {
+    intptr_t State;
+    size_t PrefixLen;
+    int Phase;
+  };
+  std::string prefix = Prefix;
+  std::vector<TFrame> frames;
+  int64_t steps = 0;
+
+  auto enter = [&](intptr_t s) {
+    ++steps;
+    ++onPath[static_cast<size_t>(s)];
+    frames.push_back({s, prefix.size(), 0});
+    if (result.size() >= limit) return;
+    const TRegExState& st = FStates[static_cast<size_t>(s)];
+    switch (st.MatchType) {
+      case TRegExMatchType::reAnyChar:
+        prefix += static_cast<char>(Random(65535) & 0xFF);
+        break;
+      case TRegExMatchType::reChar:
+        prefix += st.Character;
+        break;
+      case TRegExMatchType::reCharSet: {
+        char c = '?';
+        for (unsigned k = 0; k < 256; ++k)
+          if (st.CharSet.Contains(static_cast<uint8_t>(k))) {
+            c = static_cast<char>(k);
+            break;
+          }
+        prefix += c;
+        break;
+      }
+      case TRegExMatchType::reNotCharSet: {
+        char c = '?';
+        for (unsigned j = 0; j < 256; ++j) {
+          const unsigned k = (33 + j) & 0xFF;  // 33 .. 255, then 0 .. 32
+          if (!st.CharSet.Contains(static_cast<uint8_t>(k))) {
+            c = static_cast<char>(k);
+            break;
+          }
+        }
+        prefix += c;
+        break;
+      }
+      case TRegExMatchType::reTerminal:
+        if (std::find(result.begin(), result.end(), prefix) == result.end()) result.push_back(prefix);
+        frames.back().Phase = 2;  // the final state has no successors
+        break;
+      default:
+        break;
+    }
+  };
+
+  enter(State);
+  while (!frames.empty() && steps <= MaxExampleSteps) {
+    TFrame& f = frames.back();
+    if (f.Phase < 2 && result.size() < limit) {
+      const TRegExState& st = FStates[static_cast<size_t>(f.State)];
+      const intptr_t succ = f.Phase == 0 ? st.NextState1 : st.NextState2;
+      ++f.Phase;
+      if (succ >= 0 && succ < ns && onPath[static_cast<size_t>(succ)] == 0) enter(succ);
+      continue;
+    }
+    --onPath[static_cast<size_t>(f.State)];
+    prefix.resize(f.PrefixLen);
+    frames.pop_back();
+  }
+  return result;
+}
+
+void TGRegularExpression::DoAssign(TPersistent* Source) {
+  auto* source = dynamic_cast<TGRegularExpression*>(Source);
+  if (!source) {
+    TPersistent::DoAssign(Source);
+    return;
+  }
+  FStates = source->FStates;
+  FExpression = source->FExpression;
+  FIndex = source->FIndex;
+  FAnchorEnd = source->FAnchorEnd;
+  FAnchorStart = source->FAnchorStart;
+  FCaseSensitive = source->FCaseSensitive;
+  FStartState = source->FStartState;
+  FParseFailed = source->FParseFailed;
+}
+
+String TGRegularExpression::GetExpressionText() const {
+  String text;
+  text.reserve(FExpression.size());
+  for (char c : FExpression) text += static_cast<char16_t>(static_cast<uint8_t>(c));
+  return text;
+}
+
+void TGRegularExpression::SetExpressionText(const String& Value) {
+  std::string text;
+  text.reserve(Value.size());
+  for (char16_t c : Value) text += c < 256 ? static_cast<char>(c) : '?';
+  SetExpression(text);
+}
+
+const TPropList& TGRegularExpression::GetPropList() const {
+  static const TPropList props({
+      Property<TGRegularExpression>(u"CaseSensitive", &TGRegularExpression::GetCaseSensitive,
+                                    &TGRegularExpression::SetCaseSensitive)
+          .Default(true),
+      Property<TGRegularExpression>(u"Expression", &TGRegularExpression::GetExpressionText,
+                                    &TGRegularExpression::SetExpressionText),
+  });
+  return props;
+}
+
+}  // namespace kv

@@ -1,0 +1,147 @@
+// TGRegularExpression: a small regular-expression engine over 8-bit text.
+//
+// Syntax: ^ at the very start anchors the match at the first character, $ at the very end
+// anchors it at the end of the text; elsewhere a caret stands for a line feed and a dollar for a
+// carriage return. a|b alternation, (...) groups, . any character, [a-z] and [^a-z] classes
+// (reversed ranges are swapped), postfix * + ? (at most one per atom), \c takes c literally.
+// Where the top-level parse cannot continue (an unmatched right parenthesis, a second
+// repetition operator) the rest of the expression is ignored.
+//
+// Matching reports the SHORTEST match at the FIRST position where one starts (with the end
+// anchor or MatchAllChars, a match that ends at the end of the text). The expression is
+// compiled into an array of automaton states; matching follows every path at once, one text
+// character at a time, with each state taken at most once per text position, so its cost is
+// bounded by text length x number of states (also for loops with empty bodies such as (a*)*).
+// Positions are 1-based; a length is a count of characters.
+//
+// Thread safety: one thread at a time (Match compiles the expression when it finds no states).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Persistent.h"
+#include "platform/rtl/TypInfo.h"
+
+namespace kv {
+
+// The unit's exception: every parse error.
+KV_DECLARE_EXCEPTION(ERXException, Exception);
+
+// A set of 8-bit characters.
+class TCharSet {
+ public:
+  bool Contains(uint8_t C) const { return (FBits[C >> 6] >> (C & 63)) & 1u; }
+  void Include(uint8_t C) { FBits[C >> 6] |= uint64_t{1} << (C & 63); }
+  bool Empty() const { return (FBits[0] | FBits[1] | FBits[2] | FBits[3]) == 0; }
+  bool operator==(const TCharSet&) const = default;
+
+ private:
+  uint64_t FBits[4] = {0, 0, 0, 0};
+};
+
+enum class TRegExMatchType : uint8_t { reNone, reAnyChar, reChar, reCharSet, reNotCharSet, reTerminal, reUnused };
+
+struct TRegExState {
+  intptr_t NextState1 = -1;  // first successor, -1 for none
+  intptr_t NextState2 = -1;  // second successor, -1 for none
+  TCharSet CharSet;          // members of reCharSet / reNotCharSet
+  TRegExMatchType MatchType = TRegExMatchType::reNone;
+  char Character = 0;  // the character of reChar
+};
+
+using TRegExStates = std::vector<TRegExState>;
+using TRXStringArray = std::vector<std::string>;
+using TRXIntegerArray = std::vector<int32_t>;
+
+// The twelve characters with a meaning of their own: $ ( ) * + - . ? [ ] ^ |
+bool IsMetaCharacter(char C);
+inline constexpr char MetaCharacters[] = "$()*+-.?[]^|";
+
+class TGRegularExpression : public TPersistent, public TPublishedProperties {
+  KV_CLASS(TGRegularExpression, TPersistent)
+ public:
+  // Deepest nesting of groups the parser accepts; deeper expressions raise ERXException
+  // "Groups nested too deeply" instead of exhausting the stack.
+  static constexpr int32_t MaxGroupDepth = 1000;
+  // Steps the example walk takes at most; past it Examples returns what it has found. Patterns
+  // with many paths to the same strings ((a|a)(a|a)...) would otherwise take exponential time.
+  static constexpr int64_t MaxExampleSteps = 1000000;
+
+  // CaseSensitive true, MaxExamples 10, then SetExpression (an invalid expression raises).
+  explicit TGRegularExpression(const std::string& Expression = std::string());
+
+  // The 1-based position where a match starts at or after StartPos, 0 when none; Len receives
+  // the match's length. MatchAllChars asks for a match of the whole text from StartPos.
+  // StartPos below 1 matches nothing.
+  virtual int32_t Match(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars);
+  virtual int32_t Match(const std::string& Text, int32_t& Len, bool MatchAllChars);
+  int32_t Match(const std::string& Text, bool MatchAllChars);
+  // The whole text from its first character matches.
+  bool ExactMatch(const std::string& Text);
+
+  // Strings the expression accepts (anchors do not show): a walk of the state graph that enters
+  // no loop twice on one path, at most MaxExamples distinct strings, in the order found.
+  // Empty for an empty expression or one that failed to parse.
+  TRXStringArray Examples();
+
+  // Stores Text and compiles it (unconditionally).
+  void ParseExpression(const std::string& Text);
+
+  bool GetCaseSensitive() const { return FCaseSensitive; }
+  void SetCaseSensitive(bool Value);
+  const std::string& GetExpression() const { return FExpression; }
+  void SetExpression(const std::string& Value);
+  int32_t GetMaxExamples() const { return FMaxExamples; }
+  void SetMaxExamples(int32_t Value);
+
+  // The compiled automaton, its entry state and the anchors found (read-only views).
+  const TRegExStates& GetStates() const { return FStates; }
+  int32_t GetStartState() const { return FStartState; }
+  bool GetAnchorStart() const { return FAnchorStart; }
+  bool GetAnchorEnd() const { return FAnchorEnd; }
+
+  const TPropList& GetPropList() const override;
+
+ protected:
+  // One step of the example walk (see Examples); returns the results found so far.
+  virtual TRXStringArray Examples(const std::string& Prefix, int32_t State, const TRXIntegerArray& Visited,
+                                  const TRXStringArray& Results);
+  // Whether a match starts exactly at StartPos; Len receives its length.
+  virtual bool MatchSubString(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars);
+  // Bypasses empty states with a single successor and marks them reUnused.
+  virtual void OptimizeStates();
+  // Compiles FExpression into FStates. On a parse error the instance is left with no states and
+  // matches nothing until a valid expression is set; the error is raised.
+  virtual void ParseExpression();
+
+  void DoAssign(TPersistent* Source) override;
+
+ private:
+  class TParser;
+  friend class TParser;
+  struct TRun;
+
+  // The expression as published text (each 8-bit character one code unit; wider code units
+  // become '?').
+  String GetExpressionText() const;
+  void SetExpressionText(const String& Value);
+
+  // Scans for the first start at or after StartPos with a match (or StartPos only when
+  // OnlyFirst); returns that start (0: none) and the shortest length there.
+  int32_t Scan(const std::string& Text, int32_t StartPos, bool OnlyFirst, bool WholeText, int32_t& Len) const;
+
+  TRegExStates FStates;
+  std::string FExpression;
+  int32_t FIndex = 0;
+  bool FAnchorEnd = false;
+  bool FAnchorStart = false;
+  bool FCaseSensitive = true;
+  int32_t FStartState = 0;
+  int32_t FMaxExamples = 10;
+  bool FParseFailed = false;
+};
+
+}  // namespace kv
