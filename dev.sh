@@ -13,7 +13,8 @@ cd "$(dirname "$0")"
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 PACKAGES=(g++ cmake ninja-build pkg-config libicu-dev libpugixml-dev libtbb-dev
-          googletest libgtest-dev libgmock-dev libbenchmark-dev ccache)
+          googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
+          libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core)
 JOBS=${JOBS:-$(nproc)}
 
 setup() {

@@ -490,6 +490,16 @@ int64_t Trunc(double value) {
 }
 
 namespace {
+int32_t ToInteger(double r) {
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) throw EIntOverflow(String(rtlconsts::SIntOverflow));
+  return static_cast<int32_t>(r);
+}
+}  // namespace
+
+int32_t RoundToInteger(double value) { return ToInteger(std::nearbyint(value)); }
+int32_t TruncToInteger(double value) { return ToInteger(std::trunc(value)); }
+
+namespace {
 [[noreturn]] void Overflow() { throw EIntOverflow(String(rtlconsts::SIntOverflow)); }
 [[noreturn]] void DivZero() { throw EDivByZero(String(rtlconsts::SDivByZero)); }
 template <class T> T Add(T a, T b) { T r; if (__builtin_add_overflow(a, b, &r)) Overflow(); return r; }

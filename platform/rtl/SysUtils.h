@@ -43,6 +43,19 @@ String FloatToStr(double value);
 String FloatToStr(double value, const TFormatSettings& fs);
 String FloatToStrF(double value, TFloatFormat format, int precision, int digits);
 String FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs);
+// The platform's pattern formatter. Format holds up to three sections separated by ";"
+// (positive; negative; zero). In a section "0" is a digit that is always written, "#" a digit
+// written only when it matters, "." the place of the decimal separator, a "," anywhere in the
+// integer part groups thousands, "E+", "E-", "e+" or "e-" followed by "0"s asks for the
+// exponent form, text in single or double quotes and any other character are copied.
+// Rounding: the value is first taken to 15 significant digits (the digits FloatToStr shows),
+// then rounded to the section's decimals with halves going away from zero, so 0.15 with
+// "0.#" gives "0.2" and 1.25 gives "1.3". A value that rounds to zero is written without a
+// sign ("-0" never appears) and uses the zero section when there is one. An empty section
+// falls back to the first; a negative value formatted by the first section gets a "-".
+// NaN and the infinities give "NAN", "INF" and "-INF". An empty Format gives FloatToStr.
+String FormatFloat(StringView Format, double value);
+String FormatFloat(StringView Format, double value, const TFormatSettings& fs);
 // Accepts every FloatToStr output (and plain decimal/exponent text, surrounding blanks
 // trimmed); rejects "", "abc", "nan", "inf".
 double StrToFloat(StringView s);
@@ -58,6 +71,10 @@ String SysErrorMessage(int errorCode);
 // Half-to-even rounding, as the platform rounds; raises EIntOverflow out of Int64 range.
 int64_t Round(double value);
 int64_t Trunc(double value);
+// The same into the 32-bit Integer range: NaN, the infinities and every value whose rounded or
+// truncated result lies outside -2^31..2^31-1 raise EIntOverflow instead of wrapping.
+int32_t RoundToInteger(double value);
+int32_t TruncToInteger(double value);
 
 // Integer arithmetic that raises EIntOverflow / EDivByZero where the platform raised.
 int32_t CheckedAdd(int32_t a, int32_t b);

@@ -248,3 +248,32 @@ TEST(CheckedArithmetic, OverflowAndDivisionByZeroRaise) {
 TEST(SysErrorMessage, GivesTheSystemText) {
   EXPECT_EQ(SysErrorMessage(ENOENT), u"No such file or directory");
 }
+
+namespace {
+
+TEST(SysUtilsPattern, DigitPlaceholdersAndSections) {
+  TSettingsGuard g(CommaDecimal());
+  EXPECT_EQ(FormatFloat(u"0.00", 1.5), u"1,50");  // the process's separator by default
+  EXPECT_EQ(FormatFloat(u"#,##0.00", 1234567.891), u"1.234.567,89");
+  EXPECT_EQ(FormatFloat(u"0.##", 2.0, TFormatSettings::Invariant()), u"2");
+  EXPECT_EQ(FormatFloat(u"", 2.5, TFormatSettings::Invariant()), u"2.5");
+  EXPECT_EQ(FormatFloat(u"0", std::nan(""), TFormatSettings::Invariant()), u"NAN");
+  EXPECT_EQ(FormatFloat(u"0;;'none'", 0.0, TFormatSettings::Invariant()), u"none");
+  EXPECT_EQ(FormatFloat(u"0.0;'minus '0.0", -0.25, TFormatSettings::Invariant()), u"minus 0.3");
+  EXPECT_EQ(FormatFloat(u"00.0E+00", 123456, TFormatSettings::Invariant()), u"12.3E+04");
+}
+
+TEST(SysUtilsPattern, CheckedIntegerRounding) {
+  EXPECT_EQ(RoundToInteger(2.5), 2);
+  EXPECT_EQ(RoundToInteger(-2.5), -2);
+  EXPECT_EQ(RoundToInteger(3.5), 4);
+  EXPECT_EQ(TruncToInteger(-2.9), -2);
+  EXPECT_EQ(RoundToInteger(2147483647.4), 2147483647);
+  EXPECT_EQ(RoundToInteger(-2147483648.4), -2147483647 - 1);
+  EXPECT_THROW(RoundToInteger(2147483647.5), EIntOverflow);  // rounds to 2^31
+  EXPECT_THROW(TruncToInteger(-2147483649.0), EIntOverflow);
+  EXPECT_THROW(RoundToInteger(std::nan("")), EIntOverflow);
+  EXPECT_THROW(TruncToInteger(std::numeric_limits<double>::infinity()), EIntOverflow);
+}
+
+}  // namespace
