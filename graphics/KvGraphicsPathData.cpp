@@ -241,7 +241,29 @@ void TKvPathData::SetFillMode(TKvFillMode Value) {
   Change();
 }
 
-// --- the "Path" stream property ---
+// --- published properties and the "Path" stream property ---
+
+const TEnumTypeInfo& TKvFillModeTypeInfo() {
+  static constexpr const char16_t* Names[] = {u"fmEvenOdd", u"fmNonZero"};
+  static const TEnumTypeInfo Info{u"TKvFillMode", Names};
+  return Info;
+}
+
+const TPropList& TKvPathData::GetPropList() const {
+  static const TPropList props({
+      Property<TKvPathData>(u"FillMode", &TKvPathData::GetFillMode, &TKvPathData::SetFillMode)
+          .Enum(TKvFillModeTypeInfo()),
+      Property<TKvPathData>(
+          u"FormatStr", [](TKvPathData* P) { return P->GetFormatStr(); },
+          [](TKvPathData* P, String V) { P->SetFormatStr(V); })
+          .Stored(&TKvPathData::IsFormatStrStored),
+      Property<TKvPathData>(
+          u"Data", [](TKvPathData* P) { return P->GetPathString(); },
+          [](TKvPathData* P, String V) { P->SetPathString(V); })
+          .Stored(false),
+  });
+  return props;
+}
 
 void TKvPathData::DefineProperties(TFiler* Filer) {
   TPersistent::DefineProperties(Filer);

@@ -19,6 +19,7 @@
 #include "platform/rtl/Events.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Types.h"
 
 namespace kv {
@@ -38,8 +39,9 @@ struct TKvPathPoint {
 static_assert(sizeof(TKvPathPoint) == 9, "a path point is 9 packed bytes");
 
 enum class TKvFillMode { fmEvenOdd, fmNonZero };
+const TEnumTypeInfo& TKvFillModeTypeInfo();
 
-class TKvPathData : public TPersistent {
+class TKvPathData : public TPersistent, public TPublishedProperties {
   KV_CLASS(TKvPathData, TPersistent)
  public:
   // One array per figure polygon with the running length at each of its points.
@@ -146,6 +148,9 @@ class TKvPathData : public TPersistent {
   TDistances GetDistances();
 
   // --- streaming ---
+  // FillMode (always stored), FormatStr (stored when not the default) and Data (never
+  // stored: the points stream through the binary "Path" property).
+  const TPropList& GetPropList() const override;
   void DefineProperties(TFiler* Filer) override;
   // Replaces the points with a "Path" value: little-endian 32-bit count, then 9 bytes a point
   // (kind byte, X and Y as IEEE singles). Raises EReadError and leaves the path unchanged

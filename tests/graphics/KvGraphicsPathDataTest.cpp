@@ -4,6 +4,7 @@
 
 #include "graphics/KvGraphicsPathData.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Streams.h"
 
 using namespace kv;
@@ -187,6 +188,32 @@ TEST(KvGraphicsPathData, RefusedStreamsLeavePathUnchanged) {
     EXPECT_EQ(T.Path.GetCount(), 1);
     EXPECT_EQ(T.Changes, 0);
   }
+}
+
+TEST(KvGraphicsPathData, FilerStreamsFillModeAndPathOnly) {
+  TKvPathData Src;
+  Src.MoveTo({1, 2});
+  Src.LineTo({3, 4});
+  TMemoryStream S;
+  {
+    TWriter W(&S);
+    W.WriteProperties(&Src);
+    W.WriteListEnd();
+  }
+  S.SetPosition(0);
+  TKvPathData Back;
+  std::vector<String> Names;
+  {
+    TReader R(&S);
+    while (!R.EndOfList()) {
+      const int64_t At = S.GetPosition();
+      Names.push_back(R.ReadStr());
+      S.SetPosition(At);
+      R.ReadProperty(&Back);
+    }
+  }
+  EXPECT_EQ(Names, (std::vector<String>{u"FillMode", u"Path"}));
+  EXPECT_EQ(Back.GetPathString(), u"M1,2 L3,4 ");
 }
 
 }  // namespace
