@@ -1,5 +1,6 @@
 // TKvPathData's measures and reshaping: bounds, transforms, flattening, figure polygons and
 // lengths, with their caches.
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/KvGraphicsMatrix.h"
@@ -13,10 +14,15 @@ constexpr Single kMinFlatness = 0.05f;
 // The flatness of the curves in the figure polygons behind lengths and hit tests.
 constexpr Single kPolygonFlatness = 0.25f;
 
+// At most this many samples per curve, so that a huge or non-finite curve (from a stream or a
+// path string) cannot ask for unbounded memory.
+constexpr double kMaxSamples = 1 << 20;
+
 // The number of samples for a curve: its estimated length over the flatness, halves to even.
 Integer SampleCount(const TPointF& S, const TPointF& C1, const TPointF& C2, const TPointF& E, Single f) {
   const double n = std::nearbyint(static_cast<double>(KvCubicLengthEstimate(S, C1, C2, E)) / f);
-  return n > 1E9 ? 1000000000 : static_cast<Integer>(n);
+  if (std::isnan(n)) return 0;
+  return static_cast<Integer>(std::min(n, kMaxSamples));
 }
 
 Single Distance(const TPointF& A, const TPointF& B) {

@@ -76,6 +76,16 @@ TEST(KvGraphicsPathMeasure, FlattenCounts) {
   for (const TKvPathPoint& Q : A.Points()) EXPECT_NE(Q.Kind, K::ppCurveTo);
 }
 
+TEST(KvGraphicsPathMeasure, HugeCurvesStayBounded) {
+  TKvPathData P;
+  P.MoveTo({0, 0});
+  P.CurveTo({1e30f, 0}, {0, 1e30f}, {1e30f, 1e30f});
+  EXPECT_GT(P.GetLength(), 0);
+  EXPECT_LE(P.ToPolygons()[0].size(), (1u << 20) + 1);
+  P.Flatten(0.05f);
+  EXPECT_LE(P.GetCount(), (1 << 20) + 1);
+}
+
 TEST(KvGraphicsPathMeasure, FlattenToPolygonSeparatesFigures) {
   TKvPathData P;
   P.AddPolygon(TKvPoints{{0, 0}, {1, 0}, {1, 1}, {0, 0}});
