@@ -64,14 +64,14 @@ const TKvPathPoint& TKvPathData::GetPoint(Integer AIndex) const {
   return FPathData[static_cast<std::size_t>(AIndex)];
 }
 
-TPointF TKvPathData::LastPoint() const { return FPathData.empty() ? TPointF{} : FPathData.back().Point; }
+TPointF TKvPathData::LastPoint() const { return FPathData.empty() ? TPointF{} : PointOf(FPathData.back()); }
 
 void TKvPathData::AddPoint(TKvPathPointKind Kind, const TPointF& P) { FPathData.push_back({Kind, P}); }
 
 void TKvPathData::DeriveStartPoint() {
   for (auto It = FPathData.rbegin(); It != FPathData.rend(); ++It) {
     if (It->Kind == TKvPathPointKind::ppMoveTo) {
-      FStartPoint = It->Point;
+      FStartPoint = PointOf(*It);
       return;
     }
   }
@@ -125,7 +125,7 @@ void TKvPathData::QuadCurveTo(const TPointF& ControlPoint, const TPointF& EndPoi
 TPointF TKvPathData::SmoothFirstControl() const {
   const TPointF L = LastPoint();
   if (FPathData.size() > 2 && FPathData.back().Kind != TKvPathPointKind::ppMoveTo) {
-    const TPointF& Before = FPathData[FPathData.size() - 2].Point;
+    const TPointF Before = PointOf(FPathData[FPathData.size() - 2]);
     return {2 * L.X - Before.X, 2 * L.Y - Before.Y};
   }
   return L;
@@ -312,7 +312,7 @@ void TKvPathData::ReadPath(TStream* Stream) {
       for (int i = 0; i < 4; ++i) Bits |= static_cast<std::uint32_t>(Bytes[At++]) << (8 * i);
       std::memcpy(&F, &Bits, 4);
     }
-    Points[k].Point = {V[0], V[1]};
+    SetPointOf(Points[k], {V[0], V[1]});
     if (Points[k].Kind == TKvPathPointKind::ppCurveTo) {
       CurveRun = (CurveRun + 1) % 3;
     } else if (CurveRun != 0) {

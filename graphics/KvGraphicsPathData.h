@@ -30,13 +30,19 @@ namespace kv::gfx::KV_GFX_NS {
 
 enum class TKvPathPointKind : std::uint8_t { ppMoveTo, ppLineTo, ppCurveTo, ppClose };
 
-#pragma pack(push, 1)
+// In memory the record keeps its natural alignment (a packed TPointF member could not be
+// referenced safely); the "Path" stream writes it field by field as 9 bytes.
 struct TKvPathPoint {
   TKvPathPointKind Kind = TKvPathPointKind::ppMoveTo;
   TPointF Point;
 };
-#pragma pack(pop)
-static_assert(sizeof(TKvPathPoint) == 9, "a path point is 9 packed bytes");
+
+// The point of a record, and setting it.
+inline TPointF PointOf(const TKvPathPoint& P) { return {P.Point.X, P.Point.Y}; }
+inline void SetPointOf(TKvPathPoint& P, const TPointF& V) {
+  P.Point.X = V.X;
+  P.Point.Y = V.Y;
+}
 
 enum class TKvFillMode { fmEvenOdd, fmNonZero };
 const TEnumTypeInfo& TKvFillModeTypeInfo();

@@ -90,21 +90,21 @@ bool TKvPathData::IsEmpty() {
 
 void TKvPathData::Scale(Single scaleX, Single scaleY) {
   if (FPathData.empty()) return;
-  for (TKvPathPoint& P : FPathData) P.Point = {P.Point.X * scaleX, P.Point.Y * scaleY};
+  for (TKvPathPoint& P : FPathData) SetPointOf(P, {P.Point.X * scaleX, P.Point.Y * scaleY});
   DeriveStartPoint();
   Change();
 }
 
 void TKvPathData::Translate(Single dX, Single dY) {
   if (FPathData.empty()) return;
-  for (TKvPathPoint& P : FPathData) P.Point = {P.Point.X + dX, P.Point.Y + dY};
+  for (TKvPathPoint& P : FPathData) SetPointOf(P, {P.Point.X + dX, P.Point.Y + dY});
   DeriveStartPoint();
   Change();
 }
 
 void TKvPathData::ApplyMatrix(const TMatrix& M) {
   if (FPathData.empty()) return;
-  for (TKvPathPoint& P : FPathData) P.Point = KvPoint(KvMatrixTransform(M, KvVector(P.Point, 1)));
+  for (TKvPathPoint& P : FPathData) SetPointOf(P, KvPoint(KvMatrixTransform(M, KvVector(PointOf(P), 1))));
   DeriveStartPoint();
   Change();
 }
@@ -127,7 +127,7 @@ void TKvPathData::Flatten(Single Flatness) {
   FPathData.clear();
   TPointF Current;
   for (std::size_t i = 0; i < Copy.size(); ++i) {
-    const TPointF& P = Copy[i].Point;
+    const TPointF P = PointOf(Copy[i]);
     switch (Copy[i].Kind) {
       case TKvPathPointKind::ppMoveTo:
         MoveTo(P);
@@ -139,12 +139,12 @@ void TKvPathData::Flatten(Single Flatness) {
         break;
       case TKvPathPointKind::ppCurveTo: {
         if (i + 2 >= Copy.size()) {  // a broken curve (never built by this class): its end as a line
-          LineTo(Copy.back().Point);
-          Current = Copy.back().Point;
+          LineTo(PointOf(Copy.back()));
+          Current = PointOf(Copy.back());
           i = Copy.size();
           break;
         }
-        const TPointF &C1 = P, &C2 = Copy[i + 1].Point, &E = Copy[i + 2].Point;
+        const TPointF C1 = P, C2 = PointOf(Copy[i + 1]), E = PointOf(Copy[i + 2]);
         const Integer n = SampleCount(Current, C1, C2, E, f);
         if (n < 2) {
           LineTo(E);
@@ -172,7 +172,7 @@ TPointF TKvPathData::FlattenToPolygon(TKvPoints& Polygon, Single Flatness) {
     if (Polygon.empty() || !(Polygon.back() == Q)) Polygon.push_back(Q);
   };
   for (std::size_t i = 0; i < FPathData.size(); ++i) {
-    const TPointF& P = FPathData[i].Point;
+    const TPointF P = PointOf(FPathData[i]);
     switch (FPathData[i].Kind) {
       case TKvPathPointKind::ppMoveTo:
         if (!Polygon.empty()) Add(KvClosePolygon);
@@ -188,7 +188,7 @@ TPointF TKvPathData::FlattenToPolygon(TKvPoints& Polygon, Single Flatness) {
           i = FPathData.size();
           break;
         }
-        const TPointF &C1 = P, &C2 = FPathData[i + 1].Point, &E = FPathData[i + 2].Point;
+        const TPointF C1 = P, C2 = PointOf(FPathData[i + 1]), E = PointOf(FPathData[i + 2]);
         const Integer n = SampleCount(Current, C1, C2, E, f);
         if (n >= 2) {
           for (const TPointF& Q : KvSampleCubic(Current, C1, C2, E, n)) Add(Q);
@@ -215,7 +215,7 @@ TKvPolygons TKvPathData::ToPolygons() {
   TKvPolygons Result;
   TKvPoints Current;
   for (std::size_t i = 0; i < FPathData.size(); ++i) {
-    const TPointF& P = FPathData[i].Point;
+    const TPointF P = PointOf(FPathData[i]);
     switch (FPathData[i].Kind) {
       case TKvPathPointKind::ppMoveTo:
         if (!Current.empty()) Result.push_back(std::move(Current));
@@ -230,8 +230,8 @@ TKvPolygons TKvPathData::ToPolygons() {
           break;
         }
         // The curve follows the true cubic, sampled as Flatten does.
-        const TPointF S = i == 0 ? TPointF{} : FPathData[i - 1].Point;
-        const TPointF &C2 = FPathData[i + 1].Point, &E = FPathData[i + 2].Point;
+        const TPointF S = i == 0 ? TPointF{} : PointOf(FPathData[i - 1]);
+        const TPointF C2 = PointOf(FPathData[i + 1]), E = PointOf(FPathData[i + 2]);
         const Integer n = SampleCount(S, P, C2, E, kPolygonFlatness);
         if (n >= 2) {
           for (const TPointF& Q : KvSampleCubic(S, P, C2, E, n)) Current.push_back(Q);

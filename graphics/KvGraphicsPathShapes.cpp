@@ -169,7 +169,7 @@ void TKvPathData::AddArcSvg(const TPointF& Start, const TPointF& Radius, Single 
     Move.m32 = static_cast<Single>(cy);
     const TMatrix M = KvMatrixMultiply(CreateRotationKvMatrix(static_cast<Single>(phi)), Move);
     for (std::size_t i = c0; i < FPathData.size(); ++i)
-      FPathData[i].Point = KvPoint(KvMatrixTransform(M, KvVector(FPathData[i].Point, 1)));
+      SetPointOf(FPathData[i], KvPoint(KvMatrixTransform(M, KvVector(PointOf(FPathData[i]), 1))));
   } catch (...) {
     EndUpdate();
     throw;

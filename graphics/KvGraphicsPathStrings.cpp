@@ -291,15 +291,15 @@ std::size_t WriteUnit(const std::vector<TKvPathPoint>& Pts, std::size_t I, const
   switch (Pts[I].Kind) {
     case TKvPathPointKind::ppMoveTo:
       Out += u'M';
-      Pt(Pts[I].Point);
+      Pt(PointOf(Pts[I]));
       return I + 1;
     case TKvPathPointKind::ppLineTo:
       Out += u'L';
-      Pt(Pts[I].Point);
+      Pt(PointOf(Pts[I]));
       return I + 1;
     case TKvPathPointKind::ppCurveTo:
       Out += u'C';
-      for (std::size_t k = I; k < I + 3 && k < Pts.size(); ++k) Pt(Pts[k].Point);
+      for (std::size_t k = I; k < I + 3 && k < Pts.size(); ++k) Pt(PointOf(Pts[k]));
       return I + 3;
     case TKvPathPointKind::ppClose:
       Out += u"Z ";

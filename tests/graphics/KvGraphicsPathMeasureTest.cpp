@@ -39,18 +39,18 @@ TEST(KvGraphicsPathMeasure, TransformsMoveClosePointsAndStart) {
   P.LineTo({1, 0});
   P.ClosePath();
   P.Translate(1, 1);
-  EXPECT_EQ(P.GetPoint(2).Point, (TPointF{1, 1}));
+  EXPECT_EQ(PointOf(P.GetPoint(2)), (TPointF{1, 1}));
   P.LineTo({5, 5});
   P.ClosePath();
-  EXPECT_EQ(P.GetPoint(4).Point, (TPointF{1, 1}));
+  EXPECT_EQ(PointOf(P.GetPoint(4)), (TPointF{1, 1}));
   P.Scale(2, 3);
-  EXPECT_EQ(P.GetPoint(1).Point, (TPointF{4, 3}));
+  EXPECT_EQ(PointOf(P.GetPoint(1)), (TPointF{4, 3}));
   TKvPathData F;
   F.MoveTo({0, 0});
   F.LineTo({100, 0});
   F.FitToRect({0, 0, 10, 10});
-  EXPECT_EQ(F.GetPoint(1).Point, (TPointF{10, 0}));
-  EXPECT_EQ(F.GetPoint(0).Point, (TPointF{0, 0}));
+  EXPECT_EQ(PointOf(F.GetPoint(1)), (TPointF{10, 0}));
+  EXPECT_EQ(PointOf(F.GetPoint(0)), (TPointF{0, 0}));
 }
 
 TEST(KvGraphicsPathMeasure, FlattenCounts) {
@@ -61,8 +61,8 @@ TEST(KvGraphicsPathMeasure, FlattenCounts) {
   Tiny.Flatten(1);
   ASSERT_GE(Tiny.GetCount(), 3);
   EXPECT_EQ(Tiny.GetPoint(1).Kind, K::ppLineTo);
-  EXPECT_EQ(Tiny.GetPoint(1).Point, (TPointF{1, 0}));
-  EXPECT_EQ(Tiny.GetPoint(2).Point, (TPointF{1, 0}));  // the next curve starts at (1, 0)
+  EXPECT_EQ(PointOf(Tiny.GetPoint(1)), (TPointF{1, 0}));
+  EXPECT_EQ(PointOf(Tiny.GetPoint(2)), (TPointF{1, 0}));  // the next curve starts at (1, 0)
   // A small flatness is raised to 0.05.
   TKvPathData A, B;
   for (TKvPathData* P : {&A, &B}) {
@@ -123,10 +123,10 @@ TEST(KvGraphicsPathShapes, EllipseAndArcPieces) {
   TKvPathData E;
   E.AddEllipse({0, 0, 20, 10});
   ASSERT_EQ(E.GetCount(), 13);
-  EXPECT_EQ(E.GetPoint(0).Point, (TPointF{0, 5}));
+  EXPECT_EQ(PointOf(E.GetPoint(0)), (TPointF{0, 5}));
   EXPECT_FLOAT_EQ(E.GetPoint(1).Point.Y, 2.2385762f);
   EXPECT_FLOAT_EQ(E.GetPoint(2).Point.X, 4.4771523f);
-  EXPECT_EQ(E.GetPoint(12).Point, (TPointF{0, 5}));
+  EXPECT_EQ(PointOf(E.GetPoint(12)), (TPointF{0, 5}));
   const std::pair<Single, int> Sweeps[] = {{90, 1}, {90.5f, 1}, {91, 2}, {360, 4}, {720, 4}};
   for (const auto& [Sweep, Pieces] : Sweeps) {
     TKvPathData A;
@@ -173,8 +173,8 @@ TEST(KvGraphicsPathShapes, CornerRectangles) {
   P.AddRectangle({0, 0, 100, 50}, 40, 40, {TKvCorner::crTopLeft, TKvCorner::crTopRight, TKvCorner::crBottomLeft,
                                            TKvCorner::crBottomRight},
                  TKvCornerType::ctRound);
-  EXPECT_EQ(P.GetPoint(0).Point, (TPointF{0, 25}));
-  EXPECT_EQ(P.GetPoint(3).Point, (TPointF{40, 0}));
+  EXPECT_EQ(PointOf(P.GetPoint(0)), (TPointF{0, 25}));
+  EXPECT_EQ(PointOf(P.GetPoint(3)), (TPointF{40, 0}));
   TKvPathData Plain;
   Plain.AddRectangle({0, 0, 10, 10}, 2, 2, {}, TKvCornerType::ctRound);
   EXPECT_EQ(Plain.GetCount(), 13);
