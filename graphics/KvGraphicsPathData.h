@@ -1,4 +1,4 @@
-// TKvPathData: the library's vector path. An ordered list of 9-byte points, each tagged with
+// TKvPathData: the library's vector path. An ordered list of points, each tagged with
 // what it does (start a figure, line to it, one of the three points of a cubic curve, close
 // the figure), with building operations, change notification with update batches, copying,
 // the binary "Path" stream property, the SVG-style path text, bounds, transforms, flattening
