@@ -1,5 +1,7 @@
 #include "graphics/KvGraphicsRects.h"
 
+#include "common/HelperFunctions.h"
+
 #include "graphics/KvGraphicsGeometry.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -59,10 +61,9 @@ void TKvCustomRect::Translate(Integer DX, Integer DY) {
 }
 
 void TKvCustomRect::Scale(Integer DX, Integer DY) {
-  // The common package's ScaleRect: halves truncated towards zero.
-  const TRect& r = FBoundsRect;
-  const Int64 e = DX / 2, f = DY / 2;
-  FBoundsRect = {Checked(r.Left - e), Checked(r.Top - f), Checked(r.Right + e), Checked(r.Bottom + f)};
+  // Halves truncated towards zero; an edge pushed past the Integer range raises and leaves the
+  // rectangle as it was.
+  FBoundsRect = ::kv::ScaleRect(FBoundsRect, DX, DY);
   Change();
 }
 
