@@ -512,23 +512,8 @@ void TStringList::Move(int32_t CurIndex, int32_t NewIndex) {
 }
 
 bool TStringList::Find(const String& S, int32_t& Index) const {
-  bool found = false;
-  int32_t lo = 0, hi = FCount - 1;
-  while (lo <= hi) {
-    const int32_t mid = lo + (hi - lo) / 2;
-    const int32_t c = CompareStrings(FList[static_cast<size_t>(mid)].FString, S);
-    if (c < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-      if (c == 0) {
-        found = true;
-        if (FDuplicates != TDuplicates::dupAccept) lo = mid;
-      }
-    }
-  }
-  Index = lo;
-  return found;
+  return FindSorted(
+      FCount, FDuplicates, [&](int32_t i) { return CompareStrings(FList[static_cast<size_t>(i)].FString, S); }, Index);
 }
 
 int32_t TStringList::IndexOf(const String& S) const {

@@ -25,6 +25,31 @@ class TEncoding;
 // How a sorted list treats a string it already holds.
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
+// The binary search of the sorted string lists. CompareAt(i) compares item i with the key
+// (negative: the item sorts before it). Index becomes the position of an equal item or, when
+// there is none, the position where the key belongs; with Duplicates dupAccept the search goes on
+// to the first of several equal items. Returns whether an equal item was found.
+template <class CompareAt>
+bool FindSorted(int32_t Count, TDuplicates Duplicates, CompareAt&& Compare, int32_t& Index) {
+  bool found = false;
+  int32_t lo = 0, hi = Count - 1;
+  while (lo <= hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    const int32_t c = Compare(mid);
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+      if (c == 0) {
+        found = true;
+        if (Duplicates != TDuplicates::dupAccept) lo = mid;
+      }
+    }
+  }
+  Index = lo;
+  return found;
+}
+
 // Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TStrings : public TPersistent {
   KV_CLASS(TStrings, TPersistent)
