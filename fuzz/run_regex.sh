@@ -12,7 +12,7 @@ seconds=${1:-60}
 mkdir -p "$out/corpus_regex"
 
 sources=("$here/fuzz_regex.cpp" "$root/common/text/GRegularExpression.cpp")
-for unit in Types Objects Exceptions SysUtils Persistent TypInfo Random RandomDraws StrUtils Encoding; do
+for unit in Types Objects Exceptions SysUtils Persistent TypInfo EnumNames Random RandomDraws StrUtils Encoding; do
   sources+=("$root/platform/rtl/$unit.cpp")
 done
 
