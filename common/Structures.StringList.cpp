@@ -108,7 +108,7 @@ void TGStringList::SetCapacity(int32_t NewCapacity) {
 void TGStringList::Grow() {
   // The platform lists' steps: 4 up to 8, 16 up to 64, then a quarter.
   if (FCapacity == std::numeric_limits<int32_t>::max()) throw EOutOfMemory(String(rtlconsts::SOutOfMemory));
-  const int64_t wanted = FCapacity > 64 ? int64_t{FCapacity} + FCapacity / 4 : detail::GrowCapacity(FCapacity);
+  const int64_t wanted = detail::GrowCapacity(FCapacity);
   SetCapacity(static_cast<int32_t>(std::min<int64_t>(wanted, std::numeric_limits<int32_t>::max())));
 }
 
@@ -250,11 +250,7 @@ void TGStringList::Move(int32_t CurIndex, int32_t NewIndex) {
   Changing();
   CheckIndex(CurIndex);
   CheckIndex(NewIndex);
-  const auto base = FList.begin();
-  if (CurIndex < NewIndex)
-    std::rotate(base + CurIndex, base + CurIndex + 1, base + NewIndex + 1);
-  else
-    std::rotate(base + NewIndex, base + CurIndex, base + CurIndex + 1);
+  detail::MoveElement(FList.begin(), CurIndex, NewIndex);
   Changed();
 }
 

@@ -133,11 +133,7 @@ void TGInterfaceList::Move(int32_t CurIndex, int32_t NewIndex) {
   if (CurIndex == NewIndex) return;
   if (NewIndex < 0 || NewIndex >= FCount) Error(rtlconsts::SListIndexError, NewIndex);
   CheckIndex(CurIndex);
-  IInterface** list = FList.get();
-  if (CurIndex < NewIndex)
-    std::rotate(list + CurIndex, list + CurIndex + 1, list + NewIndex + 1);
-  else
-    std::rotate(list + NewIndex, list + CurIndex, list + CurIndex + 1);
+  detail::MoveElement(FList.get(), CurIndex, NewIndex);
 }
 
 void TGInterfaceList::Pack() {

@@ -88,7 +88,7 @@ void TIStringList::SetCapacity(int32_t NewCapacity) {
 
 void TIStringList::Grow() {
   if (FCapacity == std::numeric_limits<int32_t>::max()) throw EOutOfMemory(String(rtlconsts::SOutOfMemory));
-  const int64_t wanted = FCapacity > 64 ? int64_t{FCapacity} + FCapacity / 4 : detail::GrowCapacity(FCapacity);
+  const int64_t wanted = detail::GrowCapacity(FCapacity);
   SetCapacity(static_cast<int32_t>(std::min<int64_t>(wanted, std::numeric_limits<int32_t>::max())));
 }
 

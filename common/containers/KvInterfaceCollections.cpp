@@ -170,7 +170,7 @@ void TInterfaceListPersistent::Sort(const TInterfaceCompare& Compare) {
 
 TInterfaceListPersistent* TInterfaceListPersistent::Expand() {
   TLocked list(*FList);
-  if (list->GetCount() == list->GetCapacity()) list->SetCapacity(detail::GrowCapacity(list->GetCapacity()));
+  if (list->GetCount() == list->GetCapacity()) list->SetCapacity(static_cast<Integer>(detail::GrowCapacity(list->GetCapacity())));
   return this;
 }
 

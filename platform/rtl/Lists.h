@@ -34,11 +34,20 @@ enum class TListNotification { lnAdded, lnExtracted, lnDeleted };
 
 namespace detail {
 // The capacity a full list grows to: small lists jump to 4 and 16, larger ones by a quarter
-// (at least 16), as the platform's lists grow.
-inline Integer GrowCapacity(Integer Capacity) {
-  if (Capacity > 64) return Capacity + Capacity / 4;
-  if (Capacity > 8) return Capacity + 16;
-  return Capacity + 4;
+// (at least 16), as the platform's lists grow. In 64 bits: the caller decides what a capacity
+// past the Integer range means.
+inline Int64 GrowCapacity(Integer Capacity) {
+  if (Capacity > 64) return Int64{Capacity} + Capacity / 4;
+  if (Capacity > 8) return Int64{Capacity} + 16;
+  return Int64{Capacity} + 4;
+}
+// Moves the element at CurIndex of the array at Base to NewIndex, shifting those between.
+template <class It>
+void MoveElement(It Base, Integer CurIndex, Integer NewIndex) {
+  if (CurIndex < NewIndex)
+    std::rotate(Base + CurIndex, Base + CurIndex + 1, Base + NewIndex + 1);
+  else
+    std::rotate(Base + NewIndex, Base + CurIndex, Base + CurIndex + 1);
 }
 }  // namespace detail
 

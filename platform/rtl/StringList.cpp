@@ -1,5 +1,7 @@
 #include "platform/rtl/StringList.h"
 
+#include "platform/rtl/Lists.h"
+
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -404,9 +406,7 @@ void TStringList::SetCapacity(int32_t NewCapacity) {
 }
 
 void TStringList::Grow() {
-  const int64_t capacity = FCapacity;
-  const int64_t delta = capacity > 64 ? capacity / 4 : capacity > 8 ? 16 : 4;
-  const int64_t wanted = capacity + delta;
+  const int64_t wanted = detail::GrowCapacity(FCapacity);
   if (wanted > std::numeric_limits<int32_t>::max()) throw EOutOfMemory(String(rtlconsts::SOutOfMemory));
   SetCapacity(static_cast<int32_t>(wanted));
   // A descendant's SetCapacity may decline to grow; storing past the array is never an option.
@@ -503,11 +503,7 @@ void TStringList::Move(int32_t CurIndex, int32_t NewIndex) {
   Changing();
   CheckIndex(CurIndex);
   CheckIndex(NewIndex);
-  const auto base = FList.begin();
-  if (CurIndex < NewIndex)
-    std::rotate(base + CurIndex, base + CurIndex + 1, base + NewIndex + 1);
-  else
-    std::rotate(base + NewIndex, base + CurIndex, base + CurIndex + 1);
+  detail::MoveElement(FList.begin(), CurIndex, NewIndex);
   Changed();
 }
 
