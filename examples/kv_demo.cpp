@@ -9,6 +9,8 @@
 // decodes the fittest individual, prints the component's description, saves the domain
 // (genotype and chromosomes) to an XML file, loads it into a second component and carries on
 // evolving there. The XML file stays in the system's temporary folder; the program says where.
+// Beside it the program draws a gallery of the library's drawing routines and a plot of the
+// run's best and average fitness per generation into one PNG.
 //
 // The fitness handler looks the genes up through the component on every call (by index here;
 // by name it would walk GetGenes() comparing GetName()): a successful load replaces the gene
@@ -16,8 +18,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "evolution/KvGA.h"
+#include "kv_demo_gallery.h"
 
 using namespace kv;
 
@@ -93,7 +97,8 @@ double Profit(TKvGeneticAlgorithm& ga, TKvGAIndividual* item) {
   return profit > 0 ? profit : 0;
 }
 
-void Configure(TKvGeneticAlgorithm& ga) {
+// History collects each generation's best and average fitness for the plot.
+void Configure(TKvGeneticAlgorithm& ga, std::vector<demo::TFitnessPoint>& History) {
   ga.SetFitnessMethod(TGAFitnessMethod::fmMaximize);
   ga.SetSelectionMethod(TGASelectionMethod::smTournament);
   ga.SetCrossoverMethod(TGACrossoverMethod::cmGeneBoundary);
@@ -104,9 +109,10 @@ void Configure(TKvGeneticAlgorithm& ga) {
   ga.SetOnEvaluateFitness([&ga](TObject*, TKvIndividual* item, TGAFitness& fitness) {
     fitness = Profit(ga, static_cast<TKvGAIndividual*>(item));
   });
-  ga.SetOnEvolve([&ga](TObject*) {
+  ga.SetOnEvolve([&ga, &History](TObject*) {
     std::printf("  generation %3d   best %7.1f   average %7.1f\n", ga.GetGeneration(), ga.GetMaxFitness(),
                 ga.GetAvgFitness());
+    History.push_back({ga.GetGeneration(), ga.GetMaxFitness(), ga.GetAvgFitness()});
   });
 }
 
@@ -132,9 +138,10 @@ void PrintPlan(TKvGeneticAlgorithm& ga) {
 int main() {
   SetRandSeed(20261216);  // a fixed seed: the demo prints the same run every time
 
+  std::vector<demo::TFitnessPoint> history;
   auto ga = New<TKvGeneticAlgorithm>(nullptr);
   DeclareGenes(*ga);
-  Configure(*ga);
+  Configure(*ga, history);
   std::printf("Genotype: %d genes, %d bits per chromosome\n\n", ga->GetGenes()->GetCount(), ga->GetGeneSize());
 
   std::printf("Evolving 25 generations:\n");
@@ -155,7 +162,7 @@ int main() {
 
   // A second component, configured the same way, picks up the saved chromosomes and goes on.
   auto second = New<TKvGeneticAlgorithm>(nullptr);
-  Configure(*second);
+  Configure(*second, history);
   second->LoadFromXML(LoadGADomain(fileName));
   std::printf("Loaded it into a second component: %d genes, %d chromosomes, generation %d\n\n",
               second->GetGenes()->GetCount(), second->GetPopulation()->GetCount(), second->GetGeneration());
@@ -164,5 +171,10 @@ int main() {
   PrintPlan(*second);
   std::printf("\nThe saved domain stays in %s: open it to see the genotype and the chromosomes.\n",
               file.string().c_str());
+
+  const std::filesystem::path gallery = std::filesystem::temp_directory_path() / "kv_demo_gallery.png";
+  demo::DrawGallery(history, gallery.string());
+  std::printf("Drew the fitness per generation and a gallery of the drawing routines into %s\n",
+              gallery.string().c_str());
   return 0;
 }
