@@ -24,6 +24,8 @@ TColor IndexToColor(Integer Index, Integer Count, const TColors& Colors) {
   if (m == 1) return Colors[0];
   double d = static_cast<double>(Count) / static_cast<double>(m - 1);
   if (d <= 0) d = Count;
+  // No items to spread over: nothing to blend, so the ends of the list.
+  if (d == 0) return Index <= 0 ? Colors[0] : Colors[static_cast<size_t>(m - 1)];
   const Int64 k = Index / std::max<Int64>(1, kv::Round(d));
   // The pair (k, k + 1) must lie in the list: before it is the first colour, past it the last.
   if (Index < 0 || k < 0) return Colors[0];

@@ -41,7 +41,9 @@ TEST(KvGraphicsProgress, IndexToColorSpreadsTheListAndNeverReadsPastIt) {
       {2, 10, &three, 0x0000E6},     // d = 3.33, pairs change every Round(d) = 3 items: f = 3 of 3.33
       {3, 10, &three, 0x0033CC},     // the second pair, f = 3 - 3.33 + 1
       {9, 10, &three, 0xFF0000},     // k = 3 would pass the last pair
-      {8, 0, &blackRed, 0x0000FF},   // d <= 0
+      {8, 0, &blackRed, 0x0000FF},   // d = 0: no stretch to blend over
+      {0, 0, &down, 0xFFFFFF},
+      {3, -4, &blackRed, 0x0000FF},  // d < 0 takes Count
   };
   for (const auto& k : cases)
     EXPECT_EQ(IndexToColor(k.Index, k.Count, *k.Colors), k.Expected) << k.Index << " of " << k.Count;

@@ -1,5 +1,8 @@
 #include "graphics/KvGraphicsSlices.h"
 
+// The shared include brings the drawing routines too.
+#include "graphics/KvGraphics.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
