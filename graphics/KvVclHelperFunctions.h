@@ -1,6 +1,7 @@
 // Free routines for user interfaces on the VCL controls layer, shared by the design-time tools
 // and applications: opening a page of a compiled help file in the help viewer and closing the
-// viewer again.
+// viewer again, two menu helpers, searches over the nodes of a tree view, a routine that fills
+// a tree view with a type hierarchy, and the string-grid sort.
 //
 // Help targets. The viewer is always owned by the desktop window. Folder separators are
 // translated for this platform ("\" becomes "/"), so a path written for the original platform
@@ -22,8 +23,13 @@
 // registry and message-dialog services, which are synchronised.
 #pragma once
 
+#include "common/HelperFunctions.h"
+#include "platform/rtl/Events.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/controls/HelpViewer.h"
+#include "platform/vcl/controls/Menus.h"
+#include "platform/vcl/controls/TreeView.h"
 #include "platform/vcl/controls/Registry.h"
 #include "platform/vcl/controls/WinTypes.h"
 
@@ -53,5 +59,43 @@ void CloseHelpWindow(HWND HelpWnd);
 String TranslatePathDelimiters(StringView Path);
 // Whether Topic may name a help page: only ASCII letters, digits, "_", "." and "-".
 bool IsValidHelpTopic(StringView Topic);
+
+// --- menus ---
+
+// True when one child of Item is visible and not a separator line (false for nil).
+bool IsSubmenuVisible(const kv::vcl::TMenuItem* Item);
+// Appends one child to Item per line of Captions, captioned with the line or, when Numbered,
+// with its index, a blank and the line ("0 First"); every child gets OnClick. Nothing happens
+// when Item is nil; existing children stay.
+void CreateMenuItemChildren(kv::vcl::TMenuItem* Item, const TStrings* Captions, const TNotifyEvent& OnClick,
+                            bool Numbered);
+
+// --- tree searches: the first match in pre-order, or nil ---
+
+// The first node whose text equals Text ignoring ASCII letter case.
+kv::vcl::TTreeNode* FindTextInTreeView(const kv::vcl::TCustomTreeView* TreeView, StringView Text);
+// The first node of the whole tree whose text starts with, ends with, contains or equals Text
+// (the match routine of GetStrCompareFunction).
+kv::vcl::TTreeNode* FindTreeNode(const kv::vcl::TTreeView* TreeView, StringView Text, bool CaseSensitive,
+                                 TCompareStringsOption Option);
+// The same over the descendants of ParentNode only (ParentNode itself is not tested); the
+// whole tree when ParentNode is nil.
+kv::vcl::TTreeNode* FindTreeNode(const kv::vcl::TTreeView* TreeView, const kv::vcl::TTreeNode* ParentNode,
+                                 StringView Text, bool CaseSensitive, TCompareStringsOption Option);
+// The first node whose data is Data (identity), in the whole tree or below ParentNode.
+kv::vcl::TTreeNode* FindTreeNode(const kv::vcl::TTreeView* TreeView, const TObject* Data);
+kv::vcl::TTreeNode* FindTreeNode(const kv::vcl::TTreeView* TreeView, const kv::vcl::TTreeNode* ParentNode,
+                                 const TObject* Data);
+
+// --- type hierarchy ---
+
+// Fills TreeView with the types of TypeList, whose lines read TypeName=ParentName (a name's
+// parent comes from its first line in TypeList, else from ParentList). Registered classes
+// hang below their registered parent class. The tree starts with the roots "TObject" (with
+// the child "Exception") and "IInterface", and is sorted by text at the end. A name without
+// any known parent becomes a root; names whose parents refer to each other in a cycle end the
+// search at the first name met again, which becomes a root. The node updates are bracketed
+// (closed also when a step raises; the nodes made so far stay).
+void CreateHierarchy(const TStrings* TypeList, kv::vcl::TTreeView* TreeView, const TStrings* ParentList);
 
 }  // namespace kv::gfx::vcl
