@@ -68,10 +68,4 @@ class TPathDesignerForm : public kv::vcl::TForm {
   std::unique_ptr<TKvPathData> FPathData;
 };
 
-// Fills (with the brush) and then strokes (with the pen) Path on Canvas through the canvas's
-// path bracket, its points rounded half to even; the fill rule follows the path's FillMode.
-// Nothing is drawn for fewer than 2 points or for a point that is not a finite number within
-// the canvas's range.
-void DrawPreviewPath(const TKvPathData& Path, kv::vcl::TCanvas& Canvas);
-
 }  // namespace kv::gfx::vcl
