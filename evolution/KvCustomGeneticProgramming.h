@@ -2,7 +2,9 @@
 // genetic programming. It owns an instruction set, is the engine of its instructions, nodes
 // and individuals (IKvGeneticProgramEngine<T>), keeps the functions and terminals apart, builds
 // random program trees through four node factories, keeps size and depth statistics of the
-// population and initialises the population with the full and grow builders.
+// population and initialises the population with the full and grow builders. Its crossover
+// (KvGPCrossover.cpp), mutation and inversion (KvGPMutation.cpp) and anti-bloat strategies with
+// the weighted fitness (KvGPAntiBloat.cpp) work in place on the children's trees.
 //
 // Thread-safety: one thread at a time changes the component. Under ParallelEvolve the
 // operators run on pool threads, each on its own children, reading the parents, instructions

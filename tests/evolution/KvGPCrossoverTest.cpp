@@ -175,7 +175,9 @@ TEST_F(GPCrossoverFixture, RandomCrossoversKeepEveryTreeConsistent) {
         ASSERT_TRUE(other->DoCrossover(parent, parent, child1, round % 3 ? child2 : nullptr));
         ExpectConsistent(child1);
         ExpectConsistent(child2);
-        if (strategy != bsNone) EXPECT_EQ(Text(parent), before);
+        if (strategy != bsNone) {
+          EXPECT_EQ(Text(parent), before);
+        }
         other->GetPopulation()->Clear();
       }
     }
