@@ -311,3 +311,28 @@ TEST_F(GPAntiBloatFixture, ParallelFitnessReadsTheProgramStatisticsOfItsGenerati
     }
   }
 }
+
+// Parallel breeding runs crossover, the mutations and the reproduction-time strategies on pool
+// threads, each pair on its own children: every tree stays sound (the thread sanitizer build
+// checks that they share nothing they write).
+TEST_F(GPAntiBloatFixture, ParallelBreedingUnderEachKindOfStrategyKeepsTheTreesSound) {
+  gp->SetInitializationMethod(TGPInitializationMethod::imRampedHalfAndHalf);
+  gp->SetInitializationDepth(5);
+  gp->SetInitialPopulation(40);
+  gp->SetMutationProbability(0.5);
+  gp->SetMutationWeights(TGPMutationMethodWeights{{10, 10, 10, 10, 10, 10}});
+  gp->SetPointMutationProbability(0.3);
+  gp->SetFitnessMethod(TGAFitnessMethod::fmWeightedMinimize);
+  gp->SetSelectionMethod(TGASelectionMethod::smTournament);
+  TRandomGenerator generator(5);
+  TRandomScope scope(generator);
+  for (const TGPBloatStrategy strategy : {bsSizeLimit, bsDepthLimit, bsShrinkSize, bsHoistDepth, bsSizeFairCrossover,
+                                          bsDepthFairCrossover, bsCovariantSizeParsimonyPressure,
+                                          bsLexicographicParsimonyPressure}) {
+    gp->SetBloatStrategy(strategy);
+    gp->GetPopulation()->Clear();
+    gp->Initialize();
+    ASSERT_EQ(gp->ParallelEvolve(3), 3);
+    for (Integer i = 0; i < gp->GetPopulation()->GetCount(); ++i) ExpectConsistent(gp->GetPopulation()->GetItem(i));
+  }
+}
