@@ -2,7 +2,9 @@
 // genetic programming. It owns an instruction set, is the engine of its instructions, nodes
 // and individuals (IKvGeneticProgramEngine<T>), keeps the functions and terminals apart, builds
 // random program trees through four node factories, keeps size and depth statistics of the
-// population and initialises the population with the full and grow builders.
+// population and initialises the population with the full and grow builders. Its crossover
+// (KvGPCrossover.cpp), mutation and inversion (KvGPMutation.cpp) and anti-bloat strategies with
+// the weighted fitness (KvGPAntiBloat.cpp) work in place on the children's trees.
 //
 // Thread-safety: one thread at a time changes the component. Under ParallelEvolve the
 // operators run on pool threads, each on its own children, reading the parents, instructions
@@ -72,6 +74,50 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   virtual void AssignAll(TPersistent* Source);
   // The number of distinct programs of up to Level + 1 levels.
   virtual double SearchSpaceSize(Cardinal Level);
+
+  // ---- Crossover (KvGPCrossover.cpp) ----
+  using TNodeList = std::vector<TNode*>;
+  // Grafts into Child a copy of a subtree of Parent2 whose size or depth (by BloatStrategy) is
+  // drawn so that programs do not grow; Parent1 is not used.
+  void DoFairCrossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child);
+  // The cumulative selection table over List for a target of measure Target: empty when the
+  // counts and means give no usable weights (see KvGPCrossover.h). EqualCount is not used.
+  TGAFitnessArray CreateSizeFairRoulette(const TNodeList& List, Integer Target, Integer SmallerCount,
+                                         Integer EqualCount, Integer LargerCount, double SmallerMean,
+                                         double LargerMean) const;
+  // The node of Individual's flattened DNA that one draw picks with Table.
+  TNode* SelectSizeFairNode(TIndividual* Individual, const TGAFitnessArray& Table) const;
+
+  // ---- Mutation and inversion (KvGPMutation.cpp) ----
+  using TKvCustomGeneticComponent::Mutate;
+  // Runs the operation of Method on Item; does not flatten (DoMutate does).
+  void Mutate(TIndividual* Item, TGPMutationMethod Method);
+  // The OnConstantMutation handler changes a constant node drawn uniformly.
+  virtual void DoConstantMutation(TIndividual* Item);
+  // A drawn subtree is replaced by a newly grown one of at most its depth.
+  virtual void DoSubtreeMutation(TIndividual* Item);
+  // Point mutation of the whole tree.
+  virtual void DoPointMutation(TIndividual* Item);
+  // Each node of Node's subtree, in pre-order, takes a similar instruction with
+  // PointMutationProbability (per tree: the walk stops at the first that does). Returns
+  // whether the last node tested took one.
+  virtual bool DoPointMutation(TIndividual* Item, TNode* Node);
+  // A drawn node is replaced by a node of a similar instruction with newly grown children.
+  virtual void DoReplacementMutation(TIndividual* Item);
+  // A drawn subtree is replaced by a random terminal.
+  virtual void DoShrinkMutation(TIndividual* Item);
+  // A drawn subtree becomes the whole program.
+  virtual void DoHoistMutation(TIndividual* Item);
+
+  // ---- Anti-bloat strategies (KvGPAntiBloat.cpp) ----
+  // The reproduction-time strategies applied to Child, whose parent is Parent; Other is not
+  // used. Applied tells whether reproduction applied an operator.
+  void DoAntiBloating(TKvIndividual* Parent, TKvIndividual* Other, TKvIndividual* Child, bool Applied);
+  // Tournament with the lexicographic tie-break under bsLexicographicParsimonyPressure.
+  void SelectTournament(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent) override;
+  using TKvCustomGeneticComponent::EvaluateFitness;
+  // The Tarpeian and unfit strategies, then the base's evaluation.
+  TGAFitness EvaluateFitness(TKvIndividual* Item, bool Weighted) override;
 
   // ---- Reader-writer ----
   void LoadFromFile(const String& FileName) override { TKvCustomGeneticComponent::LoadFromFile(FileName); }
@@ -193,6 +239,21 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   virtual Integer InitializePrograms();
   // The node budget of one initial tree; descendants may raise (or, in tests, lower) it.
   virtual Integer MaxInitialTreeNodes() const { return GPMaxInitialTreeNodes; }
+  // Subtree crossover: plain, or size- or depth-fair under those strategies.
+  bool DoCrossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                   TKvIndividual* Child2) override;
+  // A second OnMutation veto, then one method drawn by the weights; always flattens.
+  bool DoMutate(TKvIndividual* Item) override;
+  // Point mutation of the whole tree; returns false.
+  bool DoInvert(TKvIndividual* Item) override;
+  // The base's reproduction, then DoAntiBloating for each child.
+  bool DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1) override;
+  bool DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                   TKvIndividual* Child2) override;
+  // The fitness worsened by parsimony pressure (or OnEvaluateWeightedFitness's value).
+  TGAFitness DoEvaluateWeightedFitness(TKvIndividual* Item) override;
+  // The covariant parsimony coefficient, then the base's statistics.
+  void DoCalculateWeightedFitnessStatistics() override;
   void DoStartEvolve() override {
     TKvCustomGeneticComponent::DoStartEvolve();
     ResetProgramStats();
