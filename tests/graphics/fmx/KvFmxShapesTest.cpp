@@ -79,6 +79,15 @@ TEST(KvFmxShapes, ThreeDRectangleBlendsAsOneImage) {
     for (int x = 0; x < 60; ++x) darkest = std::min<int>(darkest, TAlphaColorRec::From(bmp.GetPixel(x, y)).R);
   EXPECT_GE(darkest, 125);
   EXPECT_EQ(bmp.GetPixel(12, 12), 0xFFFFFFFFu);
+
+  // Under a scaled canvas the image is drawn at the device's resolution and lands in place.
+  c.Clear(0xFFFFFFFFu);
+  c.SetMatrix(kv::fmx::MatrixScaling(2, 2));
+  DrawShape(c, {5, 5, 25, 25}, nullptr, TKvShapeStyle::ss3DRectangle, false, 0xFF000000u, 0xFF000000u, 2, 0.5f);
+  EXPECT_NEAR(TAlphaColorRec::From(bmp.GetPixel(30, 30)).R, 128, 3);
+  EXPECT_EQ(bmp.GetPixel(8, 30), 0xFFFFFFFFu);
+  EXPECT_EQ(bmp.GetPixel(52, 30), 0xFFFFFFFFu);
+  EXPECT_NEAR(TAlphaColorRec::From(bmp.GetPixel(12, 30)).R, 128, 40);
 }
 
 TEST(KvFmxShapes, SquareStylesAndPointedShapes) {

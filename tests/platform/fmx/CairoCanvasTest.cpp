@@ -87,6 +87,10 @@ TEST(FmxCairoCanvas, DrawsBitmapsAndText) {
   const auto c = s.At(20, 20);
   EXPECT_EQ(c.R, 255);
   EXPECT_TRUE(Near(c.G, 128, 3));
+  // A source larger than the bitmap: only the bitmap's own area is painted.
+  s.Canvas.DrawBitmap(red, {0, 0, 8, 8}, {40, 0, 56, 16}, 1);
+  EXPECT_EQ(s.Bitmap.GetPixel(43, 3), TAlphaColors::Red);
+  EXPECT_EQ(s.Bitmap.GetPixel(52, 12), TAlphaColors::White);
   s.Canvas.GetFill()->SetColor(TAlphaColors::Black);
   EXPECT_GT(s.Canvas.TextWidth(u"Hello"), 10);
   EXPECT_GT(s.Canvas.TextHeight(u"Hello"), 8);
