@@ -32,6 +32,17 @@ TEST(FmxCairoCanvas, OpacityBlendsEachCallOnce) {
   EXPECT_TRUE(Near(joint.R, mid.R, 4)) << int(joint.R);
 }
 
+TEST(FmxCairoCanvas, AnOpenPolylineStaysOpen) {
+  Surface s;
+  s.Canvas.SetStrokeThickness(2);
+  s.Canvas.DrawPolygon({{10, 5}, {10, 35}, {50, 35}}, 1);
+  EXPECT_LT(s.At(10, 20).R, 128);   // on the first segment
+  EXPECT_EQ(s.At(30, 20).R, 255);   // where a closing line would run
+  s.Canvas.GetFill()->SetColor(TAlphaColors::Red);
+  s.Canvas.FillPolygon({{10, 5}, {10, 35}, {50, 35}}, 1);  // a fill closes the figure
+  EXPECT_EQ(s.Bitmap.GetPixel(18, 28), TAlphaColors::Red);
+}
+
 TEST(FmxCairoCanvas, GradientStopsAppearInPlace) {
   Surface s;
   TBrush& fill = *s.Canvas.GetFill();
