@@ -145,7 +145,9 @@ void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, Single CenterX, Single
                  false, Opacity);
     return;
   }
-  const double L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
+  // Normalised: a reversed rectangle paints as the normal one (its sides would move outwards).
+  const TRectF N = Normalised(Rect);
+  const double L = N.Left, T = N.Top, R = N.Right, B = N.Bottom;
   const double CX = std::nearbyint(L + std::fabs((R - L) * CenterX));
   const double CY = std::nearbyint(T + std::fabs((B - T) * CenterY));
   const double D = std::max({std::fabs(CX - L), std::fabs(CX - R), std::fabs(CY - B), std::fabs(CY - T)});
@@ -159,10 +161,10 @@ void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, Single CenterX, Single
   const TKvCanvasStateGuard guard(Canvas);
   Canvas.GetStroke()->SetKind(TBrushKind::None);
   Canvas.GetFill()->SetKind(TBrushKind::Solid);
-  const TKvCompositeLayer layer(Canvas, Rect, Opacity);
+  const TKvCompositeLayer layer(Canvas, N, Opacity);
   TCanvas& c = layer.Canvas();
   const TFMXCanvasHelper h(c);
-  TRectF box{Rect.Left, Rect.Top, Rect.Right, Rect.Bottom};
+  TRectF box = N;
   Single travelled = 0;
   for (Int64 n = 0; CX > box.Left && CY > box.Top && n < kMaxSteps; ++n) {
     c.GetFill()->SetColor(colour.Color());
@@ -185,14 +187,15 @@ void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Col
                  Opacity);
     return;
   }
-  const Single L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
+  const TRectF N = Normalised(Rect);
+  const Single L = N.Left, T = N.Top, R = N.Right, B = N.Bottom;
   const double extent = B - T > R - L ? double{B} - T : double{R} - L;
   const double segLen = std::max(1.0, extent / std::max(1, ColorsHigh) / 2);
   TColorStepper colour(Colors, ColorsHigh, segLen, BandWidth);
   const TKvCanvasStateGuard guard(Canvas);
   Canvas.GetStroke()->SetKind(TBrushKind::None);
   Canvas.GetFill()->SetKind(TBrushKind::Solid);
-  const TKvCompositeLayer layer(Canvas, Rect, Opacity);
+  const TKvCompositeLayer layer(Canvas, N, Opacity);
   TCanvas& c = layer.Canvas();
   const TFMXCanvasHelper h(c);
   Single X = L, Y = T;
@@ -214,7 +217,8 @@ void RectGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors
     DrawGradient(Canvas, Rect, Colors, ColorsHigh, TGradientStyle::Radial, {0.5f, 0.5f}, {0.5f, 0.5f}, true, Opacity);
     return;
   }
-  const Single L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
+  const TRectF N = Normalised(Rect);
+  const Single L = N.Left, T = N.Top, R = N.Right, B = N.Bottom;
   const double extent = B - T > R - L ? double{B} - T : double{R} - L;
   const double segLen = std::max(1.0, extent / std::max(1, ColorsHigh) / 2);
   TColorStepper colour(Colors, ColorsHigh, segLen, BandWidth);

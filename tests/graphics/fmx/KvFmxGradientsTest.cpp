@@ -90,6 +90,20 @@ TEST(KvFmxGradients, NoAreaDrawsNothingButAnEdgeAtZeroStillDraws) {
   EXPECT_TRUE(c.Calls().empty());
   EllipseGradient(c, {-20, -20, 0, 0}, two, 1, 4, 1);
   EXPECT_FALSE(c.Calls().empty());
+
+  // A reversed rectangle paints as the normal one.
+  for (const bool centred : {false, true}) {
+    TRecordingCanvas normal, reversed;
+    if (centred) {
+      EllipseGradient(normal, {0, 0, 40, 20}, 0.25f, 0.5f, two, 1, 4, 1);
+      EllipseGradient(reversed, {40, 20, 0, 0}, 0.25f, 0.5f, two, 1, 4, 1);
+    } else {
+      EllipseGradient(normal, {0, 0, 40, 20}, two, 1, 4, 1);
+      EllipseGradient(reversed, {40, 20, 0, 0}, two, 1, 4, 1);
+    }
+    EXPECT_EQ(reversed.Log(), normal.Log());
+    EXPECT_FALSE(normal.Calls().empty());
+  }
 }
 
 TEST(KvFmxGradients, RectGradientDrawsRingsOnly) {
