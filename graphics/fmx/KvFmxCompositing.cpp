@@ -38,6 +38,10 @@ TKvCompositeLayer::TKvCompositeLayer(TCanvas& Target, const TRectF& Rect, Single
     sx *= k;
     sy *= k;
   }
+  // Each side also within what a bitmap may have.
+  constexpr double side = kv::fmx::TBitmap::MaxSide;
+  if (W * sx > side) sx = side / W;
+  if (H * sy > side) sy = side / H;
   const Integer bw = std::max<Integer>(1, static_cast<Integer>(std::ceil(W * sx)));
   const Integer bh = std::max<Integer>(1, static_cast<Integer>(std::ceil(H * sy)));
   auto bitmap = std::make_unique<kv::fmx::TBitmap>(bw, bh);

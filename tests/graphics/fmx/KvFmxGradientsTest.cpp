@@ -146,6 +146,12 @@ TEST(KvFmxGradients, HugeRectanglesTakeABoundedBitmap) {
   const auto& a = r.Calls()[0].Args;
   EXPECT_LE(a[9] * a[10], static_cast<double>(MaxCompositePixels));
   EXPECT_EQ(a[6], 1e6);
+
+  // A long thin rectangle: each side of the bitmap stays within a bitmap's limits.
+  r.Clear();
+  EllipseGradient(r, {0, 0, 1e9f, 0.01f}, two, 1, 4, 0.5f);
+  ASSERT_EQ(r.Calls().size(), 1u);
+  EXPECT_LE(r.Calls()[0].Args[9], kv::fmx::TBitmap::MaxSide);
 }
 
 }  // namespace
