@@ -91,6 +91,14 @@ void AppendPath(TKvPathData& Path, const kv::fmx::TPathData& Source) {
 
 void AssignPathTo(const TKvPathData& Path, kv::fmx::TPathData& Dest) { CopyByKind(Dest, Path.Points(), ModelKind); }
 
+void TKvPathData::AssignTo(TPersistent* Dest) {
+  if (auto* d = dynamic_cast<kv::fmx::TPathData*>(Dest)) {
+    AssignPathTo(*this, *d);
+    return;
+  }
+  TPersistent::AssignTo(Dest);
+}
+
 void DrawPath(const TKvPathData& Path, TCanvas& Canvas, Single Opacity) {
   kv::fmx::TPathData p;
   ToFramework(Path, p);

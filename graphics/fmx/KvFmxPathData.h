@@ -15,7 +15,8 @@ namespace kv::gfx::fmx {
 // Appends Source's points to Path inside one update batch (one notification, also when the
 // copy fails); an empty Path takes them as they are (its fill mode and format stay).
 void AppendPath(TKvPathData& Path, const kv::fmx::TPathData& Source);
-// Adds Path's points to Dest through Dest's own building operations (Dest is not cleared).
+// Adds Path's points to Dest through Dest's own building operations (Dest is not cleared);
+// Dest.Assign(&Path) does the same.
 void AssignPathTo(const TKvPathData& Path, kv::fmx::TPathData& Dest);
 // Strokes the path with the canvas's stroke at Opacity.
 void DrawPath(const TKvPathData& Path, TCanvas& Canvas, Single Opacity);

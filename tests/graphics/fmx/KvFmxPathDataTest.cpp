@@ -57,6 +57,11 @@ TEST(KvFmxPathData, AppendCopiesByKindAndStopsAtAShortCurve) {
   AssignPathTo(p, dest);
   EXPECT_EQ(dest.GetCount(), 8);  // not cleared first
   EXPECT_EQ(dest.GetPoint(4).Kind, TPathPointKind::CurveTo);
+  kv::fmx::TPathData viaAssign;
+  viaAssign.Assign(&p);
+  EXPECT_EQ(viaAssign.GetCount(), 7);
+  kv::fmx::TBrush notAPath;
+  EXPECT_THROW(notAPath.Assign(&p), EConvertError);
 
   TKvPathData empty;
   kv::fmx::TPathData good;
