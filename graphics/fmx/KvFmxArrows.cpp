@@ -17,16 +17,16 @@ void Figure(const TFMXCanvasHelper& H, const std::vector<TPointF>& Points, bool 
 
 }  // namespace
 
-void DrawArrow(TCanvas& Canvas, Single X1, Single Y1, Single X2, Single Y2, Single HeadSize, const String& Caption,
+void DrawArrow(TCanvas* Canvas, Single X1, Single Y1, Single X2, Single Y2, Single HeadSize, const String& Caption,
                const TArrowOptions& Options, Single LineWidth, Single Opacity, TAlphaColor TextColor) {
   const double dx = double{X2} - X1, dy = double{Y2} - Y1;
   if (dx == 0 && dy == 0) return;
   const TFMXCanvasHelper h(Canvas);
   if (!Caption.empty()) {
     const TKvCanvasStateGuard guard(Canvas, {TKvCanvasSavePart::cspFill});
-    Canvas.GetFill()->SetColor(TextColor);
+    Canvas->GetFill()->SetColor(TextColor);
     if (Options.Contains(TArrowOption::aoDrawCaption)) {
-      const double lineHeight = Canvas.TextHeight(u"A");
+      const double lineHeight = Canvas->TextHeight(u"A");
       size_t start = 0;
       for (int k = 0;; ++k) {
         const size_t end = Caption.find(u"\r\n", start);
@@ -41,7 +41,7 @@ void DrawArrow(TCanvas& Canvas, Single X1, Single Y1, Single X2, Single Y2, Sing
   const double ux = dx / len, uy = dy / len, nx = dy / len, ny = -dx / len;
   const bool fill = Options.Contains(TArrowOption::aoFillHead);
   if (LineWidth == 1) {
-    Canvas.DrawLine({X1, Y1}, {X2, Y2}, Opacity);
+    Canvas->DrawLine({X1, Y1}, {X2, Y2}, Opacity);
   } else {
     TPointF S{X1, Y1}, E{X2, Y2};
     if (Options.Contains(TArrowOption::aoArrowAtStart)) S = Pt(X1 + LineWidth * ux, Y1 + LineWidth * uy);
@@ -62,7 +62,7 @@ void DrawArrow(TCanvas& Canvas, Single X1, Single Y1, Single X2, Single Y2, Sing
   if (Options.Contains(TArrowOption::aoArrowAtEnd)) head(X2 - HeadSize * ux, Y2 - HeadSize * uy, {X2, Y2});
 }
 
-void DrawArrow(TCanvas& Canvas, const std::vector<TPointF>& Points, Single HeadSize, const String& Caption,
+void DrawArrow(TCanvas* Canvas, const std::vector<TPointF>& Points, Single HeadSize, const String& Caption,
                const TArrowOptions& Options, Single LineWidth, Single CaptionSegment, Single Opacity,
                TAlphaColor TextColor) {
   const size_t n = Points.size();
@@ -79,7 +79,7 @@ void DrawArrow(TCanvas& Canvas, const std::vector<TPointF>& Points, Single HeadS
   }
 }
 
-void DrawArrow(TCanvas& Canvas, const std::vector<TPoint>& Points, Single HeadSize, const String& Caption,
+void DrawArrow(TCanvas* Canvas, const std::vector<TPoint>& Points, Single HeadSize, const String& Caption,
                const TArrowOptions& Options, Single LineWidth, Single CaptionSegment, Single Opacity,
                TAlphaColor TextColor) {
   std::vector<TPointF> f;

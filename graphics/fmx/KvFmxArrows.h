@@ -12,14 +12,14 @@
 
 namespace kv::gfx::fmx {
 
-void DrawArrow(TCanvas& Canvas, Single X1, Single Y1, Single X2, Single Y2, Single HeadSize, const String& Caption,
+void DrawArrow(TCanvas* Canvas, Single X1, Single Y1, Single X2, Single Y2, Single HeadSize, const String& Caption,
                const TArrowOptions& Options, Single LineWidth, Single Opacity, TAlphaColor TextColor);
 // Along a polyline: the first segment carries the start head, the last the end head, and
 // segment CaptionSegment the caption (-1, or a value of at least n - 1, means the middle one).
-void DrawArrow(TCanvas& Canvas, const std::vector<TPointF>& Points, Single HeadSize, const String& Caption,
+void DrawArrow(TCanvas* Canvas, const std::vector<TPointF>& Points, Single HeadSize, const String& Caption,
                const TArrowOptions& Options, Single LineWidth, Single CaptionSegment, Single Opacity,
                TAlphaColor TextColor);
-void DrawArrow(TCanvas& Canvas, const std::vector<TPoint>& Points, Single HeadSize, const String& Caption,
+void DrawArrow(TCanvas* Canvas, const std::vector<TPoint>& Points, Single HeadSize, const String& Caption,
                const TArrowOptions& Options, Single LineWidth, Single CaptionSegment, Single Opacity,
                TAlphaColor TextColor);
 

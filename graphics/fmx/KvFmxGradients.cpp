@@ -88,12 +88,12 @@ void SetGradientColors(kv::fmx::TGradient& Gradient, const TAlphaColor* Colors, 
   for (Integer i = 0; i <= ColorsHigh; ++i) Gradient.AddPoint(Colors[i], static_cast<Single>(step * i));
 }
 
-void DrawGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
+void DrawGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
                   TGradientStyle Style, const TPointF& StartPoint, const TPointF& StopPoint, bool IsRect,
                   Single Opacity) {
   if (NoColors(Colors, ColorsHigh)) return;
   const TKvCanvasStateGuard guard(Canvas);
-  kv::fmx::TBrush& fill = *Canvas.GetFill();
+  kv::fmx::TBrush& fill = *Canvas->GetFill();
   kv::fmx::TGradient& g = *fill.GetGradient();
   SetGradientColors(g, Colors, ColorsHigh);
   if (Style == TGradientStyle::Radial) {
@@ -105,10 +105,10 @@ void DrawGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors
   g.SetStyle(Style);
   fill.SetKind(TBrushKind::Gradient);
   if (IsRect) TFMXCanvasHelper(Canvas).FillRect(Rect, Opacity);
-  else Canvas.FillEllipse(Rect, Opacity);
+  else Canvas->FillEllipse(Rect, Opacity);
 }
 
-void LineGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
+void LineGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
                   Integer BandWidth, TGradientOrientation Orientation, Single Opacity) {
   if (NoArea(Rect) || NoColors(Colors, ColorsHigh)) return;
   const bool horizontal = Orientation == TGradientOrientation::diHorizontal;
@@ -124,20 +124,20 @@ void LineGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors
   const double segLen = std::max(1.0, (double{farEdge} - start) / segments);
   TColorStepper colour(Colors, ColorsHigh, segLen, BandWidth);
   const TKvCanvasStateGuard guard(Canvas, {TKvCanvasSavePart::cspFill});
-  Canvas.GetFill()->SetKind(TBrushKind::Solid);
+  Canvas->GetFill()->SetKind(TBrushKind::Solid);
   Single pos = start;
   for (Int64 n = 0; pos < farEdge && n < kMaxSteps; ++n) {
     const Single end = std::min(static_cast<Single>(double{pos} + BandWidth), farEdge);
     const TRectF band = horizontal ? TRectF{pos, R.Top, end, R.Bottom} : TRectF{R.Left, pos, R.Right, end};
-    Canvas.GetFill()->SetColor(colour.Color());
-    Canvas.FillRect(band, 0, 0, AllCorners, Opacity);
+    Canvas->GetFill()->SetColor(colour.Color());
+    Canvas->FillRect(band, 0, 0, AllCorners, Opacity);
     if (!(end > pos)) break;  // no progress in single precision
     pos = static_cast<Single>(double{pos} + BandWidth);
     colour.Step(double{pos} - start);
   }
 }
 
-void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, Single CenterX, Single CenterY, const TAlphaColor* Colors,
+void EllipseGradient(TCanvas* Canvas, const TRectF& Rect, Single CenterX, Single CenterY, const TAlphaColor* Colors,
                      Integer ColorsHigh, Single BandWidth, Single Opacity) {
   if (NoArea(Rect) || NoColors(Colors, ColorsHigh)) return;
   if (!(BandWidth > 1)) {
@@ -159,8 +159,8 @@ void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, Single CenterX, Single
   const Single dMax = std::max({dL, dR, dT, dB});
   TColorStepper colour(Colors, ColorsHigh, segLen, BandWidth);
   const TKvCanvasStateGuard guard(Canvas);
-  Canvas.GetStroke()->SetKind(TBrushKind::None);
-  Canvas.GetFill()->SetKind(TBrushKind::Solid);
+  Canvas->GetStroke()->SetKind(TBrushKind::None);
+  Canvas->GetFill()->SetKind(TBrushKind::Solid);
   const TKvCompositeLayer layer(Canvas, N, Opacity);
   TCanvas& c = layer.Canvas();
   const TFMXCanvasHelper h(c);
@@ -179,7 +179,7 @@ void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, Single CenterX, Single
   }
 }
 
-void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
+void EllipseGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
                      Integer BandWidth, Single Opacity) {
   if (NoArea(Rect) || NoColors(Colors, ColorsHigh)) return;
   if (BandWidth <= 1) {
@@ -193,8 +193,8 @@ void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Col
   const double segLen = std::max(1.0, extent / std::max(1, ColorsHigh) / 2);
   TColorStepper colour(Colors, ColorsHigh, segLen, BandWidth);
   const TKvCanvasStateGuard guard(Canvas);
-  Canvas.GetStroke()->SetKind(TBrushKind::None);
-  Canvas.GetFill()->SetKind(TBrushKind::Solid);
+  Canvas->GetStroke()->SetKind(TBrushKind::None);
+  Canvas->GetFill()->SetKind(TBrushKind::Solid);
   const TKvCompositeLayer layer(Canvas, N, Opacity);
   TCanvas& c = layer.Canvas();
   const TFMXCanvasHelper h(c);
@@ -210,7 +210,7 @@ void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Col
   }
 }
 
-void RectGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
+void RectGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
                   Integer BandWidth, Single Opacity) {
   if (NoArea(Rect) || NoColors(Colors, ColorsHigh)) return;
   if (BandWidth <= 1) {
@@ -223,13 +223,13 @@ void RectGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors
   const double segLen = std::max(1.0, extent / std::max(1, ColorsHigh) / 2);
   TColorStepper colour(Colors, ColorsHigh, segLen, BandWidth);
   const TKvCanvasStateGuard guard(Canvas);
-  Canvas.GetStroke()->SetKind(TBrushKind::Solid);
-  Canvas.SetStrokeThickness(static_cast<Single>(BandWidth));
-  Canvas.SetStrokeJoin(TStrokeJoin::Miter);
+  Canvas->GetStroke()->SetKind(TBrushKind::Solid);
+  Canvas->SetStrokeThickness(static_cast<Single>(BandWidth));
+  Canvas->SetStrokeJoin(TStrokeJoin::Miter);
   Single X = L, Y = T;
   for (Int64 n = 0; X < L + (R - L) / 2 && Y < T + (B - T) / 2 && n < kMaxSteps; ++n) {
-    Canvas.GetStroke()->SetColor(colour.Color());
-    Canvas.DrawRect({X, Y, L + (R - X), T + (B - Y)}, 0, 0, AllCorners, Opacity);
+    Canvas->GetStroke()->SetColor(colour.Color());
+    Canvas->DrawRect({X, Y, L + (R - X), T + (B - Y)}, 0, 0, AllCorners, Opacity);
     const Single nx = static_cast<Single>(double{X} + BandWidth), ny = static_cast<Single>(double{Y} + BandWidth);
     if (nx == X && ny == Y) break;
     X = nx;
@@ -238,7 +238,7 @@ void RectGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors
   }
 }
 
-void DirectionGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
+void DirectionGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
                        TGradientDirection Direction, Integer BandWidth, Single Opacity) {
   auto reversed = [&] {
     std::vector<TAlphaColor> r;

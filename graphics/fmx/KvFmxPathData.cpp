@@ -99,19 +99,19 @@ void TKvPathData::AssignTo(TPersistent* Dest) {
   TPersistent::AssignTo(Dest);
 }
 
-void DrawPath(const TKvPathData& Path, TCanvas& Canvas, Single Opacity) {
+void DrawPath(const TKvPathData& Path, TCanvas* Canvas, Single Opacity) {
   kv::fmx::TPathData p;
   ToFramework(Path, p);
-  Canvas.DrawPath(p, Opacity);
+  Canvas->DrawPath(p, Opacity);
 }
 
-void FillPath(const TKvPathData& Path, TCanvas& Canvas, Single Opacity) {
+void FillPath(const TKvPathData& Path, TCanvas* Canvas, Single Opacity) {
   kv::fmx::TPathData p;
   ToFramework(Path, p);
-  if (Canvas.GetFill()->GetKind() != kv::fmx::TBrushKind::None && p.GetCount() > 0 &&
+  if (Canvas->GetFill()->GetKind() != kv::fmx::TBrushKind::None && p.GetCount() > 0 &&
       p.Points().back().Kind != TPathPointKind::Close)
     p.ClosePath();
-  Canvas.FillPath(p, Opacity);
+  Canvas->FillPath(p, Opacity);
 }
 
 }  // namespace kv::gfx::fmx

@@ -19,9 +19,9 @@ void AppendPath(TKvPathData& Path, const kv::fmx::TPathData& Source);
 // Dest.Assign(&Path) does the same.
 void AssignPathTo(const TKvPathData& Path, kv::fmx::TPathData& Dest);
 // Strokes the path with the canvas's stroke at Opacity.
-void DrawPath(const TKvPathData& Path, TCanvas& Canvas, Single Opacity);
+void DrawPath(const TKvPathData& Path, TCanvas* Canvas, Single Opacity);
 // Fills the path with the canvas's fill at Opacity; an open last figure is filled as if
 // closed, through a closed copy (Path itself is not changed).
-void FillPath(const TKvPathData& Path, TCanvas& Canvas, Single Opacity);
+void FillPath(const TKvPathData& Path, TCanvas* Canvas, Single Opacity);
 
 }  // namespace kv::gfx::fmx

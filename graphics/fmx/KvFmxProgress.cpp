@@ -15,15 +15,15 @@ namespace {
 // The frame the three routines share: the colours saved and put back, the first colour set,
 // and after each segment the next colour.
 template <class DrawSegment>
-void WalkSegments(TCanvas& Canvas, Integer Position, Integer Min, Integer Max, const std::vector<TAlphaColor>& Colors,
+void WalkSegments(TCanvas* Canvas, Integer Position, Integer Min, Integer Max, const std::vector<TAlphaColor>& Colors,
                   bool ColorOutline, Integer Segments, TProgressDisplayType DisplayType, Integer FirstIndex,
                   DrawSegment&& Draw) {
   if (Colors.empty() || Segments < 1) return;
   const TKvCanvasStateGuard guard(Canvas, {TKvCanvasSavePart::cspFill, TKvCanvasSavePart::cspStrokeFill});
   const Integer reached = ProgressReachedSegments(Position, Min, Max, Segments);
   auto setColour = [&](TAlphaColor c) {
-    Canvas.GetFill()->SetColor(c);
-    if (ColorOutline) Canvas.GetStroke()->SetColor(c);
+    Canvas->GetFill()->SetColor(c);
+    if (ColorOutline) Canvas->GetStroke()->SetColor(c);
   };
   setColour(Colors[0]);
   for (Integer n = 0; n < reached; ++n) {
@@ -44,7 +44,7 @@ Integer ProgressReachedSegments(Integer Position, Integer Min, Integer Max, Inte
   return n >= Segments ? Segments : static_cast<Integer>(n);
 }
 
-void ProgressCircle(TCanvas& Canvas, const TRectF& Rect, Integer Margin, Integer Position, Integer Min, Integer Max,
+void ProgressCircle(TCanvas* Canvas, const TRectF& Rect, Integer Margin, Integer Position, Integer Min, Integer Max,
                     const std::vector<TAlphaColor>& Colors, bool ColorOutline, Integer Segments,
                     TKvShapeType ShapeType, TKvShapeOrientation Orientation, bool Bevel, Integer BevelWidth,
                     Integer Spacing, TProgressDirection Direction, TProgressDisplayType DisplayType) {
@@ -65,7 +65,7 @@ void ProgressCircle(TCanvas& Canvas, const TRectF& Rect, Integer Margin, Integer
   });
 }
 
-void ProgressPie(TCanvas& Canvas, const TRectF& Rect, Integer /*Margin*/, Integer Position, Integer Min, Integer Max,
+void ProgressPie(TCanvas* Canvas, const TRectF& Rect, Integer /*Margin*/, Integer Position, Integer Min, Integer Max,
                  const std::vector<TAlphaColor>& Colors, bool ColorOutline, Integer Segments, Integer Spacing,
                  TProgressDirection Direction, TProgressDisplayType DisplayType) {
   WalkSegments(Canvas, Position, Min, Max, Colors, ColorOutline, Segments, DisplayType, 0, [&](Integer i) {
@@ -77,7 +77,7 @@ void ProgressPie(TCanvas& Canvas, const TRectF& Rect, Integer /*Margin*/, Intege
   });
 }
 
-void ProgressRect(TCanvas& Canvas, const TRectF& Rect, Integer Margin, Integer Position, Integer Min, Integer Max,
+void ProgressRect(TCanvas* Canvas, const TRectF& Rect, Integer Margin, Integer Position, Integer Min, Integer Max,
                   const std::vector<TAlphaColor>& Colors, bool ColorOutline, Integer Segments,
                   TKvShapeType ShapeType, TKvShapeOrientation Orientation, bool Bevel, Integer BevelWidth,
                   Integer Spacing, TProgressOrientation ProgressOrientation, TProgressDirection Direction,

@@ -18,14 +18,14 @@ namespace kv::gfx::fmx {
 // The number of segments Position reaches between Min and Max, from 0 to Segments.
 Integer ProgressReachedSegments(Integer Position, Integer Min, Integer Max, Integer Segments);
 
-void ProgressCircle(TCanvas& Canvas, const TRectF& Rect, Integer Margin, Integer Position, Integer Min, Integer Max,
+void ProgressCircle(TCanvas* Canvas, const TRectF& Rect, Integer Margin, Integer Position, Integer Min, Integer Max,
                     const std::vector<TAlphaColor>& Colors, bool ColorOutline, Integer Segments,
                     TKvShapeType ShapeType, TKvShapeOrientation Orientation, bool Bevel, Integer BevelWidth,
                     Integer Spacing, TProgressDirection Direction, TProgressDisplayType DisplayType);
-void ProgressPie(TCanvas& Canvas, const TRectF& Rect, Integer Margin, Integer Position, Integer Min, Integer Max,
+void ProgressPie(TCanvas* Canvas, const TRectF& Rect, Integer Margin, Integer Position, Integer Min, Integer Max,
                  const std::vector<TAlphaColor>& Colors, bool ColorOutline, Integer Segments, Integer Spacing,
                  TProgressDirection Direction, TProgressDisplayType DisplayType);
-void ProgressRect(TCanvas& Canvas, const TRectF& Rect, Integer Margin, Integer Position, Integer Min, Integer Max,
+void ProgressRect(TCanvas* Canvas, const TRectF& Rect, Integer Margin, Integer Position, Integer Min, Integer Max,
                   const std::vector<TAlphaColor>& Colors, bool ColorOutline, Integer Segments,
                   TKvShapeType ShapeType, TKvShapeOrientation Orientation, bool Bevel, Integer BevelWidth,
                   Integer Spacing, TProgressOrientation ProgressOrientation, TProgressDirection Direction,

@@ -33,7 +33,7 @@ void FillPolygon(const TFMXCanvasHelper& H, TAlphaColor Color, std::initializer_
 
 }  // namespace
 
-void Frame3DExt(TCanvas& Canvas, TRectF& Rect, TAlphaColor TopColor, TAlphaColor BottomColor, Single Width,
+void Frame3DExt(TCanvas* Canvas, TRectF& Rect, TAlphaColor TopColor, TAlphaColor BottomColor, Single Width,
                 bool Rounded, Single RadiusX, Single RadiusY) {
   const TFMXCanvasHelper h(Canvas);
   h.SetPenWidth(1);
@@ -41,10 +41,10 @@ void Frame3DExt(TCanvas& Canvas, TRectF& Rect, TAlphaColor TopColor, TAlphaColor
     {
       const TKvCanvasStateGuard guard(Canvas);
       const Single L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
-      Canvas.GetFill()->SetColor(TopColor);
+      Canvas->GetFill()->SetColor(TopColor);
       h.RoundRect(Rect, RadiusX, RadiusY, 1);
-      Canvas.GetFill()->SetColor(BottomColor);
-      Canvas.GetStroke()->SetKind(TBrushKind::None);
+      Canvas->GetFill()->SetColor(BottomColor);
+      Canvas->GetStroke()->SetKind(TBrushKind::None);
       h.Chord(R - RadiusX, T, R, T + RadiusY, R - RadiusX, T + RadiusY, R, T, 1);
       h.Chord(L, B - RadiusY, L + RadiusX, B, L, B, L + RadiusX, B - RadiusY, 1);
       h.Ellipse(R - RadiusX, B - RadiusY, R, B, 1);
@@ -63,10 +63,10 @@ void Frame3DExt(TCanvas& Canvas, TRectF& Rect, TAlphaColor TopColor, TAlphaColor
   double drawn = 0;
   for (; drawn < rings && Rect.Left <= Rect.Right && Rect.Top <= Rect.Bottom; drawn += 1) {
     const Single L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
-    Canvas.GetStroke()->SetColor(TopColor);
+    Canvas->GetStroke()->SetColor(TopColor);
     const TPointF top[] = {{L, B}, {L, T}, {R, T}};
     h.Polyline(top, 1);
-    Canvas.GetStroke()->SetColor(BottomColor);
+    Canvas->GetStroke()->SetColor(BottomColor);
     const TPointF bottom[] = {{R, T}, {R, B}, {L - 1, B}};
     h.Polyline(bottom, 1);
     Shrink(Rect, 1);
@@ -76,21 +76,21 @@ void Frame3DExt(TCanvas& Canvas, TRectF& Rect, TAlphaColor TopColor, TAlphaColor
   Rect.Right += 1;
 }
 
-void Frame3DEllipse(TCanvas& Canvas, TRectF& Rect, TAlphaColor TopColor, TAlphaColor BottomColor, Single Width) {
+void Frame3DEllipse(TCanvas* Canvas, TRectF& Rect, TAlphaColor TopColor, TAlphaColor BottomColor, Single Width) {
   {
     const TKvCanvasStateGuard guard(Canvas);
     const TFMXCanvasHelper h(Canvas);
     const Single L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
-    Canvas.GetStroke()->SetKind(TBrushKind::None);
-    Canvas.GetFill()->SetColor(TopColor);
+    Canvas->GetStroke()->SetKind(TBrushKind::None);
+    Canvas->GetFill()->SetColor(TopColor);
     h.Chord(L, T, R, B, R, T, L, B, 1);
-    Canvas.GetFill()->SetColor(BottomColor);
+    Canvas->GetFill()->SetColor(BottomColor);
     h.Chord(L, T, R, B, L, B, R, T, 1);
   }
   Shrink(Rect, Width);
 }
 
-TRectF DrawShape(TCanvas& Canvas, const TRectF& Rect, TKvShapeType ShapeType, TKvShapeOrientation Orientation,
+TRectF DrawShape(TCanvas* Canvas, const TRectF& Rect, TKvShapeType ShapeType, TKvShapeOrientation Orientation,
                  bool Bevel, Single BevelWidth) {
   const TAlphaColor light = BevelLightGrey, dark = BevelDarkGrey;
   TAlphaColor C1 = light, C2 = light, C3 = dark, C4 = dark;
@@ -117,10 +117,10 @@ TRectF DrawShape(TCanvas& Canvas, const TRectF& Rect, TKvShapeType ShapeType, TK
     case TKvShapeType::sCircle:
       if (Bevel) {
         const TKvCanvasStateGuard guard(Canvas);
-        Canvas.GetStroke()->SetKind(TBrushKind::None);
-        Canvas.GetFill()->SetColor(C1);
+        Canvas->GetStroke()->SetKind(TBrushKind::None);
+        Canvas->GetFill()->SetColor(C1);
         h.Chord(r.Left, r.Top, r.Right, r.Bottom, r.Right, r.Top, r.Left, r.Bottom, 1);
-        Canvas.GetFill()->SetColor(C3);
+        Canvas->GetFill()->SetColor(C3);
         h.Chord(r.Left, r.Top, r.Right, r.Bottom, r.Left, r.Bottom, r.Right, r.Top, 1);
         Shrink(r, BevelWidth);
       }
@@ -129,7 +129,7 @@ TRectF DrawShape(TCanvas& Canvas, const TRectF& Rect, TKvShapeType ShapeType, TK
     case TKvShapeType::sIsoscelesTriangle: {
       if (Bevel) {
         const TKvCanvasStateGuard guard(Canvas);
-        Canvas.GetStroke()->SetKind(TBrushKind::None);
+        Canvas->GetStroke()->SetKind(TBrushKind::None);
         const Single L = r.Left, T = r.Top, R = r.Right, B = r.Bottom;
         const Single cx = L + (R - L) / 2, cy = T + (B - T) / 2;
         const TPointF c{cx, cy};
@@ -180,7 +180,7 @@ TRectF DrawShape(TCanvas& Canvas, const TRectF& Rect, TKvShapeType ShapeType, TK
     case TKvShapeType::sRightTriangle: {
       if (Bevel) {
         const TKvCanvasStateGuard guard(Canvas);
-        Canvas.GetStroke()->SetKind(TBrushKind::None);
+        Canvas->GetStroke()->SetKind(TBrushKind::None);
         Shrink(r, BevelWidth);
       }
       const Single L = r.Left, T = r.Top, R = r.Right, B = r.Bottom;
@@ -209,7 +209,7 @@ TRectF DrawShape(TCanvas& Canvas, const TRectF& Rect, TKvShapeType ShapeType, TK
 namespace {
 
 // The diamond and the four triangles, plain or with their lit and shaded bevel facets.
-void DrawPointedShape(TCanvas& Canvas, const TRectF& R, TKvShapeStyle Style, bool Is3D, TAlphaColor Highlight,
+void DrawPointedShape(TCanvas* Canvas, const TRectF& R, TKvShapeStyle Style, bool Is3D, TAlphaColor Highlight,
                       TAlphaColor Shadow, Single W, Single Opacity) {
   const TFMXCanvasHelper h(Canvas);
   const Single cx = (R.Left + R.Right) / 2, cy = (R.Top + R.Bottom) / 2;
@@ -240,7 +240,7 @@ void DrawPointedShape(TCanvas& Canvas, const TRectF& R, TKvShapeStyle Style, boo
   }
   if (Is3D) {
     const TKvCanvasStateGuard guard(Canvas);
-    Canvas.GetStroke()->SetKind(TBrushKind::None);
+    Canvas->GetStroke()->SetKind(TBrushKind::None);
     const bool diamond = face.size() == 4;
     const TPointF I = diamond ? TPointF{cx, cy} : InCenterPoint(*face[0], *face[1], *face[2]);
     switch (Style) {
@@ -283,7 +283,7 @@ void DrawPointedShape(TCanvas& Canvas, const TRectF& R, TKvShapeStyle Style, boo
 
 }  // namespace
 
-TRectF DrawShape(TCanvas& Canvas, const TRectF& Rect, const kv::fmx::TBitmap* Bitmap, TKvShapeStyle Style,
+TRectF DrawShape(TCanvas* Canvas, const TRectF& Rect, const kv::fmx::TBitmap* Bitmap, TKvShapeStyle Style,
                  bool Stretch, TAlphaColor HighlightColor, TAlphaColor ShadowColor, Single BevelWidth,
                  Single Opacity) {
   TRectF R = FixRect(Rect);
@@ -303,13 +303,13 @@ TRectF DrawShape(TCanvas& Canvas, const TRectF& Rect, const kv::fmx::TBitmap* Bi
   };
   switch (Style) {
     case TKvShapeStyle::ss3DRectangle:
-      Frame3DExt(c, R, HighlightColor, ShadowColor, BevelWidth, false, 0, 0);
+      Frame3DExt(&c, R, HighlightColor, ShadowColor, BevelWidth, false, 0, 0);
       [[fallthrough]];
     case TKvShapeStyle::ssRectangle:
       h.Rectangle(R, op);
       break;
     case TKvShapeStyle::ss3DEllipse:
-      Frame3DEllipse(c, R, HighlightColor, ShadowColor, BevelWidth);
+      Frame3DEllipse(&c, R, HighlightColor, ShadowColor, BevelWidth);
       [[fallthrough]];
     case TKvShapeStyle::ssEllipse:
       h.Ellipse(R, op);
@@ -330,12 +330,12 @@ TRectF DrawShape(TCanvas& Canvas, const TRectF& Rect, const kv::fmx::TBitmap* Bi
       h.RoundRect(R, M / 4, M / 4, op);
       break;
     case TKvShapeStyle::ss3DRoundRect:
-      Frame3DExt(c, R, HighlightColor, ShadowColor, BevelWidth, true, M / 4, M / 4);
+      Frame3DExt(&c, R, HighlightColor, ShadowColor, BevelWidth, true, M / 4, M / 4);
       h.RoundRect(R, M / 4, M / 4, op);
       break;
     case TKvShapeStyle::ss3DRoundSquare:
       Square();
-      Frame3DExt(c, R, HighlightColor, ShadowColor, BevelWidth, true, M / 4, M / 4);
+      Frame3DExt(&c, R, HighlightColor, ShadowColor, BevelWidth, true, M / 4, M / 4);
       h.RoundRect(R, M / 4, M / 4, op);
       break;
     case TKvShapeStyle::ssSquare:
@@ -344,7 +344,7 @@ TRectF DrawShape(TCanvas& Canvas, const TRectF& Rect, const kv::fmx::TBitmap* Bi
       break;
     case TKvShapeStyle::ss3DSquare:
       Square();
-      Frame3DExt(c, R, HighlightColor, ShadowColor, BevelWidth, false, 0, 0);
+      Frame3DExt(&c, R, HighlightColor, ShadowColor, BevelWidth, false, 0, 0);
       h.Rectangle(R, op);
       break;
     case TKvShapeStyle::ssCircle:
@@ -353,11 +353,11 @@ TRectF DrawShape(TCanvas& Canvas, const TRectF& Rect, const kv::fmx::TBitmap* Bi
       break;
     case TKvShapeStyle::ss3DCircle:
       Square();
-      Frame3DEllipse(c, R, HighlightColor, ShadowColor, BevelWidth);
+      Frame3DEllipse(&c, R, HighlightColor, ShadowColor, BevelWidth);
       h.Ellipse(R, op);
       break;
     default:
-      DrawPointedShape(c, R, Style, is3D, HighlightColor, ShadowColor, BevelWidth, op);
+      DrawPointedShape(&c, R, Style, is3D, HighlightColor, ShadowColor, BevelWidth, op);
       break;
   }
   return R;

@@ -25,17 +25,17 @@ inline constexpr TAlphaColor BevelDarkGrey = 0xFFA9A9A9u;
 // bevel draws one ring per started unit of Width (2.5 draws three), at most as many as the
 // rectangle holds, and leaves the stroke colour BottomColor and the stroke thickness 1; the
 // rounded one puts the state back.
-void Frame3DExt(TCanvas& Canvas, TRectF& Rect, TAlphaColor TopColor, TAlphaColor BottomColor, Single Width,
+void Frame3DExt(TCanvas* Canvas, TRectF& Rect, TAlphaColor TopColor, TAlphaColor BottomColor, Single Width,
                 bool Rounded, Single RadiusX, Single RadiusY);
 // The same for the ellipse in Rect; Rect shrinks by Width.
-void Frame3DEllipse(TCanvas& Canvas, TRectF& Rect, TAlphaColor TopColor, TAlphaColor BottomColor, Single Width);
+void Frame3DEllipse(TCanvas* Canvas, TRectF& Rect, TAlphaColor TopColor, TAlphaColor BottomColor, Single Width);
 // A rectangle, circle or triangle in one of four orientations, with an optional grey bevel;
 // drawn at opacity 1. Returns the face's rectangle.
-TRectF DrawShape(TCanvas& Canvas, const TRectF& Rect, TKvShapeType ShapeType, TKvShapeOrientation Orientation,
+TRectF DrawShape(TCanvas* Canvas, const TRectF& Rect, TKvShapeType ShapeType, TKvShapeOrientation Orientation,
                  bool Bevel, Single BevelWidth);
 // One of the 24 shape styles at Opacity. Bitmap (may be nil) serves the image style. Returns the
 // face's rectangle: normalised, squared for the square styles, shrunk by the bevel.
-TRectF DrawShape(TCanvas& Canvas, const TRectF& Rect, const kv::fmx::TBitmap* Bitmap, TKvShapeStyle Style,
+TRectF DrawShape(TCanvas* Canvas, const TRectF& Rect, const kv::fmx::TBitmap* Bitmap, TKvShapeStyle Style,
                  bool Stretch, TAlphaColor HighlightColor, TAlphaColor ShadowColor, Single BevelWidth, Single Opacity);
 // Item Index of Count spread over Colors: an empty list gives opaque black, one colour itself;
 // otherwise the stretch's pair blends in all four channels. Indexes at or past the end of the

@@ -46,7 +46,7 @@ void AddSlice(TKvPathData& Path, double StartAngle, double EndAngle, double Radi
 
 }  // namespace
 
-void DrawDonutSlice(TCanvas& Canvas, const TRectF& Rect, double StartAngle, double EndAngle, Integer Offset,
+void DrawDonutSlice(TCanvas* Canvas, const TRectF& Rect, double StartAngle, double EndAngle, Integer Offset,
                     double Radius1, double Radius2, Single Opacity) {
   const TRectF R = FixRect(Rect);
   const Single W = R.Right - R.Left, H = R.Bottom - R.Top;
@@ -60,7 +60,7 @@ void DrawDonutSlice(TCanvas& Canvas, const TRectF& Rect, double StartAngle, doub
   DrawPath(path, Canvas, Opacity);
 }
 
-void DrawPieSlice(TCanvas& Canvas, const TRectF& Rect, double StartAngle, double EndAngle, Integer Offset,
+void DrawPieSlice(TCanvas* Canvas, const TRectF& Rect, double StartAngle, double EndAngle, Integer Offset,
                   Single Opacity) {
   const TRectF R = FixRect(Rect);
   if (!(R.Right - R.Left > 0 && R.Bottom - R.Top > 0) || StartAngle == EndAngle) return;
@@ -70,11 +70,11 @@ void DrawPieSlice(TCanvas& Canvas, const TRectF& Rect, double StartAngle, double
   path.AddArc(c, Pt((double{R.Right} - R.Left) / 2, (double{R.Bottom} - R.Top) / 2),
               static_cast<Single>(-(StartAngle + Offset)), static_cast<Single>(-(EndAngle - StartAngle)));
   path.LineTo(c);
-  Canvas.FillPath(path, Opacity);
-  Canvas.DrawPath(path, Opacity);
+  Canvas->FillPath(path, Opacity);
+  Canvas->DrawPath(path, Opacity);
 }
 
-void DrawPieSlice(TCanvas& Canvas, const TRectF& Rect, double StartAngle, double EndAngle, double SizeRatio,
+void DrawPieSlice(TCanvas* Canvas, const TRectF& Rect, double StartAngle, double EndAngle, double SizeRatio,
                   Integer Offset, Single Opacity) {
   TRectF R = FixRect(Rect);
   if (SizeRatio != 1) {

@@ -11,13 +11,13 @@ namespace kv::gfx::fmx {
 
 // The ring sector between the radii Radius1 and Radius2 (fractions of the half-width and
 // half-height of Rect, in either order; an inner radius of 0 gives a pie sector).
-void DrawDonutSlice(TCanvas& Canvas, const TRectF& Rect, double StartAngle, double EndAngle, Integer Offset,
+void DrawDonutSlice(TCanvas* Canvas, const TRectF& Rect, double StartAngle, double EndAngle, Integer Offset,
                     double Radius1, double Radius2, Single Opacity);
 // A pie sector of the ellipse inscribed in Rect.
-void DrawPieSlice(TCanvas& Canvas, const TRectF& Rect, double StartAngle, double EndAngle, Integer Offset,
+void DrawPieSlice(TCanvas* Canvas, const TRectF& Rect, double StartAngle, double EndAngle, Integer Offset,
                   Single Opacity);
 // The same in Rect scaled about its centre by SizeRatio.
-void DrawPieSlice(TCanvas& Canvas, const TRectF& Rect, double StartAngle, double EndAngle, double SizeRatio,
+void DrawPieSlice(TCanvas* Canvas, const TRectF& Rect, double StartAngle, double EndAngle, double SizeRatio,
                   Integer Offset, Single Opacity);
 
 }  // namespace kv::gfx::fmx

@@ -12,7 +12,7 @@ namespace {
 
 TEST(KvFmxArrows, OpacityOnTheLineHeadsAtOne) {
   TRecordingCanvas c;
-  DrawArrow(c, 0, 0, 100, 0, 10, u"", {TArrowOption::aoArrowAtEnd, TArrowOption::aoFillHead}, 1, 0.5f, 0);
+  DrawArrow(&c, 0, 0, 100, 0, 10, u"", {TArrowOption::aoArrowAtEnd, TArrowOption::aoFillHead}, 1, 0.5f, 0);
   EXPECT_EQ(c.Log(), (std::vector<std::string>{"DrawLine((0,0),(100,0))@0.5", c.Calls()[1].ToString(),
                                               c.Calls()[2].ToString()}));
   const auto head = c.CallsNamed(u"FillPath");
@@ -25,12 +25,12 @@ TEST(KvFmxArrows, OpacityOnTheLineHeadsAtOne) {
 
 TEST(KvFmxArrows, WideBodyIsExactAndAtOpacityOne) {
   TRecordingCanvas c;
-  DrawArrow(c, 0, 0, 100, 0, 10, u"", {}, 3, 0.5f, 0);
+  DrawArrow(&c, 0, 0, 100, 0, 10, u"", {}, 3, 0.5f, 0);
   // Half-widths are exact (1.5), not rounded.
   EXPECT_EQ(c.Log(), (std::vector<std::string>{"DrawLine((0,-1.5),(0,1.5))", "DrawLine((0,1.5),(100,1.5))",
                                               "DrawLine((100,1.5),(100,-1.5))", "DrawLine((100,-1.5),(0,-1.5))"}));
   c.Clear();
-  DrawArrow(c, 5, 5, 5, 5, 10, u"x", {TArrowOption::aoDrawCaption}, 1, 1, 0);
+  DrawArrow(&c, 5, 5, 5, 5, 10, u"x", {TArrowOption::aoDrawCaption}, 1, 1, 0);
   EXPECT_TRUE(c.Calls().empty());
 }
 
@@ -38,7 +38,7 @@ TEST(KvFmxArrows, CaptionInTextColourOnTheMiddleSegment) {
   TRecordingCanvas c;
   c.GetFill()->SetColor(0xFF00FF00u);
   const std::vector<TPointF> pts{{0, 0}, {10, 0}, {10, 10}};
-  DrawArrow(c, pts, 4, u"a\r\nb", {TArrowOption::aoDrawCaption}, 1, -1, 1, 0xFFFF0000u);
+  DrawArrow(&c, pts, 4, u"a\r\nb", {TArrowOption::aoDrawCaption}, 1, -1, 1, 0xFFFF0000u);
   const auto texts = c.CallsNamed(u"FillText");
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0].Text, u"a");

@@ -76,8 +76,8 @@ TEST(KvFmxPathData, FillPathClosesAnOpenFigureOnACopy) {
   tri.LineTo({10, 0});
   tri.LineTo({5, 8});
   kv::fmx::TRecordingCanvas c;
-  FillPath(tri, c, 0.5f);
-  DrawPath(tri, c, 1);
+  FillPath(tri, &c, 0.5f);
+  DrawPath(tri, &c, 1);
   const auto& fill = c.Calls()[0];
   ASSERT_EQ(fill.Kinds.size(), 4u);
   EXPECT_EQ(fill.Kinds.back(), TPathPointKind::Close);
@@ -86,7 +86,7 @@ TEST(KvFmxPathData, FillPathClosesAnOpenFigureOnACopy) {
   EXPECT_EQ(tri.GetCount(), 3);
 
   c.GetFill()->SetKind(kv::fmx::TBrushKind::None);
-  FillPath(tri, c, 1);
+  FillPath(tri, &c, 1);
   EXPECT_EQ(c.Calls()[2].Kinds.size(), 3u);
 }
 

@@ -27,7 +27,7 @@ TEST(KvFmxProgress, ReachedSegmentsAreClamped) {
 
 TEST(KvFmxProgress, BarBoxesInBothDirections) {
   TRecordingCanvas c;
-  ProgressRect(c, {0, 0, 90, 10}, 0, 100, 0, 100, kTwo, false, 3, TKvShapeType::sRect, TKvShapeOrientation::soUp,
+  ProgressRect(&c, {0, 0, 90, 10}, 0, 100, 0, 100, kTwo, false, 3, TKvShapeType::sRect, TKvShapeOrientation::soUp,
                false, 0, 0, TProgressOrientation::poHorizontal, TProgressDirection::pdForward,
                TProgressDisplayType::dtAllProgress);
   const auto boxes = c.CallsNamed(u"FillRect");
@@ -36,7 +36,7 @@ TEST(KvFmxProgress, BarBoxesInBothDirections) {
   EXPECT_EQ(boxes[2].ToString(), "FillRect(60,0,90,10,0,0)");
   EXPECT_EQ(boxes[0].Fill.Color, kTwo[0]);
   c.Clear();
-  ProgressRect(c, {0, 0, 90, 10}, 0, 100, 0, 100, kTwo, false, 3, TKvShapeType::sRect, TKvShapeOrientation::soUp,
+  ProgressRect(&c, {0, 0, 90, 10}, 0, 100, 0, 100, kTwo, false, 3, TKvShapeType::sRect, TKvShapeOrientation::soUp,
                false, 0, 0, TProgressOrientation::poHorizontal, TProgressDirection::pdBackward,
                TProgressDisplayType::dtCurrentProgress);
   ASSERT_EQ(c.Calls().size(), 1u);
@@ -46,7 +46,7 @@ TEST(KvFmxProgress, BarBoxesInBothDirections) {
 
 TEST(KvFmxProgress, CircleBoxesAreNotTruncated) {
   TRecordingCanvas c;
-  ProgressCircle(c, {0, 0, 100, 100}, 0, 25, 0, 100, kTwo, true, 4, TKvShapeType::sRect, TKvShapeOrientation::soUp,
+  ProgressCircle(&c, {0, 0, 100, 100}, 0, 25, 0, 100, kTwo, true, 4, TKvShapeType::sRect, TKvShapeOrientation::soUp,
                  false, 0, 0, TProgressDirection::pdForward, TProgressDisplayType::dtAllProgress);
   ASSERT_EQ(c.Calls().size(), 1u);
   const double sw = 100 * std::numbers::pi / 4;
@@ -58,14 +58,14 @@ TEST(KvFmxProgress, CircleBoxesAreNotTruncated) {
 
 TEST(KvFmxProgress, PieSkipsSweepsTheSpacingUsesUp) {
   TRecordingCanvas c;
-  ProgressPie(c, {0, 0, 100, 100}, 0, 100, 0, 100, kTwo, false, 4, 90, TProgressDirection::pdForward,
+  ProgressPie(&c, {0, 0, 100, 100}, 0, 100, 0, 100, kTwo, false, 4, 90, TProgressDirection::pdForward,
               TProgressDisplayType::dtAllProgress);
   EXPECT_TRUE(c.Calls().empty());
-  ProgressPie(c, {0, 0, 100, 100}, 0, 100, 0, 100, kTwo, false, 4, 10, TProgressDirection::pdForward,
+  ProgressPie(&c, {0, 0, 100, 100}, 0, 100, 0, 100, kTwo, false, 4, 10, TProgressDirection::pdForward,
               TProgressDisplayType::dtAllProgress);
   EXPECT_EQ(c.CallsNamed(u"FillPath").size(), 4u);
   EXPECT_EQ(c.Calls()[0].Opacity, 1);
-  ProgressPie(c, {0, 0, 100, 100}, 0, 100, 0, 100, {}, false, 4, 10, TProgressDirection::pdForward,
+  ProgressPie(&c, {0, 0, 100, 100}, 0, 100, 0, 100, {}, false, 4, 10, TProgressDirection::pdForward,
               TProgressDisplayType::dtAllProgress);
   EXPECT_EQ(c.CallsNamed(u"FillPath").size(), 4u);
 }

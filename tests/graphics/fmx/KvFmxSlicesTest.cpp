@@ -13,7 +13,7 @@ namespace {
 
 TEST(KvFmxSlices, FilledThenOutlinedAtTheOpacity) {
   TRecordingCanvas c;
-  DrawPieSlice(c, {0, 0, 100, 50}, 0, 90, 0, 0.5f);
+  DrawPieSlice(&c, {0, 0, 100, 50}, 0, 90, 0, 0.5f);
   ASSERT_EQ(c.Calls().size(), 2u);
   EXPECT_EQ(c.Calls()[0].Name, u"FillPath");
   EXPECT_EQ(c.Calls()[1].Name, u"DrawPath");
@@ -27,7 +27,7 @@ TEST(KvFmxSlices, FilledThenOutlinedAtTheOpacity) {
   EXPECT_NEAR(p[p.size() - 2].Y, 0, 1e-3);
 
   c.Clear();
-  DrawDonutSlice(c, {0, 0, 200, 200}, 0, 90, 0, 0.5, 1, 0.25f);
+  DrawDonutSlice(&c, {0, 0, 200, 200}, 0, 90, 0, 0.5, 1, 0.25f);
   ASSERT_EQ(c.Calls().size(), 2u);
   EXPECT_EQ(c.Calls()[1].Opacity, 0.25f);
   EXPECT_NEAR(c.Calls()[0].Points[0].X, 200, 1e-3);  // outer radius at 0 degrees
@@ -35,16 +35,16 @@ TEST(KvFmxSlices, FilledThenOutlinedAtTheOpacity) {
 
 TEST(KvFmxSlices, NothingForEqualAnglesOrNoArea) {
   TRecordingCanvas c;
-  DrawPieSlice(c, {0, 0, 100, 50}, 30, 30, 0, 1);
-  DrawPieSlice(c, {0, 0, 0, 50}, 0, 90, 0, 1);
-  DrawDonutSlice(c, {0, 0, 100, 100}, 45, 45, 0, 0.5, 1, 1);
-  DrawDonutSlice(c, {0, 10, 100, 10}, 0, 90, 0, 0.5, 1, 1);
+  DrawPieSlice(&c, {0, 0, 100, 50}, 30, 30, 0, 1);
+  DrawPieSlice(&c, {0, 0, 0, 50}, 0, 90, 0, 1);
+  DrawDonutSlice(&c, {0, 0, 100, 100}, 45, 45, 0, 0.5, 1, 1);
+  DrawDonutSlice(&c, {0, 10, 100, 10}, 0, 90, 0, 0.5, 1, 1);
   EXPECT_TRUE(c.Calls().empty());
 }
 
 TEST(KvFmxSlices, SizeRatioShrinksAboutTheCentre) {
   TRecordingCanvas c;
-  DrawPieSlice(c, {0, 0, 100, 100}, 0, 90, 0.5, 0, 1);
+  DrawPieSlice(&c, {0, 0, 100, 100}, 0, 90, 0.5, 0, 1);
   EXPECT_EQ(c.Calls()[0].Points[0], (TPointF{50, 50}));
   EXPECT_NEAR(c.Calls()[0].Points[1].X, 75, 1e-4);
 }
@@ -55,7 +55,7 @@ TEST(KvFmxSlices, RenderedPieAtHalfOpacity) {
   c.Clear(0xFFFFFFFFu);
   c.GetFill()->SetColor(0xFF0000FFu);
   c.GetStroke()->SetKind(kv::fmx::TBrushKind::None);
-  DrawPieSlice(c, {0, 0, 40, 40}, 0, 90, 0, 0.5f);
+  DrawPieSlice(&c, {0, 0, 40, 40}, 0, 90, 0, 0.5f);
   const auto in = kv::fmx::TAlphaColorRec::From(bmp.GetPixel(28, 12));  // upper right quarter
   EXPECT_NEAR(in.R, 128, 4);
   EXPECT_EQ(in.B, 255);
