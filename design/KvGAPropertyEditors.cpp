@@ -8,11 +8,8 @@
 #include "evolution/KvGeneticProgramEngine.h"
 #include "evolution/documents/KvGADomainXML.h"
 #include "evolution/documents/KvGPDomainXML.h"
-#if __has_include("graphics/KvVclHelperFunctions.h")
 #include "graphics/KvVclHelperFunctions.h"
 #include "platform/vcl/controls/Registry.h"
-#define KV_HAVE_HELP 1
-#endif
 
 namespace kv {
 
@@ -51,12 +48,8 @@ void TGAGetHelpEditor::ExecuteVerb(Integer Index) {
   if (Index != FHelpVerb || !GetComponent()) return;
   const String topic = KvHelpTopicOf(GetComponent()->ClassType());
   if (topic.empty()) return;
-#ifdef KV_HAVE_HELP
   const vcl::HWND wnd =
       gfx::vcl::DisplayHelpWindow(KvHelpRegKey, KvHelpPath, KvHelpValueName, topic, vcl::HKEY_CURRENT_USER);
-#else
-  const vcl::HWND wnd = 0;
-#endif
   // A call that opened nothing keeps the window opened before, so unloading still closes it.
   if (wnd != 0) HelpWindow.store(wnd);
 }
@@ -213,11 +206,7 @@ void Register() {
     designide::RegisterComponentEditor(KvPaletteComponentClass(i), TGeneticProgramEditor::StaticClass());
 }
 
-void Finalize() {
-#ifdef KV_HAVE_HELP
-  gfx::vcl::CloseHelpWindow(HelpWindow.exchange(0));
-#endif
-}
+void Finalize() { gfx::vcl::CloseHelpWindow(HelpWindow.exchange(0)); }
 
 }  // namespace KvGAPropertyEditors
 

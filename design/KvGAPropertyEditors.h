@@ -11,17 +11,13 @@
 // Thread safety: editors belong to the designer's thread; the help window handle is atomic.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
 #include "platform/designide/DesignIntf.h"
-#include "platform/vcl/FileDialogs.h"
+#include "platform/vcl/controls/FileDialogs.h"
+#include "platform/vcl/controls/WinTypes.h"
 
 namespace kv {
-
-namespace vcl {
-using HWND = std::uintptr_t;
-}
 
 inline constexpr char16_t SHelpVerbCaption[] = u"Help...";
 // Where the help file is found: the folder in the string value "InstallDir" of the key

@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "evolution/KvGeneticAlgorithm.h"
-#include "platform/vcl/FileDialogs.h"
+#include "platform/vcl/controls/FileDialogs.h"
+#include "platform/vcl/controls/HelpViewer.h"
+#include "platform/vcl/controls/Registry.h"
 #include "tests/design/KvGATestComponents.h"
 
 namespace kv {
@@ -18,12 +20,25 @@ using vcl::TFileDialogDriverScope;
 using vcl::TFileDialogKind;
 using vcl::TFileDialogScript;
 
-// A loaded package, a designer, a scripted user and a folder for the files.
+// A loaded package, a designer, a scripted user, a folder for the files, and an installation
+// with its help file found through the registry and shown in an in-process viewer.
 class KvGAPropertyEditorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::EnsureGPComponentClasses();
-    FHost.LoadPackage(testing::OstlerPath());
+    std::filesystem::create_directories(FInstall.Path / "help");
+    std::ofstream(FInstall.Path / "help" / "KvQorn.chm") << "help";
+    FRegistry.WriteString(vcl::HKEY_CURRENT_USER, u"\\Software\\Velkorin", u"InstallDir",
+                          Utf8ToString(FInstall.Path.string()));
+    FPackage = FHost.LoadPackage(testing::OstlerPath());
+  }
+  // The help page the viewer was asked for last ("" when none).
+  String LastHelpTarget() const {
+    auto requests = FViewer.Requests();
+    return requests.empty() ? String() : requests.back().Target;
+  }
+  String HelpPage(const char* Page) const {
+    return Utf8ToString((FInstall.Path / "help" / "KvQorn.chm").string()) + u"::/" + Utf8ToString(Page);
   }
 
   std::unique_ptr<TComponentEditor> EditorOf(TComponent* Component) {
@@ -49,10 +64,16 @@ class KvGAPropertyEditorsTest : public ::testing::Test {
     return ga;
   }
 
+  vcl::TInProcessHelpViewer FViewer;
+  vcl::TMemoryRegistry FRegistry;
+  vcl::THelpViewerScope FViewerScope{FViewer};
+  vcl::TRegistryStoreScope FRegistryScope{FRegistry};
+  TTempFolder FInstall;
   TDesignHost FHost;
+  const designide::TDesignPackage* FPackage = nullptr;
   TCountingDesigner FDesigner;
   TFileDialogScript FUser;
-  TFileDialogDriverScope FUserScope{&FUser};
+  TFileDialogDriverScope FUserScope{FUser};
   TTempFolder FFolder;
 };
 
@@ -247,6 +268,58 @@ TEST_F(KvGAPropertyEditorsTest, ASaveFromAComponentWithoutTheReaderWriterRaisesA
   FUser.Choose(FFolder.File("ok.xml"));
   editor->ExecuteVerb(1);
   EXPECT_EQ(FDesigner.ModifiedCount, 1);
+}
+
+TEST_F(KvGAPropertyEditorsTest, HelpOpensThePageOfTheComponentsClassAtTheHelpVerbOnly) {
+  const std::pair<const char16_t*, const char*> cases[] = {
+      {u"TKvGeneticAlgorithm", "kvgeneticalgorithm_tkvgeneticalgorithm.htm"},
+      {u"TKvGeneticProgramming", "kvgeneticprogramming_tkvgeneticprogramming.htm"},
+      {u"TKvGeneticProgrammingVariant", "kvgeneticprogramming_tkvgeneticprogrammingvariant.htm"},
+      {u"TKvBinaryGeneticProgramming", "kvgeneticprogramming_tkvbinarygeneticprogramming.htm"},
+      {u"TKvGeneticProgrammingExecutor", "kvgeneticprogramming_tkvgeneticprogrammingexecutor.htm"},
+      {u"TKvGeneticProgrammingVariantExecutor", "kvgeneticprogramming_tkvgeneticprogrammingvariantexecutor.htm"},
+  };
+  for (const auto& [className, page] : cases) {
+    auto component = NewComponent(className);
+    auto editor = EditorOf(component.get());
+    const size_t before = FViewer.Requests().size();
+    editor->ExecuteVerb(4);
+    EXPECT_EQ(FViewer.Requests().size(), before) << "the help verb moves to 4 only once the verbs are counted";
+    editor->GetVerbCount();
+    editor->ExecuteVerb(4);
+    EXPECT_EQ(LastHelpTarget(), HelpPage(page));
+  }
+  // A component of no palette family has no page.
+  auto plain = New<TComponent>(nullptr);
+  const designide::TComponentEditorArgs args{plain.get(), &FDesigner};
+  auto help = NewInstance<TComponentEditor>(
+      FHost.GetComponentEditorClass(TKvGeneticAlgorithm::StaticClass())->ClassParent(), &args);
+  const size_t before = FViewer.Requests().size();
+  help->ExecuteVerb(0);
+  EXPECT_EQ(FViewer.Requests().size(), before);
+  EXPECT_EQ(FDesigner.ModifiedCount, 0);
+}
+
+TEST_F(KvGAPropertyEditorsTest, UnloadClosesTheHelpWindowAlsoAfterAFailingSecondCall) {
+  auto ga = New<TKvGeneticAlgorithm>(nullptr);
+  auto editor = EditorOf(ga.get());
+  editor->GetVerbCount();
+  editor->ExecuteVerb(4);
+  ASSERT_EQ(FViewer.WindowCount(), 1);
+  // The viewer goes away; the second call shows nothing and the first window is still ours.
+  FViewer.SetAvailable(false);
+  editor->ExecuteVerb(4);
+  EXPECT_EQ(FViewer.WindowCount(), 1);
+  editor.reset();
+  FHost.UnloadPackage(FPackage);
+  EXPECT_EQ(FViewer.WindowCount(), 0);
+}
+
+TEST_F(KvGAPropertyEditorsTest, UnloadWithoutHelpClosesNothing) {
+  const vcl::HWND other = FViewer.CreateForeignWindow();
+  FHost.UnloadPackage(FPackage);
+  EXPECT_TRUE(FViewer.IsWindow(other));
+  EXPECT_EQ(FViewer.WindowCount(), 1);
 }
 
 }  // namespace

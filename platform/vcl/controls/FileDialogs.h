@@ -1,12 +1,12 @@
-// The file-open and file-save dialogs of the stand-in VCL. This layer has no screen: a dialog's
-// Execute hands the dialog to the file-dialog driver installed on the calling thread, which
-// plays the user (a test script, a command-line prompt). Without a driver Execute reports a
-// cancel, as a dialog that no user answered. TFileDialogScript is the driver of tests and
-// small hosts: it answers the dialogs in order from a list of file names and cancels, and
-// remembers what each dialog looked like when it was run.
+// The file-open and file-save dialogs of the headless controls layer. There is no screen: a
+// dialog's Execute hands the dialog to the installed file-dialog driver, which plays the user
+// (a test script, a command-line prompt). The default driver cancels every dialog, as a
+// dialog that no user answered. TFileDialogScript is the driver of tests and small hosts: it
+// answers the dialogs in order from a list of file names and cancels, and remembers what each
+// dialog looked like when it was run.
 //
-// Thread safety: a dialog belongs to one thread at a time; a driver is installed for the
-// calling thread only (each thread has its own), so tests on other threads do not see it.
+// Thread safety: a dialog belongs to one thread at a time; the driver slot is synchronised,
+// TFileDialogScript is for one thread at a time.
 #pragma once
 
 #include <deque>
@@ -15,6 +15,7 @@
 
 #include "platform/rtl/Components.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/controls/ServiceSlot.h"
 
 namespace kv::vcl {
 
@@ -48,29 +49,29 @@ enum class TFileDialogKind { fdOpen, fdSave };
 
 class TOpenDialog;
 
-// Plays the user of the file dialogs run on one thread.
-class IFileDialogDriver {
+// Plays the user of the file dialogs.
+class TFileDialogDriver {
  public:
-  virtual ~IFileDialogDriver() = default;
+  TFileDialogDriver() = default;
+  TFileDialogDriver(const TFileDialogDriver&) = delete;
+  TFileDialogDriver& operator=(const TFileDialogDriver&) = delete;
+  virtual ~TFileDialogDriver() = default;
   // Shows Dialog; on "OK" sets its file name (SetFileName) and returns true; false is a cancel.
   virtual bool Run(TFileDialogKind Kind, TOpenDialog& Dialog) = 0;
 };
 
-// Installs Driver for the calling thread while the object lives; the previous driver comes
-// back afterwards, so drivers nest.
-class TFileDialogDriverScope {
+// No user: every dialog is cancelled.
+class TCancellingFileDialogDriver final : public TFileDialogDriver {
  public:
-  explicit TFileDialogDriverScope(IFileDialogDriver* Driver);
-  ~TFileDialogDriverScope();
-  TFileDialogDriverScope(const TFileDialogDriverScope&) = delete;
-  TFileDialogDriverScope& operator=(const TFileDialogDriverScope&) = delete;
-
- private:
-  IFileDialogDriver* FPrevious;
+  bool Run(TFileDialogKind, TOpenDialog&) override { return false; }
 };
 
-// The driver installed on the calling thread, or nil.
-IFileDialogDriver* CurrentFileDialogDriver();
+// The installed driver (by default TCancellingFileDialogDriver).
+TServiceSlot<TFileDialogDriver>& FileDialogDriverSlot();
+class TFileDialogDriverScope : public TServiceScope<TFileDialogDriver> {
+ public:
+  explicit TFileDialogDriverScope(TFileDialogDriver& Driver) : TServiceScope(FileDialogDriverSlot(), Driver) {}
+};
 
 // The file-open dialog. Default options: hide read-only and enable sizing.
 class TOpenDialog : public TComponent {
@@ -120,7 +121,7 @@ class TSaveDialog : public TOpenDialog {
 // A scripted user: answers each dialog with the next entry, a file name or a cancel (an empty
 // optional). When the entries run out it cancels. Each run is recorded as the dialog showed
 // itself before the answer.
-class TFileDialogScript : public IFileDialogDriver {
+class TFileDialogScript : public TFileDialogDriver {
  public:
   struct TShown {
     TFileDialogKind Kind;

@@ -1,28 +1,19 @@
-#include "platform/vcl/FileDialogs.h"
+#include "platform/vcl/controls/FileDialogs.h"
 
 namespace kv::vcl {
 
-namespace {
-thread_local IFileDialogDriver* ThreadDriver = nullptr;
-}  // namespace
-
-TFileDialogDriverScope::TFileDialogDriverScope(IFileDialogDriver* Driver) : FPrevious(ThreadDriver) {
-  ThreadDriver = Driver;
+TServiceSlot<TFileDialogDriver>& FileDialogDriverSlot() {
+  static TServiceSlot<TFileDialogDriver> slot(std::make_unique<TCancellingFileDialogDriver>());
+  return slot;
 }
-
-TFileDialogDriverScope::~TFileDialogDriverScope() { ThreadDriver = FPrevious; }
-
-IFileDialogDriver* CurrentFileDialogDriver() { return ThreadDriver; }
 
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
 
 bool TOpenDialog::Execute() {
-  IFileDialogDriver* driver = ThreadDriver;
-  if (!driver) return false;
   // The driver sets the name only on OK; a cancel must leave it as it was, whatever the driver
   // did to it meanwhile.
   const String before = FFileName;
-  if (driver->Run(Kind(), *this)) return true;
+  if (FileDialogDriverSlot().Get().Run(Kind(), *this)) return true;
   FFileName = before;
   return false;
 }

@@ -1,13 +1,12 @@
-#include "platform/vcl/FileDialogs.h"
+#include "platform/vcl/controls/FileDialogs.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 namespace kv::vcl {
 namespace {
 
-TEST(FileDialogsTest, WithoutDriverADialogCancelsAndKeepsItsName) {
+TEST(FileDialogsTest, TheDefaultDriverCancelsAndTheNameStays) {
   auto dialog = New<TOpenDialog>(nullptr);
   dialog->SetFileName(u"kept.xml");
   EXPECT_FALSE(dialog->Execute());
@@ -17,7 +16,7 @@ TEST(FileDialogsTest, WithoutDriverADialogCancelsAndKeepsItsName) {
 TEST(FileDialogsTest, ScriptAnswersInOrderAndRecordsWhatWasShown) {
   TFileDialogScript script;
   script.Choose(u"/tmp/a.xml").Cancel();
-  TFileDialogDriverScope scope(&script);
+  TFileDialogDriverScope scope(script);
   auto open = New<TOpenDialog>(nullptr);
   auto save = New<TSaveDialog>(nullptr);
   open->SetFilter(u"X|*.x");
@@ -37,20 +36,21 @@ TEST(FileDialogsTest, ScriptAnswersInOrderAndRecordsWhatWasShown) {
   EXPECT_EQ(script.Shown()[2].FileName, u"/tmp/a.xml");
 }
 
-TEST(FileDialogsTest, OpenDialogDefaultsAndScopesNestPerThread) {
+TEST(FileDialogsTest, OpenDialogDefaultsAndNestedScopes) {
   auto open = New<TOpenDialog>(nullptr);
   EXPECT_EQ(open->GetOptions(), (TOpenOptions{TOpenOption::ofHideReadOnly, TOpenOption::ofEnableSizing}));
 
   TFileDialogScript outer, inner;
-  TFileDialogDriverScope a(&outer);
+  outer.Choose(u"outer.xml");
+  inner.Choose(u"inner.xml");
+  TFileDialogDriverScope a(outer);
   {
-    TFileDialogDriverScope b(&inner);
-    EXPECT_EQ(CurrentFileDialogDriver(), &inner);
-    IFileDialogDriver* seen = &inner;
-    std::thread([&] { seen = CurrentFileDialogDriver(); }).join();
-    EXPECT_EQ(seen, nullptr) << "another thread has no driver of its own";
+    TFileDialogDriverScope b(inner);
+    EXPECT_TRUE(open->Execute());
+    EXPECT_EQ(open->GetFileName(), u"inner.xml");
   }
-  EXPECT_EQ(CurrentFileDialogDriver(), &outer);
+  EXPECT_TRUE(open->Execute());
+  EXPECT_EQ(open->GetFileName(), u"outer.xml");
 }
 
 }  // namespace
