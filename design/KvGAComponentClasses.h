@@ -1,10 +1,10 @@
 // The six evolutionary components of the design-time package in palette order, with the help
 // topic of each and the class a component must be an instance of to get that topic.
 //
-// The genetic algorithm is linked directly. The five genetic-programming components are bound
-// by name through the platform's class registry when they are first asked for (Tarnwick
-// registers them), so the package needs no compile-time knowledge of their C++ layout; the
-// class that selects a genetic-programming topic is each registered class's direct ancestor
+// The component classes are Tarnwick's, linked directly. Built against a Tarnwick that does
+// not declare the genetic-programming components in a header, the package finds them by name
+// in the platform's class registry instead, when it registers. The class that selects a
+// genetic-programming topic is each component class's direct ancestor
 // (TKvCustomGeneticProgramming for TKvGeneticProgramming, and so on).
 //
 // Thread safety: stateless; the class registry is synchronised.

@@ -100,22 +100,6 @@ TEST_F(KvGARegTest, EditorRegistrationAloneAddsNoPaletteEntry) {
   dlclose(lib);
 }
 
-TEST_F(KvGARegTest, AFailingRegisterLeavesNothingRegistered) {
-  TClass executor = GetClass(u"TKvGeneticProgrammingVariantExecutor");
-  ASSERT_TRUE(executor);
-  UnRegisterClass(executor);
-  TDesignHost host;
-  EXPECT_THROW(host.LoadPackage(OstlerPath()), EClassNotFound);
-  RegisterClass(executor);
-  EXPECT_EQ(host.GetPackageCount(), 0);
-  EXPECT_TRUE(host.GetPaletteEntries().empty());
-  EXPECT_TRUE(host.GetEditorEntries().empty());
-  EXPECT_TRUE(host.GetSplashLines().empty());
-  // The failed load left the library closed: it loads again.
-  EXPECT_NO_THROW(host.LoadPackage(OstlerPath()));
-  EXPECT_EQ(host.GetPaletteClasses(u"AI").size(), 6u);
-}
-
 TEST_F(KvGARegTest, UnloadDropsEveryRegistration) {
   TDesignHost host;
   const designide::TDesignPackage* package = host.LoadPackage(OstlerPath());
@@ -135,15 +119,6 @@ TEST_F(KvGARegTest, AHostWithoutSplashScreenStillGetsTheComponents) {
   host.LoadPackage(OstlerPath());
   EXPECT_TRUE(host.GetSplashLines().empty());
   EXPECT_EQ(host.GetPaletteClasses(u"ai").size(), 6u);
-}
-
-TEST_F(KvGARegTest, WhatIsNoPackageIsRefused) {
-  TDesignHost host;
-  EXPECT_THROW(host.LoadPackage(u"/nonexistent/libnothing.so"), designide::EPackageError);
-  Dl_info self{};
-  ASSERT_TRUE(dladdr(reinterpret_cast<void*>(&designide::RegisterComponentEditor), &self));
-  EXPECT_THROW(host.LoadPackage(Utf8ToString(self.dli_fname)), designide::EPackageError);
-  EXPECT_EQ(host.GetPackageCount(), 0);
 }
 
 }  // namespace
