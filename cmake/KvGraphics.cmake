@@ -14,7 +14,11 @@ function(kv_graphics_flavour name flavour)
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
   target_link_libraries(${name} PUBLIC brannock ${ARG_LIBS})
   if(flavour STREQUAL "FMX")
-    target_compile_definitions(${name} PUBLIC KV_GFX_FLAVOUR_FMX=1)
+    # Users of the FMX build compile its headers in its flavour, except a target that links
+    # both builds (the graphics tests): it sets KV_GFX_BOTH_FLAVOURS and picks the flavour
+    # per source file.
+    target_compile_definitions(${name} PRIVATE KV_GFX_FLAVOUR_FMX=1 INTERFACE
+      $<$<NOT:$<BOOL:$<TARGET_PROPERTY:KV_GFX_BOTH_FLAVOURS>>>:KV_GFX_FLAVOUR_FMX=1>)
   elseif(NOT flavour STREQUAL "VCL")
     message(FATAL_ERROR "kv_graphics_flavour: flavour must be VCL or FMX, not ${flavour}")
   endif()

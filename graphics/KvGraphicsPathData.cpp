@@ -238,7 +238,10 @@ void TKvPathData::Change() {
 void TKvPathData::SetFillMode(TKvFillMode Value) {
   if (Value == FFillMode) return;
   FFillMode = Value;
+#if !defined(KV_GFX_FMX)
+  // The FMX build's change event follows the points only; the fill mode is no point change.
   Change();
+#endif
 }
 
 // --- published properties and the "Path" stream property ---

@@ -1,0 +1,384 @@
+#include "platform/fmx/PathData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace kv::fmx {
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kEllipseK = 0.5522847498;
+constexpr Single kMinFlatness = 0.05f;
+// At most this many samples per curve, so that a huge or non-finite curve cannot ask for
+// unbounded memory.
+constexpr double kMaxSamples = 1 << 20;
+
+TPointF Pt(double X, double Y) { return {static_cast<Single>(X), static_cast<Single>(Y)}; }
+TPointF Plus(const TPointF& A, const TPointF& B) { return {A.X + B.X, A.Y + B.Y}; }
+
+Single Distance(const TPointF& A, const TPointF& B) {
+  return static_cast<Single>(std::hypot(static_cast<double>(B.X) - A.X, static_cast<double>(B.Y) - A.Y));
+}
+
+Integer SampleCount(const TPointF& S, const TPointF& C1, const TPointF& C2, const TPointF& E, Single f) {
+  const TPolygon P = SampleCubic(S, C1, C2, E, 6);
+  Single L = 0;
+  for (std::size_t i = 1; i < P.size(); ++i) L += Distance(P[i - 1], P[i]);
+  const double n = std::nearbyint(static_cast<double>(L) / f);
+  if (std::isnan(n)) return 0;
+  return static_cast<Integer>(std::min(n, kMaxSamples));
+}
+}  // namespace
+
+TPolygon SampleCubic(const TPointF& S, const TPointF& C1, const TPointF& C2, const TPointF& E, Integer N) {
+  const Single cx = 3 * (C1.X - S.X), cy = 3 * (C1.Y - S.Y);
+  const Single bx = 3 * (C2.X - C1.X) - cx, by = 3 * (C2.Y - C1.Y) - cy;
+  const Single ax = E.X - S.X - cx - bx, ay = E.Y - S.Y - cy - by;
+  TPolygon Result;
+  if (N < 2) N = 2;
+  Result.reserve(static_cast<std::size_t>(N));
+  const Single dt = 1.0f / static_cast<Single>(N - 1);
+  Single t = 0;
+  for (Integer i = 0; i < N; ++i) {
+    const Single t2 = t * t, t3 = t2 * t;
+    Result.push_back({ax * t3 + bx * t2 + cx * t + S.X, ay * t3 + by * t2 + cy * t + S.Y});
+    t += dt;
+  }
+  return Result;
+}
+
+void TPathData::DoChanged() {
+  if (FOnChanged) FOnChanged(this);
+}
+
+void TPathData::DoAssign(TPersistent* Source) {
+  if (auto* p = dynamic_cast<TPathData*>(Source)) {
+    FPoints = p->FPoints;
+    DoChanged();
+    return;
+  }
+  TPersistent::DoAssign(Source);
+}
+
+const TPathPoint& TPathData::GetPoint(Integer AIndex) const {
+  if (AIndex < 0 || AIndex >= GetCount()) throw EListError(Format(rtlconsts::SListIndexError, {AIndex}));
+  return FPoints[static_cast<std::size_t>(AIndex)];
+}
+
+void TPathData::SetPoints(std::vector<TPathPoint> Value) {
+  FPoints = std::move(Value);
+  DoChanged();
+}
+
+TPointF TPathData::LastPoint() const { return FPoints.empty() ? TPointF{} : FPoints.back().Point; }
+
+bool TPathData::IsEmpty() const {
+  if (FPoints.empty()) return true;
+  const TRectF B = GetBounds();
+  return B.Width() * B.Height() == 0;
+}
+
+TPointF TPathData::FigureStart() const {
+  for (auto it = FPoints.rbegin(); it != FPoints.rend(); ++it)
+    if (it->Kind == TPathPointKind::MoveTo) return it->Point;
+  return FPoints.empty() ? TPointF{} : FPoints.front().Point;
+}
+
+void TPathData::MoveTo(const TPointF& P) {
+  Add(TPathPointKind::MoveTo, P);
+  DoChanged();
+}
+void TPathData::MoveToRel(const TPointF& P) { MoveTo(Plus(LastPoint(), P)); }
+void TPathData::LineTo(const TPointF& P) {
+  Add(TPathPointKind::LineTo, P);
+  DoChanged();
+}
+void TPathData::LineToRel(const TPointF& P) { LineTo(Plus(LastPoint(), P)); }
+void TPathData::HLineTo(Single X) { LineTo({X, LastPoint().Y}); }
+void TPathData::VLineTo(Single Y) { LineTo({LastPoint().X, Y}); }
+
+void TPathData::AddCurve(const TPointF& C1, const TPointF& C2, const TPointF& E) {
+  Add(TPathPointKind::CurveTo, C1);
+  Add(TPathPointKind::CurveTo, C2);
+  Add(TPathPointKind::CurveTo, E);
+}
+
+void TPathData::CurveTo(const TPointF& ControlPoint1, const TPointF& ControlPoint2, const TPointF& EndPoint) {
+  AddCurve(ControlPoint1, ControlPoint2, EndPoint);
+  DoChanged();
+}
+
+void TPathData::CurveToRel(const TPointF& ControlPoint1, const TPointF& ControlPoint2, const TPointF& EndPoint) {
+  const TPointF L = LastPoint();
+  CurveTo(Plus(L, ControlPoint1), Plus(L, ControlPoint2), Plus(L, EndPoint));
+}
+
+TPointF TPathData::SmoothFirstControl() const {
+  const TPointF L = LastPoint();
+  if (FPoints.size() > 2 && FPoints.back().Kind != TPathPointKind::MoveTo) {
+    const TPointF Before = FPoints[FPoints.size() - 2].Point;
+    return {2 * L.X - Before.X, 2 * L.Y - Before.Y};
+  }
+  return L;
+}
+
+void TPathData::SmoothCurveTo(const TPointF& ControlPoint2, const TPointF& EndPoint) {
+  CurveTo(SmoothFirstControl(), ControlPoint2, EndPoint);
+}
+
+void TPathData::SmoothCurveToRel(const TPointF& ControlPoint2, const TPointF& EndPoint) {
+  const TPointF L = LastPoint();
+  CurveTo(SmoothFirstControl(), Plus(L, ControlPoint2), Plus(L, EndPoint));
+}
+
+void TPathData::QuadCurveTo(const TPointF& ControlPoint, const TPointF& EndPoint) {
+  const TPointF L = LastPoint();
+  const double cx = ControlPoint.X, cy = ControlPoint.Y;
+  CurveTo(Pt(L.X / 3.0 + 2.0 * cx / 3.0, L.Y / 3.0 + 2.0 * cy / 3.0),
+          Pt(2.0 * cx / 3.0 + EndPoint.X / 3.0, 2.0 * cy / 3.0 + EndPoint.Y / 3.0), EndPoint);
+}
+
+void TPathData::ClosePath() {
+  Add(TPathPointKind::Close, FigureStart());
+  DoChanged();
+}
+
+void TPathData::Clear() {
+  FPoints.clear();
+  DoChanged();
+}
+
+void TPathData::AddEllipse(const TRectF& ARect) {
+  const double L = ARect.Left, T = ARect.Top, R = ARect.Right, B = ARect.Bottom;
+  const double cx = (L + R) / 2, cy = (T + B) / 2;
+  const double kx = (R - L) / 2 * kEllipseK, ky = (B - T) / 2 * kEllipseK;
+  Add(TPathPointKind::MoveTo, Pt(L, cy));
+  AddCurve(Pt(L, cy - ky), Pt(cx - kx, T), Pt(cx, T));
+  AddCurve(Pt(cx + kx, T), Pt(R, cy - ky), Pt(R, cy));
+  AddCurve(Pt(R, cy + ky), Pt(cx + kx, B), Pt(cx, B));
+  AddCurve(Pt(cx - kx, B), Pt(L, cy + ky), Pt(L, cy));
+  DoChanged();
+}
+
+void TPathData::AddRectangle(const TRectF& ARect, Single XRadius, Single YRadius, const TCorners& ACorners,
+                             TCornerType ACornerType) {
+  const double L = ARect.Left, T = ARect.Top, R = ARect.Right, B = ARect.Bottom;
+  const double w = R - L, h = B - T;
+  double XR = XRadius, YR = YRadius;
+  if (h - 2 * YR < 0) YR = h / 2;
+  if (w - 2 * XR < 0) XR = w / 2;
+  if (XR <= 0 || YR <= 0) XR = YR = 0;
+  auto Corner = [&](TCorner C, TPointF A, TPointF K, TPointF E, TPointF N) {
+    const TPointF A1 = Pt((A.X + double{K.X}) / 2, (A.Y + double{K.Y}) / 2);
+    const TPointF E1 = Pt((E.X + double{K.X}) / 2, (E.Y + double{K.Y}) / 2);
+    const TPointF A2 = Pt((A.X + double{N.X}) / 2, (A.Y + double{N.Y}) / 2);
+    const TPointF E2 = Pt((E.X + double{N.X}) / 2, (E.Y + double{N.Y}) / 2);
+    if (XR == 0 || !ACorners.Contains(C)) {
+      if (!(K == A)) Add(TPathPointKind::LineTo, K);
+      if (!(E == K)) Add(TPathPointKind::LineTo, E);
+      return;
+    }
+    switch (ACornerType) {
+      case TCornerType::Bevel:
+        Add(TPathPointKind::LineTo, E);
+        break;
+      case TCornerType::InnerRound:
+        AddCurve(A2, E2, E);
+        break;
+      case TCornerType::Round:
+        AddCurve(A1, E1, E);
+        break;
+      case TCornerType::InnerLine:
+        Add(TPathPointKind::LineTo, A2);
+        Add(TPathPointKind::LineTo, E2);
+        Add(TPathPointKind::LineTo, E);
+        break;
+    }
+  };
+  Add(TPathPointKind::MoveTo, Pt(L, T + YR));
+  Corner(TCorner::TopLeft, Pt(L, T + YR), Pt(L, T), Pt(L + XR, T), Pt(L + XR, T + YR));
+  Add(TPathPointKind::LineTo, Pt(R - XR, T));
+  Corner(TCorner::TopRight, Pt(R - XR, T), Pt(R, T), Pt(R, T + YR), Pt(R - XR, T + YR));
+  Add(TPathPointKind::LineTo, Pt(R, B - YR));
+  Corner(TCorner::BottomRight, Pt(R, B - YR), Pt(R, B), Pt(R - XR, B), Pt(R - XR, B - YR));
+  Add(TPathPointKind::LineTo, Pt(L + XR, B));
+  Corner(TCorner::BottomLeft, Pt(L + XR, B), Pt(L, B), Pt(L, B - YR), Pt(L + XR, B - YR));
+  Add(TPathPointKind::Close, Pt(L, T + YR));
+  DoChanged();
+}
+
+void TPathData::AddArcPiece(double cx, double cy, double rx, double ry, double StartAngle, double SweepAngle,
+                            bool Connect) {
+  // The same single-precision rounding of the angles as the graphics model's path.
+  const double h = static_cast<Single>(SweepAngle) / 2.0;
+  const double v = (1 - std::cos(h)) * 4 / 3;
+  const double k = std::sin(h) - v * std::cos(h) / std::sin(h);
+  const double U[4][2] = {{std::cos(h), -std::sin(h)}, {std::cos(h) + v, -k}, {std::cos(h) + v, k},
+                          {std::cos(h), std::sin(h)}};
+  const double r = static_cast<Single>(StartAngle) + h;
+  TPointF P[4];
+  for (int i = 0; i < 4; ++i)
+    P[i] = Pt(cx + rx * (U[i][0] * std::cos(r) - U[i][1] * std::sin(r)),
+              cy + ry * (U[i][0] * std::sin(r) + U[i][1] * std::cos(r)));
+  if (Connect) Add(FPoints.empty() ? TPathPointKind::MoveTo : TPathPointKind::LineTo, P[0]);
+  AddCurve(P[1], P[2], P[3]);
+}
+
+void TPathData::AddArc(const TPointF& Center, const TPointF& Radius, Single StartAngle, Single SweepAngle) {
+  double s = StartAngle * kPi / 180.0;
+  const double w = std::clamp(SweepAngle * kPi / 180.0, -kTwoPi, kTwoPi);
+  if (!(std::fabs(w) >= 1E-10)) return;
+  s -= std::trunc(s / kTwoPi) * kTwoPi;
+  double total = 0;
+  bool First = true;
+  for (;;) {
+    double piece = w - total;
+    bool Last;
+    if (w >= 0) {
+      total += kPi / 2;
+      Last = total >= w - 0.01;
+      if (!Last) piece = kPi / 2;
+    } else {
+      total -= kPi / 2;
+      Last = w + 0.01 >= total;
+      if (!Last) piece = -kPi / 2;
+    }
+    AddArcPiece(Center.X, Center.Y, Radius.X, Radius.Y, static_cast<Single>(s), static_cast<Single>(piece), First);
+    First = false;
+    s += piece;
+    if (Last) break;
+  }
+  DoChanged();
+}
+
+TRectF TPathData::GetBounds() const {
+  bool Seeded = false;
+  TRectF B;
+  for (const TPathPoint& P : FPoints) {
+    if (P.Kind == TPathPointKind::Close) continue;
+    if (!Seeded) {
+      B = {P.Point.X, P.Point.Y, P.Point.X, P.Point.Y};
+      Seeded = true;
+      continue;
+    }
+    B.Left = std::min(B.Left, P.Point.X);
+    B.Top = std::min(B.Top, P.Point.Y);
+    B.Right = std::max(B.Right, P.Point.X);
+    B.Bottom = std::max(B.Bottom, P.Point.Y);
+  }
+  return B;
+}
+
+void TPathData::Translate(Single DX, Single DY) { ApplyMatrix(MatrixTranslation(DX, DY)); }
+void TPathData::Scale(Single SX, Single SY) { ApplyMatrix(MatrixScaling(SX, SY)); }
+
+void TPathData::ApplyMatrix(const TMatrix& M) {
+  if (FPoints.empty()) return;
+  for (TPathPoint& P : FPoints) P.Point = MatrixTransform(M, P.Point);
+  DoChanged();
+}
+
+void TPathData::FitToRect(const TRectF& ARect) {
+  const TRectF B = GetBounds();
+  const Single W = B.Width(), H = B.Height();
+  if (W == 0 || H == 0) return;
+  ApplyMatrix(MatrixMultiply(MatrixMultiply(MatrixTranslation(-B.Left, -B.Top),
+                                            MatrixScaling(ARect.Width() / W, ARect.Height() / H)),
+                             MatrixTranslation(ARect.Left, ARect.Top)));
+}
+
+void TPathData::Flatten(Single Flatness) {
+  if (FPoints.empty()) return;
+  const Single f = Flatness < kMinFlatness ? kMinFlatness : Flatness;
+  const std::vector<TPathPoint> Copy = std::move(FPoints);
+  FPoints.clear();
+  TPointF Current;
+  for (std::size_t i = 0; i < Copy.size(); ++i) {
+    const TPointF P = Copy[i].Point;
+    switch (Copy[i].Kind) {
+      case TPathPointKind::MoveTo:
+      case TPathPointKind::LineTo:
+        Add(Copy[i].Kind, P);
+        Current = P;
+        break;
+      case TPathPointKind::CurveTo: {
+        if (i + 2 >= Copy.size()) {  // a broken curve: its end as a line
+          Add(TPathPointKind::LineTo, Copy.back().Point);
+          i = Copy.size();
+          break;
+        }
+        const TPointF C1 = P, C2 = Copy[i + 1].Point, E = Copy[i + 2].Point;
+        const Integer n = SampleCount(Current, C1, C2, E, f);
+        if (n < 2) {
+          Add(TPathPointKind::LineTo, E);
+        } else {
+          for (const TPointF& Q : SampleCubic(Current, C1, C2, E, n)) Add(TPathPointKind::LineTo, Q);
+        }
+        Current = E;
+        i += 2;
+        break;
+      }
+      case TPathPointKind::Close:
+        Add(TPathPointKind::Close, P);
+        Current = P;
+        break;
+    }
+  }
+  DoChanged();
+}
+
+TPointF TPathData::FlattenToPolygon(TPolygon& Polygon, Single Flatness) const {
+  Polygon.clear();
+  if (FPoints.empty()) return {};
+  const Single f = Flatness < kMinFlatness ? kMinFlatness : Flatness;
+  TPointF Current, Start;
+  auto Push = [&Polygon](const TPointF& Q) {
+    if (Polygon.empty() || !(Polygon.back() == Q)) Polygon.push_back(Q);
+  };
+  for (std::size_t i = 0; i < FPoints.size(); ++i) {
+    const TPointF P = FPoints[i].Point;
+    switch (FPoints[i].Kind) {
+      case TPathPointKind::MoveTo:
+        if (!Polygon.empty()) Push(ClosePolygon);
+        Push(P);
+        Current = Start = P;
+        break;
+      case TPathPointKind::LineTo:
+        Push(P);
+        Current = P;
+        break;
+      case TPathPointKind::CurveTo: {
+        if (i + 2 >= FPoints.size()) {
+          i = FPoints.size();
+          break;
+        }
+        const TPointF C1 = P, C2 = FPoints[i + 1].Point, E = FPoints[i + 2].Point;
+        const Integer n = SampleCount(Current, C1, C2, E, f);
+        if (n >= 2) {
+          for (const TPointF& Q : SampleCubic(Current, C1, C2, E, n)) Push(Q);
+        } else {
+          Push(Current);
+          Push(E);
+        }
+        Current = E;
+        i += 2;
+        break;
+      }
+      case TPathPointKind::Close:
+        Push(Start);
+        Push(ClosePolygon);
+        Current = Start;
+        break;
+    }
+  }
+  const TRectF B = GetBounds();
+  return {std::fabs(B.Width()), std::fabs(B.Height())};
+}
+
+}  // namespace kv::fmx

@@ -1,0 +1,112 @@
+#include "graphics/fmx/KvFmxPathData.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fmx/RecordingCanvas.h"
+#include "platform/rtl/Exceptions.h"
+
+using namespace kv;
+using namespace kv::gfx::fmx;
+using kv::fmx::TPathPointKind;
+
+namespace {
+
+TEST(KvFmxPathData, NotifiesPerPointAndPerBatchButNotForTheFillMode) {
+  TKvPathData p;
+  int events = 0;
+  p.SetOnChanged([&](TObject*) { ++events; });
+  p.MoveTo({0, 0});
+  p.LineTo({1, 0});
+  p.LineTo({1, 1});
+  EXPECT_EQ(events, 3);
+  p.BeginUpdate();
+  p.LineTo({2, 2});
+  p.CurveTo({3, 3}, {4, 4}, {5, 5});
+  p.EndUpdate();
+  EXPECT_EQ(events, 4);
+  p.SetFillMode(TKvFillMode::fmNonZero);
+  EXPECT_EQ(events, 4);
+  EXPECT_EQ(p.GetFillMode(), TKvFillMode::fmNonZero);
+}
+
+TEST(KvFmxPathData, AppendCopiesByKindAndStopsAtAShortCurve) {
+  kv::fmx::TPathData source;
+  source.SetPoints({{TPathPointKind::MoveTo, {0, 0}},
+                    {TPathPointKind::LineTo, {5, 0}},
+                    {TPathPointKind::CurveTo, {6, 1}},
+                    {TPathPointKind::CurveTo, {7, 2}},
+                    {TPathPointKind::CurveTo, {8, 3}},
+                    {TPathPointKind::Close, {0, 0}},
+                    {TPathPointKind::CurveTo, {9, 9}}});
+  TKvPathData p;
+  p.MoveTo({-1, -1});
+  int events = 0;
+  p.SetOnChanged([&](TObject*) { ++events; });
+  try {
+    AppendPath(p, source);
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"Path Copying Error");
+  }
+  EXPECT_EQ(events, 1);  // the batch is still closed once
+  EXPECT_EQ(p.GetCount(), 7);  // the points before the short curve stay
+  EXPECT_EQ(p.GetPoint(6).Kind, TKvPathPointKind::ppClose);
+
+  kv::fmx::TPathData dest;
+  dest.MoveTo({100, 100});
+  AssignPathTo(p, dest);
+  EXPECT_EQ(dest.GetCount(), 8);  // not cleared first
+  EXPECT_EQ(dest.GetPoint(4).Kind, TPathPointKind::CurveTo);
+
+  TKvPathData empty;
+  kv::fmx::TPathData good;
+  good.AddEllipse({0, 0, 10, 10});
+  AppendPath(empty, good);
+  EXPECT_EQ(empty.GetCount(), good.GetCount());
+}
+
+TEST(KvFmxPathData, FillPathClosesAnOpenFigureOnACopy) {
+  TKvPathData tri;
+  tri.MoveTo({0, 0});
+  tri.LineTo({10, 0});
+  tri.LineTo({5, 8});
+  kv::fmx::TRecordingCanvas c;
+  FillPath(tri, c, 0.5f);
+  DrawPath(tri, c, 1);
+  const auto& fill = c.Calls()[0];
+  ASSERT_EQ(fill.Kinds.size(), 4u);
+  EXPECT_EQ(fill.Kinds.back(), TPathPointKind::Close);
+  EXPECT_EQ(fill.Opacity, 0.5f);
+  EXPECT_EQ(c.Calls()[1].Kinds.size(), 3u);  // the outline stays open
+  EXPECT_EQ(tri.GetCount(), 3);
+
+  c.GetFill()->SetKind(kv::fmx::TBrushKind::None);
+  FillPath(tri, c, 1);
+  EXPECT_EQ(c.Calls()[2].Kinds.size(), 3u);
+}
+
+TEST(KvFmxPathData, EndpointArcRulingsHoldInThisBuild) {
+  TKvPathData p;
+  p.MoveTo({0, 0});
+  p.AddArcSvg({0, 0}, {5, 5}, 0, false, true, {0, 0});
+  EXPECT_EQ(p.GetCount(), 1);
+  p.AddArcSvg({0, 0}, {0, 5}, 0, false, true, {10, 0});
+  ASSERT_EQ(p.GetCount(), 2);
+  EXPECT_EQ(p.GetPoint(1).Kind, TKvPathPointKind::ppLineTo);
+}
+
+TEST(KvFmxPathData, FrameworkPathAgreesWithTheModelsShapes) {
+  TKvPathData model;
+  kv::fmx::TPathData framework;
+  model.AddEllipse({0, 0, 30, 20});
+  framework.AddEllipse({0, 0, 30, 20});
+  model.AddArc({50, 50}, {10, 20}, 30, 250);
+  framework.AddArc({50, 50}, {10, 20}, 30, 250);
+  ASSERT_EQ(model.GetCount(), framework.GetCount());
+  for (Integer i = 0; i < model.GetCount(); ++i) {
+    EXPECT_EQ(model.GetPoint(i).Point, framework.GetPoint(i).Point) << i;
+    EXPECT_EQ(static_cast<int>(model.GetPoint(i).Kind), static_cast<int>(framework.GetPoint(i).Kind)) << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "platform/fmx/CairoCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace kv::fmx {
+namespace {
+
+// A white 60 x 40 bitmap with a scene open on its canvas.
+struct Surface {
+  TBitmap Bitmap{60, 40};
+  TCanvas& Canvas = *Bitmap.GetCanvas();
+  Surface() {
+    Canvas.BeginScene();
+    Canvas.Clear(TAlphaColors::White);
+  }
+  TAlphaColorRec At(int x, int y) const { return TAlphaColorRec::From(Bitmap.GetPixel(x, y)); }
+};
+
+bool Near(int a, int b, int tol = 3) { return std::abs(a - b) <= tol; }
+
+TEST(FmxCairoCanvas, OpacityBlendsEachCallOnce) {
+  Surface s;
+  s.Canvas.GetStroke()->SetColor(TAlphaColors::Black);
+  s.Canvas.SetStrokeThickness(6);
+  // A polygon whose segments overlap near the joint: drawn as one call at 0.5, the overlap is
+  // no darker than the rest.
+  s.Canvas.DrawPolygon({{5, 20}, {50, 20}, {10, 21}}, 0.5f);
+  const auto mid = s.At(30, 20), joint = s.At(45, 20);
+  EXPECT_TRUE(Near(mid.R, 128, 4)) << int(mid.R);
+  EXPECT_TRUE(Near(joint.R, mid.R, 4)) << int(joint.R);
+}
+
+TEST(FmxCairoCanvas, GradientStopsAppearInPlace) {
+  Surface s;
+  TBrush& fill = *s.Canvas.GetFill();
+  fill.SetKind(TBrushKind::Gradient);
+  fill.GetGradient()->AddPoint(TAlphaColors::Red, 0);
+  fill.GetGradient()->AddPoint(TAlphaColors::Blue, 1);
+  fill.GetGradient()->SetStartPosition({0, 0});
+  fill.GetGradient()->SetStopPosition({1, 0});
+  s.Canvas.FillRect({0, 0, 60, 40}, 0, 0, AllCorners, 1);
+  EXPECT_GT(s.At(2, 20).R, 240);
+  EXPECT_LT(s.At(2, 20).B, 20);
+  EXPECT_GT(s.At(57, 20).B, 240);
+  EXPECT_TRUE(Near(s.At(30, 20).R, 128, 8));
+}
+
+TEST(FmxCairoCanvas, DashedStrokeLeavesGaps) {
+  Surface s;
+  s.Canvas.GetStroke()->SetColor(TAlphaColors::Black);
+  s.Canvas.SetStrokeThickness(4);
+  s.Canvas.SetStrokeDash(TStrokeDash::Dash);  // 12 on, 4 off at thickness 4
+  s.Canvas.DrawLine({0, 20}, {60, 20}, 1);
+  EXPECT_LT(s.At(6, 20).R, 30);
+  EXPECT_GT(s.At(14, 20).R, 225);
+  EXPECT_LT(s.At(22, 20).R, 30);
+}
+
+TEST(FmxCairoCanvas, ClipAndMatrix) {
+  Surface s;
+  s.Canvas.GetFill()->SetColor(TAlphaColors::Red);
+  s.Canvas.SetMatrix(MatrixTranslation(10, 0));
+  s.Canvas.IntersectClipRect({0, 0, 20, 40});  // device 10..30
+  s.Canvas.FillRect({-10, 0, 50, 40}, 0, 0, AllCorners, 1);
+  EXPECT_EQ(s.At(5, 20).R, 255);
+  EXPECT_EQ(s.At(5, 20).G, 255);  // left of the clip: still white
+  EXPECT_EQ(s.Bitmap.GetPixel(20, 20), TAlphaColors::Red);
+  EXPECT_EQ(s.At(35, 20).G, 255);  // right of the clip
+}
+
+TEST(FmxCairoCanvas, BrushThatPaintsNothingLeavesPixels) {
+  Surface s;
+  s.Canvas.GetFill()->SetKind(TBrushKind::Gradient);  // no stops
+  s.Canvas.FillEllipse({0, 0, 60, 40}, 1);
+  s.Canvas.GetFill()->SetKind(TBrushKind::None);
+  s.Canvas.FillRect({0, 0, 60, 40}, 0, 0, AllCorners, 1);
+  EXPECT_EQ(s.Bitmap.GetPixel(30, 20), TAlphaColors::White);
+}
+
+TEST(FmxCairoCanvas, DrawsBitmapsAndText) {
+  Surface s;
+  TBitmap red(4, 4);
+  red.Clear(TAlphaColors::Red);
+  s.Canvas.DrawBitmap(red, red.BoundsF(), {10, 10, 30, 30}, 0.5f);
+  const auto c = s.At(20, 20);
+  EXPECT_EQ(c.R, 255);
+  EXPECT_TRUE(Near(c.G, 128, 3));
+  s.Canvas.GetFill()->SetColor(TAlphaColors::Black);
+  EXPECT_GT(s.Canvas.TextWidth(u"Hello"), 10);
+  EXPECT_GT(s.Canvas.TextHeight(u"Hello"), 8);
+  s.Canvas.FillText({0, 0, 60, 10}, u"WWW", false, 1, {}, TTextAlign::Leading, TTextAlign::Leading);
+  int dark = 0;
+  for (int x = 0; x < 30; ++x)
+    for (int y = 0; y < 10; ++y) dark += s.At(x, y).R < 128;
+  EXPECT_GT(dark, 5);
+}
+
+}  // namespace
+}  // namespace kv::fmx
