@@ -27,6 +27,7 @@
 #include "platform/rtl/Events.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/controls/Grids.h"
 #include "platform/vcl/controls/HelpViewer.h"
 #include "platform/vcl/controls/Menus.h"
 #include "platform/vcl/controls/TreeView.h"
@@ -97,5 +98,18 @@ kv::vcl::TTreeNode* FindTreeNode(const kv::vcl::TTreeView* TreeView, const kv::v
 // search at the first name met again, which becomes a root. The node updates are bracketed
 // (closed also when a step raises; the nodes made so far stay).
 void CreateHierarchy(const TStrings* TypeList, kv::vcl::TTreeView* TreeView, const TStrings* ParentList);
+
+// --- string-grid sort ---
+
+// Sorts the rows FromRow .. ToRow of Grid by the cells of Column, whole rows moving with the
+// object of every cell. Numeric compares the cells as numbers of the current format settings
+// (a cell that is not a number compares equal to everything); otherwise the texts are compared
+// ignoring case by the user's locale. A quicksort with a pivot drawn from the global random
+// generator (kv::Random): not stable. Does nothing unless 0 <= FromRow < ToRow < RowCount.
+// The grid is written only once the order is known, so an exception (a Column outside the
+// grid) leaves it as it was.
+void SortGrid(kv::vcl::TStringGrid* Grid, Integer Column, Integer FromRow, Integer ToRow, bool Numeric, bool Ascending);
+// The rows from 0 (IncludeFixedRows) or FixedRows to the last.
+void SortGrid(kv::vcl::TStringGrid* Grid, Integer Column, bool IncludeFixedRows, bool Numeric, bool Ascending);
 
 }  // namespace kv::gfx::vcl
