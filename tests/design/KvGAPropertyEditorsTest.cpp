@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "evolution/KvGeneticAlgorithm.h"
+#include "evolution/KvGeneticProgramEngine.h"
 #include "platform/vcl/controls/FileDialogs.h"
 #include "platform/vcl/controls/HelpViewer.h"
 #include "platform/vcl/controls/Registry.h"

@@ -1,19 +1,26 @@
-// Stand-ins for the five genetic-programming palette components, for hosts that test the
-// design-time package in a process where Tarnwick has not registered its own: each derives from
-// the genetic-programming component and is named, with its direct ancestor, as the real class
-// (the help topics and palette images go by those ancestors). A real class registered under a
-// name is used in preference to the stand-in.
+// What the design-time package's tests share: a designer that counts Modified, a temporary
+// folder, the plug-in's path, and stand-ins for the five genetic-programming palette
+// components where Tarnwick does not declare them (the package then finds them by registered
+// name): each stand-in derives from the genetic-programming component and is named, with its
+// direct ancestor, as the real class (the help topics and palette images go by those
+// ancestors). A class already registered under a name is used in preference to the stand-in.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "evolution/KvCustomGeneticProgramming.h"
-#include "evolution/KvGeneticProgramming.h"
 #include "platform/designide/DesignHost.h"
 
+#if !__has_include("evolution/KvGPComponents.h")
+#define KV_GP_STAND_INS 1
+#include "evolution/KvCustomGeneticProgramming.h"
+#include "evolution/KvGeneticProgramming.h"
+#endif
+
 namespace kv::testing {
+
+#ifdef KV_GP_STAND_INS
 
 // Float components make float instructions, so an instruction set survives a document.
 template <class T>
@@ -58,6 +65,10 @@ inline void EnsureGPComponentClasses() {
                    stand_in::TKvGeneticProgrammingVariantExecutor::StaticClass()})
     if (!GetClass(c->ClassName())) RegisterClass(c);
 }
+#else
+// The package links Tarnwick's own classes.
+inline void EnsureGPComponentClasses() {}
+#endif
 
 // The plug-in the build made.
 inline String OstlerPath() { return Utf8ToString(KV_OSTLER_PATH); }
