@@ -169,6 +169,11 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   // Drops the caches and fires OnChanged; silent inside an update batch.
   virtual void Change();
   void DoAssign(TPersistent* Source) override;
+#if defined(KV_GFX_FMX)
+  // FMX build: an FMX framework path as destination takes the points by kind, added to what
+  // it holds (graphics/fmx/KvFmxPathData.h); anything else is the base's.
+  void AssignTo(TPersistent* Dest) override;
+#endif
 
  private:
   void AddPoint(TKvPathPointKind Kind, const TPointF& P);

@@ -175,6 +175,8 @@ class TFMXCanvasHelper {
 class TKvCanvasStateGuard {
  public:
   explicit TKvCanvasStateGuard(TCanvas& Canvas, TKvCanvasSaveParts Parts = AllCanvasSaveParts);
+  explicit TKvCanvasStateGuard(TCanvas* Canvas, TKvCanvasSaveParts Parts = AllCanvasSaveParts)
+      : TKvCanvasStateGuard(*Canvas, Parts) {}
   ~TKvCanvasStateGuard();
   TKvCanvasStateGuard(const TKvCanvasStateGuard&) = delete;
   TKvCanvasStateGuard& operator=(const TKvCanvasStateGuard&) = delete;

@@ -9,15 +9,15 @@ using kv::fmx::MatrixMultiply;
 using kv::fmx::MatrixScaling;
 using kv::fmx::MatrixTranslation;
 
-void CopyCanvasState(TCanvas& Target, const TCanvas& Source) {
-  Target.SetFill(Source.GetFill());
-  Target.SetStroke(Source.GetStroke());
-  Target.SetFont(Source.GetFont());
-  Target.SetMatrix(Source.GetMatrix());
-  Target.SetStrokeThickness(Source.GetStroke()->GetThickness());
-  Target.SetStrokeCap(Source.GetStroke()->GetCap());
-  Target.SetStrokeJoin(Source.GetStroke()->GetJoin());
-  Target.SetStrokeDash(Source.GetStroke()->GetDash());
+void CopyCanvasState(TCanvas* Target, const TCanvas* Source) {
+  Target->SetFill(Source->GetFill());
+  Target->SetStroke(Source->GetStroke());
+  Target->SetFont(Source->GetFont());
+  Target->SetMatrix(Source->GetMatrix());
+  Target->SetStrokeThickness(Source->GetStroke()->GetThickness());
+  Target->SetStrokeCap(Source->GetStroke()->GetCap());
+  Target->SetStrokeJoin(Source->GetStroke()->GetJoin());
+  Target->SetStrokeDash(Source->GetStroke()->GetDash());
 }
 
 TKvCompositeLayer::TKvCompositeLayer(TCanvas& Target, const TRectF& Rect, Single Opacity)
@@ -38,11 +38,15 @@ TKvCompositeLayer::TKvCompositeLayer(TCanvas& Target, const TRectF& Rect, Single
     sx *= k;
     sy *= k;
   }
+  // Each side also within what a bitmap may have.
+  constexpr double side = kv::fmx::TBitmap::MaxSide;
+  if (W * sx > side) sx = side / W;
+  if (H * sy > side) sy = side / H;
   const Integer bw = std::max<Integer>(1, static_cast<Integer>(std::ceil(W * sx)));
   const Integer bh = std::max<Integer>(1, static_cast<Integer>(std::ceil(H * sy)));
   auto bitmap = std::make_unique<kv::fmx::TBitmap>(bw, bh);
   TCanvas& c = *bitmap->GetCanvas();
-  CopyCanvasState(c, Target);
+  CopyCanvasState(&c, &Target);
   c.SetMatrix(MatrixMultiply(MatrixTranslation(-FRect.Left, -FRect.Top),
                              MatrixScaling(static_cast<Single>(bw / W), static_cast<Single>(bh / H))));
   c.BeginScene();

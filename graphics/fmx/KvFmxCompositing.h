@@ -20,13 +20,14 @@ namespace kv::gfx::fmx {
 inline constexpr Int64 MaxCompositePixels = Int64{1} << 22;
 
 // Fill, stroke and font (in that order), then the matrix, stroke thickness, cap, join and dash.
-void CopyCanvasState(TCanvas& Target, const TCanvas& Source);
+void CopyCanvasState(TCanvas* Target, const TCanvas* Source);
 
 class TKvCompositeLayer {
  public:
   // With Opacity below 1 and a rectangle with area, opens the off-screen bitmap; otherwise the
   // drawing goes straight to Target. A rectangle with no area gives no bitmap.
   TKvCompositeLayer(TCanvas& Target, const TRectF& Rect, Single Opacity);
+  TKvCompositeLayer(TCanvas* Target, const TRectF& Rect, Single Opacity) : TKvCompositeLayer(*Target, Rect, Opacity) {}
   // Ends the scene and blends the bitmap onto the target from Rect to Rect at the opacity,
   // also when the scope is left by an exception.
   ~TKvCompositeLayer();

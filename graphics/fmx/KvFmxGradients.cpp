@@ -88,12 +88,12 @@ void SetGradientColors(kv::fmx::TGradient& Gradient, const TAlphaColor* Colors, 
   for (Integer i = 0; i <= ColorsHigh; ++i) Gradient.AddPoint(Colors[i], static_cast<Single>(step * i));
 }
 
-void DrawGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
+void DrawGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
                   TGradientStyle Style, const TPointF& StartPoint, const TPointF& StopPoint, bool IsRect,
                   Single Opacity) {
   if (NoColors(Colors, ColorsHigh)) return;
   const TKvCanvasStateGuard guard(Canvas);
-  kv::fmx::TBrush& fill = *Canvas.GetFill();
+  kv::fmx::TBrush& fill = *Canvas->GetFill();
   kv::fmx::TGradient& g = *fill.GetGradient();
   SetGradientColors(g, Colors, ColorsHigh);
   if (Style == TGradientStyle::Radial) {
@@ -105,10 +105,10 @@ void DrawGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors
   g.SetStyle(Style);
   fill.SetKind(TBrushKind::Gradient);
   if (IsRect) TFMXCanvasHelper(Canvas).FillRect(Rect, Opacity);
-  else Canvas.FillEllipse(Rect, Opacity);
+  else Canvas->FillEllipse(Rect, Opacity);
 }
 
-void LineGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
+void LineGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
                   Integer BandWidth, TGradientOrientation Orientation, Single Opacity) {
   if (NoArea(Rect) || NoColors(Colors, ColorsHigh)) return;
   const bool horizontal = Orientation == TGradientOrientation::diHorizontal;
@@ -124,20 +124,20 @@ void LineGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors
   const double segLen = std::max(1.0, (double{farEdge} - start) / segments);
   TColorStepper colour(Colors, ColorsHigh, segLen, BandWidth);
   const TKvCanvasStateGuard guard(Canvas, {TKvCanvasSavePart::cspFill});
-  Canvas.GetFill()->SetKind(TBrushKind::Solid);
+  Canvas->GetFill()->SetKind(TBrushKind::Solid);
   Single pos = start;
   for (Int64 n = 0; pos < farEdge && n < kMaxSteps; ++n) {
     const Single end = std::min(static_cast<Single>(double{pos} + BandWidth), farEdge);
     const TRectF band = horizontal ? TRectF{pos, R.Top, end, R.Bottom} : TRectF{R.Left, pos, R.Right, end};
-    Canvas.GetFill()->SetColor(colour.Color());
-    Canvas.FillRect(band, 0, 0, AllCorners, Opacity);
+    Canvas->GetFill()->SetColor(colour.Color());
+    Canvas->FillRect(band, 0, 0, AllCorners, Opacity);
     if (!(end > pos)) break;  // no progress in single precision
     pos = static_cast<Single>(double{pos} + BandWidth);
     colour.Step(double{pos} - start);
   }
 }
 
-void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, Single CenterX, Single CenterY, const TAlphaColor* Colors,
+void EllipseGradient(TCanvas* Canvas, const TRectF& Rect, Single CenterX, Single CenterY, const TAlphaColor* Colors,
                      Integer ColorsHigh, Single BandWidth, Single Opacity) {
   if (NoArea(Rect) || NoColors(Colors, ColorsHigh)) return;
   if (!(BandWidth > 1)) {
@@ -145,7 +145,9 @@ void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, Single CenterX, Single
                  false, Opacity);
     return;
   }
-  const double L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
+  // Normalised: a reversed rectangle paints as the normal one (its sides would move outwards).
+  const TRectF N = Normalised(Rect);
+  const double L = N.Left, T = N.Top, R = N.Right, B = N.Bottom;
   const double CX = std::nearbyint(L + std::fabs((R - L) * CenterX));
   const double CY = std::nearbyint(T + std::fabs((B - T) * CenterY));
   const double D = std::max({std::fabs(CX - L), std::fabs(CX - R), std::fabs(CY - B), std::fabs(CY - T)});
@@ -157,12 +159,12 @@ void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, Single CenterX, Single
   const Single dMax = std::max({dL, dR, dT, dB});
   TColorStepper colour(Colors, ColorsHigh, segLen, BandWidth);
   const TKvCanvasStateGuard guard(Canvas);
-  Canvas.GetStroke()->SetKind(TBrushKind::None);
-  Canvas.GetFill()->SetKind(TBrushKind::Solid);
-  const TKvCompositeLayer layer(Canvas, Rect, Opacity);
+  Canvas->GetStroke()->SetKind(TBrushKind::None);
+  Canvas->GetFill()->SetKind(TBrushKind::Solid);
+  const TKvCompositeLayer layer(Canvas, N, Opacity);
   TCanvas& c = layer.Canvas();
   const TFMXCanvasHelper h(c);
-  TRectF box{Rect.Left, Rect.Top, Rect.Right, Rect.Bottom};
+  TRectF box = N;
   Single travelled = 0;
   for (Int64 n = 0; CX > box.Left && CY > box.Top && n < kMaxSteps; ++n) {
     c.GetFill()->SetColor(colour.Color());
@@ -177,7 +179,7 @@ void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, Single CenterX, Single
   }
 }
 
-void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
+void EllipseGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
                      Integer BandWidth, Single Opacity) {
   if (NoArea(Rect) || NoColors(Colors, ColorsHigh)) return;
   if (BandWidth <= 1) {
@@ -185,14 +187,15 @@ void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Col
                  Opacity);
     return;
   }
-  const Single L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
+  const TRectF N = Normalised(Rect);
+  const Single L = N.Left, T = N.Top, R = N.Right, B = N.Bottom;
   const double extent = B - T > R - L ? double{B} - T : double{R} - L;
   const double segLen = std::max(1.0, extent / std::max(1, ColorsHigh) / 2);
   TColorStepper colour(Colors, ColorsHigh, segLen, BandWidth);
   const TKvCanvasStateGuard guard(Canvas);
-  Canvas.GetStroke()->SetKind(TBrushKind::None);
-  Canvas.GetFill()->SetKind(TBrushKind::Solid);
-  const TKvCompositeLayer layer(Canvas, Rect, Opacity);
+  Canvas->GetStroke()->SetKind(TBrushKind::None);
+  Canvas->GetFill()->SetKind(TBrushKind::Solid);
+  const TKvCompositeLayer layer(Canvas, N, Opacity);
   TCanvas& c = layer.Canvas();
   const TFMXCanvasHelper h(c);
   Single X = L, Y = T;
@@ -207,25 +210,26 @@ void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Col
   }
 }
 
-void RectGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
+void RectGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
                   Integer BandWidth, Single Opacity) {
   if (NoArea(Rect) || NoColors(Colors, ColorsHigh)) return;
   if (BandWidth <= 1) {
     DrawGradient(Canvas, Rect, Colors, ColorsHigh, TGradientStyle::Radial, {0.5f, 0.5f}, {0.5f, 0.5f}, true, Opacity);
     return;
   }
-  const Single L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
+  const TRectF N = Normalised(Rect);
+  const Single L = N.Left, T = N.Top, R = N.Right, B = N.Bottom;
   const double extent = B - T > R - L ? double{B} - T : double{R} - L;
   const double segLen = std::max(1.0, extent / std::max(1, ColorsHigh) / 2);
   TColorStepper colour(Colors, ColorsHigh, segLen, BandWidth);
   const TKvCanvasStateGuard guard(Canvas);
-  Canvas.GetStroke()->SetKind(TBrushKind::Solid);
-  Canvas.SetStrokeThickness(static_cast<Single>(BandWidth));
-  Canvas.SetStrokeJoin(TStrokeJoin::Miter);
+  Canvas->GetStroke()->SetKind(TBrushKind::Solid);
+  Canvas->SetStrokeThickness(static_cast<Single>(BandWidth));
+  Canvas->SetStrokeJoin(TStrokeJoin::Miter);
   Single X = L, Y = T;
   for (Int64 n = 0; X < L + (R - L) / 2 && Y < T + (B - T) / 2 && n < kMaxSteps; ++n) {
-    Canvas.GetStroke()->SetColor(colour.Color());
-    Canvas.DrawRect({X, Y, L + (R - X), T + (B - Y)}, 0, 0, AllCorners, Opacity);
+    Canvas->GetStroke()->SetColor(colour.Color());
+    Canvas->DrawRect({X, Y, L + (R - X), T + (B - Y)}, 0, 0, AllCorners, Opacity);
     const Single nx = static_cast<Single>(double{X} + BandWidth), ny = static_cast<Single>(double{Y} + BandWidth);
     if (nx == X && ny == Y) break;
     X = nx;
@@ -234,7 +238,7 @@ void RectGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors
   }
 }
 
-void DirectionGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
+void DirectionGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
                        TGradientDirection Direction, Integer BandWidth, Single Opacity) {
   auto reversed = [&] {
     std::vector<TAlphaColor> r;

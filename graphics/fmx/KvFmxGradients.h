@@ -20,22 +20,22 @@ namespace kv::gfx::fmx {
 void SetGradientColors(kv::fmx::TGradient& Gradient, const TAlphaColor* Colors, Integer ColorsHigh);
 // Fills Rect (IsRect) or the ellipse in it with a native gradient; StartPoint and StopPoint are
 // fractions of the rectangle (a radial gradient's centre is StartPoint).
-void DrawGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
+void DrawGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
                   kv::fmx::TGradientStyle Style, const TPointF& StartPoint, const TPointF& StopPoint, bool IsRect,
                   Single Opacity);
 // Straight bands; the last band is cut at the far edge.
-void LineGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
+void LineGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
                   Integer BandWidth, TGradientOrientation Orientation, Single Opacity);
 // Ellipses shrinking towards the centre at the fractions (CenterX, CenterY) of the rectangle.
-void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, Single CenterX, Single CenterY, const TAlphaColor* Colors,
+void EllipseGradient(TCanvas* Canvas, const TRectF& Rect, Single CenterX, Single CenterY, const TAlphaColor* Colors,
                      Integer ColorsHigh, Single BandWidth, Single Opacity);
 // Concentric ellipses shrinking towards the middle.
-void EllipseGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
+void EllipseGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
                      Integer BandWidth, Single Opacity);
 // Concentric rectangle rings (outlines only; the centre is left as it was).
-void RectGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
+void RectGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
                   Integer BandWidth, Single Opacity);
-void DirectionGradient(TCanvas& Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
+void DirectionGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
                        TGradientDirection Direction, Integer BandWidth, Single Opacity);
 
 }  // namespace kv::gfx::fmx

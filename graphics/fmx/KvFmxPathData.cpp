@@ -91,19 +91,27 @@ void AppendPath(TKvPathData& Path, const kv::fmx::TPathData& Source) {
 
 void AssignPathTo(const TKvPathData& Path, kv::fmx::TPathData& Dest) { CopyByKind(Dest, Path.Points(), ModelKind); }
 
-void DrawPath(const TKvPathData& Path, TCanvas& Canvas, Single Opacity) {
-  kv::fmx::TPathData p;
-  ToFramework(Path, p);
-  Canvas.DrawPath(p, Opacity);
+void TKvPathData::AssignTo(TPersistent* Dest) {
+  if (auto* d = dynamic_cast<kv::fmx::TPathData*>(Dest)) {
+    AssignPathTo(*this, *d);
+    return;
+  }
+  TPersistent::AssignTo(Dest);
 }
 
-void FillPath(const TKvPathData& Path, TCanvas& Canvas, Single Opacity) {
+void DrawPath(const TKvPathData& Path, TCanvas* Canvas, Single Opacity) {
   kv::fmx::TPathData p;
   ToFramework(Path, p);
-  if (Canvas.GetFill()->GetKind() != kv::fmx::TBrushKind::None && p.GetCount() > 0 &&
+  Canvas->DrawPath(p, Opacity);
+}
+
+void FillPath(const TKvPathData& Path, TCanvas* Canvas, Single Opacity) {
+  kv::fmx::TPathData p;
+  ToFramework(Path, p);
+  if (Canvas->GetFill()->GetKind() != kv::fmx::TBrushKind::None && p.GetCount() > 0 &&
       p.Points().back().Kind != TPathPointKind::Close)
     p.ClosePath();
-  Canvas.FillPath(p, Opacity);
+  Canvas->FillPath(p, Opacity);
 }
 
 }  // namespace kv::gfx::fmx

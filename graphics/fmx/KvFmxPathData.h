@@ -15,12 +15,13 @@ namespace kv::gfx::fmx {
 // Appends Source's points to Path inside one update batch (one notification, also when the
 // copy fails); an empty Path takes them as they are (its fill mode and format stay).
 void AppendPath(TKvPathData& Path, const kv::fmx::TPathData& Source);
-// Adds Path's points to Dest through Dest's own building operations (Dest is not cleared).
+// Adds Path's points to Dest through Dest's own building operations (Dest is not cleared);
+// Dest.Assign(&Path) does the same.
 void AssignPathTo(const TKvPathData& Path, kv::fmx::TPathData& Dest);
 // Strokes the path with the canvas's stroke at Opacity.
-void DrawPath(const TKvPathData& Path, TCanvas& Canvas, Single Opacity);
+void DrawPath(const TKvPathData& Path, TCanvas* Canvas, Single Opacity);
 // Fills the path with the canvas's fill at Opacity; an open last figure is filled as if
 // closed, through a closed copy (Path itself is not changed).
-void FillPath(const TKvPathData& Path, TCanvas& Canvas, Single Opacity);
+void FillPath(const TKvPathData& Path, TCanvas* Canvas, Single Opacity);
 
 }  // namespace kv::gfx::fmx

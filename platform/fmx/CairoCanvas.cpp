@@ -343,6 +343,12 @@ void TCairoCanvas::DoDrawBitmap(const TBitmap& ABitmap, const TRectF& SrcRect, c
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
   cairo_rectangle(cr, DstRect.Left, DstRect.Top, dw, dh);
   cairo_clip(cr);
+  // Only where the bitmap itself lands: a source rectangle larger than the bitmap leaves the
+  // rest of the destination untouched.
+  const double kx = dw / sw, ky = dh / sh;
+  cairo_rectangle(cr, DstRect.Left - SrcRect.Left * kx, DstRect.Top - SrcRect.Top * ky, ABitmap.GetWidth() * kx,
+                  ABitmap.GetHeight() * ky);
+  cairo_clip(cr);
   cairo_pattern_t* p = cairo_pattern_create_for_surface(src);
   cairo_matrix_t m;
   cairo_matrix_init_translate(&m, SrcRect.Left, SrcRect.Top);

@@ -147,6 +147,30 @@ TEST_F(Helper, SaveStateRestoresOnlyTheChosenPartsInOrder) {
   EXPECT_THROW(notACanvas.Assign(&s), EConvertError);
 }
 
+TEST_F(Helper, RestoreRunsMatrixFillStrokeFontThenStrokeProperties) {
+  auto state = H.SaveState();
+  Canvas.GetFill()->SetColor(TAlphaColors::Red);
+  Canvas.GetStroke()->SetColor(TAlphaColors::Blue);
+  Canvas.GetFont()->SetSize(20);
+  Canvas.SetStrokeThickness(5);
+  Canvas.SetMatrix(kv::fmx::MatrixScaling(2, 2));
+  std::vector<std::string> order;
+  auto note = [&](const char* what) {
+    return [&order, what, this](TObject*) {
+      // The matrix is always put back first.
+      EXPECT_EQ(Canvas.GetMatrix(), kv::fmx::MatrixIdentity()) << what;
+      order.push_back(what);
+    };
+  };
+  Canvas.GetFill()->SetOnChanged(note("fill"));
+  Canvas.GetStroke()->SetOnChanged([&](TObject*) {
+    order.push_back(Canvas.GetStrokeThickness() == 5 ? "stroke brush" : "stroke props");
+  });
+  Canvas.GetFont()->SetOnChanged(note("font"));
+  H.RestoreState(*state);
+  EXPECT_EQ(order, (std::vector<std::string>{"fill", "stroke brush", "font", "stroke props"}));
+}
+
 TEST_F(Helper, GuardRestoresAlsoOnExceptions) {
   Canvas.GetFill()->SetColor(TAlphaColors::Red);
   EXPECT_THROW(

@@ -57,6 +57,11 @@ TEST(KvFmxPathData, AppendCopiesByKindAndStopsAtAShortCurve) {
   AssignPathTo(p, dest);
   EXPECT_EQ(dest.GetCount(), 8);  // not cleared first
   EXPECT_EQ(dest.GetPoint(4).Kind, TPathPointKind::CurveTo);
+  kv::fmx::TPathData viaAssign;
+  viaAssign.Assign(&p);
+  EXPECT_EQ(viaAssign.GetCount(), 7);
+  kv::fmx::TBrush notAPath;
+  EXPECT_THROW(notAPath.Assign(&p), EConvertError);
 
   TKvPathData empty;
   kv::fmx::TPathData good;
@@ -71,8 +76,8 @@ TEST(KvFmxPathData, FillPathClosesAnOpenFigureOnACopy) {
   tri.LineTo({10, 0});
   tri.LineTo({5, 8});
   kv::fmx::TRecordingCanvas c;
-  FillPath(tri, c, 0.5f);
-  DrawPath(tri, c, 1);
+  FillPath(tri, &c, 0.5f);
+  DrawPath(tri, &c, 1);
   const auto& fill = c.Calls()[0];
   ASSERT_EQ(fill.Kinds.size(), 4u);
   EXPECT_EQ(fill.Kinds.back(), TPathPointKind::Close);
@@ -81,7 +86,7 @@ TEST(KvFmxPathData, FillPathClosesAnOpenFigureOnACopy) {
   EXPECT_EQ(tri.GetCount(), 3);
 
   c.GetFill()->SetKind(kv::fmx::TBrushKind::None);
-  FillPath(tri, c, 1);
+  FillPath(tri, &c, 1);
   EXPECT_EQ(c.Calls()[2].Kinds.size(), 3u);
 }
 

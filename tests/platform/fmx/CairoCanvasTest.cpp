@@ -32,6 +32,17 @@ TEST(FmxCairoCanvas, OpacityBlendsEachCallOnce) {
   EXPECT_TRUE(Near(joint.R, mid.R, 4)) << int(joint.R);
 }
 
+TEST(FmxCairoCanvas, AnOpenPolylineStaysOpen) {
+  Surface s;
+  s.Canvas.SetStrokeThickness(2);
+  s.Canvas.DrawPolygon({{10, 5}, {10, 35}, {50, 35}}, 1);
+  EXPECT_LT(s.At(10, 20).R, 128);   // on the first segment
+  EXPECT_EQ(s.At(30, 20).R, 255);   // where a closing line would run
+  s.Canvas.GetFill()->SetColor(TAlphaColors::Red);
+  s.Canvas.FillPolygon({{10, 5}, {10, 35}, {50, 35}}, 1);  // a fill closes the figure
+  EXPECT_EQ(s.Bitmap.GetPixel(18, 28), TAlphaColors::Red);
+}
+
 TEST(FmxCairoCanvas, GradientStopsAppearInPlace) {
   Surface s;
   TBrush& fill = *s.Canvas.GetFill();
@@ -87,6 +98,10 @@ TEST(FmxCairoCanvas, DrawsBitmapsAndText) {
   const auto c = s.At(20, 20);
   EXPECT_EQ(c.R, 255);
   EXPECT_TRUE(Near(c.G, 128, 3));
+  // A source larger than the bitmap: only the bitmap's own area is painted.
+  s.Canvas.DrawBitmap(red, {0, 0, 8, 8}, {40, 0, 56, 16}, 1);
+  EXPECT_EQ(s.Bitmap.GetPixel(43, 3), TAlphaColors::Red);
+  EXPECT_EQ(s.Bitmap.GetPixel(52, 12), TAlphaColors::White);
   s.Canvas.GetFill()->SetColor(TAlphaColors::Black);
   EXPECT_GT(s.Canvas.TextWidth(u"Hello"), 10);
   EXPECT_GT(s.Canvas.TextHeight(u"Hello"), 8);
