@@ -34,6 +34,7 @@ using TVariantNodeNotifyEvent = TNodeNotifyEvent<Variant>;
 namespace geneticprogramming {
 
 // Float values, float instructions, float nodes of any arity.
+// Thread-safety: as its generic base.
 class TKvCustomGeneticProgramming : public ::kv::TKvCustomGeneticProgramming<TGAFloat> {
   using TInherited = ::kv::TKvCustomGeneticProgramming<TGAFloat>;
   KV_CLASS_NAMED(TKvCustomGeneticProgramming, TInherited, u"TKvCustomGeneticProgramming")
@@ -49,6 +50,7 @@ class TKvCustomGeneticProgramming : public ::kv::TKvCustomGeneticProgramming<TGA
 };
 
 // Runs one float program.
+// Thread-safety: as its generic base.
 class TKvCustomGeneticProgrammingExecutor : public ::kv::TKvCustomGeneticProgrammingExecutor<TGAFloat> {
   using TInherited = ::kv::TKvCustomGeneticProgrammingExecutor<TGAFloat>;
   KV_CLASS_NAMED(TKvCustomGeneticProgrammingExecutor, TInherited, u"TKvCustomGeneticProgrammingExecutor")
@@ -64,6 +66,7 @@ class TKvCustomGeneticProgrammingExecutor : public ::kv::TKvCustomGeneticProgram
 }  // namespace geneticprogramming
 
 // Float values, float instructions, binary float nodes.
+// Thread-safety: as its generic base.
 class TKvCustomBinaryGeneticProgramming : public TKvCustomGeneticProgramming<TGAFloat> {
   using TInherited = TKvCustomGeneticProgramming<TGAFloat>;
   KV_CLASS_NAMED(TKvCustomBinaryGeneticProgramming, TInherited, u"TKvCustomBinaryGeneticProgramming")
@@ -78,6 +81,7 @@ class TKvCustomBinaryGeneticProgramming : public TKvCustomGeneticProgramming<TGA
 };
 
 // Variant values, variant instructions, variant nodes of any arity.
+// Thread-safety: as its generic base.
 class TKvCustomGeneticProgrammingVariant : public TKvCustomGeneticProgramming<Variant> {
   using TInherited = TKvCustomGeneticProgramming<Variant>;
   KV_CLASS_NAMED(TKvCustomGeneticProgrammingVariant, TInherited, u"TKvCustomGeneticProgrammingVariant")
@@ -91,6 +95,7 @@ class TKvCustomGeneticProgrammingVariant : public TKvCustomGeneticProgramming<Va
 };
 
 // Runs one variant program.
+// Thread-safety: as its generic base.
 class TKvCustomGeneticProgrammingVariantExecutor : public TKvCustomGeneticProgrammingExecutor<Variant> {
   using TInherited = TKvCustomGeneticProgrammingExecutor<Variant>;
   KV_CLASS_NAMED(TKvCustomGeneticProgrammingVariantExecutor, TInherited,
@@ -105,6 +110,7 @@ class TKvCustomGeneticProgrammingVariantExecutor : public TKvCustomGeneticProgra
 };
 
 // ---- Published classes --------------------------------------------------------------------
+// Each publishes its properties for the component filer. Thread-safety: as its custom class.
 
 class TKvGeneticProgramming : public geneticprogramming::TKvCustomGeneticProgramming, public TPublishedProperties {
   KV_CLASS(TKvGeneticProgramming, geneticprogramming::TKvCustomGeneticProgramming)

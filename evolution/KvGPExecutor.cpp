@@ -118,8 +118,8 @@ void TKvCustomGeneticProgrammingExecutor<T>::BindByPosition(const TInstructions*
 template <class T>
 TKvGPNode<T>* TKvCustomGeneticProgrammingExecutor<T>::NewRoot() {
   FPendingProgram = nullptr;
-  FGPProgram.reset(CreateNode(nullptr, nullptr));
-  FGPProgram->SetInstruction(FInstructions->GetItem(0));
+  // Made on the instruction, so that a constant's node starts with the constant's value.
+  FGPProgram.reset(CreateNode(FInstructions->GetItem(0), nullptr));
   return FGPProgram.get();
 }
 

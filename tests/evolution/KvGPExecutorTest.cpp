@@ -292,3 +292,32 @@ TEST(GPExecutor, ManyThreadsRunOneExecutor) {
   });
   for (Integer i = 0; i < 64; ++i) EXPECT_EQ(results[static_cast<size_t>(i)], i * i + 1.0);
 }
+
+TEST(GPExecutor, LinesWrittenInTheDesignerAreParsed) {
+  auto source = New<TKvGeneticProgrammingExecutor>(nullptr);
+  Arithmetic(*source);
+  SquarePlusOne(*source);
+  auto designed = New<TKvGeneticProgrammingExecutor>(nullptr);
+  Arithmetic(*designed);
+  designed->SetDesigning(true);
+  designed->SetGPProgramLines(source->GetGPProgramLines());
+  ASSERT_NE(designed->GetGPProgram(), nullptr);
+  EXPECT_EQ(RunAt(*designed, 3), 10.0);
+}
+
+TEST(GPExecutor, VariantProgramTextRoundTrip) {
+  auto executor = New<TKvGeneticProgrammingVariantExecutor>(nullptr);
+  TKvGPInstruction<Variant>* k = executor->GetInstructions()->Add();
+  k->SetName(u"k");
+  k->SetOperation(gpConstant);
+  k->SetValue(Variant(2));
+  TKvGPVariantNode number(k);  // holds the number 2
+  executor->SetGPProgram(&number);
+  EXPECT_EQ(executor->Execute(nullptr).VarType(), varInteger);
+  const String text = executor->GetGPProgramLines()->GetText();
+  EXPECT_NE(text.find(u"<Value>2</Value>"), String::npos);
+  executor->Parse();
+  // Read back from text, the constant holds the text.
+  EXPECT_EQ(VarToStr(executor->Execute(nullptr)), u"2");
+  EXPECT_EQ(executor->Execute(nullptr).VarType(), varUString);
+}
