@@ -76,7 +76,7 @@ void DeclareInstructions(Engine& E) {
 }  // namespace
 
 int main() {
-  SetRandSeed(20261217);  // a fixed seed: the demo prints the same run every time
+  SetRandSeed(7);  // a fixed seed: the demo prints the same run every time
   const TSamples samples;
 
   auto gp = New<TKvGeneticProgramming>(nullptr);
