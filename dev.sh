@@ -5,9 +5,11 @@
 #   ./dev.sh test     release build + all tests, the installed package used by a project of its
 #                     own (tests/package), then the AddressSanitizer build of the tests
 #   ./dev.sh tsan     ThreadSanitizer build of the tests
-#   ./dev.sh demo     build the demo program (and only what it needs) and run it
+#   ./dev.sh demo     build the demo programs (and only what they need) and run them: the
+#                     genetic algorithm, then symbolic regression by genetic programming
 #   ./dev.sh bench    build and run the benchmarks
-#   ./dev.sh peers    OneMax side by side with GAlib and DEAP (bench/peers/run.sh)
+#   ./dev.sh peers    OneMax side by side with GAlib and DEAP (bench/peers/run.sh), then
+#                     symbolic regression side by side with DEAP (bench/peers/run_gp.sh)
 #   ./dev.sh fuzz [s] [t]  fuzz the loaders for s seconds each (clang + libFuzzer; default 60;
 #                     targets t: fuzz_xml_load fuzz_ga_document fuzz_ga_form fuzz_string_list),
 #                     then the regular expressions (fuzz_regex) when no target is named
@@ -76,15 +78,17 @@ case "${1:-test}" in
   tsan) setup; build tsan; run_tests tsan ;;
   demo)
     setup
-    build release kv_demo
+    build release kv_demo kv_gp_demo
     build/release/examples/kv_demo "${@:2}"
+    echo
+    build/release/examples/kv_gp_demo
     ;;
   bench)
     setup
     build release
     for b in build/release/bench/bench_*; do [ -x "$b" ] && "$b" "${@:2}"; done
     ;;
-  peers) setup; bench/peers/run.sh ;;
+  peers) setup; bench/peers/run.sh; echo; bench/peers/run_gp.sh ;;
   fuzz)
     PACKAGES+=(clang libclang-rt-14-dev); setup
     fuzz/run.sh "${2:-60}" "${@:3}"

@@ -2,18 +2,12 @@
 
 #include "evolution/KvGeneticAlgorithm.h"
 
-// Where Tarnwick declares the genetic-programming component classes, the package binds them
-// directly; a Tarnwick without that header offers them only by registered name.
-#if __has_include("evolution/KvGPComponents.h")
 #include "evolution/KvGPComponents.h"
-#define KV_GP_COMPONENTS_LINKED 1
-#endif
 
 namespace kv {
 
 namespace {
 
-#ifdef KV_GP_COMPONENTS_LINKED
 TClass LinkedClass(size_t Index) {
   switch (Index) {
     case 1: return TKvGeneticProgramming::StaticClass();
@@ -24,29 +18,19 @@ TClass LinkedClass(size_t Index) {
     default: return TKvGeneticAlgorithm::StaticClass();
   }
 }
-#endif
 
 }  // namespace
 
 TClass KvPaletteComponentClass(size_t Index) {
   if (Index == 0) return TKvGeneticAlgorithm::StaticClass();
-#ifdef KV_GP_COMPONENTS_LINKED
   (void)KvPaletteComponents.at(Index);
   return LinkedClass(Index);
-#else
-  return FindClass(KvPaletteComponents.at(Index).ClassName);
-#endif
 }
 
 TClass KvHelpTopicClass(size_t Index) {
   if (Index == 0) return TKvGeneticAlgorithm::StaticClass();
-#ifdef KV_GP_COMPONENTS_LINKED
   (void)KvPaletteComponents.at(Index);
   return LinkedClass(Index)->ClassParent();
-#else
-  TClass c = GetClass(KvPaletteComponents.at(Index).ClassName);
-  return c ? c->ClassParent() : nullptr;
-#endif
 }
 
 String KvHelpTopicOf(TClass ComponentClass) {

@@ -272,39 +272,6 @@ double TKvCustomGeneticProgramming<T>::SearchSpaceSize(Cardinal Level) {
   return sum;
 }
 
-// ---- Documents ----------------------------------------------------------------------------
-
-template <class T>
-void TKvCustomGeneticProgramming<T>::LoadFromStream(TStream* Stream) {
-  TKvCustomGeneticComponent::LoadFromStream(Stream);
-  ResetProgramStats();
-}
-
-template <class T>
-void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGeneticProgram>& GPXML) {
-  TKvCustomGeneticComponent::LoadFromXML(TIntf<IXMLGeneticDocumentType>(GPXML));
-  LoadFromXML(GPXML->Get_Domain());
-}
-
-template <class T>
-void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPDomainType>& GPXML) {
-  FInstructions->LoadFromXML(GPXML->Get_Instructions());
-  GetPopulation()->LoadFromXML(GPXML->Get_Population());
-  ResetProgramStats();
-}
-
-template <class T>
-void TKvCustomGeneticProgramming<T>::SaveToXML(const TIntf<IXMLGeneticProgram>& GPXML) {
-  TKvCustomGeneticComponent::SaveToXML(TIntf<IXMLGeneticDocumentType>(GPXML));
-  SaveToXML(GPXML->Get_Domain());
-}
-
-template <class T>
-void TKvCustomGeneticProgramming<T>::SaveToXML(const TIntf<IXMLGPDomainType>& GPXML) {
-  FInstructions->SaveToXML(GPXML->Get_Instructions());
-  GetPopulation()->SaveToXML(GPXML->Get_Population());
-}
-
 template class TKvCustomGeneticProgramming<TGAFloat>;
 template class TKvCustomGeneticProgramming<Variant>;
 

@@ -120,20 +120,28 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   TGAFitness EvaluateFitness(TKvIndividual* Item, bool Weighted) override;
 
   // ---- Reader-writer ----
-  void LoadFromFile(const String& FileName) override { TKvCustomGeneticComponent::LoadFromFile(FileName); }
+  // A "GeneticProgram" document (KvCustomGeneticProgramming.Documents.cpp).
+  void LoadFromFile(const String& FileName) override;
   void LoadFromStream(TStream* Stream) override;
+  // Creates the file through SaveToStream, replacing an old one only once written whole.
   void SaveToFile(const String& FileName) override { TKvCustomGeneticComponent::SaveToFile(FileName); }
-  void SaveToStream(TStream* Stream) override { TKvCustomGeneticComponent::SaveToStream(Stream); }
+  // A "GeneticProgram" document, not indented.
+  void SaveToStream(TStream* Stream) override;
   using TKvCustomGeneticComponent::LoadFromXML;
   using TKvCustomGeneticComponent::SaveToXML;
-  // The base document, then the domain.
+  // The shared settings, "Reproduction", then the domain.
   void LoadFromXML(const TIntf<IXMLGeneticProgram>& GPXML) override;
-  // Instructions, population (loaded without their fitness).
+  // Instructions, population; an uninitialised component is initialised first (keeping its
+  // InitialPopulation and Generation), and the previous generation becomes a copy.
   void LoadFromXML(const TIntf<IXMLGPDomainType>& GPXML) override;
   void LoadFromXML(const TIntf<IXMLGPInstructions>& GPXML) override { FInstructions->LoadFromXML(GPXML); }
   void SaveToXML(const TIntf<IXMLGeneticProgram>& GPXML) override;
   void SaveToXML(const TIntf<IXMLGPDomainType>& GPXML) override;
   void SaveToXML(const TIntf<IXMLGPInstructions>& GPXML) override { FInstructions->SaveToXML(GPXML); }
+
+  // The settings, the terminals and functions, the initial and termination conditions as
+  // lines appended to Strings (KvCustomGeneticProgramming.Describe.cpp).
+  void Describe(TStrings* Strings, const String& TabStr) override;
 
   // ---- Tree builders ----
   // A tree whose leaves all lie at level Depth (a single terminal for Depth <= 1), inserted

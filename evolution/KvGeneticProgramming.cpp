@@ -31,10 +31,11 @@ void SetConstantValueText(const TIntf<IXMLInstructionType>& Element, const Strin
   if (Supports(Element, decimal)) decimal->Set_Value(Text);
 }
 
-// Document text to a float: locale-independent, finite values only.
+// Document text to a float under the process's number settings (the counterpart of
+// FloatToStr, which writes the values); finite values only.
 bool TryDocumentFloat(const String& Text, TGAFloat& Value) {
   double v;
-  if (!TryStrToFloat(Text, v, TFormatSettings::Invariant()) || !std::isfinite(v)) return false;
+  if (!TryStrToFloat(Text, v) || !std::isfinite(v)) return false;
   Value = v;
   return true;
 }
@@ -77,7 +78,7 @@ void TKvGPFloatInstruction::LoadValueFromXML(const TIntf<IXMLInstructionType>& I
 }
 
 void TKvGPFloatInstruction::SaveValueToXML(const TIntf<IXMLInstructionType>& InstructionXML) {
-  SetConstantValueText(InstructionXML, ToXML(GetValue()));
+  SetConstantValueText(InstructionXML, FloatToStr(GetValue()));
 }
 
 void TKvGPVariantInstruction::LoadValueFromXML(const TIntf<IXMLInstructionType>& InstructionXML) {
@@ -102,7 +103,7 @@ String TKvGPFloatNode::ValueToString() const {
 
 void TKvGPFloatNode::LoadValueFromXML(const TIntf<IXMLDnaType>& DNAXML) { SetValue(DocumentFloat(DNAXML->Get_Value())); }
 
-void TKvGPFloatNode::SaveValueToXML(const TIntf<IXMLDnaType>& DNAXML) const { DNAXML->Set_Value(ToXML(GetValue())); }
+void TKvGPFloatNode::SaveValueToXML(const TIntf<IXMLDnaType>& DNAXML) const { DNAXML->Set_Value(FloatToStr(GetValue())); }
 
 TKvGPBinaryFloatNode::TNode* TKvGPBinaryFloatNode::CreateNode(TKvGPInstruction<TGAFloat>* aInstruction,
                                                               TNode* aParent) const {
@@ -119,7 +120,7 @@ void TKvGPBinaryFloatNode::LoadValueFromXML(const TIntf<IXMLDnaType>& DNAXML) {
 }
 
 void TKvGPBinaryFloatNode::SaveValueToXML(const TIntf<IXMLDnaType>& DNAXML) const {
-  DNAXML->Set_Value(ToXML(GetValue()));
+  DNAXML->Set_Value(FloatToStr(GetValue()));
 }
 
 TKvGPVariantNode::TNode* TKvGPVariantNode::CreateNode(TKvGPInstruction<Variant>* aInstruction, TNode* aParent) const {

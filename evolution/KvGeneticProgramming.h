@@ -5,11 +5,13 @@
 //             TKvGPBinaryFloatNode (binary)
 //   variant:  TKvGPVariantInstruction / TKvGPVariantInstructions, TKvGPVariantNode
 //
-// Float values in documents are written as the shortest text that reads back to the same
-// double, with a "." whatever the process's number settings, and read the same way; "nan",
-// "inf" and text that is not a number are refused (a node raises EConvertError, an
-// instruction keeps its value). Program text (ValueToString) shows floats with the platform's
-// FloatToStr. Variant values are written with VarToStr and read back as string variants.
+// Float values, in documents and in program text (ValueToString), are written with FloatToStr
+// (general form, at most 15 significant digits) under the process's number settings at the
+// moment of the call, so the decimal separator is the one of the settings; they are read back
+// with StrToFloat under the same settings. "nan", "inf" and text that is not a number are
+// refused (a node raises EConvertError, an instruction keeps its value). A document written
+// under a decimal comma therefore reads back only under a decimal comma. Variant values are
+// written with VarToStr and read back as string variants.
 //
 // Thread-safety: as the generic classes (KvGeneticProgramEngine.h).
 #pragma once

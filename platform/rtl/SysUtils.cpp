@@ -168,6 +168,13 @@ String FormatFloat(double value, TFloatFormat format, int precision, int digits,
       if (std::fabs(value) >= std::pow(10.0, precision))
         return FormatFloat(value, TFloatFormat::ffExponent, precision, 3, fs);
       digits = std::clamp(digits, 0, 18);
+      // The value keeps `precision` significant digits before it is written with `digits`
+      // decimals: 98.6 with precision 2 is written from 99.
+      if (value != 0.0) {
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
+        std::from_chars(buf, r.ptr, value);
+      }
       String ip, fp;
       FixedParts(value, digits, ip, fp);
       String s = IsNegativeNonZero(value, ip, fp) ? u"-" : u"";

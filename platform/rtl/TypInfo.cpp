@@ -37,6 +37,10 @@ TPropList::TPropList(std::initializer_list<TPropInfo> Props) {
   for (const TPropInfo& p : Props) Put(p);
 }
 
+TPropList::TPropList(std::span<const TPropInfo> Props) {
+  for (const TPropInfo& p : Props) Put(p);
+}
+
 TPropList::TPropList(const TPropList& Inherited, std::initializer_list<TPropInfo> Props) : FItems(Inherited.FItems) {
   for (const TPropInfo& p : Props) Put(p);
 }

@@ -162,6 +162,8 @@ class TPropList {
   // The inherited table followed by Props; a property of an inherited name replaces the
   // inherited entry in its place.
   TPropList(const TPropList& Inherited, std::initializer_list<TPropInfo> Props);
+  // A table built at run time (classes that share or reorder entries).
+  explicit TPropList(std::span<const TPropInfo> Props);
 
   Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
   const TPropInfo& GetItem(Integer Index) const;

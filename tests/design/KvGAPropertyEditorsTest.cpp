@@ -26,7 +26,6 @@ using vcl::TFileDialogScript;
 class KvGAPropertyEditorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::EnsureGPComponentClasses();
     std::filesystem::create_directories(FInstall.Path / "help");
     std::ofstream(FInstall.Path / "help" / "KvQorn.chm") << "help";
     FRegistry.WriteString(vcl::HKEY_CURRENT_USER, u"\\Software\\Velkorin", u"InstallDir",

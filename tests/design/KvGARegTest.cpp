@@ -3,13 +3,13 @@
 
 #include "tests/design/KvGATestComponents.h"
 #include "evolution/KvGeneticAlgorithm.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Bitmap.h"
 
 namespace kv {
 namespace {
 
 using designide::TDesignHost;
-using testing::EnsureGPComponentClasses;
 using testing::OstlerPath;
 
 const char16_t* const PaletteOrder[] = {
@@ -17,10 +17,7 @@ const char16_t* const PaletteOrder[] = {
     u"TKvBinaryGeneticProgramming",   u"TKvGeneticProgrammingExecutor", u"TKvGeneticProgrammingVariantExecutor",
 };
 
-class KvGARegTest : public ::testing::Test {
- protected:
-  void SetUp() override { EnsureGPComponentClasses(); }
-};
+class KvGARegTest : public ::testing::Test {};
 
 TEST_F(KvGARegTest, LoadPutsTheSixComponentsOnPageAIWithTheirEditorsAndTheSplashLine) {
   TDesignHost host;

@@ -1,9 +1,5 @@
 // What the design-time package's tests share: a designer that counts Modified, a temporary
-// folder, the plug-in's path, and stand-ins for the five genetic-programming palette
-// components where Tarnwick does not declare them (the package then finds them by registered
-// name): each stand-in derives from the genetic-programming component and is named, with its
-// direct ancestor, as the real class (the help topics and palette images go by those
-// ancestors). A class already registered under a name is used in preference to the stand-in.
+// folder and the plug-in's path.
 #pragma once
 
 #include <cstdlib>
@@ -12,63 +8,9 @@
 
 #include "platform/designide/DesignHost.h"
 
-#if !__has_include("evolution/KvGPComponents.h")
-#define KV_GP_STAND_INS 1
-#include "evolution/KvCustomGeneticProgramming.h"
-#include "evolution/KvGeneticProgramming.h"
-#endif
 
 namespace kv::testing {
 
-#ifdef KV_GP_STAND_INS
-
-// Float components make float instructions, so an instruction set survives a document.
-template <class T>
-class TTestGPBase : public TKvCustomGeneticProgramming<T> {
- public:
-  using TKvCustomGeneticProgramming<T>::TKvCustomGeneticProgramming;
-  TKvGPInstructions<T>* CreateInstructions(TClass) override {
-    if constexpr (std::is_same_v<T, TGAFloat>)
-      return New<TKvGPFloatInstructions>(this).release();
-    else
-      return New<TKvGPVariantInstructions>(this).release();
-  }
-};
-
-#define KV_TEST_GP_PAIR(Custom, Concrete, T)                                           \
-  class Custom : public TTestGPBase<T> {                                               \
-    KV_CLASS_NAMED(Custom, ::kv::TKvCustomGeneticProgramming<T>, u## #Custom)                \
-   public:                                                                             \
-    using TTestGPBase<T>::TTestGPBase;                                                 \
-  };                                                                                   \
-  class Concrete : public Custom {                                                     \
-    KV_CLASS_NAMED(Concrete, Custom, u## #Concrete)                                    \
-   public:                                                                             \
-    using Custom::Custom;                                                              \
-  };
-
-namespace stand_in {
-KV_TEST_GP_PAIR(TKvCustomGeneticProgramming, TKvGeneticProgramming, TGAFloat)
-KV_TEST_GP_PAIR(TKvCustomGeneticProgrammingVariant, TKvGeneticProgrammingVariant, Variant)
-KV_TEST_GP_PAIR(TKvCustomBinaryGeneticProgramming, TKvBinaryGeneticProgramming, TGAFloat)
-KV_TEST_GP_PAIR(TKvCustomGeneticProgrammingExecutor, TKvGeneticProgrammingExecutor, TGAFloat)
-KV_TEST_GP_PAIR(TKvCustomGeneticProgrammingVariantExecutor, TKvGeneticProgrammingVariantExecutor, Variant)
-}  // namespace stand_in
-
-#undef KV_TEST_GP_PAIR
-
-// Registers the stand-ins whose names no class holds yet.
-inline void EnsureGPComponentClasses() {
-  for (TClass c : {stand_in::TKvGeneticProgramming::StaticClass(), stand_in::TKvGeneticProgrammingVariant::StaticClass(),
-                   stand_in::TKvBinaryGeneticProgramming::StaticClass(),
-                   stand_in::TKvGeneticProgrammingExecutor::StaticClass(),
-                   stand_in::TKvGeneticProgrammingVariantExecutor::StaticClass()})
-    if (!GetClass(c->ClassName())) RegisterClass(c);
-}
-#else
-// The package links Tarnwick's own classes.
-inline void EnsureGPComponentClasses() {}
-#endif
 
 // The plug-in the build made.
 inline String OstlerPath() { return Utf8ToString(KV_OSTLER_PATH); }

@@ -21,29 +21,57 @@ auto* AddConstant(TSet& Set, const char16_t* Name) {
 
 }  // namespace
 
-TEST(GPValueClasses, FloatInstructionValuesAreExactAndLocaleIndependent) {
+// Restores the process's number settings when it goes.
+struct TSettingsScope {
+  TFormatSettings Saved = FormatSettings();
+  explicit TSettingsScope(char16_t Separator) {
+    TFormatSettings fs = Saved;
+    fs.DecimalSeparator = Separator;
+    SetFormatSettings(fs);
+  }
+  ~TSettingsScope() { SetFormatSettings(Saved); }
+};
+
+TEST(GPValueClasses, FloatConstantsTakeTheNumberSettingsOfTheCall) {
   TKvGPFloatInstructions set(nullptr);
   auto* k = AddConstant(set, u"k");
-  k->SetValue(1e-310);  // a subnormal: the shortest text still reads back exactly
+  k->SetValue(0.5);
   TIntf<IXMLGPInstructions> doc = NewGPInstructions();
+  TIntf<IXMLDnaType> dna = NewGPPopulation()->Add()->Get_DNA();
+  TKvGPFloatNode node(k);
   {
-    TFormatSettings comma;
-    comma.DecimalSeparator = u',';
-    SetFormatSettings(comma);
+    TSettingsScope comma(u',');
     set.SaveToXML(doc);
-    k->SetValue(0);
+    node.SaveToXML(dna);
+    EXPECT_EQ(doc->Get_Constant()->Get_Item(0)->Get_Value(), u"0,5");
+    EXPECT_EQ(dna->Get_Value(), u"0,5");
+    EXPECT_EQ(node.ValueToString(), u"0,5");
+    k->SetValue(2);
     set.LoadFromXML(doc);
-    SetFormatSettings(TFormatSettings::Invariant());
+    EXPECT_EQ(k->GetValue(), 0.5);
+    node.SetValue(0);
+    node.LoadFromXML(dna);
+    EXPECT_EQ(node.GetValue(), 0.5);
   }
-  EXPECT_EQ(doc->Get_Constant()->Get_Item(0)->Get_Value(), u"1e-310");
-  EXPECT_EQ(k->GetValue(), 1e-310);
+  // Under a decimal point the same text is no number: the instruction keeps its value, the
+  // node raises the conversion error.
+  TSettingsScope point(u'.');
+  k->SetValue(2);
+  set.LoadFromXML(doc);
+  EXPECT_EQ(k->GetValue(), 2.0);
+  EXPECT_THROW(node.LoadFromXML(dna), EConvertError);
+  // At most 15 significant digits, and what is written reads back.
+  k->SetValue(1.0 / 3);
+  TIntf<IXMLGPInstructions> thirds = NewGPInstructions();
+  set.SaveToXML(thirds);
+  EXPECT_EQ(thirds->Get_Constant()->Get_Item(0)->Get_Value(), u"0.333333333333333");
   // Text that is no finite number leaves the instruction's value as it was.
   TIntf<IXMLDocument> bad = NewXMLDocument();
   bad->LoadFromXML(u"<Instructions><Constant Name=\"k\"><Value>inf</Value></Constant>"
-                   u"<FloatConstant Name=\"f\"><Value>0,5</Value></FloatConstant></Instructions>");
+                   u"<FloatConstant Name=\"f\"><Value>1.25</Value></FloatConstant></Instructions>");
   set.LoadFromXML(GetGPInstructions(bad));
-  EXPECT_EQ(k->GetValue(), 1e-310);
-  EXPECT_EQ(set.FindItemName(u"f")->GetValue(), 0.0);
+  EXPECT_EQ(k->GetValue(), 1.0 / 3);
+  EXPECT_EQ(set.FindItemName(u"f")->GetValue(), 1.25);
 }
 
 TEST(GPValueClasses, InstructionsPublishTheirSettingsAndOnExecute) {

@@ -143,6 +143,10 @@ TEST(NumberText, FloatToStrGeneralFormat) {
       {FloatToStr(std::numeric_limits<double>::quiet_NaN()), u"NAN"},
       {FloatToStr(-std::numeric_limits<double>::infinity()), u"-INF"},
       {FloatToStrF(1234.5, TFloatFormat::ffFixed, 15, 3), u"1234.500"},
+      // Precision counts significant digits before the decimals are written.
+      {FloatToStrF(98.6, TFloatFormat::ffFixed, 2, 2), u"99.00"},
+      {FloatToStrF(33.3333, TFloatFormat::ffFixed, 2, 2), u"33.00"},
+      {FloatToStrF(0.1, TFloatFormat::ffFixed, 2, 2), u"0.10"},
       {FloatToStrF(1e20, TFloatFormat::ffFixed, 15, 2), u"1.00000000000000E+020"},
       {FloatToStrF(1234567.5, TFloatFormat::ffNumber, 15, 1), u"1,234,567.5"},
       {FloatToStrF(0.0, TFloatFormat::ffExponent, 4, 2), u"0.000E+00"},

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Symbolic regression side by side: this library (serial and on 8 threads) and DEAP on the
+# same problem (bench/SymbolicRegression.h: y = x^4 + x^3 + x^2 + x on 20 points, {+, -, *,
+# protected /} and x, population 1,000, 50 generations, tournament of 7, ramped half-and-half
+# of depth 2 to 6, crossover 0.9, subtree mutation 0.1, depth limit 17). Each program runs
+# several times; the script prints the medians and the ratios, and for each side the fitness
+# evaluations and the nodes evaluated (program size times cases, summed) of one run, so that a
+# reader can check both did comparable work. It installs DEAP from Debian when it is missing.
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(cd ../.. && pwd)
+RUNS=${RUNS:-5}
+DEAP_RUNS=${DEAP_RUNS:-3}
+
+if ! dpkg-query -W -f='${Status}' python3-deap 2>/dev/null | grep -q "install ok installed"; then
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq python3-deap >/dev/null
+  else
+    echo "Run as root: apt-get install -y python3-deap"; exit 1
+  fi
+fi
+
+"$ROOT/dev.sh" build >/dev/null
+KV="$ROOT/build/release/bench/kv_gp"
+
+# median of the first column of N runs of a command
+median() {
+  local n=$1; shift
+  for _ in $(seq "$n"); do "$@"; done | awk '{print $1}' | sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'
+}
+
+read -r kv_evals kv_nodes < <("$KV" --count)
+read -r deap_evals deap_nodes < <(/usr/bin/python3 deap_gp.py --count)
+
+serial=$(median "$RUNS" "$KV" --threads 1 --serial)
+par8=$(median "$RUNS" "$KV" --threads 8)
+deap=$(median "$DEAP_RUNS" /usr/bin/python3 deap_gp.py)
+
+printf 'Work of one run (fitness evaluations, nodes evaluated):\n'
+printf '  %-24s %10s %14s\n' "kv" "$kv_evals" "$kv_nodes" "DEAP" "$deap_evals" "$deap_nodes"
+printf 'Symbolic regression, median wall time of the evolution (%d cores on this machine)\n' "$(nproc)"
+printf '  %-24s %10.1f ms\n' "kv serial" "$serial" "kv parallel (8 threads)" "$par8" "DEAP" "$deap"
+awk -v s="$serial" -v p="$par8" -v d="$deap" -v kn="$kv_nodes" -v dn="$deap_nodes" 'BEGIN {
+  printf "  DEAP / kv serial:          %8.2fx\n", d / s
+  printf "  kv serial / kv parallel 8: %8.2fx\n", s / p
+  printf "  per node evaluated, DEAP / kv serial: %8.2fx\n", (d / dn) / (s / kn)
+}'

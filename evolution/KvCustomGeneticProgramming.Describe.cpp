@@ -1,0 +1,89 @@
+// The genetic-programming component's description: its settings as lines of text.
+#include <cmath>
+
+#include "evolution/KvCustomGeneticProgramming.h"
+
+namespace kv {
+
+namespace {
+
+// A share as a percentage: fixed with two significant digits and two decimals (0.986 gives
+// 99.00); 100 or more exceeds that precision and takes the general form.
+String Percent(double Value) {
+  const double v = Value * 100;
+  if (std::fabs(v) >= 100) return FloatToStr(v);
+  return FloatToStrF(v, TFloatFormat::ffFixed, 2, 2);
+}
+
+// The display name, with the comment in brackets when there is one.
+template <class T>
+String Entry(const TKvGPInstruction<T>* Instruction) {
+  String text = Instruction->GetDisplayName();
+  if (!Instruction->GetComment().empty()) text += u" (" + Instruction->GetComment() + u")";
+  return text;
+}
+
+}  // namespace
+
+template <class T>
+void TKvCustomGeneticProgramming<T>::Describe(TStrings* Strings, const String& TabStr) {
+  const String& t = TabStr;
+  Strings->Add(u"Operating Conditions");
+  Strings->Add(t + u"Fitness Method = " + GetEnumName(GetFitnessMethod()));
+  Strings->Add(t + u"Crossover Probability = " + Percent(GetCrossoverProbability()) + u"%");
+  Strings->Add(t + u"Inversion Probability = " + Percent(GetInversionProbability()) + u"%");
+  Strings->Add(t + u"Mutation Probability = " + Percent(GetMutationProbability()) + u"%");
+  // Each method's share of the weight sum; with every weight 0 no method runs, and each
+  // share is written as 0.
+  String distribution;
+  for (size_t i = 0; i < std::size(FMutationWeights.Weights); ++i) {
+    const auto method = static_cast<TGPMutationMethod>(i);
+    const double share =
+        FMutationWeightSum == 0 ? 0.0 : static_cast<double>(FMutationWeights.Weights[i]) / FMutationWeightSum;
+    if (i > 0) distribution += u", ";
+    distribution += GetEnumName(method) + u"(" + Percent(share) + u"%)";
+  }
+  Strings->Add(t + u"Mutation Distribution = " + distribution);
+  Strings->Add(t + u"Selection Method = " + GetEnumName(GetSelectionMethod()));
+  Strings->Add(t + u"Selection Non-terminals Probability = " + Percent(FSelectionNonTerminalsProbability) + u"%");
+  if (FBloatStrategy != TGPBloatStrategy::bsNone) {
+    Strings->Add(t + u"Anti-Bloating Strategy = " + GetEnumName(FBloatStrategy));
+    Strings->Add(t + u"Anti-Bloating Limit = " + IntToStr(FBloatLimit));
+  }
+  Strings->Add(t + u"Terminals (" + IntToStr(GetTerminalsCount()) + u")");
+  String terminals;
+  for (size_t i = 0; i < FTerminals.size(); ++i) {
+    if (i > 0) terminals += u", ";
+    terminals += Entry(FTerminals[i]);
+  }
+  Strings->Add(t + t + terminals);
+  Strings->Add(t + u"Functions (" + IntToStr(GetFunctionsCount()) + u")");
+  for (const TInstruction* function : FOperations) Strings->Add(t + t + Entry(function));
+
+  Strings->Add(u"Initial Conditions");
+  Strings->Add(t + u"Population = " + IntToStr(GetInitialPopulation()));
+  if (FInitializationDepth != 0)
+    Strings->Add(t + u"Initial Tree Depth = Max of " + IntToStr(FInitializationDepth));
+  else
+    Strings->Add(t + u"Initial Tree Depth is based on number of operations");
+  Strings->Add(t + u"Initialization Method = " + GetEnumName(FInitializationMethod));
+
+  if (!GetUseFitnessCutoff() && !GetUseDiversityLimit() && !GetUseGenerationLimit()) {
+    Strings->Add(u"There are no Termination Conditions");
+    return;
+  }
+  Strings->Add(u"Termination Conditions");
+  if (GetUseFitnessCutoff()) {
+    const bool minimizing = GetFitnessMethod() == TGAFitnessMethod::fmMinimize ||
+                            GetFitnessMethod() == TGAFitnessMethod::fmWeightedMinimize;
+    Strings->Add(t + (minimizing ? u"Fitness <= " : u"Fitness >= ") + FloatToStr(GetFitnessCutoff()));
+  }
+  if (GetUseDiversityLimit()) Strings->Add(t + u"Diversity less than " + Percent(GetDiversityLimit()) + u"%");
+  if (GetUseGenerationLimit())
+    Strings->Add(t + u"Maximum number of generations = " + IntToStr(GetGenerationLimit()));
+}
+
+template void TKvCustomGeneticProgramming<TGAFloat>::Describe(TStrings*, const String&);
+template void TKvCustomGeneticProgramming<Variant>::Describe(TStrings*, const String&);
+
+}  // namespace kv
