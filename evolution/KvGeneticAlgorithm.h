@@ -153,6 +153,9 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
                    TKvIndividual* Child2) override;
   // Random chromosomes for the population (InitializeChromosomes).
   void DoInitialize() override;
+  // True: a parallel generation evaluates each pair's children in the work item that bred
+  // them (the chromosomes' fitness needs nothing of the rest of the population).
+  bool EvaluateWhileBreeding() const override { return true; }
   // Refuses a generation that has nothing to work on (SNoGenesToEvolve), then swaps the
   // generations.
   void DoStartEvolve() override;

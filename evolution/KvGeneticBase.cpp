@@ -180,6 +180,8 @@ Integer TKvCustomGeneticComponent::ParallelEvolve(Integer Generations) {
   SetHalt(false);
   const Integer start = FGeneration;
   if (Generations <= 0) return 0;
+  // The pool's threads are started here, not inside the first generation.
+  TParallel::WarmUp();
   for (Integer run = 1;; ++run) {
     ParallelEvolve();
     if (IsFinished() || GetHalt() || run >= Generations) break;
@@ -204,6 +206,7 @@ bool TKvCustomGeneticComponent::ReadyToEvolve() {
 }
 
 void TKvCustomGeneticComponent::StartGeneration() {
+  FChildrenEvaluated = false;
   CheckGenerationCounter();
   CheckHandlers();
   DoStartEvolve();
@@ -243,9 +246,30 @@ void TKvCustomGeneticComponent::BreedInParallel() {
   const Integer pairs = (FPopulation->GetCount() + 1) / 2;
   FSelection->LastPair = pairs - 1;
   FSelection->LastPairCursor = FSelection->Cursor;
-  // Fixed placement: the fitness loop, over the same pairs, then evaluates each child on
-  // the thread that bred it, while its chromosome is in that thread's cache.
-  TParallel::For(0, pairs - 1, TParallelPlacement::Fixed, [this](Integer j) { DoParallelEvolveOneStep(j); });
+  if (EvaluateWhileBreeding()) {
+    // One region for the generation: each work item breeds its pair, then evaluates the two
+    // children while their chromosomes are in its cache. The seeds of the breeding loop and of
+    // the fitness loop are drawn in the order the two loops would draw them, and the
+    // evaluations run under the fitness loop's item generators: results are bit for bit those
+    // of the two loops.
+    TRandomSource& caller = CurrentRandom();
+    const UInt64 breedSeed = caller.NextSeed();
+    const UInt64 evaluateSeed = caller.NextSeed();
+    const TKvPopulation* population = FPopulation.get();
+    const Integer count = population->GetCount();
+    TParallel::ForSeeded(0, pairs - 1, TParallelPlacement::Fixed, breedSeed, [&](Integer j) {
+      DoParallelEvolveOneStep(j);
+      TParallelItemRandom random(evaluateSeed, j);
+      TRandomScope scope(random);
+      population->GetItem(2 * j)->GetFitness();
+      if (2 * j + 1 < count) population->GetItem(2 * j + 1)->GetFitness();
+    });
+    FChildrenEvaluated = true;
+  } else {
+    // Fixed placement: the fitness loop, over the same pairs, then evaluates each child on
+    // the thread that bred it, while its chromosome is in that thread's cache.
+    TParallel::For(0, pairs - 1, TParallelPlacement::Fixed, [this](Integer j) { DoParallelEvolveOneStep(j); });
+  }
   // The serial loop would leave the cursor where the last pair left it.
   FSelection->Cursor = FSelection->LastPairCursor;
 }

@@ -301,6 +301,14 @@ class TKvCustomGeneticComponent : public TComponent {
   // Bodies of one parallel pair: DoEvolveOneStep(2 * Index) with the pair's own selection
   // cursor.
   void DoParallelEvolveOneStep(Integer Index);
+  // Whether a parallel generation may evaluate each pair's children in the work item that
+  // bred them, in one parallel region, instead of in a second loop after all pairs are bred.
+  // The fitness results and the random draws are the same either way (the evaluations draw
+  // from the generators the second loop would have given them); what changes is that
+  // DoParallelCalculateFitnessStatistics then finds the children evaluated. Here: false, for
+  // components whose evaluation needs the whole bred population first; the genetic algorithm
+  // says true.
+  virtual bool EvaluateWhileBreeding() const { return false; }
   // Builds the cumulative normalised fitness table of roulette selection from Source.
   void CalculateCumulativeNormalizedFitnesses(TKvPopulation* Source);
   const TGAFitnessArray& GetCumNormFitnesses() const;
@@ -390,6 +398,8 @@ class TKvCustomGeneticComponent : public TComponent {
   bool FInitialized = false;
   Integer FGeneration = 0;
   std::atomic<bool> FHalt{false};
+  // Set by a parallel generation that evaluated the children while breeding them.
+  bool FChildrenEvaluated = false;
   std::unique_ptr<TFormLoadBackup> FFormLoad;
 
   // ---- Statistics of the last evaluated generation ----
