@@ -84,10 +84,32 @@ void TKvCustomGeneticComponent::InstallSelectionHandler() {
 
 TKvIndividual* TKvCustomGeneticComponent::SelectParent(TKvPopulation* Population) {
   TKvIndividual* parent = nullptr;
-  if (FOnSelection)
-    FOnSelection(this, Population, parent);
-  else
-    parent = DoSelectParent(Population);
+  // A built-in method is called directly, not through its handler: the handler of a built-in
+  // method is always the one InstallSelectionHandler bound to that method (any other handler
+  // makes the method smCustom), and the bound handler does nothing but this virtual call.
+  switch (FSettings.SelectionMethod) {
+    case TGASelectionMethod::smRoulette:
+      SelectRoulette(this, Population, parent);
+      break;
+    case TGASelectionMethod::smRandom:
+      SelectRandom(this, Population, parent);
+      break;
+    case TGASelectionMethod::smTournament:
+      SelectTournament(this, Population, parent);
+      break;
+    case TGASelectionMethod::smStochasticTournament:
+      SelectStochasticTournament(this, Population, parent);
+      break;
+    case TGASelectionMethod::smElitist:
+      SelectElitist(this, Population, parent);
+      break;
+    case TGASelectionMethod::smCustom:
+      if (FOnSelection)
+        FOnSelection(this, Population, parent);
+      else
+        parent = DoSelectParent(Population);
+      break;
+  }
   if (!parent) throw EGAException(String(SNoParentSelected));
   return parent;
 }
