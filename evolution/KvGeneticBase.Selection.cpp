@@ -95,7 +95,10 @@ TKvIndividual* TKvCustomGeneticComponent::SelectParent(TKvPopulation* Population
       SelectRandom(this, Population, parent);
       break;
     case TGASelectionMethod::smTournament:
-      SelectTournament(this, Population, parent);
+      if (FSelection->Snapshot.Ready(Population))
+        parent = SnapshotTournament(Population);
+      else
+        SelectTournament(this, Population, parent);
       break;
     case TGASelectionMethod::smStochasticTournament:
       SelectStochasticTournament(this, Population, parent);
@@ -252,6 +255,49 @@ void TKvCustomGeneticComponent::SelectElitist(TObject* Sender, TKvPopulation* Po
   Parent = ranking.Next(SelectionCursor(), ElitistRange(ranking.Queue()->GetCount()));
 }
 
+// ---- The tournament over the fitness snapshot ----------------------------------------------
+
+bool TKvCustomGeneticComponent::KeepsBaseTournament() {
+#if defined(__GNUC__) && !defined(__clang__)
+  // g++ resolves a member-function pointer bound to an object to the function that a call
+  // would reach; the same for a plain component tells whether this class overrides it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+  using C = TKvCustomGeneticComponent;
+  static C plain(nullptr);
+  const auto target = [](C* self, auto method) { return reinterpret_cast<void*>(self->*method); };
+  return target(this, &C::SelectTournament) == target(&plain, &C::SelectTournament) &&
+         target(this, &C::Fittest) == target(&plain, &C::Fittest);
+#pragma GCC diagnostic pop
+#else
+  return false;
+#endif
+}
+
+void TKvCustomGeneticComponent::PrepareFitnessSnapshot() {
+  TKvFitnessSnapshot& snapshot = FSelection->Snapshot;
+  snapshot.Clear();
+  // The built-in tournament compares raw fitnesses through Fittest; weighted comparisons ask
+  // the weighted handler every time and keep that road.
+  if (FSettings.SelectionMethod != TGASelectionMethod::smTournament || IsWeighted() || !KeepsBaseTournament()) return;
+  snapshot.Take(FPreviousGeneration.get());
+}
+
+TKvIndividual* TKvCustomGeneticComponent::SnapshotTournament(TKvPopulation* Population) const {
+  // SelectTournament's draws (one uniform index per contestant) and CompareFitness's rule: a
+  // contestant replaces the winner only when strictly fitter in the fitness direction.
+  const TGAFitness* fitness = FSelection->Snapshot.Values();
+  const Integer count = Population->GetCount();
+  const bool maximizing = IsMaximizing();
+  Integer winner = Random(count);
+  for (Integer i = 1; i < FSettings.TournamentField; ++i) {
+    const Integer contestant = Random(count);
+    const TGAFitness d = maximizing ? fitness[contestant] - fitness[winner] : fitness[winner] - fitness[contestant];
+    if (d > 0) winner = contestant;
+  }
+  return Population->GetItem(winner);
+}
+
 // ---- The parallel pair loop ---------------------------------------------------------------
 
 void TKvCustomGeneticComponent::PrepareParallelBreeding() {
@@ -271,6 +317,7 @@ void TKvCustomGeneticComponent::PrepareParallelBreeding() {
       !FSelection->Ranking.Ready(parents))
     PrioritizePopulation(parents);
   FSelection->PairElitistRange = AllValuesEqual() ? -1 : ElitistRange(parents->GetCount());
+  PrepareFitnessSnapshot();
 }
 
 void TKvCustomGeneticComponent::DoParallelEvolveOneStep(Integer Index) {

@@ -239,6 +239,7 @@ void TKvCustomGeneticComponent::DoParallelEvolve() {
 }
 
 void TKvCustomGeneticComponent::BreedSerially() {
+  PrepareFitnessSnapshot();
   for (Integer i = 0; i < FPopulation->GetCount(); i += 2) DoEvolveOneStep(i);
 }
 

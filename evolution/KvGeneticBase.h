@@ -354,6 +354,14 @@ class TKvCustomGeneticComponent : public TComponent {
   // Before the parallel pair loop, on the caller's thread: evaluates marked parents and builds
   // the selection data, so that the loop only reads shared state.
   void PrepareParallelBreeding();
+  // When a generation starts: the fitness snapshot of the parents for tournament selection, when
+  // the tournament is the built-in one over raw fitness (see KvGeneticSelection.h).
+  void PrepareFitnessSnapshot();
+  // Whether this class keeps the base SelectTournament and Fittest, which the snapshot's
+  // tournament stands in for.
+  bool KeepsBaseTournament();
+  // The built-in tournament over the snapshot: the same draws and the same outcome.
+  TKvIndividual* SnapshotTournament(TKvPopulation* Population) const;
   void InstallSelectionHandler();
   void ClearStatistics();
   // Raises EGAException when the generation counter cannot count one more generation.

@@ -5,6 +5,8 @@
 //   the contestants of stochastic tournaments) and the spin that reads it.
 // - TKvElitistRanking: the fitness ranking of elitist selection and the cursor that walks its
 //   first slots.
+// - TKvFitnessSnapshot: the raw fitnesses of the population selected from, in one array, for
+//   tournaments.
 // - TKvTournament: a tournament of a number of contestants drawn by a given method.
 // - TKvSelectionState: what a component keeps for its selection methods, and the parallel pair
 //   loop's cursors.
@@ -81,6 +83,27 @@ class TKvElitistRanking {
   bool FValid = false;
 };
 
+// The raw fitness of every individual of the population selected from, in index order, taken
+// when a generation starts: tournaments over raw fitness compare these values instead of
+// asking each contestant (see TKvCustomGeneticComponent::PrepareFitnessSnapshot). Empty when
+// any individual's fitness was stale, so that such a one is evaluated when a tournament first
+// meets it, as without the snapshot.
+class TKvFitnessSnapshot {
+ public:
+  bool Ready(const TKvPopulation* Source) const { return FSource && FSource == Source; }
+  void Clear() { FSource = nullptr; }
+  void PopulationChanged(const TCollection* Population) {
+    if (static_cast<const void*>(Population) == FSource) FSource = nullptr;
+  }
+  // Takes the values of Source; false (and no snapshot) when one of them is stale.
+  bool Take(const TKvPopulation* Source);
+  const TGAFitness* Values() const { return FValues.data(); }
+
+ private:
+  TGAFitnessArray FValues;
+  const TKvPopulation* FSource = nullptr;
+};
+
 struct TKvTournament {
   // The first contestant drawn by First, then Field - 1 more by Next; each replaces the
   // winner only when Better(winner, contestant) says the contestant is fitter.
@@ -95,6 +118,7 @@ struct TKvTournament {
 struct TKvSelectionState {
   TKvRouletteWheel Roulette;
   TKvElitistRanking Ranking;
+  TKvFitnessSnapshot Snapshot;
   // The serial loop's selection cursor (the last roulette pick, the elitist rank).
   Integer Cursor = -1;
   // The parallel pair loop: the elitist range of the parent pool, the last pair and the
@@ -106,10 +130,12 @@ struct TKvSelectionState {
   void Invalidate() {
     Roulette.Invalidate();
     Ranking.Invalidate();
+    Snapshot.Clear();
   }
   void PopulationChanged(const TCollection* Population) {
     Roulette.PopulationChanged(Population);
     Ranking.PopulationChanged(Population);
+    Snapshot.PopulationChanged(Population);
   }
 };
 
