@@ -257,23 +257,6 @@ void TKvCustomGeneticComponent::SelectElitist(TObject* Sender, TKvPopulation* Po
 
 // ---- The tournament over the fitness snapshot ----------------------------------------------
 
-bool TKvCustomGeneticComponent::KeepsBaseTournament() {
-#if defined(__GNUC__) && !defined(__clang__)
-  // g++ resolves a member-function pointer bound to an object to the function that a call
-  // would reach; the same for a plain component tells whether this class overrides it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-  using C = TKvCustomGeneticComponent;
-  static C plain(nullptr);
-  const auto target = [](C* self, auto method) { return reinterpret_cast<void*>(self->*method); };
-  return target(this, &C::SelectTournament) == target(&plain, &C::SelectTournament) &&
-         target(this, &C::Fittest) == target(&plain, &C::Fittest);
-#pragma GCC diagnostic pop
-#else
-  return false;
-#endif
-}
-
 void TKvCustomGeneticComponent::PrepareFitnessSnapshot() {
   TKvFitnessSnapshot& snapshot = FSelection->Snapshot;
   snapshot.Clear();

@@ -2,6 +2,7 @@
 // comparisons and termination test.
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "evolution/KvGeneticBase.h"
 #include "platform/rtl/Parallel.h"
@@ -83,6 +84,7 @@ void TKvCustomGeneticComponent::DoParallelCalculateFitnessStatistics() {
 }
 
 void TKvCustomGeneticComponent::DoCalculateFitnessStatistics() {
+  FRawStatisticsTaken = false;
   const TKvPopulation* population = FPopulation.get();
   TKvIndividual* fittest = population->GetItem(0);
   FFittestIndividual = fittest;
@@ -100,9 +102,17 @@ void TKvCustomGeneticComponent::DoCalculateFitnessStatistics() {
     raw.Add(f);
     FFittestIndividual = Fittest(FFittestIndividual, item, true);
   }
+  FRawStatisticsTaken = true;
 }
 
 void TKvCustomGeneticComponent::DoCalculateWeightedFitnessStatistics() {
+  // Without a weighted handler every weighted fitness is the raw fitness, taken in the same
+  // order as the raw statistics took it: the pass would repeat them value for value.
+  const bool rawTaken = std::exchange(FRawStatisticsTaken, false);
+  if (rawTaken && !FOnEvaluateWeightedFitness && KeepsBaseWeightedFitness()) {
+    FStatistics.Weighted = FStatistics.Raw;
+    return;
+  }
   const TKvPopulation* population = FPopulation.get();
   TKvFitnessRange& weighted = FStatistics.Weighted;
   weighted.Start(EvaluateFitness(population->GetItem(0), true));

@@ -140,6 +140,49 @@ void TKvCustomGeneticComponent::SetInitialDuplicatesRetries(Integer Value) {
   if (Value != FSettings.InitialDuplicatesRetries) FSettings.InitialDuplicatesRetries = std::max<Integer>(Value, 0);
 }
 
+// ---- What the class keeps of the base ----------------------------------------------------
+
+// The flat roads of a generation (the tournament over a fitness snapshot, the weighted
+// statistics taken from the raw ones) stand in for virtual methods; they are taken only when
+// the object's class keeps the base versions of those methods.
+#if defined(__GNUC__) && !defined(__clang__)
+namespace {
+
+// g++ resolves a member-function pointer bound to an object to the function that a call would
+// reach; the same for a plain component tells whether the object's class overrides it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+template <class M>
+bool KeepsBaseMethod(TKvCustomGeneticComponent* Self, TKvCustomGeneticComponent* Plain, M Method) {
+  return reinterpret_cast<void*>(Self->*Method) == reinterpret_cast<void*>(Plain->*Method);
+}
+#pragma GCC diagnostic pop
+
+}  // namespace
+#endif
+
+bool TKvCustomGeneticComponent::KeepsBaseTournament() {
+#if defined(__GNUC__) && !defined(__clang__)
+  using C = TKvCustomGeneticComponent;
+  static C plain(nullptr);
+  return KeepsBaseMethod(this, &plain, &C::SelectTournament) && KeepsBaseMethod(this, &plain, &C::Fittest);
+#else
+  return false;
+#endif
+}
+
+bool TKvCustomGeneticComponent::KeepsBaseWeightedFitness() {
+#if defined(__GNUC__) && !defined(__clang__)
+  using C = TKvCustomGeneticComponent;
+  static C plain(nullptr);
+  return KeepsBaseMethod(this, &plain, static_cast<TGAFitness (C::*)(TKvIndividual*, bool)>(&C::EvaluateFitness)) &&
+         KeepsBaseMethod(this, &plain, &C::DoEvaluateWeightedFitness) &&
+         KeepsBaseMethod(this, &plain, &C::DoCalculateFitnessStatistics);
+#else
+  return false;
+#endif
+}
+
 // ---- Initialisation and the generation loop -----------------------------------------------
 
 void TKvCustomGeneticComponent::Initialize() {

@@ -360,6 +360,10 @@ class TKvCustomGeneticComponent : public TComponent {
   // Whether this class keeps the base SelectTournament and Fittest, which the snapshot's
   // tournament stands in for.
   bool KeepsBaseTournament();
+  // Whether this class keeps the base EvaluateFitness(Item, Weighted), DoEvaluateWeightedFitness
+  // and DoCalculateFitnessStatistics: without a weighted handler the weighted statistics are
+  // then the raw ones, value for value.
+  bool KeepsBaseWeightedFitness();
   // The built-in tournament over the snapshot: the same draws and the same outcome.
   TKvIndividual* SnapshotTournament(TKvPopulation* Population) const;
   void InstallSelectionHandler();
@@ -413,6 +417,9 @@ class TKvCustomGeneticComponent : public TComponent {
   // ---- Statistics of the last evaluated generation ----
   TKvFitnessStatistics FStatistics;
   TKvIndividual* FFittestIndividual = nullptr;
+  // Set when DoCalculateFitnessStatistics has just taken the raw statistics, for the weighted
+  // pass that follows it.
+  bool FRawStatisticsTaken = false;
 
   // ---- Selection data (KvGeneticSelection.h) ----
   std::unique_ptr<TKvSelectionState> FSelection;
