@@ -1,10 +1,11 @@
-// Chromosomes and the genetic operators on their 64-bit words; the individuals that own them
-// and their population.
+// Chromosomes and the genetic operators on their 64-bit words.
 #include <algorithm>
 #include <cstring>
 #include <typeinfo>
 
-#include "evolution/KvGeneticAlgorithm.h"
+#include "evolution/KvGABits.h"
+
+#include "evolution/KvGAIndividual.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Random.h"
 
@@ -151,51 +152,6 @@ UInt64 TKvGABits::Hash() const {
 bool TKvGABits::SameBits(const TBits* Other) const {
   return Other->GetSize() == GetSize() &&
          std::equal(Words(), Words() + GetWordCount(), Other->Words());
-}
-
-// ---- TKvGAIndividual ----------------------------------------------------------------------
-
-TKvGAIndividual::TKvGAIndividual(TCollection* Collection) : TKvIndividual(Collection) {}
-
-TKvGAIndividual::~TKvGAIndividual() {
-  // Leave the population while the individual is still whole: its component is told, and may
-  // look at it, before the chromosome goes.
-  if (TCollectionItem::GetCollection()) TCollectionItem::SetCollection(nullptr);
-}
-
-void TKvGAIndividual::AfterConstruction() {
-  FBits = CreateDNA();
-  TKvIndividual::AfterConstruction();
-}
-
-std::unique_ptr<TKvGABits> TKvGAIndividual::CreateDNA() { return New<TKvGABits>(this); }
-
-void TKvGAIndividual::SetBits(const TBits* Value) {
-  FBits->Assign(Value);
-  Modified();
-}
-
-TKvGAPopulation* TKvGAIndividual::GetCollection() const {
-  return dynamic_cast<TKvGAPopulation*>(TCollectionItem::GetCollection());
-}
-
-String TKvGAIndividual::ToString() const { return ClassName() + u" " + FBits->ToBitString(); }
-
-void TKvGAIndividual::DoAssign(TPersistent* Source) {
-  const TKvGAIndividual* source = nullptr;
-  if (Source && typeid(*Source) == typeid(*this))
-    source = static_cast<const TKvGAIndividual*>(Source);
-  else
-    source = dynamic_cast<const TKvGAIndividual*>(Source);
-  if (source) FBits->Assign(source->FBits.get());
-  TKvIndividual::DoAssign(Source);
-}
-
-// ---- TKvGAPopulation ----------------------------------------------------------------------
-
-TKvGAPopulation::TKvGAPopulation(TPersistent* AOwner, TKvGAIndividualClass ItemClass)
-    : TKvPopulation(AOwner, ItemClass), FAlgorithm(dynamic_cast<TKvCustomGeneticAlgorithm*>(AOwner)) {
-  if (!ItemClass->InheritsFrom(TKvGAIndividual::StaticClass())) RaiseInvalidCast();
 }
 
 }  // namespace kv

@@ -4,6 +4,9 @@
 //
 // The enumeration value names travel in documents, description texts and form streams;
 // GetEnumName and TryGetEnumValue (platform/rtl/EnumNames.h) map between a value and its name.
+//
+// Thread-safety: constants, plain values and exception classes; a value belongs to whoever
+// holds it.
 #pragma once
 
 #include <array>

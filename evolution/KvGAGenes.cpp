@@ -4,12 +4,19 @@
 #include <cmath>
 #include <limits>
 
-#include "evolution/KvGeneticAlgorithm.h"
+#include "evolution/KvGAGenes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace kv {
+
+namespace {
+
+// A float default no value equals: the property is always written.
+constexpr double kNoDefault = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
 
 Integer BitsRequired(Cardinal Value) { return static_cast<Integer>(std::bit_width(Value)); }
 
@@ -426,6 +433,27 @@ void TKvGAGenes::Update(TCollectionItem* Item) {
 void TKvGAGenes::SizeChange(Integer Index) {
   UpdateOffsets(Index + 1);
   if (FAlgorithm) FAlgorithm->GenesSizeChange();
+}
+
+// ---- Published properties ----
+
+const TPropList& TKvGAGene::GetPropList() const {
+  // PreserveSignBit streams before MaxValue and MinValue: its setter recomputes the natural
+  // range, which would otherwise overwrite the range just read. Both bounds are always
+  // written, 0 included, so that the pair read back is the pair written.
+  static const TPropList props({
+      Property<TKvGAGene>(u"Enumerations", static_cast<TStrings* (TKvGAGene::*)()>(&TKvGAGene::GetEnumerations),
+                          nullptr)
+          .Stored(&TKvGAGene::IsEnumerationsStored),
+      Property<TKvGAGene>(u"GeneType", &TKvGAGene::GetGeneType, &TKvGAGene::SetGeneType),
+      Property<TKvGAGene>(u"Name", &TKvGAGene::GetName, &TKvGAGene::SetName).Default(u""),
+      Property<TKvGAGene>(u"Size", &TKvGAGene::GetSize, &TKvGAGene::SetSize),
+      Property<TKvGAGene>(u"PreserveSignBit", &TKvGAGene::GetPreserveSignBit, &TKvGAGene::SetPreserveSignBit)
+          .Default(false),
+      Property<TKvGAGene>(u"MaxValue", &TKvGAGene::GetMaxValue, &TKvGAGene::SetMaxValue).Default(kNoDefault),
+      Property<TKvGAGene>(u"MinValue", &TKvGAGene::GetMinValue, &TKvGAGene::SetMinValue).Default(kNoDefault),
+  });
+  return props;
 }
 
 }  // namespace kv

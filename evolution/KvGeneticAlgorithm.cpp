@@ -1,6 +1,6 @@
 // The genetic-algorithm component: genotype and chromosome length, initialisation without
 // duplicates, the crossover-point rules, mutation and inversion. Its documents are in
-// KvGeneticAlgorithmXMLIO.cpp, its published properties in KvGAProperties.cpp.
+// KvGeneticAlgorithm.XML.cpp, its published properties in KvGeneticAlgorithm.Properties.cpp.
 #include "evolution/KvGeneticAlgorithm.h"
 
 #include <algorithm>
@@ -113,19 +113,13 @@ void TKvCustomGeneticAlgorithm::EndFormLoad(bool Commit) {
   if (!Commit || FGeneSize == FFormLoadGenes.GeneSize) return;
   // A new GeneSize reaches the population kept from before the read as the setter would.
   TKvGAPopulation* population = GetPopulation();
-  population->BeginUpdate();
-  try {
-    for (Integer i = 0; i < population->GetCount(); ++i) {
-      TKvGAIndividual* individual = population->GetItem(i);
-      if (individual->GetBits()->GetSize() == FGeneSize) continue;
-      individual->GetBits()->SetSize(FGeneSize);
-      individual->Modified();
-    }
-  } catch (...) {
-    population->EndUpdate();
-    throw;
+  TUpdateScope update(*population);
+  for (Integer i = 0; i < population->GetCount(); ++i) {
+    TKvGAIndividual* individual = population->GetItem(i);
+    if (individual->GetBits()->GetSize() == FGeneSize) continue;
+    individual->GetBits()->SetSize(FGeneSize);
+    individual->Modified();
   }
-  population->EndUpdate();
 }
 
 void TKvCustomGeneticAlgorithm::GeneNotify(TKvGAGene*, TCollectionNotification) {}

@@ -1,14 +1,20 @@
-// The base of every evolutionary engine: individuals with a lazily computed, cached fitness,
-// populations that tell their component of every change, and the genetic component that owns
-// two populations, runs generations (serially or on the thread pool), selects parents,
-// reproduces them, keeps the fitness statistics and decides when evolution is finished.
+// The base of every evolutionary engine: the genetic component that owns two populations of
+// individuals (KvIndividual.h), runs generations (serially or on the thread pool), selects
+// parents, reproduces them, keeps the fitness statistics and decides when evolution is
+// finished.
 //
 // Descendants supply the genetic material: DoInitialize, DoCrossover, DoMutate, DoInvert, and
 // CreatePopulation when they have their own individual class. Components are made with
 // kv::New (or through their class reference), which runs AfterConstruction: that is where the
 // population is created, so a descendant's CreatePopulation is the one that runs.
 //
-// Threads: Evolve runs on the caller's thread. ParallelEvolve breeds the pairs of child slots
+// The sources: KvGeneticBase.cpp (lifecycle, settings, the generation loop, reproduction),
+// KvGeneticBase.Selection.cpp (the selection methods, over the data of KvGeneticSelection.h),
+// KvGeneticBase.Statistics.cpp (fitness statistics and termination, KvGeneticStatistics.h),
+// KvGeneticBase.IO.cpp (description, form streaming and loading, settings documents).
+//
+// Thread-safety: one thread at a time uses a component (Halt may be set from any thread).
+// Evolve runs on the caller's thread. ParallelEvolve breeds the pairs of child slots
 // and evaluates fitness on the thread pool; the application's handlers are then called from
 // pool threads, and making them thread-safe is the application's affair. Random draws made
 // inside the parallel loops come from per-item generators (platform/rtl/Parallel.h; both loops
@@ -20,6 +26,7 @@
 #include <memory>
 
 #include "evolution/KvGAConsts.h"
+#include "evolution/KvGeneticStatistics.h"
 #include "platform/rtl/Collections.h"
 #include "platform/rtl/Components.h"
 #include "platform/rtl/Events.h"
@@ -35,79 +42,17 @@ class TWriter;
 struct IXMLNode;
 struct IXMLGeneticDocumentType;
 
+struct TKvSelectionState;
 class TKvCustomGeneticComponent;
+class TKvIndividual;
 class TKvPopulation;
+
+// The class reference of an individual class (TKvIndividual or a descendant).
+using TKvIndividualClass = TClass;
 
 // Raises EGAException SLimitExceeded ("<Name> <Value> exceeds the limit of <Limit>") when Value
 // is above Limit.
 void CheckGeneticLimit(const String& Name, Int64 Value, Int64 Limit);
-
-// ---- Individuals --------------------------------------------------------------------------
-
-// One member of a population: a name and a fitness computed on first demand and cached until
-// the individual is marked again (Modified, a rename, a change of its genetic material).
-class TKvIndividual : public TCollectionItem {
-  KV_CLASS(TKvIndividual, TCollectionItem)
- public:
-  explicit TKvIndividual(TCollection* Collection);
-
-  const String& GetName() const { return FName; }
-  // A different name marks the individual (Modified); the same name changes nothing.
-  void SetName(const String& Value);
-
-  // The population that holds the individual, or nil (also when it is held by a collection
-  // that is no population).
-  TKvPopulation* GetCollection() const;
-
-  // The raw fitness: evaluated through the owning component when the individual is marked,
-  // then cached. Without a component, or while the component has no fitness handler, it reads
-  // 0 and the individual stays marked.
-  TGAFitness GetFitness() {
-    if (FNeedFitness) EvaluateFitness();
-    return FFitness;
-  }
-  // The values the owning component derives from the fitness; 0 without a component.
-  TGAFitness GetAdjustedFitness();
-  // Not cached: every read asks the component (its weighted handler, or Fitness).
-  TGAFitness GetWeightedFitness();
-  TGAFitness GetNormalizedFitness();
-  TGAFitness GetNormalizedWeigthedFitness();
-
-  // True while the cached fitness is stale.
-  bool GetNeedFitness() const { return FNeedFitness; }
-  // Marks the cached fitness stale without announcing a change; the genetic operators of the
-  // descendants call it after they changed the individual's material.
-  void MarkNeedFitness() { FNeedFitness = true; }
-
-  // Adds a copy of this individual to its population and returns it; raises
-  // EInvalidOperation when the individual belongs to no population.
-  TKvIndividual* Clone();
-  // Evaluates the fitness now (see GetFitness).
-  void EvaluateFitness();
-  // Marks the fitness stale and announces the change to the population.
-  void Modified();
-
-  // The name, or the class name when the individual has none.
-  String GetDisplayName() const override;
-
-  virtual void LoadFromXML(const TIntf<IXMLNode>& Node);
-  virtual void SaveToXML(const TIntf<IXMLNode>& Node);
-
- protected:
-  // From another individual: its fitness (evaluating it first when it is marked), its mark as
-  // it is after that, and its name; then the change is announced.
-  void DoAssign(TPersistent* Source) override;
-
- private:
-  TKvCustomGeneticComponent* Component() const;
-
-  String FName;
-  bool FNeedFitness = true;
-  TGAFitness FFitness = 0;
-};
-
-// The class reference of an individual class (TKvIndividual or a descendant).
-using TKvIndividualClass = TClass;
 
 // ---- Event types --------------------------------------------------------------------------
 
@@ -243,7 +188,7 @@ class TKvCustomGeneticComponent : public TComponent {
   TGAFitness GetAdjustedFitness(TGAFitness Fitness) const;
   TGAFitness GetNormalizedFitness(TGAFitness Fitness) const;
   TGAFitness GetNormalizedWeightedFitness(TGAFitness WeightedFitness) const;
-  bool IsCustomSelection() const { return FSelectionMethod == TGASelectionMethod::smCustom; }
+  bool IsCustomSelection() const { return FSettings.SelectionMethod == TGASelectionMethod::smCustom; }
 
   // ---- Properties ----
   TKvPopulation* GetPopulation() const { return FPopulation.get(); }
@@ -256,55 +201,55 @@ class TKvCustomGeneticComponent : public TComponent {
 
   Integer GetGeneration() const { return FGeneration; }
   void SetGeneration(Integer Value) { FGeneration = Value; }
-  Integer GetGenerationLimit() const { return FGenerationLimit; }
+  Integer GetGenerationLimit() const { return FSettings.Termination.GenerationLimit; }
   void SetGenerationLimit(Integer Value);
-  bool GetUseGenerationLimit() const { return FUseGenerationLimit; }
-  void SetUseGenerationLimit(bool Value) { FUseGenerationLimit = Value; }
-  TGAFitness GetFitnessCutoff() const { return FFitnessCutoff; }
-  void SetFitnessCutoff(TGAFitness Value) { FFitnessCutoff = Value; }
-  bool GetUseFitnessCutoff() const { return FUseFitnessCutoff; }
-  void SetUseFitnessCutoff(bool Value) { FUseFitnessCutoff = Value; }
-  TGAProbability GetDiversityLimit() const { return FDiversityLimit; }
+  bool GetUseGenerationLimit() const { return FSettings.Termination.UseGenerationLimit; }
+  void SetUseGenerationLimit(bool Value) { FSettings.Termination.UseGenerationLimit = Value; }
+  TGAFitness GetFitnessCutoff() const { return FSettings.Termination.FitnessCutoff; }
+  void SetFitnessCutoff(TGAFitness Value) { FSettings.Termination.FitnessCutoff = Value; }
+  bool GetUseFitnessCutoff() const { return FSettings.Termination.UseFitnessCutoff; }
+  void SetUseFitnessCutoff(bool Value) { FSettings.Termination.UseFitnessCutoff = Value; }
+  TGAProbability GetDiversityLimit() const { return FSettings.Termination.DiversityLimit; }
   void SetDiversityLimit(TGAProbability Value);
-  bool GetUseDiversityLimit() const { return FUseDiversityLimit; }
-  void SetUseDiversityLimit(bool Value) { FUseDiversityLimit = Value; }
-  TGAProbability GetElitistPct() const { return FElitistPct; }
+  bool GetUseDiversityLimit() const { return FSettings.Termination.UseDiversityLimit; }
+  void SetUseDiversityLimit(bool Value) { FSettings.Termination.UseDiversityLimit = Value; }
+  TGAProbability GetElitistPct() const { return FSettings.ElitistPct; }
   void SetElitistPct(TGAProbability Value);
-  TGAProbability GetCrossoverProbability() const { return FCrossoverProbability; }
+  TGAProbability GetCrossoverProbability() const { return FSettings.CrossoverProbability; }
   void SetCrossoverProbability(TGAProbability Value);
-  TGAProbability GetInversionProbability() const { return FInversionProbability; }
+  TGAProbability GetInversionProbability() const { return FSettings.InversionProbability; }
   void SetInversionProbability(TGAProbability Value);
-  TGAProbability GetMutationProbability() const { return FMutationProbability; }
+  TGAProbability GetMutationProbability() const { return FSettings.MutationProbability; }
   void SetMutationProbability(TGAProbability Value);
-  TGAFitnessMethod GetFitnessMethod() const { return FFitnessMethod; }
-  void SetFitnessMethod(TGAFitnessMethod Value) { FFitnessMethod = Value; }
-  TGASelectionMethod GetSelectionMethod() const { return FSelectionMethod; }
+  TGAFitnessMethod GetFitnessMethod() const { return FSettings.FitnessMethod; }
+  void SetFitnessMethod(TGAFitnessMethod Value) { FSettings.FitnessMethod = Value; }
+  TGASelectionMethod GetSelectionMethod() const { return FSettings.SelectionMethod; }
   // Installs the method's built-in handler into OnSelection (smCustom clears OnSelection).
   void SetSelectionMethod(TGASelectionMethod Value);
-  Integer GetTournamentField() const { return FTournamentField; }
+  Integer GetTournamentField() const { return FSettings.TournamentField; }
   // Values below 2 give 2; a value above Limits.MaxTournamentField raises EGAException.
   void SetTournamentField(Integer Value);
-  Integer GetInitialPopulation() const { return FInitialPopulation; }
+  Integer GetInitialPopulation() const { return FSettings.InitialPopulation; }
   // Values below 0 give 0; a value above Limits.MaxPopulation raises EGAException.
   void SetInitialPopulation(Integer Value);
-  Integer GetInitialDuplicatesRetries() const { return FInitialDuplicatesRetries; }
+  Integer GetInitialDuplicatesRetries() const { return FSettings.InitialDuplicatesRetries; }
   // Values below 0 give 0; a value above Limits.MaxInitialDuplicatesRetries raises.
   void SetInitialDuplicatesRetries(Integer Value);
   // The bounds that documents, form streams and the size setters are held to.
   const TKvGeneticLimits& GetLimits() const { return FLimits; }
   void SetLimits(const TKvGeneticLimits& Value) { FLimits = Value; }
-  TGAGeneticOperations GetOperations() const { return FOperations; }
-  void SetOperations(TGAGeneticOperations Value) { FOperations = Value; }
+  TGAGeneticOperations GetOperations() const { return FSettings.Operations; }
+  void SetOperations(TGAGeneticOperations Value) { FSettings.Operations = Value; }
   bool GetInitialized() const { return FInitialized; }
   // May be set from any thread; Evolve(N) stops after the running generation.
   bool GetHalt() const { return FHalt.load(std::memory_order_relaxed); }
   void SetHalt(bool Value) { FHalt.store(Value, std::memory_order_relaxed); }
 
-  TGAFitness GetMaxFitness() const { return FMaxFitness; }
-  TGAFitness GetMinFitness() const { return FMinFitness; }
+  TGAFitness GetMaxFitness() const { return FStatistics.Raw.Max; }
+  TGAFitness GetMinFitness() const { return FStatistics.Raw.Min; }
   TGAFitness GetAvgFitness() const;
-  TGAFitness GetMaxWeightedFitness() const { return FMaxWeightedFitness; }
-  TGAFitness GetMinWeightedFitness() const { return FMinWeightedFitness; }
+  TGAFitness GetMaxWeightedFitness() const { return FStatistics.Weighted.Max; }
+  TGAFitness GetMinWeightedFitness() const { return FStatistics.Weighted.Min; }
   TGAFitness GetAvgWeightedFitness() const;
   // AvgFitness / MaxFitness; +infinity when MaxFitness is 0.
   TGAFitness GetDiversity() const;
@@ -356,11 +301,19 @@ class TKvCustomGeneticComponent : public TComponent {
   // Bodies of one parallel pair: DoEvolveOneStep(2 * Index) with the pair's own selection
   // cursor.
   void DoParallelEvolveOneStep(Integer Index);
+  // Whether a parallel generation may evaluate each pair's children in the work item that
+  // bred them, in one parallel region, instead of in a second loop after all pairs are bred.
+  // The fitness results and the random draws are the same either way (the evaluations draw
+  // from the generators the second loop would have given them); what changes is that
+  // DoParallelCalculateFitnessStatistics then finds the children evaluated. Here: false, for
+  // components whose evaluation needs the whole bred population first; the genetic algorithm
+  // says true.
+  virtual bool EvaluateWhileBreeding() const { return false; }
   // Builds the cumulative normalised fitness table of roulette selection from Source.
   void CalculateCumulativeNormalizedFitnesses(TKvPopulation* Source);
-  const TGAFitnessArray& GetCumNormFitnesses() const { return FCumNormFitnesses; }
+  const TGAFitnessArray& GetCumNormFitnesses() const;
   // The elitist ranking (nil until first used).
-  TFloatPriorityQueue* GetPriorityQueue() const { return FPriorityQueue.get(); }
+  TFloatPriorityQueue* GetPriorityQueue() const;
   // The selection cursor of the calling context: the running parallel pair's own, otherwise
   // the component's.
   Integer& SelectionCursor();
@@ -387,121 +340,106 @@ class TKvCustomGeneticComponent : public TComponent {
   // The number of elitist slots minus one, for a ranking of Count individuals.
   Integer ElitistRange(Integer Count) const;
   void CheckHandlers() const;
-  // The selection data describe the population they were built from, as it was at the last
-  // evaluation. A new evaluation, or an individual joining or leaving that population, makes
-  // them stale; stale data are never read, they are built again from the population selected
-  // from.
-  void InvalidateSelectionData() { FRouletteValid = FRankingValid = false; }
-  bool RouletteReady(const TKvPopulation* Source) const { return FRouletteValid && FRouletteSource == Source; }
-  bool RankingReady(const TKvPopulation* Source) const { return FRankingValid && FRankingSource == Source; }
+  // The selection data describe the population they were built from (KvGeneticSelection.h).
+  void InvalidateSelectionData();
+  // The steps of one generation (DoEvolve, DoParallelEvolve).
+  // False when there is nothing to evolve (finished, or no individuals); initialises first.
+  bool ReadyToEvolve();
+  // The generation's checks (counter, handlers), then DoStartEvolve.
+  void StartGeneration();
+  // Breeds every pair of child slots on the caller's thread.
+  void BreedSerially();
+  // Breeds every pair of child slots on the thread pool.
+  void BreedInParallel();
   // Before the parallel pair loop, on the caller's thread: evaluates marked parents and builds
   // the selection data, so that the loop only reads shared state.
   void PrepareParallelBreeding();
+  // When a generation starts: the fitness snapshot of the parents for tournament selection, when
+  // the tournament is the built-in one over raw fitness (see KvGeneticSelection.h).
+  void PrepareFitnessSnapshot();
+  // Whether this class keeps the base SelectTournament and Fittest, which the snapshot's
+  // tournament stands in for.
+  bool KeepsBaseTournament();
+  // Whether this class keeps the base EvaluateFitness(Item, Weighted), DoEvaluateWeightedFitness
+  // and DoCalculateFitnessStatistics: without a weighted handler the weighted statistics are
+  // then the raw ones, value for value.
+  bool KeepsBaseWeightedFitness();
+  // The built-in tournament over the snapshot: the same draws and the same outcome.
+  TKvIndividual* SnapshotTournament(TKvPopulation* Population) const;
   void InstallSelectionHandler();
   void ClearStatistics();
   // Raises EGAException when the generation counter cannot count one more generation.
   void CheckGenerationCounter() const;
 
+  // The settings, in the order the designer shows them; a form load keeps them aside as a
+  // whole (TFormLoadBackup).
+  struct TSettings {
+    TGAFitnessMethod FitnessMethod = TGAFitnessMethod::fmMinimize;
+    TGASelectionMethod SelectionMethod = TGASelectionMethod::smRoulette;
+    TGAProbability CrossoverProbability = CROSSOVER_PROBABILITY;
+    TGAProbability InversionProbability = INVERSION_PROBABILITY;
+    TGAProbability MutationProbability = MUTATION_PROBABILITY;
+    TGAProbability ElitistPct = DEFAULT_ELITIST_PCT;
+    Integer TournamentField = 2;
+    Integer InitialPopulation = 100;
+    Integer InitialDuplicatesRetries = 10;
+    TGAGeneticOperations Operations = {TGAGeneticOperation::goCrossover, TGAGeneticOperation::goMutate,
+                                       TGAGeneticOperation::goInvert};
+    TKvTerminationSettings Termination;
+  };
   // What a form load keeps aside (see Loading).
-  struct TFormLoadBackup;
-  std::unique_ptr<TFormLoadBackup> FFormLoad;
+  struct TFormLoadBackup {
+    String Name;
+    TSettings Settings;
+    Integer Generation = 0;
+    TKvSelectionEvent OnSelection;
+    // The population as it was; the reader fills the new one in FPopulation.
+    std::unique_ptr<TKvPopulation> Population;
+    // The new population's notification count when the read began: more means the form held
+    // a population.
+    Int64 StagedChanges = 0;
+  };
+
+  // ---- Settings ----
+  TSettings FSettings;
   TKvGeneticLimits FLimits;
 
-  // Fields.
-  bool FInitialized = false;
-  TNotifyEvent FOnEvolve;
-  Integer FTournamentField = 2;
-  TGAProbability FDiversityLimit = DEFAULT_DIVERSITY_LIMIT;
-  TGAProbability FElitistPct = DEFAULT_ELITIST_PCT;
-  std::unique_ptr<TKvPopulation> FPreviousGeneration;
-  bool FUseDiversityLimit = false;
-  TGAFitness FFitnessCutoff = DEFAULT_FITNESS_CUTOFF;
+  // ---- Populations and the state of the run ----
   std::unique_ptr<TKvPopulation> FPopulation;
-  TGASelectionMethod FSelectionMethod = TGASelectionMethod::smRoulette;
-  TGAProbability FInversionProbability = INVERSION_PROBABILITY;
-  TGAGeneticOperations FOperations = {TGAGeneticOperation::goCrossover, TGAGeneticOperation::goMutate,
-                                      TGAGeneticOperation::goInvert};
-  bool FUseFitnessCutoff = false;
-  TGAFitness FMaxFitness = 0;
-  TKvMutationEvent FOnInversion;
-  TKvSelectionEvent FOnSelection;
-  TGAFitnessMethod FFitnessMethod = TGAFitnessMethod::fmMinimize;
+  std::unique_ptr<TKvPopulation> FPreviousGeneration;
+  bool FInitialized = false;
   Integer FGeneration = 0;
-  TGAProbability FMutationProbability = MUTATION_PROBABILITY;
-  TKvIndividual* FFittestIndividual = nullptr;
-  TGAFitness FMinFitness = 0;
-  TKvParentChildEvent FOnInitializeChild;
-  TKvMutationEvent FOnMutation;
-  TKvMutationEvent FOnReproduction;
-  TGAProbability FCrossoverProbability = CROSSOVER_PROBABILITY;
-  TKvInitializationEvent FOnInitialization;
-  TKvFitnessEvent FOnEvaluateFitness;
-  TKvCrossoverEvent FOnCrossover;
-  Integer FInitialPopulation = 100;
-  TGAFitnessArray FCumNormFitnesses;
-  Integer FRouletteIndex = -1;
-  TGAFitness FFitnessSum = 0;
-  std::unique_ptr<TFloatPriorityQueue> FPriorityQueue;
-  Integer FGenerationLimit = 0;
-  bool FUseGenerationLimit = false;
-  TGAFitness FWeightedFitnessSum = 0;
-  TGAFitness FMinWeightedFitness = 0;
-  TGAFitness FMaxWeightedFitness = 0;
-  TKvFitnessEvent FOnEvaluateWeightedFitness;
   std::atomic<bool> FHalt{false};
-  Integer FInitialDuplicatesRetries = 10;
+  // Set by a parallel generation that evaluated the children while breeding them.
+  bool FChildrenEvaluated = false;
+  std::unique_ptr<TFormLoadBackup> FFormLoad;
 
-  // Where the selection data come from and whether they still describe it.
-  const TKvPopulation* FRouletteSource = nullptr;
-  bool FRouletteValid = false;
-  const TKvPopulation* FRankingSource = nullptr;
-  bool FRankingValid = false;
-  // The parallel pair loop: the elitist range of the parent pool, the last pair and the
-  // cursor it ended with.
-  Integer FPairElitistRange = -1;
-  Integer FLastPair = -1;
-  Integer FLastPairCursor = -1;
-};
+  // ---- Statistics of the last evaluated generation ----
+  TKvFitnessStatistics FStatistics;
+  TKvIndividual* FFittestIndividual = nullptr;
+  // Set when DoCalculateFitnessStatistics has just taken the raw statistics, for the weighted
+  // pass that follows it.
+  bool FRawStatisticsTaken = false;
 
-// ---- Populations --------------------------------------------------------------------------
+  // ---- Selection data (KvGeneticSelection.h) ----
+  std::unique_ptr<TKvSelectionState> FSelection;
 
-// The owned collection of the individuals of one generation. It owns them, and reports every
-// addition, removal and change to the genetic component that owns it.
-class TKvPopulation : public TOwnedCollection {
-  KV_CLASS(TKvPopulation, TOwnedCollection)
- public:
-  // ItemClass must be TKvIndividual or a descendant (EInvalidCast otherwise).
-  TKvPopulation(TPersistent* AOwner, TKvIndividualClass ItemClass);
-
-  TKvIndividual* Add() { return static_cast<TKvIndividual*>(TCollection::Add()); }
-  TKvIndividual* Insert(Integer Index) { return static_cast<TKvIndividual*>(TCollection::Insert(Index)); }
-  TKvIndividual* FindItemID(Integer ID) const { return static_cast<TKvIndividual*>(TCollection::FindItemID(ID)); }
-  TKvIndividual* GetItem(Integer Index) const { return static_cast<TKvIndividual*>(TCollection::GetItem(Index)); }
-  // Copies Value into the individual at Index; the object stays.
-  void SetItem(Integer Index, TKvIndividual* Value) { TCollection::SetItem(Index, Value); }
-  // The owning genetic component, or nil when the owner is anything else.
-  TKvCustomGeneticComponent* GetOwner() override { return FComponent; }
-  TKvCustomGeneticComponent* GetComponent() const { return FComponent; }
-
-  // One individual per child node of Node, in document order: the population is cleared, and
-  // each new individual loads its node. More child nodes than the component's
-  // Limits.MaxPopulation (the default limits without a component) raise EGAException before
-  // anything changes.
-  virtual void LoadFromXML(const TIntf<IXMLNode>& Node);
-  // One child element per individual, in index order, named by the individual's display name;
-  // each individual saves itself into its element.
-  virtual void SaveToXML(const TIntf<IXMLNode>& Node);
-
- protected:
-  void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
-  void Update(TCollectionItem* Item) override;
-
- private:
-  friend class TKvCustomGeneticComponent;
-  TKvCustomGeneticComponent* FComponent;
-  // Notifications received so far: a form load tells by it whether the reader filled the
-  // population.
-  Int64 FChanges = 0;
+  // ---- Events ----
+  TNotifyEvent FOnEvolve;
+  TKvFitnessEvent FOnEvaluateFitness;
+  TKvFitnessEvent FOnEvaluateWeightedFitness;
+  TKvInitializationEvent FOnInitialization;
+  TKvParentChildEvent FOnInitializeChild;
+  TKvCrossoverEvent FOnCrossover;
+  TKvMutationEvent FOnMutation;
+  TKvMutationEvent FOnInversion;
+  TKvMutationEvent FOnReproduction;
+  TKvSelectionEvent FOnSelection;
 };
 
 }  // namespace kv
+
+// The individuals and populations the component works on. Their header needs the component's
+// definition (a population's owner is its component) and comes after it; either header may be
+// included first.
+#include "evolution/KvIndividual.h"  // IWYU pragma: export

@@ -18,6 +18,8 @@
 // A gene element's kind is told by the interface its node answers for: every gene answers for
 // IXMLGeneType, a "FloatGene" also for IXMLNumericGeneType and IXMLFloatGeneType, and so on.
 // Any other child of "GenoType" answers for none of them.
+//
+// Thread-safety: a document and its nodes are used by one thread at a time.
 #pragma once
 
 #include "platform/xml/XMLBinding.h"

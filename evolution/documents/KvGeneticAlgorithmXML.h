@@ -9,6 +9,8 @@
 //
 // This reproduction element is a kind of its own, distinct from the one of the shared
 // settings document; both are named TXMLReproductionType, each in the namespace of its unit.
+//
+// Thread-safety: a document and its nodes are used by one thread at a time.
 #pragma once
 
 #include "evolution/documents/KvGADomainXML.h"

@@ -7,6 +7,8 @@
 // "FitnessCutoff" (Single), "FitnessMethod" (text), "Generation" (Integer),
 // "UseDiversityLimit" and "UseFitnessCutoff" (Boolean), "GenerationLimit" (Cardinal),
 // "UseGenerationLimit" (Boolean); absent ones read 0, "" or false.
+//
+// Thread-safety: a document and its nodes are used by one thread at a time.
 #pragma once
 
 #include "platform/xml/XMLBinding.h"

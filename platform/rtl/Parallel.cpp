@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <exception>
 #include <mutex>
@@ -23,6 +24,8 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
+
+#include <thread>
 #endif
 
 namespace kv {
@@ -50,27 +53,6 @@ UInt64 ItemSeed(UInt64 LoopSeed, Integer i) {
   return Mix(LoopSeed + Mix(static_cast<UInt64>(static_cast<int64_t>(i)) + 0x9E3779B97F4A7C15ull));
 }
 
-// The generator of one work item, seeded from the loop's seed and the item's index on its first
-// draw: an item that never draws (a fitness evaluation, typically) pays for no seeding.
-class TItemRandom final : public TRandomSource {
- public:
-  TItemRandom(UInt64 LoopSeed, Integer Index) : FLoopSeed(LoopSeed), FIndex(Index) {}
-
-  double NextReal() override { return Generator().NextReal(); }
-  Integer NextInt(Integer Range) override { return Generator().NextInt(Range); }
-  UInt64 NextSeed() override { return Generator().NextSeed(); }
-  void DrawBelow(double P, UInt64* MaskWords, Integer Bits) override { Generator().DrawBelow(P, MaskWords, Bits); }
-
- private:
-  TRandomGenerator& Generator() {
-    if (!FGenerator) FGenerator.emplace(ItemSeed(FLoopSeed, FIndex));
-    return *FGenerator;
-  }
-  UInt64 FLoopSeed;
-  Integer FIndex;
-  std::optional<TRandomGenerator> FGenerator;
-};
-
 // What one loop shares between its items.
 struct TLoop {
   void (*Invoke)(void*, Integer) = nullptr;
@@ -82,7 +64,7 @@ struct TLoop {
 
   void Run(Integer i) {
     if (i > LowestFailed.load(std::memory_order_relaxed)) return;
-    TItemRandom generator(Seed, i);
+    TParallelItemRandom generator(Seed, i);
     TRandomScope scope(generator);
     try {
       Invoke(Body, i);
@@ -98,6 +80,11 @@ struct TLoop {
 
 }  // namespace
 
+TRandomGenerator& TParallelItemRandom::Generator() {
+  if (!FGenerator) FGenerator.emplace(ItemSeed(FLoopSeed, FIndex));
+  return *FGenerator;
+}
+
 int TParallel::MaxThreads() {
   if (tlsLimit) return tlsLimit->MaxThreads;
 #if defined(KV_PARALLEL_TBB)
@@ -109,12 +96,38 @@ int TParallel::MaxThreads() {
 #endif
 }
 
-void TParallel::ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body, TParallelPlacement Placement) {
+void TParallel::WarmUp() {
+#if defined(KV_PARALLEL_TBB)
+  const int threads = TParallel::MaxThreads();
+  if (threads <= 1) return;
+  // Each item waits (a short while at most) until every thread has taken one, so that the
+  // items cannot all run on the threads that happen to be awake.
+  std::atomic<int> arrived{0};
+  auto run = [&arrived, threads] {
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, threads),
+        [&arrived, threads](const tbb::blocked_range<int>& r) {
+          arrived.fetch_add(static_cast<int>(r.size()), std::memory_order_relaxed);
+          const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+          while (arrived.load(std::memory_order_relaxed) < threads && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        },
+        tbb::static_partitioner());
+  };
+  if (tlsLimit && tlsLimit->Arena)
+    tlsLimit->Arena->execute(run);
+  else
+    run();
+#endif
+}
+
+void TParallel::ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body, TParallelPlacement Placement,
+                        const UInt64* Seed) {
   if (High < Low) return;
   TLoop loop;
   loop.Invoke = Invoke;
   loop.Body = Body;
-  loop.Seed = CurrentRandom().NextSeed();
+  loop.Seed = Seed ? *Seed : CurrentRandom().NextSeed();
 
   const int threads = TParallel::MaxThreads();
   if (threads <= 1 || High == Low) {

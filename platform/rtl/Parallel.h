@@ -18,9 +18,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "platform/rtl/Random.h"
 #include "platform/rtl/Types.h"
 
 namespace kv {
@@ -48,12 +50,48 @@ class TParallel {
             const_cast<void*>(static_cast<const void*>(std::addressof(Body))), Placement);
   }
 
+  // The same loop with the seed of its items given: it draws nothing from the caller's
+  // generator. A caller that runs the work of two loops in one draws both loop seeds first
+  // (NextSeed of its current source, in the order the loops would have drawn them), runs the
+  // first loop's work under this loop, and the second's under TParallelItemRandom(Seed2, i).
+  template <class F>
+  static void ForSeeded(Integer Low, Integer High, TParallelPlacement Placement, UInt64 Seed, F&& Body) {
+    using TBody = std::remove_reference_t<F>;
+    ForImpl(Low, High, [](void* body, Integer i) { (*static_cast<TBody*>(body))(i); },
+            const_cast<void*>(static_cast<const void*>(std::addressof(Body))), Placement, &Seed);
+  }
+
   // The number of threads a loop started on the calling thread may use.
   static int MaxThreads();
 
+  // Starts the threads a loop on the calling thread would use and has each take one item, so
+  // that the first loop that follows does not pay for starting them. Draws nothing; cheap once
+  // the threads run.
+  static void WarmUp();
+
  private:
   using TInvoke = void (*)(void* body, Integer i);
-  static void ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body, TParallelPlacement Placement);
+  static void ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body, TParallelPlacement Placement,
+                      const UInt64* Seed = nullptr);
+};
+
+// The generator of work item Index of a loop whose seed is LoopSeed: the one the loop installs
+// for the item, seeded on its first draw (an item that never draws pays for no seeding).
+// Thread safety: one thread at a time (the item's).
+class TParallelItemRandom : public TRandomSource {
+ public:
+  TParallelItemRandom(UInt64 LoopSeed, Integer Index) : FLoopSeed(LoopSeed), FIndex(Index) {}
+
+  double NextReal() override { return Generator().NextReal(); }
+  Integer NextInt(Integer Range) override { return Generator().NextInt(Range); }
+  UInt64 NextSeed() override { return Generator().NextSeed(); }
+  void DrawBelow(double P, UInt64* MaskWords, Integer Bits) override { Generator().DrawBelow(P, MaskWords, Bits); }
+
+ private:
+  TRandomGenerator& Generator();
+  UInt64 FLoopSeed;
+  Integer FIndex;
+  std::optional<TRandomGenerator> FGenerator;
 };
 
 // Limits the loops started on the calling thread, while it lives, to at most MaxThreads

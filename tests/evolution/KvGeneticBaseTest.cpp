@@ -1,113 +1,72 @@
+// The genetic component: construction, settings, assignment, the generation loop (serial and
+// parallel) and the reproduction road.
 #include <gtest/gtest.h>
 
-#include "GeneticTestKit.h"
+#include <algorithm>
+#include <mutex>
+#include <set>
+
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Parallel.h"
+#include "tests/evolution/GeneticTestKit.h"
 
 using namespace kv;
 using namespace kvtest;
 
 namespace {
 
-// A component whose fitness handler counts its calls; fitness = gene.
-struct CountingFixture : ::testing::Test {
-  std::unique_ptr<TGeneComponent> ga = NewGeneComponent();
-  int calls = 0;
-  void SetUp() override {
-    ga->SetOnEvaluateFitness([this](TObject*, TKvIndividual* item, TGAFitness& f) {
-      ++calls;
-      f = Gene(item)->Gene;
-    });
-  }
-};
+enum class TRoad { Serial, Parallel };
+const TRoad kRoads[] = {TRoad::Serial, TRoad::Parallel};
+
+void RunGeneration(TKvCustomGeneticComponent* ga, TRoad road) {
+  if (road == TRoad::Serial)
+    ga->Evolve();
+  else
+    ga->ParallelEvolve();
+}
+
+std::unique_ptr<TGeneComponent> SeededComponent(Integer size) {
+  auto ga = NewGeneComponent();
+  ga->UseGeneFitness();
+  ga->SetInitialPopulation(size);
+  return ga;
+}
 
 }  // namespace
 
-TEST_F(CountingFixture, FitnessIsEvaluatedOnceUntilModified) {
-  auto* ind = Gene(ga->GetPopulation()->Add());
-  ind->Gene = 4;
-  EXPECT_TRUE(ind->GetNeedFitness());
-  EXPECT_EQ(ind->GetFitness(), 4);
-  EXPECT_EQ(ind->GetFitness(), 4);
-  EXPECT_EQ(calls, 1);
-  EXPECT_FALSE(ind->GetNeedFitness());
+// The parallel generation: the same seed gives the same population whatever the number of
+// threads, and elitist selection gives the same parents serially and in parallel. These
+// tests also run under ThreadSanitizer.
 
-  ind->SetName(u"");  // same name: nothing changes
-  ind->GetFitness();
-  EXPECT_EQ(calls, 1);
-  ind->SetName(u"alpha");  // a rename marks it
-  ind->Gene = 5;
-  EXPECT_EQ(ind->GetFitness(), 5);
-  EXPECT_EQ(calls, 2);
-  ind->Modified();
-  ind->GetFitness();
-  EXPECT_EQ(calls, 3);
-  EXPECT_EQ(ind->GetDisplayName(), u"alpha");
-}
+namespace {
 
-TEST_F(CountingFixture, AssignCopiesFitnessMarkAndNameWithoutReevaluating) {
-  auto* source = Gene(ga->GetPopulation()->Add());
-  auto* target = Gene(ga->GetPopulation()->Add());
-  source->Gene = 7;
-  source->SetName(u"src");
-  target->Assign(source);  // evaluates the marked source once
-  EXPECT_EQ(calls, 1);
-  EXPECT_FALSE(target->GetNeedFitness());
-  EXPECT_EQ(target->GetFitness(), 7);
-  EXPECT_EQ(target->GetName(), u"src");
-  EXPECT_EQ(calls, 1);
+using SM = TGASelectionMethod;
 
-  // Writing an item keeps the object and copies the value.
-  TKvIndividual* before = ga->GetPopulation()->GetItem(1);
-  ga->GetPopulation()->SetItem(1, source);
-  EXPECT_EQ(ga->GetPopulation()->GetItem(1), before);
+struct TRun {
+  std::vector<double> Genes;
+  std::vector<double> Fitnesses;
+  Integer Generation;
+  double Max, Min;
+};
 
-  // Self-assignment changes nothing, not even the mark.
-  target->Modified();
-  target->Assign(target);
-  EXPECT_TRUE(target->GetNeedFitness());
-  EXPECT_EQ(target->GetName(), u"src");
-
-  TKvIndividual* copy = source->Clone();
-  EXPECT_EQ(ga->GetPopulation()->GetCount(), 3);
-  EXPECT_EQ(copy->GetFitness(), 7);
-  EXPECT_EQ(calls, 1);
-}
-
-TEST(KvIndividual, WithoutComponentOrHandlerReadsZeroAndStaysMarked) {
-  // Outside any population, in a population without a component, and in a component
-  // without a fitness handler.
-  TKvPopulation orphanPopulation(nullptr, TKvIndividual::StaticClass());
+TRun ParallelRun(int threads, SM method, TGAFitnessMethod fm, Integer size, UInt64 seed) {
+  TParallelLimit limit(threads);
+  TRandomGenerator g(seed);
+  TRandomScope scope(g);
   auto ga = NewGeneComponent();
-  TKvIndividual* inPopulation = orphanPopulation.Add();
-  auto* inComponent = Gene(ga->GetPopulation()->Add());
-  inComponent->Gene = 3;
-  std::unique_ptr<TKvIndividual> loose = New<TKvIndividual>(nullptr);
-  for (TKvIndividual* ind : {loose.get(), inPopulation, static_cast<TKvIndividual*>(inComponent)}) {
-    EXPECT_EQ(ind->GetFitness(), 0);
-    EXPECT_TRUE(ind->GetNeedFitness()) << "no handler: 0 is no fitness";
-  }
-  for (TKvIndividual* ind : {loose.get(), inPopulation}) {
-    EXPECT_EQ(ind->GetAdjustedFitness(), 0);
-    EXPECT_EQ(ind->GetWeightedFitness(), 0);
-    EXPECT_EQ(ind->GetNormalizedFitness(), 0);
-    EXPECT_EQ(ind->GetNormalizedWeigthedFitness(), 0);
-  }
-  EXPECT_EQ(loose->GetDisplayName(), u"TKvIndividual");
-  EXPECT_THROW(loose->Clone(), EInvalidOperation);
-
-  // Once a handler is there, the marked individual is evaluated.
   ga->UseGeneFitness();
-  EXPECT_EQ(inComponent->GetFitness(), 3);
-  EXPECT_FALSE(inComponent->GetNeedFitness());
+  ga->SetFitnessMethod(fm);
+  ga->SetSelectionMethod(method);
+  ga->SetTournamentField(3);
+  ga->SetMutationProbability(0.5);
+  ga->SetInversionProbability(0.2);
+  ga->SetElitistPct(0.25);
+  ga->SetInitialPopulation(size);
+  ga->ParallelEvolve(6);
+  return {ga->Genes(), ga->Fitnesses(), ga->GetGeneration(), ga->GetMaxFitness(), ga->GetMinFitness()};
 }
 
-TEST(KvPopulation, RefusesForeignItemClassesAndNamesItsComponent) {
-  EXPECT_THROW(TKvPopulation(nullptr, TCollectionItem::StaticClass()), EInvalidCast);
-  auto ga = NewGeneComponent();
-  EXPECT_EQ(ga->GetPopulation()->GetOwner(), ga.get());
-  TKvPopulation loose(nullptr, TKvIndividual::StaticClass());
-  EXPECT_EQ(loose.GetOwner(), nullptr);
-}
+}  // namespace
 
 TEST(KvGeneticComponent, ConstructionReachesTheDescendantsPopulation) {
   auto direct = NewGeneComponent();
@@ -246,4 +205,326 @@ TEST(KvGeneticComponent, AssignCopiesIntoOwnObjects) {
 
   auto other = New<TComponent>(nullptr);
   EXPECT_THROW(copy->Assign(other.get()), EConvertError);
+}
+
+TEST(KvGeneticEvolve, EmptyPopulationInitialisesOnceThenSkips) {
+  auto ga = NewGeneComponent();  // no fitness handler: a skipped generation checks nothing
+  ga->SetInitialPopulation(0);
+  int initializations = 0, evolves = 0;
+  ga->SetOnInitialization([&](TObject*, bool&) { ++initializations; });
+  ga->SetOnEvolve([&](TObject*) { ++evolves; });
+  EXPECT_EQ(ga->Evolve(3), 0);  // three skipped generations count towards 3, not the result
+  EXPECT_EQ(evolves, 3);
+  EXPECT_EQ(ga->ParallelEvolve(2), 0);
+  EXPECT_EQ(evolves, 5);
+  EXPECT_EQ(initializations, 1);
+  EXPECT_TRUE(ga->GetInitialized());
+  EXPECT_EQ(ga->GetGeneration(), 0);
+}
+
+TEST(KvGeneticEvolve, CountsGenerationsAndStopsOnLimitOrHalt) {
+  TRandomGenerator g(5);
+  TRandomScope scope(g);
+  auto ga = SeededComponent(6);
+  EXPECT_EQ(ga->Evolve(5), 5);
+  EXPECT_EQ(ga->GetGeneration(), 5);
+  EXPECT_EQ(ga->Evolve(0), 0);
+  EXPECT_EQ(ga->ParallelEvolve(-1), 0);
+  EXPECT_EQ(ga->GetGeneration(), 5);
+
+  ga->SetGenerationLimit(7);
+  ga->SetUseGenerationLimit(true);
+  EXPECT_EQ(ga->ParallelEvolve(10), 2);
+  int evolves = 0;
+  ga->SetOnEvolve([&](TObject*) { ++evolves; });
+  EXPECT_EQ(ga->Evolve(10), 0);  // finished: one skipped generation, then the test stops it
+  EXPECT_EQ(evolves, 1);
+  ga->SetUseGenerationLimit(false);
+
+  // A handler that sets Halt stops after the running generation; the next call clears it.
+  ga->SetOnEvolve([&](TObject*) {
+    if (++evolves % 2 == 0) ga->SetHalt(true);
+  });
+  evolves = 0;
+  EXPECT_EQ(ga->Evolve(100), 2);
+  EXPECT_TRUE(ga->GetHalt());
+  EXPECT_EQ(ga->ParallelEvolve(100), 2);
+  EXPECT_EQ(ga->GetGeneration(), 11);
+}
+
+TEST(KvGeneticEvolve, EverySlotIsBredAndAnOddLastSlotGetsOneChild) {
+  for (TRoad road : kRoads)
+    for (Integer size : {7, 1, 8}) {
+      TRandomGenerator g(11);
+      TRandomScope scope(g);
+      auto ga = SeededComponent(size);
+      ga->Initialize();
+      std::mutex lock;
+      std::multiset<TKvIndividual*> children;
+      int reproductions = 0;
+      ga->SetOnInitializeChild([&](TObject*, TKvIndividual*, TKvIndividual*, TKvIndividual* child) {
+        std::lock_guard guard(lock);
+        children.insert(child);
+      });
+      ga->SetOnReproduction([&](TObject*, TKvIndividual*, bool&) {
+        std::lock_guard guard(lock);
+        ++reproductions;
+      });
+      RunGeneration(ga.get(), road);
+      std::multiset<TKvIndividual*> slots;
+      for (Integer i = 0; i < size; ++i) slots.insert(ga->GetPopulation()->GetItem(i));
+      EXPECT_EQ(children, slots) << "size " << size;
+      EXPECT_EQ(reproductions, size);
+      EXPECT_EQ(ga->OneChildReproductions.load(), size % 2);
+      EXPECT_EQ(ga->TwoChildReproductions.load(), size / 2);
+      EXPECT_EQ(ga->GetGeneration(), 1);
+    }
+}
+
+TEST(KvGeneticEvolve, WithoutOperationsChildrenCopyTheirOwnParent) {
+  auto ga = SeededComponent(4);
+  ga->SetGenes({1, 2, 3, 4});
+  ga->SetOnInitialization([](TObject*, bool& done) { done = true; });  // keep the genes above
+  ga->SetOperations({});
+  int calls = 0;
+  ga->SetOnEvaluateFitness([&](TObject*, TKvIndividual* item, TGAFitness& f) {
+    ++calls;
+    f = Gene(item)->Gene * 10;
+  });
+  int next = 0;
+  const Integer order[] = {3, 0, 1, 2};
+  ga->SetOnSelection([&](TObject*, TKvPopulation* p, TKvIndividual*& parent) { parent = p->GetItem(order[next++]); });
+  ga->Initialize();
+  EXPECT_EQ(calls, 4);
+  ga->Evolve();
+  EXPECT_EQ(ga->Genes(), (std::vector<double>{4, 1, 2, 3}));
+  EXPECT_EQ(ga->Fitnesses(), (std::vector<double>{40, 10, 20, 30}));
+  EXPECT_EQ(calls, 4) << "copies carry their parent's fitness";
+}
+
+TEST(KvGeneticEvolve, ProbabilityGatesAndVetoes) {
+  enum class TOp { Crossover, Mutate, Invert };
+  struct Case {
+    TOp Op;
+    double Probability;
+    double Draw;
+    bool Veto;
+    bool HandlerCalled;
+    bool Applied;
+  } cases[] = {
+      {TOp::Crossover, 0.0, 0.0, false, false, false},    {TOp::Crossover, 1.0, 0.999, false, true, true},
+      {TOp::Crossover, 0.5, 0.5, false, false, false},    {TOp::Crossover, 1.0, 0.2, true, true, false},
+      {TOp::Mutate, 0.0, 0.0, false, false, false},       {TOp::Mutate, 1.0, 0.999, false, true, true},
+      {TOp::Mutate, 1.0, 0.3, true, true, false},         {TOp::Invert, 0.0, 0.0, false, false, false},
+      {TOp::Invert, 1.0, 0.999, false, true, true},       {TOp::Invert, 1.0, 0.3, true, true, false},
+  };
+  for (const Case& c : cases) {
+    auto ga = NewGeneComponent();
+    ga->SetGenes({1, 2, 3, 4});
+    TKvPopulation* p = ga->GetPopulation();
+    ga->SetCrossoverProbability(c.Probability);
+    ga->SetMutationProbability(c.Probability);
+    ga->SetInversionProbability(c.Probability);
+    int handler = 0;
+    ga->SetOnCrossover([&](TObject*, TKvIndividual*, TKvIndividual*, TKvIndividual*, bool& go) {
+      ++handler;
+      if (c.Veto) go = false;
+    });
+    auto veto = [&](TObject*, TKvIndividual*, bool& go) {
+      ++handler;
+      if (c.Veto) go = false;
+    };
+    ga->SetOnMutation(veto);
+    ga->SetOnInversion(veto);
+    TScriptedRandom script{c.Draw, 0.5};  // the operators draw 0.5 for their own steps
+    TRandomScope scope(script);
+    bool result = false;
+    switch (c.Op) {
+      case TOp::Crossover:
+        result = ga->Crossover(p->GetItem(0), p->GetItem(1), p->GetItem(2), p->GetItem(3));
+        break;
+      case TOp::Mutate:
+        result = ga->Mutate(p->GetItem(2));
+        break;
+      case TOp::Invert:
+        result = ga->Invert(p->GetItem(2));
+        break;
+    }
+    const int applied = ga->Crossovers + ga->Mutations + ga->Inversions;
+    EXPECT_EQ(handler, c.HandlerCalled ? 1 : 0) << static_cast<int>(c.Op) << " p=" << c.Probability;
+    EXPECT_EQ(applied, c.Applied ? 1 : 0) << static_cast<int>(c.Op) << " p=" << c.Probability;
+    EXPECT_EQ(result, c.Applied);
+  }
+}
+
+TEST(KvGeneticEvolve, ReproductionRoadOrderAndResult) {
+  auto ga = NewGeneComponent();
+  ga->SetGenes({1, 2, 3, 4});
+  TKvPopulation* p = ga->GetPopulation();
+  TKvIndividual *p1 = p->GetItem(0), *p2 = p->GetItem(1), *c1 = p->GetItem(2), *c2 = p->GetItem(3);
+  ga->SetCrossoverProbability(1);
+  ga->SetMutationProbability(0);
+  ga->SetInversionProbability(0);
+  std::vector<std::pair<TKvIndividual*, TKvIndividual*>> initialized;
+  ga->SetOnInitializeChild([&](TObject*, TKvIndividual* a, TKvIndividual*, TKvIndividual* child) {
+    initialized.emplace_back(a, child);
+  });
+  std::vector<std::pair<TKvIndividual*, bool>> reproduced;
+  ga->SetOnReproduction([&](TObject*, TKvIndividual* child, bool& result) {
+    reproduced.emplace_back(child, result);
+    if (child == c2) result = false;
+  });
+  // One draw for the crossover, then mutation and inversion of each child are still tried.
+  TScriptedRandom script{0.5, 0.5, 0.5, 0.5, 0.5};
+  TRandomScope scope(script);
+  const bool result = ga->Reproduce(p1, p2, c1, c2);
+  EXPECT_EQ(script.Remaining(), 0u);
+  EXPECT_FALSE(result);  // the handler's last word
+  ASSERT_EQ(initialized.size(), 2u);
+  EXPECT_EQ(initialized[0], std::make_pair(p1, c1));
+  EXPECT_EQ(initialized[1], std::make_pair(p2, c2));
+  ASSERT_EQ(reproduced.size(), 2u);
+  EXPECT_EQ(reproduced[0], std::make_pair(c1, true));
+  EXPECT_EQ(reproduced[1], std::make_pair(c2, true));
+  EXPECT_EQ(Gene(c1)->Gene, 1.5);
+  EXPECT_EQ(Gene(c2)->Gene, 2.5);
+}
+
+TEST(KvGeneticEvolve, MissingHandlersRaiseBeforeAnythingChanges) {
+  for (TRoad road : kRoads) {
+    TRandomGenerator g(3);
+    TRandomScope scope(g);
+    auto ga = SeededComponent(5);
+    ga->Evolve(2);
+    ga->SetOnEvaluateFitness(nullptr);
+    TKvPopulation* population = ga->GetPopulation();
+    TKvPopulation* previous = ga->GetPreviousGeneration();
+    const auto genes = ga->Genes();
+    const auto previousGenes = ga->Genes(previous);
+    try {
+      RunGeneration(ga.get(), road);
+      FAIL();
+    } catch (const EGAException& e) {
+      EXPECT_EQ(e.Message(), u"No fitness function defined");
+    }
+    EXPECT_EQ(ga->GetPopulation(), population);
+    EXPECT_EQ(ga->GetPreviousGeneration(), previous);
+    EXPECT_EQ(ga->Genes(), genes);
+    EXPECT_EQ(ga->Genes(previous), previousGenes);
+    EXPECT_EQ(ga->GetGeneration(), 2);
+
+    // A component not yet initialised is initialised first; without a handler no fitness is
+    // cached.
+    auto fresh = NewGeneComponent();
+    fresh->SetInitialPopulation(3);
+    EXPECT_THROW(RunGeneration(fresh.get(), road), EGAException);
+    EXPECT_TRUE(fresh->GetInitialized());
+    for (Integer i = 0; i < 3; ++i) EXPECT_TRUE(fresh->GetPopulation()->GetItem(i)->GetNeedFitness());
+  }
+}
+
+TEST(KvGeneticEvolve, BreedingFailureClosesTheBracketAndKeepsTheGeneration) {
+  for (int threads : {1, 8}) {
+    for (TRoad road : kRoads) {
+      TParallelLimit limit(threads);
+      TRandomGenerator g(9);
+      TRandomScope scope(g);
+      auto ga = SeededComponent(16);
+      ga->Initialize();
+      ga->SetOnInitializeChild([](TObject*, TKvIndividual*, TKvIndividual*, TKvIndividual* child) {
+        const Integer slot = child->GetIndex();
+        if (slot == 6) throw EGAException(u"pair 3");
+        if (slot == 12) throw EGAException(u"pair 6");
+      });
+      try {
+        RunGeneration(ga.get(), road);
+        FAIL();
+      } catch (const EGAException& e) {
+        EXPECT_EQ(e.Message(), u"pair 3");
+      }
+      EXPECT_EQ(ga->GetPopulation()->GetUpdateCount(), 0);
+      EXPECT_EQ(ga->GetGeneration(), 0);
+    }
+  }
+}
+
+TEST(KvGeneticParallel, SameSeedSamePopulationOnAnyNumberOfThreads) {
+  struct Case {
+    SM Method;
+    TGAFitnessMethod Fitness;
+  } cases[] = {
+      {SM::smRoulette, TGAFitnessMethod::fmMinimize},
+      {SM::smStochasticTournament, TGAFitnessMethod::fmMaximize},
+      {SM::smTournament, TGAFitnessMethod::fmMinimize},
+      {SM::smRandom, TGAFitnessMethod::fmMaximize},
+      {SM::smElitist, TGAFitnessMethod::fmMinimize},
+  };
+  for (const Case& c : cases) {
+    // One thread runs the loop serially on the caller's thread.
+    const TRun reference = ParallelRun(1, c.Method, c.Fitness, 41, 77);
+    EXPECT_EQ(reference.Generation, 6);
+    for (int threads : {2, 8}) {
+      const TRun run = ParallelRun(threads, c.Method, c.Fitness, 41, 77);
+      EXPECT_EQ(run.Genes, reference.Genes) << StringToUtf8(GetEnumName(c.Method)) << ", " << threads << " threads";
+      EXPECT_EQ(run.Fitnesses, reference.Fitnesses);
+      EXPECT_EQ(run.Max, reference.Max);
+      EXPECT_EQ(run.Min, reference.Min);
+    }
+    EXPECT_NE(ParallelRun(2, c.Method, c.Fitness, 41, 78).Genes, reference.Genes);
+  }
+}
+
+TEST(KvGeneticParallel, ElitistParentsAreTheSameSeriallyAndInParallel) {
+  // Elitist selection draws nothing: with no random operator the serial and the parallel
+  // generation must breed exactly the same children, pair by pair.
+  for (Integer size : {20, 25, 7}) {
+    for (double pct : {0.1, 0.5, 1.0}) {
+      auto make = [&] {
+        TRandomGenerator g(4);
+        TRandomScope scope(g);
+        auto ga = NewGeneComponent();
+        ga->UseGeneFitness();
+        ga->SetFitnessMethod(TGAFitnessMethod::fmMaximize);
+        ga->SetSelectionMethod(SM::smElitist);
+        ga->SetElitistPct(pct);
+        ga->SetOperations({TGAGeneticOperation::goCrossover});
+        ga->SetCrossoverProbability(1);
+        ga->SetInitialPopulation(size);
+        ga->Initialize();
+        return ga;
+      };
+      auto serial = make();
+      auto parallel = make();
+      ASSERT_EQ(serial->Genes(), parallel->Genes());
+      TParallelLimit limit(8);
+      for (int generation = 0; generation < 3; ++generation) {
+        serial->Evolve();
+        parallel->ParallelEvolve();
+        ASSERT_EQ(parallel->Genes(), serial->Genes()) << size << " individuals, pct " << pct;
+      }
+      EXPECT_EQ(parallel->SelectionCursor(), serial->SelectionCursor());
+    }
+  }
+}
+
+TEST(KvGeneticParallel, ParentsMarkedForEvaluationAreEvaluatedBeforeTheLoop) {
+  // A parent marked between generations is evaluated once, on the caller's thread, not by
+  // every pair that draws it.
+  TParallelLimit limit(8);
+  TRandomGenerator g(8);
+  TRandomScope scope(g);
+  auto ga = NewGeneComponent();
+  std::atomic<int> calls{0};
+  ga->SetOnEvaluateFitness([&](TObject*, TKvIndividual* i, TGAFitness& f) {
+    ++calls;
+    f = Gene(i)->Gene;
+  });
+  ga->SetSelectionMethod(SM::smRandom);
+  ga->SetOperations({});
+  ga->SetInitialPopulation(64);
+  ga->Initialize();
+  for (Integer i = 0; i < 64; ++i) ga->GetPopulation()->GetItem(i)->MarkNeedFitness();
+  calls = 0;
+  ga->ParallelEvolve();
+  EXPECT_EQ(calls.load(), 64) << "each parent once; the copies carry the fitness";
 }

@@ -208,3 +208,48 @@ TEST(KvGeneticSelection, SelectionDataFollowPopulationChanges) {
   EXPECT_EQ(strangers.load(), 0);
   EXPECT_EQ(ga->GetGeneration(), 10);
 }
+
+namespace {
+
+// A component whose Fittest prefers the less fit (counting the tournament's comparisons, the
+// ones that may weigh) and whose weighted fitness is twice the raw one, without a handler.
+class TContraryComponent : public TGeneComponent {
+  KV_CLASS(TContraryComponent, TGeneComponent)
+ public:
+  explicit TContraryComponent(TComponent* AOwner = nullptr) : TGeneComponent(AOwner) {}
+  int WeighingComparisons = 0;
+  TKvIndividual* Fittest(TKvIndividual* Parent1, TKvIndividual* Parent2, bool UsePureFitness) override {
+    if (!UsePureFitness) ++WeighingComparisons;
+    return TGeneComponent::Fittest(Parent1, Parent2, UsePureFitness) == Parent1 ? Parent2 : Parent1;
+  }
+
+ protected:
+  TGAFitness DoEvaluateWeightedFitness(TKvIndividual* Item) override { return 2 * Item->GetFitness(); }
+};
+
+}  // namespace
+
+// The flat roads of a generation (the tournament over a fitness snapshot, the weighted
+// statistics copied from the raw ones) stand in for these methods only in classes that keep
+// them: overrides are still called, serially and in parallel.
+TEST(KvGeneticSelection, OverriddenFittestAndWeightedFitnessAreHonoured) {
+  for (bool parallel : {false, true}) {
+    auto ga = New<TContraryComponent>();
+    ga->UseGeneFitness();
+    ga->SetFitnessMethod(TGAFitnessMethod::fmMaximize);
+    ga->SetSelectionMethod(TGASelectionMethod::smTournament);
+    ga->SetOperations({});
+    ga->SetInitialPopulation(8);
+    SetRandSeed(7);
+    ga->Initialize();
+    EXPECT_EQ(ga->GetMaxWeightedFitness(), 2 * ga->GetMaxFitness());
+    if (parallel)
+      ga->ParallelEvolve();
+    else
+      ga->Evolve();
+    // Eight parents drawn, each by a tournament of two: one comparison each.
+    EXPECT_EQ(ga->WeighingComparisons, 8) << parallel;
+    EXPECT_EQ(ga->GetMaxWeightedFitness(), 2 * ga->GetMaxFitness()) << parallel;
+    EXPECT_EQ(ga->GetMinWeightedFitness(), 2 * ga->GetMinFitness()) << parallel;
+  }
+}

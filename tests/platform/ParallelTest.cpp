@@ -79,3 +79,35 @@ TEST(Parallel, LowestFailingIndexIsRethrownAfterTheJoin) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(ran[i].load(), 1) << "index " << i << ", " << threads << " threads";
   }
 }
+
+// Two loops fused into one: ForSeeded with the first loop's seed, and each item's second part
+// under TParallelItemRandom with the second loop's seed, draw exactly what the two loops drew;
+// ForSeeded takes nothing from the caller's generator, and WarmUp neither.
+TEST(Parallel, SeededLoopAndItemGeneratorsReproduceTwoLoops) {
+  for (int threads : kThreadCounts) {
+    TParallelLimit limit(threads);
+    std::vector<double> first(100), second(100), fusedFirst(100), fusedSecond(100);
+    TRandomGenerator caller(99);
+    {
+      TRandomScope scope(caller);
+      TParallel::For(0, 99, [&](Integer i) { first[i] = Random() + Random(50); });
+      TParallel::For(0, 99, [&](Integer i) { second[i] = Random(); });
+    }
+    const double callerNext = caller.NextReal();
+
+    TRandomGenerator again(99);
+    TRandomScope scope(again);
+    TParallel::WarmUp();
+    const UInt64 seed1 = again.NextSeed();
+    const UInt64 seed2 = again.NextSeed();
+    TParallel::ForSeeded(0, 99, TParallelPlacement::Fixed, seed1, [&](Integer i) {
+      fusedFirst[i] = Random() + Random(50);
+      TParallelItemRandom item(seed2, i);
+      TRandomScope inner(item);
+      fusedSecond[i] = Random();
+    });
+    EXPECT_EQ(fusedFirst, first) << threads << " threads";
+    EXPECT_EQ(fusedSecond, second) << threads << " threads";
+    EXPECT_EQ(again.NextReal(), callerNext) << threads << " threads";
+  }
+}

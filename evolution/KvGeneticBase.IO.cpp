@@ -1,7 +1,8 @@
 // The genetic component's ways out and in that are not evolution itself: the description
-// text, the form streaming of the float settings, and the settings documents; and the XML
-// forms of individuals and populations. The base individual has no XML content of its own.
+// text, the form streaming of the float settings and the form loads that keep or restore the
+// settings, and the settings documents.
 #include <cmath>
+#include <utility>
 
 #include "evolution/KvGeneticBase.h"
 #include "evolution/documents/KvGeneticDocumentXML.h"
@@ -24,37 +25,6 @@ String Percent(TGAProbability Value) {
 }
 
 }  // namespace
-
-// ---- Individuals and populations ----------------------------------------------------------
-
-void TKvIndividual::LoadFromXML(const TIntf<IXMLNode>&) {}
-
-void TKvIndividual::SaveToXML(const TIntf<IXMLNode>&) {}
-
-void TKvPopulation::LoadFromXML(const TIntf<IXMLNode>& Node) {
-  // The size is checked before the population changes: a document cannot ask for more
-  // individuals than the component allows.
-  const TIntf<IXMLNodeList> children = Node->GetChildNodes();
-  const Integer count = children->GetCount();
-  CheckGeneticLimit(u"Population size", count,
-                    FComponent ? FComponent->GetLimits().MaxPopulation : TKvGeneticLimits().MaxPopulation);
-  BeginUpdate();
-  try {
-    Clear();
-    for (Integer i = 0; i < count; ++i) Add()->LoadFromXML(children->GetNode(i));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
-}
-
-void TKvPopulation::SaveToXML(const TIntf<IXMLNode>& Node) {
-  for (Integer i = 0; i < GetCount(); ++i) {
-    TKvIndividual* individual = GetItem(i);
-    individual->SaveToXML(Node->AddChild(individual->GetDisplayName()));
-  }
-}
 
 // ---- Description --------------------------------------------------------------------------
 
@@ -108,29 +78,94 @@ void TKvCustomGeneticComponent::DefineProperties(TFiler* Filer) {
                         IsMutationProbabilityStored());
 }
 
-void TKvCustomGeneticComponent::WriteFitnessCutoff(TWriter* Writer) { Writer->WriteFloat(FFitnessCutoff); }
-void TKvCustomGeneticComponent::WriteDiversityLimit(TWriter* Writer) { Writer->WriteFloat(FDiversityLimit); }
-void TKvCustomGeneticComponent::WriteElitistPct(TWriter* Writer) { Writer->WriteFloat(FElitistPct); }
-void TKvCustomGeneticComponent::WriteCrossoverProbability(TWriter* Writer) { Writer->WriteFloat(FCrossoverProbability); }
-void TKvCustomGeneticComponent::WriteInversionProbability(TWriter* Writer) { Writer->WriteFloat(FInversionProbability); }
-void TKvCustomGeneticComponent::WriteMutationProbability(TWriter* Writer) { Writer->WriteFloat(FMutationProbability); }
+void TKvCustomGeneticComponent::WriteFitnessCutoff(TWriter* Writer) { Writer->WriteFloat(FSettings.Termination.FitnessCutoff); }
+void TKvCustomGeneticComponent::WriteDiversityLimit(TWriter* Writer) { Writer->WriteFloat(FSettings.Termination.DiversityLimit); }
+void TKvCustomGeneticComponent::WriteElitistPct(TWriter* Writer) { Writer->WriteFloat(FSettings.ElitistPct); }
+void TKvCustomGeneticComponent::WriteCrossoverProbability(TWriter* Writer) { Writer->WriteFloat(FSettings.CrossoverProbability); }
+void TKvCustomGeneticComponent::WriteInversionProbability(TWriter* Writer) { Writer->WriteFloat(FSettings.InversionProbability); }
+void TKvCustomGeneticComponent::WriteMutationProbability(TWriter* Writer) { Writer->WriteFloat(FSettings.MutationProbability); }
 
-bool TKvCustomGeneticComponent::IsFitnessCutoffStored() const { return FFitnessCutoff != DEFAULT_FITNESS_CUTOFF; }
+bool TKvCustomGeneticComponent::IsFitnessCutoffStored() const { return FSettings.Termination.FitnessCutoff != DEFAULT_FITNESS_CUTOFF; }
 
-bool TKvCustomGeneticComponent::IsDiversityLimitStored() const { return FDiversityLimit != DEFAULT_DIVERSITY_LIMIT; }
+bool TKvCustomGeneticComponent::IsDiversityLimitStored() const { return FSettings.Termination.DiversityLimit != DEFAULT_DIVERSITY_LIMIT; }
 
-bool TKvCustomGeneticComponent::IsElitistPctStored() const { return FElitistPct != DEFAULT_ELITIST_PCT; }
+bool TKvCustomGeneticComponent::IsElitistPctStored() const { return FSettings.ElitistPct != DEFAULT_ELITIST_PCT; }
 
 bool TKvCustomGeneticComponent::IsCrossoverProbabilityStored() const {
-  return FCrossoverProbability != CROSSOVER_PROBABILITY;
+  return FSettings.CrossoverProbability != CROSSOVER_PROBABILITY;
 }
 
 bool TKvCustomGeneticComponent::IsInversionProbabilityStored() const {
-  return FInversionProbability != INVERSION_PROBABILITY;
+  return FSettings.InversionProbability != INVERSION_PROBABILITY;
 }
 
 bool TKvCustomGeneticComponent::IsMutationProbabilityStored() const {
-  return FMutationProbability != MUTATION_PROBABILITY;
+  return FSettings.MutationProbability != MUTATION_PROBABILITY;
+}
+
+// ---- Form loads ---------------------------------------------------------------------------
+
+void TKvCustomGeneticComponent::Loading() {
+  if (!FFormLoad) BeginFormLoad();
+  TComponent::Loading();
+}
+
+void TKvCustomGeneticComponent::Loaded() {
+  TComponent::Loaded();
+  if (!FFormLoad) return;
+  try {
+    CheckFormLoad();
+  } catch (...) {
+    EndFormLoad(false);
+    throw;
+  }
+  EndFormLoad(true);
+}
+
+void TKvCustomGeneticComponent::LoadFailed() {
+  TComponent::Loaded();
+  if (FFormLoad) EndFormLoad(false);
+}
+
+void TKvCustomGeneticComponent::BeginFormLoad() {
+  // Everything that can fail comes first: a failure leaves the component as it was.
+  auto backup = std::make_unique<TFormLoadBackup>();
+  std::unique_ptr<TKvPopulation> staged = CreatePopulation(FPopulation->GetItemClass());
+  backup->Name = GetName();
+  backup->Settings = FSettings;
+  backup->Generation = FGeneration;
+  backup->OnSelection = FOnSelection;
+  backup->StagedChanges = staged->FChanges;
+  backup->Population = std::exchange(FPopulation, std::move(staged));
+  FFormLoad = std::move(backup);
+}
+
+void TKvCustomGeneticComponent::CheckFormLoad() {}
+
+TKvPopulation* TKvCustomGeneticComponent::GetFormLoadPopulation() const {
+  if (!FFormLoad || FPopulation->FChanges != FFormLoad->StagedChanges) return FPopulation.get();
+  return FFormLoad->Population.get();
+}
+
+void TKvCustomGeneticComponent::EndFormLoad(bool Commit) {
+  std::unique_ptr<TFormLoadBackup> backup = std::move(FFormLoad);
+  const bool populationRead = FPopulation->FChanges != backup->StagedChanges;
+  if (!Commit || !populationRead) {
+    // The old population stays: the new one is dropped.
+    std::swap(FPopulation, backup->Population);
+  } else {
+    // The population read replaces the old one, which takes the fittest individual and the
+    // selection data with it.
+    if (FFittestIndividual && FFittestIndividual->TCollectionItem::GetCollection() == backup->Population.get())
+      FFittestIndividual = nullptr;
+    InvalidateSelectionData();
+  }
+  backup->Population.reset();
+  if (Commit) return;
+  if (GetName() != backup->Name) SetName(backup->Name);
+  FSettings = backup->Settings;
+  FGeneration = backup->Generation;
+  FOnSelection = std::move(backup->OnSelection);
 }
 
 // ---- Settings documents -------------------------------------------------------------------

@@ -476,3 +476,60 @@ TEST(GeneticAlgorithm, EvolvingWithoutGenesRaisesAClearError) {
     EXPECT_EQ(ga->GetGeneration(), 0);
   }
 }
+
+// A seeded OneMax-like run of 20 generations: the final population's chromosomes and cached
+// fitnesses hashed in index order. The hashes are pinned: a change of the generation loop, the
+// operators or the parallel loop that moves one draw or one bit shows here. The parallel road
+// draws from per-pair generators, so it has a value of its own, the same on every number of
+// threads.
+namespace {
+
+UInt64 SeededRunHash(TGASelectionMethod Method, int Threads) {
+  auto ga = NewAlgorithm();
+  AddGenes(ga->GetGenes(), {64, 64, 64, 8});
+  ga->SetInitialPopulation(61);
+  ga->SetFitnessMethod(TGAFitnessMethod::fmMaximize);
+  ga->SetSelectionMethod(Method);
+  ga->SetCrossoverMethod(TGACrossoverMethod::cmBitBoundary);
+  ga->SetMutationProbability(0.01);
+  ga->SetOnEvaluateFitness([](TObject*, TKvIndividual* item, TGAFitness& f) {
+    f = static_cast<TKvGAIndividual*>(item)->GetBits()->NumberOfOnes();
+  });
+  SetRandSeed(20261217);
+  if (Threads == 0) {
+    ga->Evolve(20);
+  } else {
+    TParallelLimit limit(Threads);
+    ga->ParallelEvolve(20);
+  }
+  UInt64 h = 0xCBF29CE484222325ull;
+  auto mix = [&h](UInt64 v) { h = (h ^ v) * 0x100000001B3ull; };
+  const TKvGAPopulation* population = ga->GetPopulation();
+  for (Integer i = 0; i < population->GetCount(); ++i) {
+    TKvGAIndividual* item = population->GetItem(i);
+    mix(item->GetBits()->Hash());
+    mix(static_cast<UInt64>(item->GetFitness()));
+  }
+  mix(static_cast<UInt64>(ga->GetGeneration()));
+  return h;
+}
+
+}  // namespace
+
+TEST(GeneticAlgorithm, SeededRunFinalPopulationIsPinnedOnAnyNumberOfThreads) {
+  struct TCase {
+    TGASelectionMethod Method;
+    UInt64 Serial, Parallel;
+  };
+  const TCase cases[] = {
+      {TGASelectionMethod::smTournament, 0x3bf2961cc13e06a1ull, 0xd232c0f9fd282f7cull},
+      {TGASelectionMethod::smStochasticTournament, 0xf333b41b4c7cf8b1ull, 0x434c22f3e78567b7ull},
+      {TGASelectionMethod::smRoulette, 0xea63aa8efb210a32ull, 0xa503699c95a5ee73ull},
+      {TGASelectionMethod::smElitist, 0xa457e6e15f012d55ull, 0x38db7c540e558dbbull},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(StringToUtf8(GetEnumName(c.Method)));
+    EXPECT_EQ(SeededRunHash(c.Method, 0), c.Serial);
+    for (int threads : {1, 2, 8}) EXPECT_EQ(SeededRunHash(c.Method, threads), c.Parallel) << threads << " threads";
+  }
+}

@@ -1,43 +1,8 @@
-// The published properties of the genetic algorithm's classes, as the component filer streams
-// them with a form.
-#include <limits>
-
+// The published properties of the genetic algorithm, as the component filer streams them with
+// a form.
 #include "evolution/KvGeneticAlgorithm.h"
 
 namespace kv {
-
-namespace {
-
-// A float default no value equals: the property is always written.
-constexpr double kNoDefault = std::numeric_limits<double>::quiet_NaN();
-
-}  // namespace
-
-const TPropList& TKvGAGene::GetPropList() const {
-  // PreserveSignBit streams before MaxValue and MinValue: its setter recomputes the natural
-  // range, which would otherwise overwrite the range just read. Both bounds are always
-  // written, 0 included, so that the pair read back is the pair written.
-  static const TPropList props({
-      Property<TKvGAGene>(u"Enumerations", static_cast<TStrings* (TKvGAGene::*)()>(&TKvGAGene::GetEnumerations),
-                          nullptr)
-          .Stored(&TKvGAGene::IsEnumerationsStored),
-      Property<TKvGAGene>(u"GeneType", &TKvGAGene::GetGeneType, &TKvGAGene::SetGeneType),
-      Property<TKvGAGene>(u"Name", &TKvGAGene::GetName, &TKvGAGene::SetName).Default(u""),
-      Property<TKvGAGene>(u"Size", &TKvGAGene::GetSize, &TKvGAGene::SetSize),
-      Property<TKvGAGene>(u"PreserveSignBit", &TKvGAGene::GetPreserveSignBit, &TKvGAGene::SetPreserveSignBit)
-          .Default(false),
-      Property<TKvGAGene>(u"MaxValue", &TKvGAGene::GetMaxValue, &TKvGAGene::SetMaxValue).Default(kNoDefault),
-      Property<TKvGAGene>(u"MinValue", &TKvGAGene::GetMinValue, &TKvGAGene::SetMinValue).Default(kNoDefault),
-  });
-  return props;
-}
-
-const TPropList& TKvGAIndividual::GetPropList() const {
-  static const TPropList props({
-      Property<TKvGAIndividual>(u"Name", &TKvGAIndividual::GetName, &TKvGAIndividual::SetName).Default(u""),
-  });
-  return props;
-}
 
 const TPropList& TKvGeneticAlgorithm::GetPropList() const {
   using C = TKvGeneticAlgorithm;

@@ -253,31 +253,3 @@ TEST(GeneticSettingsDocument, AFailedSaveLeavesTheOldFileIntact) {
   EXPECT_EQ(d->GetGeneration(), 3);
   std::filesystem::remove_all(dir);
 }
-
-TEST(GeneticPopulationXML, OneElementPerIndividualAndALoadOfThreeLeavesThree) {
-  auto c = NewGeneComponent();
-  TKvPopulation* population = c->GetPopulation();
-  population->Add()->SetName(u"first");
-  population->Add();
-  population->Add()->SetName(u"third");
-  TIntf<IXMLDocument> doc = NewXMLDocument();
-  doc->LoadFromXML(u"<Population/>");
-  population->SaveToXML(doc->GetDocumentElement());
-  EXPECT_EQ(doc->GetDocumentElement()->GetXML(),
-            u"<Population><first/><" + population->GetItem(1)->GetDisplayName() + u"/><third/></Population>");
-
-  for (int i = 0; i < 2; ++i) population->Add();
-  ASSERT_EQ(population->GetCount(), 5);
-  population->LoadFromXML(doc->GetDocumentElement());
-  EXPECT_EQ(population->GetCount(), 3);
-  EXPECT_EQ(population->GetUpdateCount(), 0);
-
-  // More children than the component allows are refused before the population changes.
-  TKvGeneticLimits limits;
-  limits.MaxPopulation = 2;
-  c->SetLimits(limits);
-  TKvIndividual* kept = population->GetItem(0);
-  EXPECT_THROW(population->LoadFromXML(doc->GetDocumentElement()), EGAException);
-  ASSERT_EQ(population->GetCount(), 3);
-  EXPECT_EQ(population->GetItem(0), kept);
-}

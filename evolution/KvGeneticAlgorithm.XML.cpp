@@ -1,0 +1,122 @@
+// The genetic algorithm's documents: the domain "GADomain" and the component document
+// "GeneticAlgorithm", and the stream and file roads to them.
+#include <algorithm>
+
+#include "evolution/KvGADocumentChecks.h"
+#include "evolution/KvGeneticAlgorithm.h"
+#include "evolution/documents/KvGADomainXML.h"
+#include "evolution/documents/KvGeneticAlgorithmXML.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/UpdateScope.h"
+
+namespace kv {
+
+void TKvCustomGeneticAlgorithm::SaveToXML(const TIntf<IXMLGeneticAlgorithm>& Doc) {
+  TKvCustomGeneticComponent::SaveToXML(TIntf<IXMLGeneticDocumentType>(Doc));
+
+  const TIntf<KvGeneticAlgorithmXML::IXMLReproductionType> reproduction = Doc->Get_Reproduction();
+  reproduction->Set_CrossoverMethod(GetEnumName(FCrossoverMethod));
+  reproduction->Set_CrossoverProbability(NarrowToSingle(GetCrossoverProbability()));
+  reproduction->Set_InversionProbability(NarrowToSingle(GetInversionProbability()));
+  reproduction->Set_MutationProbability(NarrowToSingle(GetMutationProbability()));
+
+  const TIntf<IXMLSelectionMethod> selection = reproduction->Get_SelectionMethod();
+  selection->Set_Method(GetEnumName(GetSelectionMethod()));
+  selection->Set_ElitistPercent(NarrowToSingle(GetElitistPct()));
+  selection->Set_TournamentField(GetTournamentField());
+
+  SaveToXML(Doc->Get_Domain());
+}
+
+void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGeneticAlgorithm>& Doc) {
+  // The whole document is read, converted and checked before the first setting changes: a
+  // document that fails leaves the component as it was.
+  CheckSettingsDocument(TIntf<IXMLGeneticDocumentType>(Doc));
+  const TIntf<KvGeneticAlgorithmXML::IXMLReproductionType> reproduction = Doc->Get_Reproduction();
+  const String crossoverMethod = reproduction->Get_CrossoverMethod();
+  const double crossoverProbability = reproduction->Get_CrossoverProbability();
+  const double inversionProbability = reproduction->Get_InversionProbability();
+  const double mutationProbability = reproduction->Get_MutationProbability();
+  const TIntf<IXMLSelectionMethod> selection = reproduction->Get_SelectionMethod();
+  const String selectionMethod = selection->Get_Method();
+  const double elitistPercent = selection->Get_ElitistPercent();
+  const Integer tournamentField = selection->Get_TournamentField();
+  CheckGeneticLimit(u"TournamentField", tournamentField, GetLimits().MaxTournamentField);
+  const TIntf<IXMLGADomainType> domain = Doc->Get_Domain();
+  CheckDomain(domain);
+
+  TKvCustomGeneticComponent::LoadFromXML(TIntf<IXMLGeneticDocumentType>(Doc));
+  // The domain load below may initialise the component, which starts the generation count
+  // again; the count is the document's, so it is put back afterwards.
+  const Integer generation = GetGeneration();
+  // A name that is none of the methods leaves the setting as it was.
+  if (TGACrossoverMethod method; TryGetEnumValue(crossoverMethod, method)) SetCrossoverMethod(method);
+  SetCrossoverProbability(crossoverProbability);
+  SetInversionProbability(inversionProbability);
+  SetMutationProbability(mutationProbability);
+  if (TGASelectionMethod method; TryGetEnumValue(selectionMethod, method)) SetSelectionMethod(method);
+  SetElitistPct(elitistPercent);
+  SetTournamentField(tournamentField);
+
+  LoadFromXML(domain);
+  SetGeneration(generation);
+}
+
+void TKvCustomGeneticAlgorithm::CheckDomain(const TIntf<IXMLGADomainType>& Domain) const {
+  const TGenotypeSpec genotype = ReadGenotype(Domain->Get_GenoType(), GetLimits(), FGenes->GetItemClass()->ClassName());
+  CheckChromosomes(Domain->Get_Chromosomes(), genotype.GeneSize(), GetLimits());
+}
+
+void TKvCustomGeneticAlgorithm::SaveToXML(const TIntf<IXMLGADomainType>& Domain) {
+  FGenes->SaveToXML(Domain->Get_GenoType());
+  if (TKvGAIndividual* fittest = GetFittestIndividual()) fittest->SaveToXML(Domain->Get_FittestIndividual());
+  GetPopulation()->SaveToXML(Domain->Get_Chromosomes());
+}
+
+void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGADomainType>& Domain) {
+  CheckDomain(Domain);
+  if (!GetInitialized()) {
+    // Initialising adds no individuals with InitialPopulation 0; it marks the component
+    // initialised, so that evolution starts from the loaded chromosomes, not from random ones.
+    const Integer initialPopulation = GetInitialPopulation();
+    SetInitialPopulation(0);
+    try {
+      Initialize();
+    } catch (...) {
+      SetInitialPopulation(initialPopulation);
+      throw;
+    }
+    SetInitialPopulation(initialPopulation);
+  }
+  // The chromosomes are replaced below: they are let go first, so that the genotype's
+  // GeneSize does not resize chromosomes that are about to go.
+  GetPopulation()->Clear();
+  FGenes->LoadFromXML(Domain->Get_GenoType());
+  GetPopulation()->LoadFromXML(Domain->Get_Chromosomes());
+  SetPreviousGeneration(GetPopulation());
+}
+
+void TKvCustomGeneticAlgorithm::LoadFromFile(const String& FileName) {
+  try {
+    LoadFromXML(LoadGeneticAlgorithm(FileName));
+  } catch (Exception& e) {
+    NameFileInMessage(e, FileName);
+    throw;
+  }
+}
+
+void TKvCustomGeneticAlgorithm::LoadFromStream(TStream* Stream) {
+  // The document of a new root takes the stream's content; its new root is then bound again.
+  const TIntf<IXMLDocument> doc = NewGeneticAlgorithm()->GetOwnerDocument();
+  doc->LoadFromStream(Stream);
+  LoadFromXML(GetGeneticAlgorithm(doc));
+}
+
+void TKvCustomGeneticAlgorithm::SaveToStream(TStream* Stream) {
+  const TIntf<IXMLGeneticAlgorithm> root = NewGeneticAlgorithm();
+  SaveToXML(root);
+  root->GetOwnerDocument()->SaveToStream(Stream);
+}
+
+}  // namespace kv
