@@ -7,14 +7,6 @@ namespace kv {
 
 namespace {
 
-// A share as a percentage: fixed with two significant digits and two decimals (0.986 gives
-// 99.00); 100 or more exceeds that precision and takes the general form.
-String Percent(double Value) {
-  const double v = Value * 100;
-  if (std::fabs(v) >= 100) return FloatToStr(v);
-  return FloatToStrF(v, TFloatFormat::ffFixed, 2, 2);
-}
-
 // The display name, with the comment in brackets when there is one.
 template <class T>
 String Entry(const TKvGPInstruction<T>* Instruction) {
@@ -30,9 +22,9 @@ void TKvCustomGeneticProgramming<T>::Describe(TStrings* Strings, const String& T
   const String& t = TabStr;
   Strings->Add(u"Operating Conditions");
   Strings->Add(t + u"Fitness Method = " + GetEnumName(GetFitnessMethod()));
-  Strings->Add(t + u"Crossover Probability = " + Percent(GetCrossoverProbability()) + u"%");
-  Strings->Add(t + u"Inversion Probability = " + Percent(GetInversionProbability()) + u"%");
-  Strings->Add(t + u"Mutation Probability = " + Percent(GetMutationProbability()) + u"%");
+  Strings->Add(t + u"Crossover Probability = " + this->DescribePercent(GetCrossoverProbability()) + u"%");
+  Strings->Add(t + u"Inversion Probability = " + this->DescribePercent(GetInversionProbability()) + u"%");
+  Strings->Add(t + u"Mutation Probability = " + this->DescribePercent(GetMutationProbability()) + u"%");
   // Each method's share of the weight sum; with every weight 0 no method runs, and each
   // share is written as 0.
   String distribution;
@@ -41,11 +33,11 @@ void TKvCustomGeneticProgramming<T>::Describe(TStrings* Strings, const String& T
     const double share =
         FMutationWeightSum == 0 ? 0.0 : static_cast<double>(FMutationWeights.Weights[i]) / FMutationWeightSum;
     if (i > 0) distribution += u", ";
-    distribution += GetEnumName(method) + u"(" + Percent(share) + u"%)";
+    distribution += GetEnumName(method) + u"(" + this->DescribePercent(share) + u"%)";
   }
   Strings->Add(t + u"Mutation Distribution = " + distribution);
   Strings->Add(t + u"Selection Method = " + GetEnumName(GetSelectionMethod()));
-  Strings->Add(t + u"Selection Non-terminals Probability = " + Percent(FSelectionNonTerminalsProbability) + u"%");
+  Strings->Add(t + u"Selection Non-terminals Probability = " + this->DescribePercent(FSelectionNonTerminalsProbability) + u"%");
   if (FBloatStrategy != TGPBloatStrategy::bsNone) {
     Strings->Add(t + u"Anti-Bloating Strategy = " + GetEnumName(FBloatStrategy));
     Strings->Add(t + u"Anti-Bloating Limit = " + IntToStr(FBloatLimit));
@@ -78,7 +70,7 @@ void TKvCustomGeneticProgramming<T>::Describe(TStrings* Strings, const String& T
                             GetFitnessMethod() == TGAFitnessMethod::fmWeightedMinimize;
     Strings->Add(t + (minimizing ? u"Fitness <= " : u"Fitness >= ") + FloatToStr(GetFitnessCutoff()));
   }
-  if (GetUseDiversityLimit()) Strings->Add(t + u"Diversity less than " + Percent(GetDiversityLimit()) + u"%");
+  if (GetUseDiversityLimit()) Strings->Add(t + u"Diversity less than " + this->DescribePercent(GetDiversityLimit()) + u"%");
   if (GetUseGenerationLimit())
     Strings->Add(t + u"Maximum number of generations = " + IntToStr(GetGenerationLimit()));
 }

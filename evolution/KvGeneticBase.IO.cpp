@@ -14,26 +14,20 @@
 
 namespace kv {
 
-namespace {
-
-// A probability as a percentage: fixed with two decimals; a value with more integer digits
-// than the fixed format's precision of 2 (a probability of 1) takes the general form.
-String Percent(TGAProbability Value) {
+String TKvCustomGeneticComponent::DescribePercent(double Value) {
   const double v = Value * 100;
   if (std::fabs(v) >= 100) return FloatToStr(v);
   return FloatToStrF(v, TFloatFormat::ffFixed, 2, 2);
 }
-
-}  // namespace
 
 // ---- Description --------------------------------------------------------------------------
 
 void TKvCustomGeneticComponent::Describe(TStrings* Strings, const String& TabStr) {
   Strings->Add(u"Operating Conditions");
   Strings->Add(TabStr + u"Fitness Method = " + GetEnumName(GetFitnessMethod()));
-  Strings->Add(TabStr + u"Crossover Probability = " + Percent(GetCrossoverProbability()) + u"%");
-  Strings->Add(TabStr + u"Inversion Probability = " + Percent(GetInversionProbability()) + u"%");
-  Strings->Add(TabStr + u"Mutation Probability = " + Percent(GetMutationProbability()) + u"%");
+  Strings->Add(TabStr + u"Crossover Probability = " + DescribePercent(GetCrossoverProbability()) + u"%");
+  Strings->Add(TabStr + u"Inversion Probability = " + DescribePercent(GetInversionProbability()) + u"%");
+  Strings->Add(TabStr + u"Mutation Probability = " + DescribePercent(GetMutationProbability()) + u"%");
   Strings->Add(TabStr + u"Selection Method = " + GetEnumName(GetSelectionMethod()));
   Strings->Add(u"Initial Conditions");
   Strings->Add(TabStr + u"Population = " + IntToStr(GetInitialPopulation()));
@@ -47,7 +41,7 @@ void TKvCustomGeneticComponent::Describe(TStrings* Strings, const String& TabStr
                             GetFitnessMethod() == TGAFitnessMethod::fmWeightedMinimize;
     Strings->Add(TabStr + (minimizing ? u"Fitness <= " : u"Fitness >= ") + FloatToStr(GetFitnessCutoff()));
   }
-  if (GetUseDiversityLimit()) Strings->Add(TabStr + u"Diversity less than " + Percent(GetDiversityLimit()) + u"%");
+  if (GetUseDiversityLimit()) Strings->Add(TabStr + u"Diversity less than " + DescribePercent(GetDiversityLimit()) + u"%");
   if (GetUseGenerationLimit())
     Strings->Add(TabStr + u"Maximum number of generations = " + IntToStr(GetGenerationLimit()));
 }

@@ -138,6 +138,9 @@ class TKvCustomGeneticComponent : public TComponent {
   virtual void ParallelEvaluateFitness();
   // Appends the description of the settings to Strings; TabStr indents the detail lines.
   virtual void Describe(TStrings* Strings, const String& TabStr);
+  // A fraction as the percentage the descriptions show: fixed with two decimals (0.986 gives
+  // 99.00); 100 or more exceeds the fixed format's precision of 2 and takes the general form.
+  static String DescribePercent(double Value);
   // Parent2 when it is the fitter, otherwise Parent1 (a tie keeps Parent1).
   virtual TKvIndividual* Fittest(TKvIndividual* Parent1, TKvIndividual* Parent2, bool UsePureFitness);
   // Fills the population up to InitialPopulation, initialises and evaluates it, copies it into
