@@ -211,7 +211,7 @@ TPointF TKvPathData::FlattenToPolygon(TKvPoints& Polygon, Single Flatness) {
 }
 
 TKvPolygons TKvPathData::ToPolygons() {
-  if (FLength > 0) return FPolygons;
+  if (FLength > 0 || FPolygonsValid) return FPolygons;
   TKvPolygons Result;
   TKvPoints Current;
   for (std::size_t i = 0; i < FPathData.size(); ++i) {
@@ -251,6 +251,7 @@ TKvPolygons TKvPathData::ToPolygons() {
   }
   if (!Current.empty()) Result.push_back(std::move(Current));
   FPolygons = Result;
+  FPolygonsValid = true;
   return Result;
 }
 
