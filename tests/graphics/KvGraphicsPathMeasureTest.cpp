@@ -84,6 +84,14 @@ TEST(KvGraphicsPathMeasure, HugeCurvesStayBounded) {
   EXPECT_LE(P.ToPolygons()[0].size(), (1u << 20) + 1);
   P.Flatten(0.05f);
   EXPECT_LE(P.GetCount(), (1 << 20) + 1);
+  // Many huge curves share one budget for the whole path; the rest become their chords.
+  TKvPathData Many;
+  Many.MoveTo({0, 0});
+  for (int i = 0; i < 8; ++i) Many.CurveTo({1e30f, 0}, {0, 1e30f}, {1e30f, 1e30f});
+  std::size_t Total = 0;
+  for (const TKvPoints& F : Many.ToPolygons()) Total += F.size();
+  EXPECT_LE(Total, (1u << 22) + 8 * 2 + 1);
+  EXPECT_GE(Total, 8u * 2);
 }
 
 TEST(KvGraphicsPathMeasure, FlattenToPolygonSeparatesFigures) {
