@@ -17,10 +17,10 @@ constexpr Single kPolygonFlatness = 0.25f;
 // At most this many samples per curve, and at most this many for all the curves of one
 // flattening, so that huge or non-finite curves (from a stream or a path string) cannot ask
 // for unbounded memory: once the budget is spent, further curves are taken as their chords.
-// Ordinary paths stay far below both (a curve 250000 units long at flatness 0.25 reaches the
-// first).
-constexpr double kMaxSamples = 1 << 20;
-constexpr int64_t kMaxPathSamples = int64_t{1} << 22;
+// Ordinary paths stay far below both (at flatness 0.25 a single curve reaches the first at a
+// length of 65536 units, and all the curves of a path reach the second at 262144 units).
+constexpr double kMaxSamples = 1 << 18;
+constexpr int64_t kMaxPathSamples = int64_t{1} << 20;
 
 // The samples one flattening may still take.
 struct TSampleBudget {
