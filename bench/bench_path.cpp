@@ -2,17 +2,21 @@
 //   - Parsing: a path string of 10^5 commands (lines, curves, quadratics, arcs, closes) into
 //     points, in MB/s. Cairo has no path-string parser, so there is no peer figure.
 //   - Flattening: 1000 cubic curves into line segments, in curves/s. Equal work is checked by
-//     the output: Cairo's tolerance is chosen once (by bisection) so that cairo_copy_path_flat
-//     returns as many points as Flatten(0.25) does for the same curves; both counts are shown
-//     as counters (points). Cairo at its own tolerance of 0.25 is shown too (fewer points).
+//     the output: the flatness of Flatten is chosen once (by bisection) so that it returns as
+//     many points as cairo_copy_path_flat at tolerance 0.25 for the same curves; both counts
+//     are shown as counters (points). Flatten at the library's own 0.25 (which spaces the
+//     samples 0.25 apart along the curve, many more points) is shown too.
 //   - Hit tests: even-odd inside tests of 1024 points against a closed figure of 1000 curves,
 //     in tests/s: PointInPath against cairo_in_fill (CAIRO_FILL_RULE_EVEN_ODD). The answers are
 //     compared once for the points at least 1 unit from the outline; the count of
 //     disagreements is shown as a counter (mismatch) and must be 0. PointInPath keeps its
 //     figure polygons between tests (a path that does not change), so a cold variant drops the
 //     cache before every test.
-//   - Length: the length of the 1000-curve figure, in curves/s, as GetLength (after a change)
-//     and as the sum of the segments of cairo_copy_path_flat at the point-matched tolerance.
+//   - Length: the length of the 1000-curve figure, in curves/s, as GetLength (after a change;
+//     its polygons sample the curves 0.25 apart) and as the sum of the segments of
+//     cairo_copy_path_flat at the tolerance that comes closest to the same number of points
+//     (Cairo stops subdividing at about 50 points a curve, fewer than ours); both counts and
+//     both lengths are shown as counters.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -129,43 +133,48 @@ int CairoFlatPoints(cairo_t* Cr, double Tolerance) {
   return Points;
 }
 
-int KvFlatPoints() {
+int KvFlatPoints(Single Flatness) {
   TKvPathData P;
   BuildKv(P);
-  P.Flatten(kFlatness);
+  P.Flatten(Flatness);
   return P.GetCount();
 }
 
-// The Cairo tolerance whose flattening has as many points as ours (bisection on a log scale).
-double MatchedTolerance() {
-  static const double T = [] {
+// The flatness whose flattening has as many points as Cairo's at its tolerance 0.25
+// (bisection on a log scale; the count falls as the flatness grows).
+Single MatchedFlatness() {
+  static const Single F = [] {
     TCairo C;
-    const int Want = KvFlatPoints();
-    double Lo = 1e-6, Hi = 10;
+    const int Want = CairoFlatPoints(C.Cr, kFlatness);
+    double Lo = 0.05, Hi = 1000;
     for (int i = 0; i < 60; ++i) {
       const double Mid = std::sqrt(Lo * Hi);
-      (CairoFlatPoints(C.Cr, Mid) > Want ? Lo : Hi) = Mid;
+      (KvFlatPoints(static_cast<Single>(Mid)) > Want ? Lo : Hi) = Mid;
     }
-    return Hi;
+    return static_cast<Single>(Hi);
   }();
-  return T;
+  return F;
 }
 
-void KvFlatten(benchmark::State& State) {
+void KvFlatten(benchmark::State& State, Single Flatness) {
   TKvPathData P;
   for (auto _ : State) {
     BuildKv(P);
-    P.Flatten(kFlatness);
+    P.Flatten(Flatness);
     benchmark::DoNotOptimize(P.GetCount());
   }
   State.SetItemsProcessed(static_cast<int64_t>(State.iterations()) * kCurves);
   State.counters["points"] = P.GetCount();
+  State.counters["flatness"] = Flatness;
 }
-BENCHMARK(KvFlatten)->Unit(benchmark::kMicrosecond);
+void KvFlattenMatched(benchmark::State& State) { KvFlatten(State, MatchedFlatness()); }
+void KvFlattenDefault(benchmark::State& State) { KvFlatten(State, kFlatness); }
+BENCHMARK(KvFlattenMatched)->Unit(benchmark::kMicrosecond);
+BENCHMARK(KvFlattenDefault)->Unit(benchmark::kMicrosecond);
 
-void CairoFlatten(benchmark::State& State, double Tolerance) {
+void CairoFlatten(benchmark::State& State) {
   TCairo C;
-  cairo_set_tolerance(C.Cr, Tolerance);
+  cairo_set_tolerance(C.Cr, kFlatness);
   for (auto _ : State) {
     BuildCairo(C.Cr);
     cairo_path_t* Path = cairo_copy_path_flat(C.Cr);
@@ -173,13 +182,10 @@ void CairoFlatten(benchmark::State& State, double Tolerance) {
     cairo_path_destroy(Path);
   }
   State.SetItemsProcessed(static_cast<int64_t>(State.iterations()) * kCurves);
-  State.counters["points"] = CairoFlatPoints(C.Cr, Tolerance);
-  State.counters["tolerance"] = Tolerance;
+  State.counters["points"] = CairoFlatPoints(C.Cr, kFlatness);
+  State.counters["tolerance"] = kFlatness;
 }
-void CairoFlattenMatched(benchmark::State& State) { CairoFlatten(State, MatchedTolerance()); }
-void CairoFlattenOwnTolerance(benchmark::State& State) { CairoFlatten(State, kFlatness); }
-BENCHMARK(CairoFlattenMatched)->Unit(benchmark::kMicrosecond);
-BENCHMARK(CairoFlattenOwnTolerance)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CairoFlatten)->Unit(benchmark::kMicrosecond);
 
 std::vector<TPointF> TestPoints() {
   std::mt19937 Rng(13);
@@ -253,12 +259,34 @@ void KvLength(benchmark::State& State) {
   }
   State.SetItemsProcessed(static_cast<int64_t>(State.iterations()) * kCurves);
   State.counters["length"] = L;
+  std::size_t Points = 0;
+  for (const TKvPoints& F : P.ToPolygons()) Points += F.size();
+  State.counters["points"] = static_cast<double>(Points);
 }
 BENCHMARK(KvLength)->Unit(benchmark::kMicrosecond);
 
+// The Cairo tolerance whose flattening has as many points as the polygons behind GetLength
+// (bisection on a log scale, as far as Cairo goes: its count stops growing at tiny tolerances).
+double CairoLengthTolerance() {
+  static const double T = [] {
+    TCairo C;
+    TKvPathData P;
+    BuildKv(P);
+    std::size_t Want = 0;
+    for (const TKvPoints& F : P.ToPolygons()) Want += F.size();
+    double Lo = 1e-6, Hi = 10;
+    for (int i = 0; i < 60; ++i) {
+      const double Mid = std::sqrt(Lo * Hi);
+      (static_cast<std::size_t>(CairoFlatPoints(C.Cr, Mid)) > Want ? Lo : Hi) = Mid;
+    }
+    return Hi;
+  }();
+  return T;
+}
+
 void CairoLength(benchmark::State& State) {
   TCairo C;
-  cairo_set_tolerance(C.Cr, MatchedTolerance());
+  cairo_set_tolerance(C.Cr, CairoLengthTolerance());
   BuildCairo(C.Cr);
   double L = 0;
   for (auto _ : State) {
@@ -283,6 +311,7 @@ void CairoLength(benchmark::State& State) {
   }
   State.SetItemsProcessed(static_cast<int64_t>(State.iterations()) * kCurves);
   State.counters["length"] = L;
+  State.counters["points"] = CairoFlatPoints(C.Cr, CairoLengthTolerance());
 }
 BENCHMARK(CairoLength)->Unit(benchmark::kMicrosecond);
 

@@ -40,6 +40,7 @@ void TKvPathData::DoAssign(TPersistent* Source) {
   FDistances = Src->FDistances;
   FPolygons = Src->FPolygons;
   FPolygonsValid = Src->FPolygonsValid;
+  FHitIndex.reset();
 }
 
 void TKvPathData::Append(TKvPathData* Source) {
@@ -235,6 +236,8 @@ void TKvPathData::Change() {
   FDistances.clear();
   FPolygons.clear();
   FPolygonsValid = false;
+  FHitIndex.reset();
+  FHitTested = false;
   if (FUpdateCount > 0) return;
   if (FOnChanged) FOnChanged(this);
 }

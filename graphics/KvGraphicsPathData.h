@@ -206,6 +206,11 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   void AddRectangleForSegment(const TPointF& P1, const TPointF& P2, Single HalfWidth);
   // The figure polygons behind the hit tests, cached until the next change.
   const TKvPolygons& CachedPolygons();
+  // The figure polygons' edges sorted into horizontal bands, so that a hit test reads only
+  // the edges at its height (built on the second hit test after a change, so that a single
+  // test does not pay for it).
+  struct THitIndex;
+  const THitIndex& CachedHitIndex();
   void SplitArc(const TPointF& Center, const TPointF& Radius, Single StartAngle, Single SweepAngle, bool Connect);
   void AddArcPiece(Single cx, Single cy, Single rx, Single ry, Single StartAngle, Single SweepAngle, bool Connect);
 
@@ -219,6 +224,8 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   TDistances FDistances;
   TKvPolygons FPolygons;
   bool FPolygonsValid = false;  // FPolygons holds this path's figures (also before a length)
+  std::shared_ptr<const THitIndex> FHitIndex;
+  bool FHitTested = false;  // a hit test ran since the last change (the second builds the index)
   bool FRecalcBounds = true;
   TRectF FBounds;
 };

@@ -1,5 +1,7 @@
 // TKvPathData's hit tests and stroke outlines.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "graphics/KvGraphicsGeometry.h"
 #include "graphics/KvGraphicsPathData.h"
@@ -55,17 +57,138 @@ bool WalkSegments(const std::vector<TKvPathPoint>& Pts, Visit&& V) {
 
 }  // namespace
 
+// One figure's edges by height. Edge k joins Points[k] and Points[k - 1] (the last point for
+// k = 0), exactly as the even-odd polygon test pairs them, and is listed in every band its
+// height range touches; a test at height Y reads the edges of Y's band and applies the same
+// crossing rule to them, so it gives the polygon test's answer without reading the others.
+// Bands are equal slices of the figure's height; floor((y - Top) / Height) never decreases as
+// y grows, so an edge whose range holds Y is always listed in Y's band.
+namespace hitindex {
+struct TFigure {
+  const TKvPoints* Points = nullptr;
+  bool Banded = false;  // false: test every edge (few edges, or a height that is not finite)
+  double Top = 0, Bottom = 0, BandHeight = 1;
+  std::vector<std::uint32_t> First;  // the edges of band b: Edges[First[b] .. First[b + 1])
+  std::vector<std::uint32_t> Edges;
+};
+}  // namespace hitindex
+
+struct TKvPathData::THitIndex {
+  std::vector<hitindex::TFigure> Figures;
+};
+
+namespace {
+
+constexpr std::size_t kMinBandedEdges = 64;
+constexpr std::size_t kMaxBands = 4096;
+// The band lists together hold at most this many entries per edge.
+constexpr std::size_t kMaxEntriesPerEdge = 8;
+
+std::size_t BandOf(double Y, double Top, double BandHeight, std::size_t Bands) {
+  const double B = std::floor((Y - Top) / BandHeight);
+  if (!(B > 0)) return 0;
+  return B >= static_cast<double>(Bands - 1) ? Bands - 1 : static_cast<std::size_t>(B);
+}
+
+void BuildFigure(hitindex::TFigure& F) {
+  const TKvPoints& P = *F.Points;
+  const std::size_t n = P.size();
+  if (n < kMinBandedEdges) return;
+  double Top = INFINITY, Bottom = -INFINITY;
+  for (const TPointF& Q : P) {
+    Top = std::min(Top, static_cast<double>(Q.Y));
+    Bottom = std::max(Bottom, static_cast<double>(Q.Y));
+  }
+  if (!std::isfinite(Top) || !std::isfinite(Bottom) || Bottom <= Top) return;
+  // Fewer bands while long edges would make the lists too big.
+  std::size_t Bands = std::min(kMaxBands, n / 8);
+  std::vector<std::uint32_t> Count;
+  for (;;) {
+    const double H = (Bottom - Top) / static_cast<double>(Bands);
+    Count.assign(Bands + 1, 0);
+    std::size_t Total = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const double A = P[k].Y, B = P[k == 0 ? n - 1 : k - 1].Y;
+      if (!(A != B)) continue;  // level edges (and NaN) never cross
+      const std::size_t b0 = BandOf(std::min(A, B), Top, H, Bands), b1 = BandOf(std::max(A, B), Top, H, Bands);
+      for (std::size_t b = b0; b <= b1; ++b) ++Count[b + 1];
+      Total += b1 - b0 + 1;
+    }
+    if (Total <= kMaxEntriesPerEdge * n || Bands == 1) {
+      F.BandHeight = H;
+      break;
+    }
+    Bands /= 2;
+  }
+  F.Top = Top;
+  F.Bottom = Bottom;
+  F.First.assign(Bands + 1, 0);
+  for (std::size_t b = 0; b < Bands; ++b) F.First[b + 1] = F.First[b] + Count[b + 1];
+  F.Edges.resize(F.First[Bands]);
+  std::vector<std::uint32_t> Fill(F.First.begin(), F.First.end() - 1);
+  for (std::size_t k = 0; k < n; ++k) {
+    const double A = P[k].Y, B = P[k == 0 ? n - 1 : k - 1].Y;
+    if (!(A != B)) continue;
+    const std::size_t b0 = BandOf(std::min(A, B), Top, F.BandHeight, Bands),
+                      b1 = BandOf(std::max(A, B), Top, F.BandHeight, Bands);
+    for (std::size_t b = b0; b <= b1; ++b) F.Edges[Fill[b]++] = static_cast<std::uint32_t>(k);
+  }
+  F.Banded = true;
+}
+
+// The even-odd rule of the polygon test, over the edges at the point's height.
+bool InsideFigure(const hitindex::TFigure& F, Single X, Single Y) {
+  if (!F.Banded) return kv::gfx::KV_GFX_NS::PointInPath(*F.Points, X, Y);
+  if (!(Y >= F.Top && Y <= F.Bottom)) return false;
+  const TKvPoints& P = *F.Points;
+  const std::size_t n = P.size();
+  const std::size_t b = BandOf(Y, F.Top, F.BandHeight, F.First.size() - 1);
+  bool Result = false;
+  for (std::uint32_t e = F.First[b]; e < F.First[b + 1]; ++e) {
+    const std::size_t i = F.Edges[e], j = i == 0 ? n - 1 : i - 1;
+    const TPointF& pi = P[i];
+    const TPointF& pj = P[j];
+    if ((Y >= pi.Y && Y < pj.Y) || (Y >= pj.Y && Y < pi.Y)) {
+      const double x = (double{pj.X} - pi.X) * (double{Y} - pi.Y) / (double{pj.Y} - pi.Y) + pi.X;
+      if (x > X) Result = !Result;
+    }
+  }
+  return Result;
+}
+
+}  // namespace
+
 const TKvPolygons& TKvPathData::CachedPolygons() {
   if (!FPolygonsValid && FLength == 0) ToPolygons();
   return FPolygons;
+}
+
+const TKvPathData::THitIndex& TKvPathData::CachedHitIndex() {
+  if (!FHitIndex) {
+    auto Index = std::make_shared<THitIndex>();
+    const TKvPolygons& Polys = CachedPolygons();
+    Index->Figures.resize(Polys.size());
+    for (std::size_t k = 0; k < Polys.size(); ++k) {
+      Index->Figures[k].Points = &Polys[k];
+      BuildFigure(Index->Figures[k]);
+    }
+    FHitIndex = std::move(Index);
+  }
+  return *FHitIndex;
 }
 
 bool TKvPathData::PointInPath(const TPointF& P) { return PointInPath(P.X, P.Y); }
 
 bool TKvPathData::PointInPath(Single X, Single Y) {
   if (FPathData.empty()) return false;
-  for (const TKvPoints& Figure : CachedPolygons())
-    if (kv::gfx::KV_GFX_NS::PointInPath(Figure, X, Y)) return true;
+  if (!FHitIndex && !FHitTested) {
+    FHitTested = true;
+    for (const TKvPoints& Figure : CachedPolygons())
+      if (kv::gfx::KV_GFX_NS::PointInPath(Figure, X, Y)) return true;
+    return false;
+  }
+  for (const hitindex::TFigure& Figure : CachedHitIndex().Figures)
+    if (InsideFigure(Figure, X, Y)) return true;
   return false;
 }
 

@@ -269,6 +269,7 @@ TKvPolygons TKvPathData::ToPolygons() {
   if (!Current.empty()) Result.push_back(std::move(Current));
   FPolygons = Result;
   FPolygonsValid = true;
+  FHitIndex.reset();  // it pointed into the polygons just replaced
   return Result;
 }
 

@@ -142,6 +142,34 @@ TEST(KvGraphicsPathHitTest, OutlinesAddOneRectanglePerSegment) {
   EXPECT_EQ(Line.GetCount(), 2 + 5);
 }
 
+// Large figures are tested through an index of their edges by height; the answers are
+// exactly those of the plain even-odd polygon test, also with long edges, level edges and
+// test points at vertex heights.
+TEST(KvGraphicsPathHitTest, IndexedFiguresAnswerAsThePolygonTest) {
+  std::mt19937 Rng(5);
+  std::uniform_int_distribution<int> Grid(0, 400);
+  for (int Round = 0; Round < 4; ++Round) {
+    TKvPoints Poly;
+    for (int i = 0; i < 300; ++i) {
+      // Round 1 zig-zags from top to bottom (every edge spans the height); round 2 has
+      // many level edges.
+      const float X = static_cast<float>(Grid(Rng));
+      const float Y = Round == 1 ? (i % 2 ? 400.0f : 0.0f)
+                                 : (Round == 2 ? static_cast<float>(Grid(Rng) / 50 * 50) : static_cast<float>(Grid(Rng)));
+      Poly.push_back({X, Y});
+    }
+    TKvPathData P;
+    P.AddPolygon(Poly);
+    if (Round == 3) P.Translate(0.25f, 1e-3f);  // fractional heights
+    const TKvPoints Figure = P.ToPolygons().front();
+    for (int k = 0; k < 3000; ++k) {
+      const float X = static_cast<float>(Grid(Rng)) - 0.5f;
+      const float Y = k % 3 == 0 ? Figure[static_cast<std::size_t>(k) % Figure.size()].Y : static_cast<float>(Grid(Rng)) * 1.01f;
+      ASSERT_EQ(P.PointInPath(X, Y), PointInPath(Figure, X, Y)) << Round << " (" << X << ", " << Y << ")";
+    }
+  }
+}
+
 // Cairo as the oracle: random single-figure paths of lines and curves, tested with the
 // even-odd rule at random points at least 1 unit away from every edge of the figure.
 TEST(KvGraphicsPathHitTest, AgreesWithCairoAwayFromEdges) {
