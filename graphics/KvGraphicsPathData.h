@@ -1,8 +1,9 @@
 // TKvPathData: the library's vector path. An ordered list of points, each tagged with
 // what it does (start a figure, line to it, one of the three points of a cubic curve, close
 // the figure), with building operations, change notification with update batches, copying,
-// the binary "Path" stream property, the SVG-style path text, bounds, transforms, flattening
-// and lengths (the last three with caches dropped on every change).
+// the binary "Path" stream property, the SVG-style path text, bounds, transforms, flattening,
+// lengths and hit tests (with caches dropped on every change), stroke outlines and, in the VCL
+// build, drawing through the canvas's path bracket.
 //
 // Invariants: a curve is three consecutive ppCurveTo points (control 1, control 2, end) that
 // starts at the point stored before them ((0, 0) at the start of the path); a ppClose point
