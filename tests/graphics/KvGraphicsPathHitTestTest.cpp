@@ -70,9 +70,12 @@ TEST(KvGraphicsPathHitTest, CachedFiguresFollowChanges) {
   TKvPathData P;
   AddSquare(P, 0, 0, 10);
   EXPECT_FALSE(P.PointInPath(25, 5));
+  EXPECT_FLOAT_EQ(P.GetLength(), 40);
   P.BeginUpdate();
   AddSquare(P, 20, 0, 10);
   EXPECT_TRUE(P.PointInPath(25, 5));  // inside a batch as well
+  EXPECT_FLOAT_EQ(P.GetLength(), 80);
+  EXPECT_FLOAT_EQ(P.GetBounds().Right, 30);
   P.EndUpdate();
   P.Translate(100, 0);
   EXPECT_FALSE(P.PointInPath(25, 5));
