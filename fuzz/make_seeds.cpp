@@ -1,10 +1,13 @@
 // Writes the fuzz targets' seeds with the library itself: genetic-algorithm documents and
-// forms of a small evolved component, and string-list files in each encoding.
-//   make_seeds <folder>   (writes <folder>/ga_document, <folder>/ga_form, <folder>/string_list)
+// forms of a small evolved component, string-list files in each encoding, and path strings and
+// "Path" stream values (each behind the path target's mode byte).
+//   make_seeds <folder>   (writes <folder>/ga_document, <folder>/ga_form, <folder>/string_list,
+//                          <folder>/path)
 #include <filesystem>
 #include <string>
 
 #include "evolution/KvGeneticAlgorithm.h"
+#include "graphics/KvGraphicsPathData.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Filer.h"
@@ -49,7 +52,7 @@ std::unique_ptr<TKvGeneticAlgorithm> Sample(int Variant) {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const std::filesystem::path root(argv[1]);
-  for (const char* dir : {"ga_document", "ga_form", "string_list"}) std::filesystem::create_directories(root / dir);
+  for (const char* dir : {"ga_document", "ga_form", "string_list", "path"}) std::filesystem::create_directories(root / dir);
   auto file = [&](const char* dir, const std::string& name) { return Utf8ToString((root / dir / name).string()); };
   for (int variant = 0; variant < 3; ++variant) {
     std::unique_ptr<TKvGeneticAlgorithm> ga = Sample(variant);
@@ -65,5 +68,25 @@ int main(int argc, char** argv) {
   lines.SaveToFile(file("string_list", "utf16le.txt"), TEncoding::Unicode());
   lines.SaveToFile(file("string_list", "utf16be.txt"), TEncoding::BigEndianUnicode());
   lines.SaveToFile(file("string_list", "plain.txt"), TEncoding::Default());
+
+  // Path strings (mode byte 0) and the "Path" stream values of the same paths (mode byte 1).
+  const char16_t* Paths[] = {u"M10,10 L90,10 L90,90 Z", u"m 5 5 h 10 v 10 z M20,20 H30 V40",
+                             u"M0,0 C10,0 20,10 20,20 S30,40 40,40 Q50,50 60,40 T80,40",
+                             u"M10,10 A20,10 30 1,0 50,50 a5,5 0 0 1 10,0 Z", u"M.5-.5l1e1,2.5e-1 1.2.3z"};
+  int k = 0;
+  for (const char16_t* Text : Paths) {
+    const std::string n = std::to_string(k++);
+    WriteFileAtomically(file("path", "text" + n), [&](TStream* stream) {
+      const std::string Utf8 = StringToUtf8(Text);
+      stream->WriteBuffer("\0", 1);
+      stream->WriteBuffer(Utf8.data(), static_cast<int64_t>(Utf8.size()));
+    });
+    gfx::vcl::TKvPathData P;
+    P.SetPathString(Text);
+    WriteFileAtomically(file("path", "stream" + n), [&](TStream* stream) {
+      stream->WriteBuffer("\1", 1);
+      P.WritePath(stream);
+    });
+  }
   return 0;
 }

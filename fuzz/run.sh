@@ -5,10 +5,12 @@
 #   fuzz_ga_document   genetic-algorithm component documents (load, Evolve(1), save, reload)
 #   fuzz_ga_form       genetic-algorithm form streams (ReadComponent, Evolve(1), write, read)
 #   fuzz_string_list   string-list files with the encoding detected from the byte-order mark
+#   fuzz_path          path strings and "Path" stream values (parse, measure, hit-test, draw,
+#                      write and read back)
 #
 #   fuzz/run.sh [seconds] [target...]     (no target: all of them, one after another)
 #
-# The seeds of the genetic-algorithm and string-list targets are written by the library itself
+# The seeds of the genetic-algorithm, string-list and path targets are written by the library itself
 # (make_seeds); ga.dict holds the element and property names. The build, the seeds and the
 # growing corpora live in build/fuzz (KV_FUZZ_OUT overrides); a crash leaves its input there.
 set -euo pipefail
@@ -18,20 +20,22 @@ out=${KV_FUZZ_OUT:-$root/build/fuzz}
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_xml_load fuzz_ga_document fuzz_ga_form fuzz_string_list)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_xml_load fuzz_ga_document fuzz_ga_form fuzz_string_list fuzz_path)
 jobs=${JOBS:-$(nproc)}
 mkdir -p "$out/obj"
 
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fsanitize=address,undefined
-       -fno-sanitize-recover=undefined -DKV_HAVE_TBB=1 -I"$root")
-libs=(-lpugixml -ltbb -licui18n -licuuc -lpthread)
+       -fno-sanitize-recover=undefined -DKV_HAVE_TBB=1 -I"$root" $(pkg-config --cflags cairo fontconfig freetype2))
+libs=(-lpugixml -ltbb -licui18n -licuuc -lpthread $(pkg-config --libs cairo fontconfig freetype2))
 
 # The library's sources, compiled once for every target; all of them again when a header
 # changed since the last build.
-# (the canvas layer is left out: nothing fuzzed here draws)
-mapfile -t sources < <(find "$root/platform" "$root/common" "$root/evolution" -name '*.cpp' -not -path '*/platform/vcl/*' | sort)
+# (of the graphics model, the shared units in the VCL flavour, which the path target draws on
+# the recording canvas)
+mapfile -t sources < <({ find "$root/platform" "$root/common" "$root/evolution" -name '*.cpp';
+                         find "$root/graphics" -maxdepth 1 -name 'KvGraphics*.cpp'; } | sort)
 stamp="$out/obj/.headers"
-if [ -f "$stamp" ] && [ -n "$(find "$root/platform" "$root/common" "$root/evolution" -name '*.h' -newer "$stamp" -print -quit)" ]; then
+if [ -f "$stamp" ] && [ -n "$(find "$root/platform" "$root/common" "$root/evolution" "$root/graphics" -name '*.h' -newer "$stamp" -print -quit)" ]; then
   rm -f "$out"/obj/*.o
 fi
 objects=()
@@ -59,6 +63,7 @@ for t in "${targets[@]}"; do
     fuzz_ga_document) seeds=("$out/seeds/ga_document"); dict=(-dict="$here/ga.dict") ;;
     fuzz_ga_form)     seeds=("$out/seeds/ga_form"); dict=(-dict="$here/ga.dict") ;;
     fuzz_string_list) seeds=("$out/seeds/string_list"); dict=() ;;
+    fuzz_path)        seeds=("$out/seeds/path"); dict=(-dict="$here/path.dict") ;;
   esac
   mkdir -p "$out/corpus/$t"
   echo "== $t: $seconds s"

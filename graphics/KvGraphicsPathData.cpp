@@ -39,6 +39,8 @@ void TKvPathData::DoAssign(TPersistent* Source) {
   FLength = Src->FLength;
   FDistances = Src->FDistances;
   FPolygons = Src->FPolygons;
+  FPolygonsValid = Src->FPolygonsValid;
+  FHitIndex.reset();
 }
 
 void TKvPathData::Append(TKvPathData* Source) {
@@ -227,11 +229,16 @@ void TKvPathData::EndUpdate() {
 }
 
 void TKvPathData::Change() {
-  if (FUpdateCount > 0) return;
+  // The caches go on every change, also inside a batch, so that a reader in the middle of a
+  // batch never sees the measures of the points before it; only the event waits.
   FRecalcBounds = true;
   FLength = 0;
   FDistances.clear();
   FPolygons.clear();
+  FPolygonsValid = false;
+  FHitIndex.reset();
+  FHitTested = false;
+  if (FUpdateCount > 0) return;
   if (FOnChanged) FOnChanged(this);
 }
 

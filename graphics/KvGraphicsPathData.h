@@ -1,8 +1,9 @@
 // TKvPathData: the library's vector path. An ordered list of points, each tagged with
 // what it does (start a figure, line to it, one of the three points of a cubic curve, close
 // the figure), with building operations, change notification with update batches, copying,
-// the binary "Path" stream property, the SVG-style path text, bounds, transforms, flattening
-// and lengths (the last three with caches dropped on every change).
+// the binary "Path" stream property, the SVG-style path text, bounds, transforms, flattening,
+// lengths and hit tests (with caches dropped on every change), stroke outlines and, in the VCL
+// build, drawing through the canvas's path bracket.
 //
 // Invariants: a curve is three consecutive ppCurveTo points (control 1, control 2, end) that
 // starts at the point stored before them ((0, 0) at the start of the path); a ppClose point
@@ -153,6 +154,31 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   double GetLength();
   TDistances GetDistances();
 
+  // --- hit tests, outlines and drawing ---
+  // Whether the point lies inside some figure: each figure is tested on its own with the
+  // even-odd rule (so the result is the union of the figures; FillMode is not consulted) and
+  // curves follow the true cubic, sampled as the figure polygons are.
+  bool PointInPath(const TPointF& P);
+  bool PointInPath(Single X, Single Y);
+  // Whether the point lies within StrokeWidth / 2 of a segment of the path flattened with
+  // flatness 0.25 (the rectangle of each segment, no joins or caps); false with fewer than 2
+  // points. The path is not changed.
+  bool PointInPathOutline(const TPointF& P, Single StrokeWidth);
+  bool PointInPathOutline(Single X, Single Y, Single StrokeWidth);
+  // Adds one closed rectangle figure of width StrokeWidth per segment of P flattened with
+  // flatness 0.25 (nothing with fewer than 2 points); one notification. P may be this path.
+  void AddPathOutline(TKvPathData* P, Single StrokeWidth);
+#if defined(KV_GFX_VCL)
+  // Draws the path through the canvas's path bracket: outlined with the pen, and filled with
+  // the brush when Fill, under this path's FillMode (the canvas's own fill rule is restored
+  // afterwards). Nothing is drawn when Opacity is 0 or the path has fewer than 2 points; any
+  // other Opacity draws fully opaque. Coordinates are rounded to the canvas (halves to even);
+  // a coordinate beyond the Integer range raises EIntOverflow before anything is drawn.
+  virtual void DrawPath(TCanvas* Canvas, bool Fill, Single Opacity);
+  void DrawPath(TCanvas* Canvas, Single Opacity) { DrawPath(Canvas, false, Opacity); }
+  void FillPath(TCanvas* Canvas, Single Opacity) { DrawPath(Canvas, true, Opacity); }
+#endif
+
   // --- streaming ---
   // FillMode (always stored), FormatStr (stored when not the default) and Data (never
   // stored: the points stream through the binary "Path" property).
@@ -166,7 +192,7 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   void WritePath(TStream* Stream) const;
 
  protected:
-  // Drops the caches and fires OnChanged; silent inside an update batch.
+  // Drops the caches and fires OnChanged; inside an update batch it drops the caches only.
   virtual void Change();
   void DoAssign(TPersistent* Source) override;
 #if defined(KV_GFX_FMX)
@@ -182,6 +208,15 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   void DeriveStartPoint();
   void AddCurvePoints(const TPointF& C1, const TPointF& C2, const TPointF& E);
   TPointF SmoothFirstControl() const;
+  // The rectangle figure round the segment P1-P2 (nothing for a segment of no length).
+  void AddRectangleForSegment(const TPointF& P1, const TPointF& P2, Single HalfWidth);
+  // The figure polygons behind the hit tests, cached until the next change.
+  const TKvPolygons& CachedPolygons();
+  // The figure polygons' edges sorted into horizontal bands, so that a hit test reads only
+  // the edges at its height (built on the second hit test after a change, so that a single
+  // test does not pay for it).
+  struct THitIndex;
+  const THitIndex& CachedHitIndex();
   void SplitArc(const TPointF& Center, const TPointF& Radius, Single StartAngle, Single SweepAngle, bool Connect);
   void AddArcPiece(Single cx, Single cy, Single rx, Single ry, Single StartAngle, Single SweepAngle, bool Connect);
 
@@ -194,6 +229,9 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   double FLength = 0;
   TDistances FDistances;
   TKvPolygons FPolygons;
+  bool FPolygonsValid = false;  // FPolygons holds this path's figures (also before a length)
+  std::shared_ptr<const THitIndex> FHitIndex;
+  bool FHitTested = false;  // a hit test ran since the last change (the second builds the index)
   bool FRecalcBounds = true;
   TRectF FBounds;
 };

@@ -14,15 +14,29 @@ constexpr Single kMinFlatness = 0.05f;
 // The flatness of the curves in the figure polygons behind lengths and hit tests.
 constexpr Single kPolygonFlatness = 0.25f;
 
-// At most this many samples per curve, so that a huge or non-finite curve (from a stream or a
-// path string) cannot ask for unbounded memory.
-constexpr double kMaxSamples = 1 << 20;
+// At most this many samples per curve, and at most this many for all the curves of one
+// flattening, so that huge or non-finite curves (from a stream or a path string) cannot ask
+// for unbounded memory: once the budget is spent, further curves are taken as their chords.
+// Ordinary paths stay far below both (at flatness 0.25 a single curve reaches the first at a
+// length of 65536 units, and all the curves of a path reach the second at 262144 units).
+constexpr double kMaxSamples = 1 << 18;
+constexpr int64_t kMaxPathSamples = int64_t{1} << 20;
 
-// The number of samples for a curve: its estimated length over the flatness, halves to even.
-Integer SampleCount(const TPointF& S, const TPointF& C1, const TPointF& C2, const TPointF& E, Single f) {
+// The samples one flattening may still take.
+struct TSampleBudget {
+  int64_t Left = kMaxPathSamples;
+};
+
+// The number of samples for a curve: its estimated length over the flatness, halves to even,
+// within the budget (fewer than 2 means: take the chord).
+Integer SampleCount(const TPointF& S, const TPointF& C1, const TPointF& C2, const TPointF& E, Single f,
+                    TSampleBudget& Budget) {
   const double n = std::nearbyint(static_cast<double>(KvCubicLengthEstimate(S, C1, C2, E)) / f);
-  if (std::isnan(n)) return 0;
-  return static_cast<Integer>(std::min(n, kMaxSamples));
+  if (std::isnan(n) || n < 2) return 0;
+  const auto Count = static_cast<int64_t>(std::min(n, kMaxSamples));
+  if (Count > Budget.Left) return 0;
+  Budget.Left -= Count;
+  return static_cast<Integer>(Count);
 }
 
 Single Distance(const TPointF& A, const TPointF& B) {
@@ -121,6 +135,7 @@ void TKvPathData::FitToRect(const TRectF& ARect) {
 }
 
 void TKvPathData::Flatten(Single Flatness) {
+  TSampleBudget Budget;
   if (FPathData.empty()) return;
   const Single f = Flatness < kMinFlatness ? kMinFlatness : Flatness;
   const std::vector<TKvPathPoint> Copy = std::move(FPathData);
@@ -145,7 +160,7 @@ void TKvPathData::Flatten(Single Flatness) {
           break;
         }
         const TPointF C1 = P, C2 = PointOf(Copy[i + 1]), E = PointOf(Copy[i + 2]);
-        const Integer n = SampleCount(Current, C1, C2, E, f);
+        const Integer n = SampleCount(Current, C1, C2, E, f, Budget);
         if (n < 2) {
           LineTo(E);
         } else {
@@ -164,6 +179,7 @@ void TKvPathData::Flatten(Single Flatness) {
 }
 
 TPointF TKvPathData::FlattenToPolygon(TKvPoints& Polygon, Single Flatness) {
+  TSampleBudget Budget;
   Polygon.clear();
   if (FPathData.empty()) return {};
   const Single f = Flatness < kMinFlatness ? kMinFlatness : Flatness;
@@ -189,7 +205,7 @@ TPointF TKvPathData::FlattenToPolygon(TKvPoints& Polygon, Single Flatness) {
           break;
         }
         const TPointF C1 = P, C2 = PointOf(FPathData[i + 1]), E = PointOf(FPathData[i + 2]);
-        const Integer n = SampleCount(Current, C1, C2, E, f);
+        const Integer n = SampleCount(Current, C1, C2, E, f, Budget);
         if (n >= 2) {
           for (const TPointF& Q : KvSampleCubic(Current, C1, C2, E, n)) Add(Q);
         } else {
@@ -211,7 +227,8 @@ TPointF TKvPathData::FlattenToPolygon(TKvPoints& Polygon, Single Flatness) {
 }
 
 TKvPolygons TKvPathData::ToPolygons() {
-  if (FLength > 0) return FPolygons;
+  TSampleBudget Budget;
+  if (FLength > 0 || FPolygonsValid) return FPolygons;
   TKvPolygons Result;
   TKvPoints Current;
   for (std::size_t i = 0; i < FPathData.size(); ++i) {
@@ -232,7 +249,7 @@ TKvPolygons TKvPathData::ToPolygons() {
         // The curve follows the true cubic, sampled as Flatten does.
         const TPointF S = i == 0 ? TPointF{} : PointOf(FPathData[i - 1]);
         const TPointF C2 = PointOf(FPathData[i + 1]), E = PointOf(FPathData[i + 2]);
-        const Integer n = SampleCount(S, P, C2, E, kPolygonFlatness);
+        const Integer n = SampleCount(S, P, C2, E, kPolygonFlatness, Budget);
         if (n >= 2) {
           for (const TPointF& Q : KvSampleCubic(S, P, C2, E, n)) Current.push_back(Q);
         } else {
@@ -251,6 +268,8 @@ TKvPolygons TKvPathData::ToPolygons() {
   }
   if (!Current.empty()) Result.push_back(std::move(Current));
   FPolygons = Result;
+  FPolygonsValid = true;
+  FHitIndex.reset();  // it pointed into the polygons just replaced
   return Result;
 }
 

@@ -81,9 +81,17 @@ TEST(KvGraphicsPathMeasure, HugeCurvesStayBounded) {
   P.MoveTo({0, 0});
   P.CurveTo({1e30f, 0}, {0, 1e30f}, {1e30f, 1e30f});
   EXPECT_GT(P.GetLength(), 0);
-  EXPECT_LE(P.ToPolygons()[0].size(), (1u << 20) + 1);
+  EXPECT_LE(P.ToPolygons()[0].size(), (1u << 18) + 1);
   P.Flatten(0.05f);
-  EXPECT_LE(P.GetCount(), (1 << 20) + 1);
+  EXPECT_LE(P.GetCount(), (1 << 18) + 1);
+  // Many huge curves share one budget for the whole path; the rest become their chords.
+  TKvPathData Many;
+  Many.MoveTo({0, 0});
+  for (int i = 0; i < 6; ++i) Many.CurveTo({1e30f, 0}, {0, 1e30f}, {1e30f, 1e30f});
+  std::size_t Total = 0;
+  for (const TKvPoints& F : Many.ToPolygons()) Total += F.size();
+  EXPECT_LE(Total, (1u << 20) + 6 * 2 + 1);
+  EXPECT_GE(Total, 6u * 2);
 }
 
 TEST(KvGraphicsPathMeasure, FlattenToPolygonSeparatesFigures) {
