@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "graphics/KvGraphicsGradients.h"
 #include "graphics/fmx/KvFmxCanvasHelper.h"
 #include "graphics/fmx/KvFmxCompositing.h"
 
@@ -20,12 +21,6 @@ namespace {
 // At most this many bands, rings or ellipses per call: a band width tiny against the
 // rectangle's coordinates cannot keep a loop going for ever.
 constexpr Int64 kMaxSteps = Int64{1} << 20;
-
-uint8_t ChannelByte(double X) {
-  const double r = std::nearbyint(X);
-  if (!(r > 0)) return 0;
-  return r >= 255 ? 255 : static_cast<uint8_t>(r);
-}
 
 bool NoColors(const TAlphaColor* Colors, Integer ColorsHigh) { return Colors == nullptr || ColorsHigh < 0; }
 
@@ -45,7 +40,7 @@ class TColorStepper {
     FB = c.B;
   }
   TAlphaColor Color() const {
-    return TAlphaColorRec{ChannelByte(FA), ChannelByte(FR), ChannelByte(FG), ChannelByte(FB)}.Color();
+    return TAlphaColorRec{DoubleToByte(FA), DoubleToByte(FR), DoubleToByte(FG), DoubleToByte(FB)}.Color();
   }
   void Step(double Travelled) {
     if (Travelled >= FBoundary) {
