@@ -1,29 +1,13 @@
 #include "graphics/KvDeltaFont.h"
 
+#include "graphics/KvDeltaFontRules.h"
+
 namespace kv::gfx::vcl {
 
 using kv::vcl::TFont;
 using kv::vcl::TFontStyle;
 
-namespace {
-
-// Sets a flag for the scope's lifetime, clearing it also when a step raises.
-struct TUpdatingScope {
-  explicit TUpdatingScope(bool& Flag) : F(Flag) { F = true; }
-  ~TUpdatingScope() { F = false; }
-  bool& F;
-};
-
-struct TStyleDelta {
-  TDeltaAttribute Attribute;
-  TFontStyle Style;
-};
-constexpr TStyleDelta StyleDeltas[] = {{TDeltaAttribute::daBold, TFontStyle::fsBold},
-                                       {TDeltaAttribute::daItalic, TFontStyle::fsItalic},
-                                       {TDeltaAttribute::daStrikeOut, TFontStyle::fsStrikeOut},
-                                       {TDeltaAttribute::daUnderline, TFontStyle::fsUnderline}};
-
-}  // namespace
+using deltafont::TUpdatingScope;
 
 TFont* TKvCustomDeltaFont::OriginalFont() {
   TFont* font = nullptr;
@@ -34,28 +18,14 @@ TFont* TKvCustomDeltaFont::OriginalFont() {
 void TKvCustomDeltaFont::UpdateDeltas(TFont* Font) {
   if (FUpdating || !Font) return;
   TUpdatingScope updating(FUpdating);
-  TDeltaAttributes deltas;
-  for (const auto& d : StyleDeltas)
-    if (GetStyle().Contains(d.Style) != Font->GetStyle().Contains(d.Style)) deltas.Include(d.Attribute);
-  if (GetColor() != Font->GetColor()) deltas.Include(TDeltaAttribute::daColor);
-  if (GetName() != Font->GetName()) deltas.Include(TDeltaAttribute::daFace);
-  if (GetSize() != Font->GetSize()) deltas.Include(TDeltaAttribute::daSize);
-  FDeltas = deltas;
+  FDeltas =
+      deltafont::Deltas<TDeltaAttributes, TDeltaAttribute, TFontStyle>(static_cast<const TFont&>(*this), *Font);
 }
 
 void TKvCustomDeltaFont::UpdateNonDelta(TFont* Font) {
   if (FUpdating || !Font) return;
   TUpdatingScope updating(FUpdating);
-  kv::vcl::TFontStyles style = GetStyle();
-  for (const auto& d : StyleDeltas)
-    if (!FDeltas.Contains(d.Attribute)) {
-      if (Font->GetStyle().Contains(d.Style)) style.Include(d.Style);
-      else style.Exclude(d.Style);
-    }
-  SetStyle(style);
-  if (!FDeltas.Contains(TDeltaAttribute::daColor)) SetColor(Font->GetColor());
-  if (!FDeltas.Contains(TDeltaAttribute::daFace)) SetName(Font->GetName());
-  if (!FDeltas.Contains(TDeltaAttribute::daSize)) SetSize(Font->GetSize());
+  deltafont::CopyNonDeltas<TDeltaAttribute, TFontStyle>(static_cast<TFont&>(*this), *Font, FDeltas);
 }
 
 void TKvCustomDeltaFont::UpdateDeltas() {

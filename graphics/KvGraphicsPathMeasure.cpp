@@ -5,6 +5,7 @@
 
 #include "graphics/KvGraphicsMatrix.h"
 #include "graphics/KvGraphicsPathData.h"
+#include "platform/rtl/PathGeometry.h"
 
 namespace kv::gfx::KV_GFX_NS {
 
@@ -31,7 +32,7 @@ struct TSampleBudget {
 // within the budget (fewer than 2 means: take the chord).
 Integer SampleCount(const TPointF& S, const TPointF& C1, const TPointF& C2, const TPointF& E, Single f,
                     TSampleBudget& Budget) {
-  const double n = std::nearbyint(static_cast<double>(KvCubicLengthEstimate(S, C1, C2, E)) / f);
+  const double n = std::nearbyint(static_cast<double>(pathgeometry::CubicLengthEstimate(S, C1, C2, E)) / f);
   if (std::isnan(n) || n < 2) return 0;
   const auto Count = static_cast<int64_t>(std::min(n, kMaxSamples));
   if (Count > Budget.Left) return 0;
@@ -39,53 +40,24 @@ Integer SampleCount(const TPointF& S, const TPointF& C1, const TPointF& C2, cons
   return static_cast<Integer>(Count);
 }
 
-Single Distance(const TPointF& A, const TPointF& B) {
-  return static_cast<Single>(std::hypot(static_cast<double>(B.X) - A.X, static_cast<double>(B.Y) - A.Y));
-}
+using pathgeometry::Distance;
 
 }  // namespace
 
 TKvPoints KvSampleCubic(const TPointF& S, const TPointF& C1, const TPointF& C2, const TPointF& E, Integer N) {
-  const Single cx = 3 * (C1.X - S.X), cy = 3 * (C1.Y - S.Y);
-  const Single bx = 3 * (C2.X - C1.X) - cx, by = 3 * (C2.Y - C1.Y) - cy;
-  const Single ax = E.X - S.X - cx - bx, ay = E.Y - S.Y - cy - by;
-  TKvPoints Result;
-  if (N < 2) N = 2;
-  Result.reserve(static_cast<std::size_t>(N));
-  const Single dt = 1.0f / static_cast<Single>(N - 1);
-  Single t = 0;
-  for (Integer i = 0; i < N; ++i) {
-    const Single t2 = t * t, t3 = t2 * t;
-    Result.push_back({ax * t3 + bx * t2 + cx * t + S.X, ay * t3 + by * t2 + cy * t + S.Y});
-    t += dt;
-  }
-  return Result;
+  return pathgeometry::SampleCubic(S, C1, C2, E, N);
 }
 
 Single KvCubicLengthEstimate(const TPointF& S, const TPointF& C1, const TPointF& C2, const TPointF& E) {
-  const TKvPoints P = KvSampleCubic(S, C1, C2, E, 6);
-  Single L = 0;
-  for (std::size_t i = 1; i < P.size(); ++i) L += Distance(P[i - 1], P[i]);
-  return L;
+  return pathgeometry::CubicLengthEstimate(S, C1, C2, E);
 }
 
 TRectF TKvPathData::GetBounds() {
   if (FPathData.empty()) return {};
   if (!FRecalcBounds) return FBounds;
-  bool Seeded = false;
   TRectF B;
-  for (const TKvPathPoint& P : FPathData) {
-    if (P.Kind == TKvPathPointKind::ppClose) continue;
-    if (!Seeded) {
-      B = {P.Point.X, P.Point.Y, P.Point.X, P.Point.Y};
-      Seeded = true;
-      continue;
-    }
-    B.Left = std::min(B.Left, P.Point.X);
-    B.Top = std::min(B.Top, P.Point.Y);
-    B.Right = std::max(B.Right, P.Point.X);
-    B.Bottom = std::max(B.Bottom, P.Point.Y);
-  }
+  const bool Seeded =
+      pathgeometry::PointBounds(FPathData, [](const TKvPathPoint& P) { return P.Kind == TKvPathPointKind::ppClose; }, B);
   // A path of points only still has an area; a path of close points only has none.
   if (Seeded) {
     if (B.Right - B.Left == 0) B.Right = B.Left + 0.001f;

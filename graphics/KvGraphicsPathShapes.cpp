@@ -6,25 +6,20 @@
 
 #include "graphics/KvGraphicsMatrix.h"
 #include "graphics/KvGraphicsPathData.h"
+#include "platform/rtl/PathGeometry.h"
 
 namespace kv::gfx::KV_GFX_NS {
 
 namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kEllipseK = 0.5522847498;
-TPointF Pt(double X, double Y) { return {static_cast<Single>(X), static_cast<Single>(Y)}; }
+using kv::pathgeometry::Pt;
 }  // namespace
 
 void TKvPathData::AddEllipse(const TRectF& ARect) {
-  const double L = ARect.Left, T = ARect.Top, R = ARect.Right, B = ARect.Bottom;
-  const double cx = (L + R) / 2, cy = (T + B) / 2;
-  const double kx = (R - L) / 2 * kEllipseK, ky = (B - T) / 2 * kEllipseK;
-  MoveTo(Pt(L, cy));
-  CurveTo(Pt(L, cy - ky), Pt(cx - kx, T), Pt(cx, T));
-  CurveTo(Pt(cx + kx, T), Pt(R, cy - ky), Pt(R, cy));
-  CurveTo(Pt(R, cy + ky), Pt(cx + kx, B), Pt(cx, B));
-  CurveTo(Pt(cx - kx, B), Pt(L, cy + ky), Pt(L, cy));
+  const auto P = pathgeometry::EllipsePoints(ARect);
+  MoveTo(P[0]);
+  for (std::size_t i = 1; i < P.size(); i += 3) CurveTo(P[i], P[i + 1], P[i + 2]);
 }
 
 #if defined(KV_GFX_VCL)
@@ -77,46 +72,16 @@ void TKvPathData::AddRectangle(const TRectF& ARect, Single XRadius, Single YRadi
 
 void TKvPathData::AddArcPiece(Single cx, Single cy, Single rx, Single ry, Single StartAngle, Single SweepAngle,
                               bool Connect) {
-  const double h = SweepAngle / 2.0;
-  const double v = (1 - std::cos(h)) * 4 / 3;
-  const double k = std::sin(h) - v * std::cos(h) / std::sin(h);
-  const double U[4][2] = {{std::cos(h), -std::sin(h)}, {std::cos(h) + v, -k}, {std::cos(h) + v, k},
-                          {std::cos(h), std::sin(h)}};
-  const double r = StartAngle + h;
-  TPointF P[4];
-  for (int i = 0; i < 4; ++i)
-    P[i] = Pt(cx + rx * (U[i][0] * std::cos(r) - U[i][1] * std::sin(r)),
-              cy + ry * (U[i][0] * std::sin(r) + U[i][1] * std::cos(r)));
+  const auto P = pathgeometry::ArcPiecePoints(cx, cy, rx, ry, StartAngle, SweepAngle);
   if (Connect) FPathData.empty() ? MoveTo(P[0]) : LineTo(P[0]);
   CurveTo(P[1], P[2], P[3]);
 }
 
 void TKvPathData::SplitArc(const TPointF& Center, const TPointF& Radius, Single StartAngle, Single SweepAngle,
                            bool Connect) {
-  double s = StartAngle * kPi / 180.0;
-  double w = std::clamp(SweepAngle * kPi / 180.0, -kTwoPi, kTwoPi);
-  if (std::fabs(w) < 1E-10) return;
-  s -= std::trunc(s / kTwoPi) * kTwoPi;
-  double total = 0;
-  bool First = true;
-  for (;;) {
-    double piece = w - total;
-    bool Last;
-    if (w >= 0) {
-      total += kPi / 2;
-      Last = total >= w - 0.01;
-      if (!Last) piece = kPi / 2;
-    } else {
-      total -= kPi / 2;
-      Last = w + 0.01 >= total;
-      if (!Last) piece = -kPi / 2;
-    }
-    AddArcPiece(Center.X, Center.Y, Radius.X, Radius.Y, static_cast<Single>(s), static_cast<Single>(piece),
-                Connect && First);
-    First = false;
-    s += piece;
-    if (Last) break;
-  }
+  pathgeometry::SplitArc(StartAngle, SweepAngle, [&](Single Start, Single Sweep, bool First) {
+    AddArcPiece(Center.X, Center.Y, Radius.X, Radius.Y, Start, Sweep, Connect && First);
+  });
 }
 
 void TKvPathData::AddArc(const TPointF& Center, const TPointF& Radius, Single StartAngle, Single SweepAngle) {

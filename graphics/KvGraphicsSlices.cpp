@@ -83,43 +83,6 @@ TKvPathData* Arc(TKvPathData* Path, double StartAngle, double EndAngle, double R
 
 #if defined(KV_GFX_VCL)
 
-namespace {
-
-// Draws the path through the canvas's path bracket: moves and lines rounded half to even,
-// curves through PolyBezierTo, closes as CloseFigure; then stroked and filled (Fill) or
-// stroked. An opacity of 0 or fewer than two points draws nothing.
-void DrawPathOnCanvas(const TKvPathData& Path, TCanvas* Canvas, bool Fill, Single Opacity) {
-  if (Opacity == 0 || Path.GetCount() < 2) return;
-  const std::vector<TKvPathPoint>& points = Path.Points();
-  Canvas->BeginPath();
-  try {
-    for (size_t i = 0; i < points.size(); ++i) {
-      const TPointF p = PointOf(points[i]);
-      switch (points[i].Kind) {
-        case TKvPathPointKind::ppMoveTo: Canvas->MoveTo(RoundToInteger(p.X), RoundToInteger(p.Y)); break;
-        case TKvPathPointKind::ppLineTo: Canvas->LineTo(RoundToInteger(p.X), RoundToInteger(p.Y)); break;
-        case TKvPathPointKind::ppCurveTo: {
-          if (i + 2 >= points.size()) break;
-          const TPoint curve[3] = {KvPointToPoint(p), KvPointToPoint(PointOf(points[i + 1])),
-                                   KvPointToPoint(PointOf(points[i + 2]))};
-          Canvas->PolyBezierTo(curve);
-          i += 2;
-          break;
-        }
-        case TKvPathPointKind::ppClose: Canvas->CloseFigure(); break;
-      }
-    }
-  } catch (...) {
-    Canvas->EndPath();
-    throw;
-  }
-  Canvas->EndPath();
-  if (Fill) Canvas->StrokeAndFillPath();
-  else Canvas->StrokePath();
-}
-
-}  // namespace
-
 void DrawDonutSlice(TCanvas* Canvas, const TRect& Rect, double StartAngle, double EndAngle, Integer Offset,
                     double Radius1, double Radius2, Single Opacity) {
   if (StartAngle == EndAngle) return;
@@ -132,8 +95,8 @@ void DrawDonutSlice(TCanvas* Canvas, const TRect& Rect, double StartAngle, doubl
                                            static_cast<Single>(static_cast<double>(r.Height()) / 200))),
       CreateTranslateKvMatrix(static_cast<Single>(r.Left), static_cast<Single>(r.Top)));
   path.ApplyMatrix(m);
-  DrawPathOnCanvas(path, Canvas, true, Opacity);
-  DrawPathOnCanvas(path, Canvas, false, Opacity);
+  path.FillPath(Canvas, Opacity);
+  path.DrawPath(Canvas, Opacity);
 }
 
 void DrawPieSlice(TCanvas* Canvas, const TRect& Rect, double StartAngle, double EndAngle, Integer Offset,

@@ -2,12 +2,17 @@
 #include "graphics/KvGraphicsSplines.h"
 
 #include <cmath>
+#include <span>
+#include <type_traits>
 
 #include "graphics/KvGraphicsGeometry.h"
 #include "platform/rtl/SysUtils.h"
 
 #if defined(KV_GFX_VCL)
+#include "graphics/KvVclCanvasHelper.h"
 #include "platform/vcl/Canvas.h"
+#else
+#include "graphics/fmx/KvFmxCanvasHelper.h"
 #endif
 
 namespace kv::gfx::KV_GFX_NS {
@@ -85,35 +90,46 @@ TKvPoints BezierPolygonPoints(const TKvPoints& Points, bool BSpline, bool Closed
   return Result;
 }
 
-#if defined(KV_GFX_VCL)
-TCanvasPoints BezierPolygonPoints(const TCanvasPoints& Points, bool BSpline, bool Closed, Integer Steps) {
-  TCanvasPoints Result;
+std::vector<TPoint> BezierPolygonPoints(const std::vector<TPoint>& Points, bool BSpline, bool Closed, Integer Steps) {
+  std::vector<TPoint> Result;
   Curve(Points, BSpline, Closed, Steps,
         [&Result](const TDoublePoint& D) { Result.push_back({RoundToInteger(D.X), RoundToInteger(D.Y)}); });
   return Result;
 }
 
 namespace {
-void DrawPoints(TCanvas* Canvas, const TCanvasPoints& Curve, bool Fill) {
+// The curve as a filled polygon or an open polyline; nothing for an empty curve.
+template <class Points>
+void DrawPoints(TCanvas* Canvas, const Points& Curve, bool Fill, [[maybe_unused]] Single Opacity) {
   if (Curve.empty()) return;
-  if (Fill)
-    Canvas->Polygon(Curve);
-  else
-    Canvas->Polyline(Curve);
+#if defined(KV_GFX_VCL)
+  if constexpr (std::is_same_v<Points, TKvPoints>) {
+    const TVclCanvasHelper Helper(Canvas);
+    if (Fill) Helper.Polygon(Curve);
+    else Helper.Polyline(Curve);
+  } else {
+    if (Fill) Canvas->Polygon(Curve);
+    else Canvas->Polyline(Curve);
+  }
+#else
+  const TFMXCanvasHelper Helper(*Canvas);
+  const std::span<const typename Points::value_type> P(Curve);
+  if (Fill) Helper.Polygon(P, Opacity);
+  else Helper.Polyline(P, Opacity);
+#endif
 }
 }  // namespace
 
-void DrawBezierPolygon(TCanvas* Canvas, const TCanvasPoints& Points, bool BSpline, bool Closed, bool Fill,
+void DrawBezierPolygon(TCanvas* Canvas, const std::vector<TPoint>& Points, bool BSpline, bool Closed, bool Fill,
                        Integer Steps, Single Opacity) {
   if (Opacity <= 0) return;
-  DrawPoints(Canvas, BezierPolygonPoints(Points, BSpline, Closed, Steps), Fill);
+  DrawPoints(Canvas, BezierPolygonPoints(Points, BSpline, Closed, Steps), Fill, Opacity);
 }
 
 void DrawBezierPolygon(TCanvas* Canvas, const TKvPoints& Points, bool BSpline, bool Closed, bool Fill,
                        Integer Steps, Single Opacity) {
   if (Opacity <= 0) return;
-  DrawPoints(Canvas, KvPointsToPoints(BezierPolygonPoints(Points, BSpline, Closed, Steps)), Fill);
+  DrawPoints(Canvas, BezierPolygonPoints(Points, BSpline, Closed, Steps), Fill, Opacity);
 }
-#endif
 
 }  // namespace kv::gfx::KV_GFX_NS

@@ -9,6 +9,8 @@
 // Stateless functions: safe from any thread.
 #pragma once
 
+#include <vector>
+
 #include "graphics/KvGraphicsTypes.h"
 
 namespace kv::gfx::KV_GFX_NS {
@@ -18,18 +20,17 @@ namespace kv::gfx::KV_GFX_NS {
 // outline from the last point back to the first); its last piece continues the wrap round
 // towards the first vertex. The float form keeps the blended values as Singles.
 TKvPoints BezierPolygonPoints(const TKvPoints& Points, bool BSpline, bool Closed, Integer Steps);
-#if defined(KV_GFX_VCL)
 // The integer form rounds every result coordinate, halves to even (EIntOverflow beyond the
 // Integer range).
-TCanvasPoints BezierPolygonPoints(const TCanvasPoints& Points, bool BSpline, bool Closed, Integer Steps);
+std::vector<TPoint> BezierPolygonPoints(const std::vector<TPoint>& Points, bool BSpline, bool Closed, Integer Steps);
 
 // Draws the curve with the canvas's pen (and brush when Fill: a filled polygon, else an open
-// polyline). Nothing is drawn when Opacity <= 0 or the curve has no points; any Opacity above
-// 0 draws fully opaque. The float form rounds the curve's points to the canvas.
-void DrawBezierPolygon(TCanvas* Canvas, const TCanvasPoints& Points, bool BSpline, bool Closed, bool Fill,
+// polyline). Nothing is drawn when Opacity <= 0 or the curve has no points. On the VCL canvas
+// any Opacity above 0 draws fully opaque and the float form rounds the curve's points to the
+// canvas; on the FMX canvas the curve is drawn through its canvas helper at Opacity.
+void DrawBezierPolygon(TCanvas* Canvas, const std::vector<TPoint>& Points, bool BSpline, bool Closed, bool Fill,
                        Integer Steps, Single Opacity);
 void DrawBezierPolygon(TCanvas* Canvas, const TKvPoints& Points, bool BSpline, bool Closed, bool Fill,
                        Integer Steps, Single Opacity);
-#endif
 
 }  // namespace kv::gfx::KV_GFX_NS

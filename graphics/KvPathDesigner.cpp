@@ -1,7 +1,7 @@
 #include "graphics/KvPathDesigner.h"
 
+#include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "graphics/KvGraphicsGeometry.h"
 
@@ -32,53 +32,14 @@ T* MakeAction(TActionList* List, const char16_t* Name, const char16_t* Caption, 
 
 TShortCut Ctrl(char Key) { return ShortCut(static_cast<Word>(Key), {TShiftStateItem::ssCtrl}); }
 
-// Fills (with the brush) and then strokes (with the pen) Path on Canvas through the canvas's
-// path bracket, its points rounded half to even; the fill rule follows the path's FillMode.
-// Nothing is drawn for fewer than 2 points or for a point that is not a finite number within
-// the canvas's range (text such as "1e39" parses to an infinity), so a preview never raises.
-void DrawPreviewPath(const TKvPathData& Path, TCanvas& Canvas) {
-  const auto& points = Path.Points();
-  if (points.size() < 2) return;
+// True when every point of Path is a finite number the canvas can hold (text such as "1e39"
+// parses to an infinity); the preview draws nothing otherwise, so it never raises.
+bool Drawable(const TKvPathData& Path) {
   constexpr double Limit = 1 << 28;
-  std::vector<TPoint> p;
-  p.reserve(points.size());
-  for (const TKvPathPoint& pt : points) {
-    if (!std::isfinite(pt.Point.X) || !std::isfinite(pt.Point.Y) || std::fabs(pt.Point.X) > Limit ||
-        std::fabs(pt.Point.Y) > Limit)
-      return;
-    p.push_back(TPoint{static_cast<Integer>(std::nearbyint(pt.Point.X)), static_cast<Integer>(std::nearbyint(pt.Point.Y))});
-  }
-  auto trace = [&] {
-    Canvas.BeginPath();
-    for (size_t i = 0; i < points.size(); ++i) {
-      switch (points[i].Kind) {
-        case TKvPathPointKind::ppMoveTo:
-          Canvas.MoveTo(p[i].X, p[i].Y);
-          break;
-        case TKvPathPointKind::ppLineTo:
-          Canvas.LineTo(p[i].X, p[i].Y);
-          break;
-        case TKvPathPointKind::ppCurveTo:
-          if (i + 2 < points.size()) {
-            Canvas.PolyBezierTo(std::span<const TPoint>(&p[i], 3));
-            i += 2;
-          }
-          break;
-        case TKvPathPointKind::ppClose:
-          Canvas.CloseFigure();
-          break;
-      }
-    }
-    Canvas.EndPath();
-  };
-  const TPolyFillMode saved = Canvas.GetPolyFillMode();
-  Canvas.SetPolyFillMode(Path.GetFillMode() == TKvFillMode::fmNonZero ? TPolyFillMode::pfWinding
-                                                                       : TPolyFillMode::pfAlternate);
-  trace();
-  Canvas.FillPath();
-  trace();
-  Canvas.StrokePath();
-  Canvas.SetPolyFillMode(saved);
+  return std::all_of(Path.Points().begin(), Path.Points().end(), [](const TKvPathPoint& pt) {
+    return std::isfinite(pt.Point.X) && std::isfinite(pt.Point.Y) && std::fabs(pt.Point.X) <= Limit &&
+           std::fabs(pt.Point.Y) <= Limit;
+  });
 }
 
 }  // namespace
@@ -203,7 +164,9 @@ void TPathDesignerForm::PaintBox1Paint(TObject* /*Sender*/) {
   TKvPathData preview;
   preview.SetPathString(mmPathData->GetText());
   preview.FitToRect(RectToKvRect(PaintBox1->GetClientRect()));
-  DrawPreviewPath(preview, canvas);
+  if (!Drawable(preview)) return;
+  preview.FillPath(&canvas, 1);
+  preview.DrawPath(&canvas, 1);
 }
 
 }  // namespace kv::gfx::vcl

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "graphics/KvGraphicsGradients.h"
 #include "graphics/fmx/KvFmxCanvasHelper.h"
 #include "graphics/fmx/KvFmxCompositing.h"
 
@@ -20,12 +21,6 @@ namespace {
 // At most this many bands, rings or ellipses per call: a band width tiny against the
 // rectangle's coordinates cannot keep a loop going for ever.
 constexpr Int64 kMaxSteps = Int64{1} << 20;
-
-uint8_t ChannelByte(double X) {
-  const double r = std::nearbyint(X);
-  if (!(r > 0)) return 0;
-  return r >= 255 ? 255 : static_cast<uint8_t>(r);
-}
 
 bool NoColors(const TAlphaColor* Colors, Integer ColorsHigh) { return Colors == nullptr || ColorsHigh < 0; }
 
@@ -45,7 +40,7 @@ class TColorStepper {
     FB = c.B;
   }
   TAlphaColor Color() const {
-    return TAlphaColorRec{ChannelByte(FA), ChannelByte(FR), ChannelByte(FG), ChannelByte(FB)}.Color();
+    return TAlphaColorRec{DoubleToByte(FA), DoubleToByte(FR), DoubleToByte(FG), DoubleToByte(FB)}.Color();
   }
   void Step(double Travelled) {
     if (Travelled >= FBoundary) {
@@ -78,6 +73,33 @@ TRectF Normalised(TRectF R) {
 }
 
 bool NoArea(const TRectF& R) { return !(R.Right != R.Left && R.Bottom != R.Top); }
+
+// The colours of the centred band gradients (EllipseGradient and RectGradient with a band
+// width): one segment per colour pair over half the normalised rectangle's longer side.
+TColorStepper CentredColours(const TRectF& N, const TAlphaColor* Colors, Integer ColorsHigh, Integer BandWidth) {
+  const Single L = N.Left, T = N.Top, R = N.Right, B = N.Bottom;
+  const double extent = B - T > R - L ? double{B} - T : double{R} - L;
+  const double segLen = std::max(1.0, extent / std::max(1, ColorsHigh) / 2);
+  return TColorStepper(Colors, ColorsHigh, segLen, BandWidth);
+}
+
+// Walks the centred band gradients' inset (X, Y) from the normalised rectangle's top-left
+// corner towards its centre, BandWidth at a time: Draw(X, Y, Color) paints each band (the
+// shape from (X, Y) to its mirror image), then the colour steps on. Stops at the centre, when
+// single precision makes no progress, or after kMaxSteps bands.
+template <class DrawFn>
+void ForEachCentredBand(const TRectF& N, Integer BandWidth, TColorStepper& Colour, DrawFn&& Draw) {
+  const Single L = N.Left, T = N.Top, R = N.Right, B = N.Bottom;
+  Single X = L, Y = T;
+  for (Int64 n = 0; X < L + (R - L) / 2 && Y < T + (B - T) / 2 && n < kMaxSteps; ++n) {
+    Draw(X, Y, Colour.Color());
+    const Single nx = static_cast<Single>(double{X} + BandWidth), ny = static_cast<Single>(double{Y} + BandWidth);
+    if (nx == X && ny == Y) break;
+    X = nx;
+    Y = ny;
+    Colour.Step(double{X} - L);
+  }
+}
 
 }  // namespace
 
@@ -189,25 +211,17 @@ void EllipseGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Col
   }
   const TRectF N = Normalised(Rect);
   const Single L = N.Left, T = N.Top, R = N.Right, B = N.Bottom;
-  const double extent = B - T > R - L ? double{B} - T : double{R} - L;
-  const double segLen = std::max(1.0, extent / std::max(1, ColorsHigh) / 2);
-  TColorStepper colour(Colors, ColorsHigh, segLen, BandWidth);
+  TColorStepper colour = CentredColours(N, Colors, ColorsHigh, BandWidth);
   const TKvCanvasStateGuard guard(Canvas);
   Canvas->GetStroke()->SetKind(TBrushKind::None);
   Canvas->GetFill()->SetKind(TBrushKind::Solid);
   const TKvCompositeLayer layer(Canvas, N, Opacity);
   TCanvas& c = layer.Canvas();
   const TFMXCanvasHelper h(c);
-  Single X = L, Y = T;
-  for (Int64 n = 0; L + (R - L) / 2 > X && T + (B - T) / 2 > Y && n < kMaxSteps; ++n) {
-    c.GetFill()->SetColor(colour.Color());
+  ForEachCentredBand(N, BandWidth, colour, [&](Single X, Single Y, TAlphaColor Color) {
+    c.GetFill()->SetColor(Color);
     h.Ellipse(X, Y, L + (R - X), T + (B - Y), layer.Opacity());
-    const Single nx = static_cast<Single>(double{X} + BandWidth), ny = static_cast<Single>(double{Y} + BandWidth);
-    if (nx == X && ny == Y) break;
-    X = nx;
-    Y = ny;
-    colour.Step(double{X} - L);
-  }
+  });
 }
 
 void RectGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
@@ -219,23 +233,15 @@ void RectGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors
   }
   const TRectF N = Normalised(Rect);
   const Single L = N.Left, T = N.Top, R = N.Right, B = N.Bottom;
-  const double extent = B - T > R - L ? double{B} - T : double{R} - L;
-  const double segLen = std::max(1.0, extent / std::max(1, ColorsHigh) / 2);
-  TColorStepper colour(Colors, ColorsHigh, segLen, BandWidth);
+  TColorStepper colour = CentredColours(N, Colors, ColorsHigh, BandWidth);
   const TKvCanvasStateGuard guard(Canvas);
   Canvas->GetStroke()->SetKind(TBrushKind::Solid);
   Canvas->SetStrokeThickness(static_cast<Single>(BandWidth));
   Canvas->SetStrokeJoin(TStrokeJoin::Miter);
-  Single X = L, Y = T;
-  for (Int64 n = 0; X < L + (R - L) / 2 && Y < T + (B - T) / 2 && n < kMaxSteps; ++n) {
-    Canvas->GetStroke()->SetColor(colour.Color());
+  ForEachCentredBand(N, BandWidth, colour, [&](Single X, Single Y, TAlphaColor Color) {
+    Canvas->GetStroke()->SetColor(Color);
     Canvas->DrawRect({X, Y, L + (R - X), T + (B - Y)}, 0, 0, AllCorners, Opacity);
-    const Single nx = static_cast<Single>(double{X} + BandWidth), ny = static_cast<Single>(double{Y} + BandWidth);
-    if (nx == X && ny == Y) break;
-    X = nx;
-    Y = ny;
-    colour.Step(double{X} - L);
-  }
+  });
 }
 
 void DirectionGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,

@@ -88,22 +88,22 @@ void ProgressRect(TCanvas* Canvas, const TRectF& Rect, Integer Margin, Integer P
   const bool backward = Direction == TProgressDirection::pdBackward;
   const Integer segs = std::max(Segments, 1);
   double sw, sh, x = Margin, y = Margin, stepX = 0, stepY = 0;
+  // Along the progress axis of length Extent: the segment's size, the first segment's offset
+  // (from the far end when backward) and the step to the next.
+  auto along = [&](double Extent, double& Size, double& Start, double& Step) {
+    Size = (Extent - 2.0 * Margin - double{static_cast<double>(Spacing)} * segs) / segs;
+    Step = Spacing + Size;
+    if (backward) {
+      Start = Extent - Margin - Size;
+      Step = -Step;
+    }
+  };
   if (horizontal) {
-    sw = (W - 2.0 * Margin - double{static_cast<double>(Spacing)} * segs) / segs;
+    along(W, sw, x, stepX);
     sh = H - 2.0 * Margin;
-    stepX = Spacing + sw;
-    if (backward) {
-      x = W - Margin - sw;
-      stepX = -stepX;
-    }
   } else {
-    sh = (H - 2.0 * Margin - double{static_cast<double>(Spacing)} * segs) / segs;
+    along(H, sh, y, stepY);
     sw = W - 2.0 * Margin;
-    stepY = Spacing + sh;
-    if (backward) {
-      y = H - Margin - sh;
-      stepY = -stepY;
-    }
   }
   WalkSegments(Canvas, Position, Min, Max, Colors, ColorOutline, Segments, DisplayType, 1, [&](Integer i) {
     const double px = x + (i - 1) * stepX, py = y + (i - 1) * stepY;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphics/KvGraphicsGeometry.h"
+#include "graphics/KvGraphicsGradients.h"
 #include "graphics/fmx/KvFmxCanvasHelper.h"
 #include "graphics/fmx/KvFmxCompositing.h"
 
@@ -17,12 +18,6 @@ namespace {
 void Shrink(TRectF& R, double By) {
   R = {static_cast<Single>(R.Left + By), static_cast<Single>(R.Top + By), static_cast<Single>(R.Right - By),
        static_cast<Single>(R.Bottom - By)};
-}
-
-uint8_t ChannelByte(double X) {
-  const double r = std::nearbyint(X);
-  if (!(r > 0)) return 0;
-  return r >= 255 ? 255 : static_cast<uint8_t>(r);
 }
 
 void FillPolygon(const TFMXCanvasHelper& H, TAlphaColor Color, std::initializer_list<TPointF> Points) {
@@ -377,7 +372,7 @@ TAlphaColor IndexToColor(Integer Index, Integer Count, const std::vector<TAlphaC
   const size_t k = static_cast<size_t>(kd);
   const double f = Index - d * kd + 1;
   const auto c1 = TAlphaColorRec::From(Colors[k]), c2 = TAlphaColorRec::From(Colors[k + 1]);
-  auto mix = [&](uint8_t a, uint8_t b) { return ChannelByte(a - (double{static_cast<double>(a)} - b) / d * f); };
+  auto mix = [&](uint8_t a, uint8_t b) { return DoubleToByte(a - (double{static_cast<double>(a)} - b) / d * f); };
   return TAlphaColorRec{mix(c1.A, c2.A), mix(c1.R, c2.R), mix(c1.G, c2.G), mix(c1.B, c2.B)}.Color();
 }
 

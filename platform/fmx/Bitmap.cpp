@@ -8,28 +8,11 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/CairoSurfaces.h"
 
 namespace kv::fmx {
 
 namespace {
-cairo_surface_t* NewSurface(Integer w, Integer h) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    throw EOutOfMemory(String(u"Out of memory"));
-  }
-  return s;
-}
-
-cairo_status_t WriteToStream(void* closure, const unsigned char* data, unsigned int length) {
-  try {
-    static_cast<TStream*>(closure)->WriteBuffer(data, length);
-    return CAIRO_STATUS_SUCCESS;
-  } catch (...) {
-    return CAIRO_STATUS_WRITE_ERROR;
-  }
-}
-
 uint32_t* PixelAt(cairo_surface_t* s, Integer X, Integer Y) {
   unsigned char* row =
       cairo_image_surface_get_data(s) + static_cast<size_t>(Y) * static_cast<size_t>(cairo_image_surface_get_stride(s));
@@ -60,7 +43,7 @@ void TBitmap::SetSize(Integer AWidth, Integer AHeight) {
   }
   if (AWidth > MaxSide || AHeight > MaxSide || Int64{AWidth} * AHeight > FMaxPixels)
     throw EBitmapSizeTooBig(Format(u"Bitmap size too big (%d x %d)", {AWidth, AHeight}));
-  FImpl->Reset(NewSurface(AWidth, AHeight));
+  FImpl->Reset(cairosurfaces::NewImageSurface(CAIRO_FORMAT_ARGB32, AWidth, AHeight));
   FWidth = AWidth;
   FHeight = AHeight;
 }
@@ -99,8 +82,7 @@ void TBitmap::Clear(TAlphaColor Color) {
 void TBitmap::SaveToFile(const String& FileName) const {
   if (!FImpl->Surface) throw EInvalidOperation(String(u"Cannot save an empty bitmap"));
   WriteFileAtomically(FileName, [this](TStream* Stream) {
-    if (cairo_surface_write_to_png_stream(FImpl->Surface, WriteToStream, Stream) != CAIRO_STATUS_SUCCESS)
-      throw EWriteError(String(u"Stream write error"));
+    cairosurfaces::WritePng(FImpl->Surface, Stream);
   });
 }
 
@@ -110,7 +92,7 @@ void TBitmap::DoAssign(TPersistent* Source) {
       SetSize(0, 0);
       return;
     }
-    cairo_surface_t* s = NewSurface(b->FWidth, b->FHeight);
+    cairo_surface_t* s = cairosurfaces::NewImageSurface(CAIRO_FORMAT_ARGB32, b->FWidth, b->FHeight);
     cairo_t* cr = cairo_create(s);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, b->FImpl->Surface, 0, 0);

@@ -2,55 +2,33 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/PathGeometry.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace kv::fmx {
 
 namespace {
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kEllipseK = 0.5522847498;
 constexpr Single kMinFlatness = 0.05f;
 // At most this many samples per curve, so that a huge or non-finite curve cannot ask for
 // unbounded memory.
 constexpr double kMaxSamples = 1 << 20;
 
-TPointF Pt(double X, double Y) { return {static_cast<Single>(X), static_cast<Single>(Y)}; }
+using pathgeometry::Pt;
+
 TPointF Plus(const TPointF& A, const TPointF& B) { return {A.X + B.X, A.Y + B.Y}; }
 
-Single Distance(const TPointF& A, const TPointF& B) {
-  return static_cast<Single>(std::hypot(static_cast<double>(B.X) - A.X, static_cast<double>(B.Y) - A.Y));
-}
-
 Integer SampleCount(const TPointF& S, const TPointF& C1, const TPointF& C2, const TPointF& E, Single f) {
-  const TPolygon P = SampleCubic(S, C1, C2, E, 6);
-  Single L = 0;
-  for (std::size_t i = 1; i < P.size(); ++i) L += Distance(P[i - 1], P[i]);
-  const double n = std::nearbyint(static_cast<double>(L) / f);
+  const double n = std::nearbyint(static_cast<double>(pathgeometry::CubicLengthEstimate(S, C1, C2, E)) / f);
   if (std::isnan(n)) return 0;
   return static_cast<Integer>(std::min(n, kMaxSamples));
 }
 }  // namespace
 
 TPolygon SampleCubic(const TPointF& S, const TPointF& C1, const TPointF& C2, const TPointF& E, Integer N) {
-  const Single cx = 3 * (C1.X - S.X), cy = 3 * (C1.Y - S.Y);
-  const Single bx = 3 * (C2.X - C1.X) - cx, by = 3 * (C2.Y - C1.Y) - cy;
-  const Single ax = E.X - S.X - cx - bx, ay = E.Y - S.Y - cy - by;
-  TPolygon Result;
-  if (N < 2) N = 2;
-  Result.reserve(static_cast<std::size_t>(N));
-  const Single dt = 1.0f / static_cast<Single>(N - 1);
-  Single t = 0;
-  for (Integer i = 0; i < N; ++i) {
-    const Single t2 = t * t, t3 = t2 * t;
-    Result.push_back({ax * t3 + bx * t2 + cx * t + S.X, ay * t3 + by * t2 + cy * t + S.Y});
-    t += dt;
-  }
-  return Result;
+  return pathgeometry::SampleCubic(S, C1, C2, E, N);
 }
 
 void TPathData::DoChanged() {
@@ -155,14 +133,9 @@ void TPathData::Clear() {
 }
 
 void TPathData::AddEllipse(const TRectF& ARect) {
-  const double L = ARect.Left, T = ARect.Top, R = ARect.Right, B = ARect.Bottom;
-  const double cx = (L + R) / 2, cy = (T + B) / 2;
-  const double kx = (R - L) / 2 * kEllipseK, ky = (B - T) / 2 * kEllipseK;
-  Add(TPathPointKind::MoveTo, Pt(L, cy));
-  AddCurve(Pt(L, cy - ky), Pt(cx - kx, T), Pt(cx, T));
-  AddCurve(Pt(cx + kx, T), Pt(R, cy - ky), Pt(R, cy));
-  AddCurve(Pt(R, cy + ky), Pt(cx + kx, B), Pt(cx, B));
-  AddCurve(Pt(cx - kx, B), Pt(L, cy + ky), Pt(L, cy));
+  const auto P = pathgeometry::EllipsePoints(ARect);
+  Add(TPathPointKind::MoveTo, P[0]);
+  for (std::size_t i = 1; i < P.size(); i += 3) AddCurve(P[i], P[i + 1], P[i + 2]);
   DoChanged();
 }
 
@@ -213,65 +186,20 @@ void TPathData::AddRectangle(const TRectF& ARect, Single XRadius, Single YRadius
   DoChanged();
 }
 
-void TPathData::AddArcPiece(double cx, double cy, double rx, double ry, double StartAngle, double SweepAngle,
-                            bool Connect) {
-  // The same single-precision rounding of the angles as the graphics model's path.
-  const double h = static_cast<Single>(SweepAngle) / 2.0;
-  const double v = (1 - std::cos(h)) * 4 / 3;
-  const double k = std::sin(h) - v * std::cos(h) / std::sin(h);
-  const double U[4][2] = {{std::cos(h), -std::sin(h)}, {std::cos(h) + v, -k}, {std::cos(h) + v, k},
-                          {std::cos(h), std::sin(h)}};
-  const double r = static_cast<Single>(StartAngle) + h;
-  TPointF P[4];
-  for (int i = 0; i < 4; ++i)
-    P[i] = Pt(cx + rx * (U[i][0] * std::cos(r) - U[i][1] * std::sin(r)),
-              cy + ry * (U[i][0] * std::sin(r) + U[i][1] * std::cos(r)));
-  if (Connect) Add(FPoints.empty() ? TPathPointKind::MoveTo : TPathPointKind::LineTo, P[0]);
-  AddCurve(P[1], P[2], P[3]);
-}
-
 void TPathData::AddArc(const TPointF& Center, const TPointF& Radius, Single StartAngle, Single SweepAngle) {
-  double s = StartAngle * kPi / 180.0;
-  const double w = std::clamp(SweepAngle * kPi / 180.0, -kTwoPi, kTwoPi);
-  if (!(std::fabs(w) >= 1E-10)) return;
-  s -= std::trunc(s / kTwoPi) * kTwoPi;
-  double total = 0;
-  bool First = true;
-  for (;;) {
-    double piece = w - total;
-    bool Last;
-    if (w >= 0) {
-      total += kPi / 2;
-      Last = total >= w - 0.01;
-      if (!Last) piece = kPi / 2;
-    } else {
-      total -= kPi / 2;
-      Last = w + 0.01 >= total;
-      if (!Last) piece = -kPi / 2;
-    }
-    AddArcPiece(Center.X, Center.Y, Radius.X, Radius.Y, static_cast<Single>(s), static_cast<Single>(piece), First);
-    First = false;
-    s += piece;
-    if (Last) break;
-  }
-  DoChanged();
+  bool Any = false;
+  pathgeometry::SplitArc(StartAngle, SweepAngle, [&](Single Start, Single Sweep, bool First) {
+    const auto P = pathgeometry::ArcPiecePoints(Center.X, Center.Y, Radius.X, Radius.Y, Start, Sweep);
+    if (First) Add(FPoints.empty() ? TPathPointKind::MoveTo : TPathPointKind::LineTo, P[0]);
+    AddCurve(P[1], P[2], P[3]);
+    Any = true;
+  });
+  if (Any) DoChanged();
 }
 
 TRectF TPathData::GetBounds() const {
-  bool Seeded = false;
   TRectF B;
-  for (const TPathPoint& P : FPoints) {
-    if (P.Kind == TPathPointKind::Close) continue;
-    if (!Seeded) {
-      B = {P.Point.X, P.Point.Y, P.Point.X, P.Point.Y};
-      Seeded = true;
-      continue;
-    }
-    B.Left = std::min(B.Left, P.Point.X);
-    B.Top = std::min(B.Top, P.Point.Y);
-    B.Right = std::max(B.Right, P.Point.X);
-    B.Bottom = std::max(B.Bottom, P.Point.Y);
-  }
+  pathgeometry::PointBounds(FPoints, [](const TPathPoint& P) { return P.Kind == TPathPointKind::Close; }, B);
   return B;
 }
 

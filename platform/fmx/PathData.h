@@ -99,7 +99,6 @@ class TPathData : public TPersistent {
   void AddCurve(const TPointF& C1, const TPointF& C2, const TPointF& E);
   TPointF SmoothFirstControl() const;
   TPointF FigureStart() const;
-  void AddArcPiece(double cx, double cy, double rx, double ry, double StartAngle, double SweepAngle, bool Connect);
 
   std::vector<TPathPoint> FPoints;
   TNotifyEvent FOnChanged;

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/fmx/Bitmap.h"
+#include "platform/rtl/CallText.h"
 
 namespace kv::fmx {
 
@@ -26,25 +27,7 @@ TStrokeSnapshot SnapshotOf(const TStrokeBrush& Stroke) {
 }
 
 std::string TCanvasCall::ToString() const {
-  std::string s = StringToUtf8(Name) + "(";
-  bool first = true;
-  auto sep = [&] {
-    if (!first) s += ",";
-    first = false;
-  };
-  for (double a : Args) {
-    sep();
-    s += Num(a);
-  }
-  for (const TPointF& p : Points) {
-    sep();
-    s += "(" + Num(p.X) + "," + Num(p.Y) + ")";
-  }
-  if (!Text.empty()) {
-    sep();
-    s += "\"" + StringToUtf8(Text) + "\"";
-  }
-  s += ")";
+  std::string s = RecordedCallText(Name, Args, Points, Text, [](double v) { return Num(v); });
   if (Opacity < 1) s += "@" + Num(Opacity);
   return s;
 }

@@ -9,6 +9,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/CairoCanvas.h"
+#include "platform/vcl/CairoSurfaces.h"
 
 namespace kv::vcl {
 
@@ -17,11 +18,7 @@ namespace {
 cairo_surface_t* AsSurface(void* p) { return static_cast<cairo_surface_t*>(p); }
 
 cairo_surface_t* NewWhiteSurface(Integer w, Integer h) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    throw EOutOfMemory(String(u"Out of memory"));
-  }
+  cairo_surface_t* s = cairosurfaces::NewImageSurface(CAIRO_FORMAT_RGB24, w, h);
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
@@ -34,16 +31,7 @@ uint32_t ToPixel(TColor c) {
   return (uint32_t{GetRValue(rgb)} << 16) | (uint32_t{GetGValue(rgb)} << 8) | GetBValue(rgb);
 }
 
-// PNG streams for Cairo: writes go to a TStream, reads come from one.
-cairo_status_t WriteToStream(void* closure, const unsigned char* data, unsigned int length) {
-  try {
-    static_cast<TStream*>(closure)->WriteBuffer(data, length);
-    return CAIRO_STATUS_SUCCESS;
-  } catch (...) {
-    return CAIRO_STATUS_WRITE_ERROR;
-  }
-}
-
+// Cairo's PNG reader callback: the bytes come from the TStream passed as closure.
 cairo_status_t ReadFromStream(void* closure, unsigned char* data, unsigned int length) {
   try {
     static_cast<TStream*>(closure)->ReadBuffer(data, length);
@@ -123,8 +111,7 @@ void TBitmap::SetPixel(Integer X, Integer Y, TColor Color) {
 void TBitmap::SaveToStream(TStream* Stream) const {
   // PNG has no empty image.
   if (!FImpl->Surface) throw EInvalidGraphic(String(u"Cannot save an empty bitmap"));
-  if (cairo_surface_write_to_png_stream(FImpl->Surface, WriteToStream, Stream) != CAIRO_STATUS_SUCCESS)
-    throw EWriteError(String(u"Stream write error"));
+  cairosurfaces::WritePng(FImpl->Surface, Stream);
 }
 
 void TBitmap::LoadFromStream(TStream* Stream) {

@@ -1,29 +1,12 @@
 #include "platform/vcl/RecordingCanvas.h"
 
+#include "platform/rtl/CallText.h"
 #include "platform/vcl/Bitmap.h"
 
 namespace kv::vcl {
 
 std::string TCanvasCall::ToString() const {
-  std::string s = StringToUtf8(Name) + "(";
-  bool first = true;
-  auto sep = [&] {
-    if (!first) s += ",";
-    first = false;
-  };
-  for (Int64 a : Args) {
-    sep();
-    s += std::to_string(a);
-  }
-  for (const TPoint& p : Points) {
-    sep();
-    s += "(" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")";
-  }
-  if (!Text.empty()) {
-    sep();
-    s += "\"" + StringToUtf8(Text) + "\"";
-  }
-  return s + ")";
+  return RecordedCallText(Name, Args, Points, Text, [](Int64 v) { return std::to_string(v); });
 }
 
 TRecordingCanvas::TRecordingCanvas(const TRect& ClipRect, const TTextMetrics* Metrics)

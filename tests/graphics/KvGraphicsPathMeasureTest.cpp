@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "graphics/KvGraphicsPathData.h"
@@ -142,6 +143,10 @@ TEST(KvGraphicsPathShapes, EllipseAndArcPieces) {
     EXPECT_EQ(A.GetCount(), 1 + 3 * Pieces) << Sweep;
     EXPECT_EQ(A.GetPoint(0).Kind, K::ppMoveTo);
   }
+  // A sweep that is not a number is no arc (it used to split into pieces without end).
+  TKvPathData NoArc;
+  NoArc.AddArc({0, 0}, {10, 10}, 0, std::numeric_limits<Single>::quiet_NaN());
+  EXPECT_EQ(NoArc.GetCount(), 0);
 }
 
 TEST(KvGraphicsPathShapes, EndpointArcs) {
