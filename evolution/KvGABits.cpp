@@ -41,8 +41,23 @@ void ForEachWordInRange(int64_t From, int64_t To, F&& Apply) {
 
 // Copies bits From .. To - 1 of Source into Dest at the same positions. Each word is read and
 // written at the same index, so Source may be Dest.
+// The words wholly inside the range are moved as one block (every child's crossover copies
+// most of a chromosome this way); only the two edge words are merged under a mask.
 void CopyRange(UInt64* Dest, const UInt64* Source, int64_t From, int64_t To) {
-  ForEachWordInRange(From, To, [=](size_t w, UInt64 m) { Dest[w] = (Dest[w] & ~m) | (Source[w] & m); });
+  if (From >= To) return;
+  const auto first = static_cast<size_t>(From >> 6);
+  const auto last = static_cast<size_t>((To - 1) >> 6);
+  const auto lo = static_cast<unsigned>(From & 63);
+  const auto hi = static_cast<unsigned>(((To - 1) & 63) + 1);
+  auto merge = [=](size_t w, UInt64 m) { Dest[w] = (Dest[w] & ~m) | (Source[w] & m); };
+  if (first == last) {
+    merge(first, WordMask(lo, hi));
+    return;
+  }
+  merge(first, WordMask(lo, 64));
+  if (last > first + 1 && Dest != Source)
+    std::memmove(Dest + first + 1, Source + first + 1, (last - first - 1) * sizeof(UInt64));
+  merge(last, WordMask(0, hi));
 }
 
 // Complements bits From .. To - 1.

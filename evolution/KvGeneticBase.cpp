@@ -295,13 +295,15 @@ void TKvCustomGeneticComponent::BreedInParallel() {
     // children while their chromosomes are in its cache. The seeds of the breeding loop and of
     // the fitness loop are drawn in the order the two loops would draw them, and the
     // evaluations run under the fitness loop's item generators: results are bit for bit those
-    // of the two loops.
+    // of the two loops. Each item does all the work for its pair, so no item depends on where
+    // another ran: the pairs are balanced over the threads (an idle thread takes pairs from a
+    // busy or descheduled one) rather than fixed to them.
     TRandomSource& caller = CurrentRandom();
     const UInt64 breedSeed = caller.NextSeed();
     const UInt64 evaluateSeed = caller.NextSeed();
     const TKvPopulation* population = FPopulation.get();
     const Integer count = population->GetCount();
-    TParallel::ForSeeded(0, pairs - 1, TParallelPlacement::Fixed, breedSeed, [&](Integer j) {
+    TParallel::ForSeeded(0, pairs - 1, TParallelPlacement::Balanced, breedSeed, [&](Integer j) {
       DoParallelEvolveOneStep(j);
       TParallelItemRandom random(evaluateSeed, j);
       TRandomScope scope(random);

@@ -4,6 +4,8 @@
 # mutation by one draw per bit at 0.001, 100 generations). Each program runs several times;
 # the script prints the medians and the ratios to ours, and for each side the fitness
 # evaluations and random draws of one run, so that a reader can check the work is the same.
+# Then Rastrigin with typed genes against GAlib's decimal phenotype (ten 32-bit genes, the same
+# population, selection and crossover, mutation 0.01 per bit), with the same counts.
 # It installs the peers from Debian's packages when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -26,7 +28,9 @@ fi
 KV="$ROOT/build/release/bench/kv_onemax"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
+KVR="$ROOT/build/release/bench/kv_rastrigin"
 g++ -O2 -o "$WORK/galib_onemax" galib_onemax.cpp -lga
+g++ -O2 -o "$WORK/galib_rastrigin" galib_rastrigin.cpp -lga
 
 # median of the first column of N runs of a command
 median() {
@@ -50,5 +54,20 @@ printf '  %-24s %10.1f ms\n' "kv serial" "$serial" "kv parallel (8 threads)" "$p
 awk -v s="$serial" -v p="$par8" -v g="$galib" -v d="$deap" 'BEGIN {
   printf "  GAlib / kv serial:         %8.2fx\n", g / s
   printf "  DEAP / kv serial:          %8.2fx\n", d / s
+  printf "  kv serial / kv parallel 8: %8.2fx\n", s / p
+}'
+
+read -r kvr_evals kvr_draws < <("$KVR" --count)
+read -r _ _ gar_evals gar_draws < <("$WORK/galib_rastrigin")
+rserial=$(median "$RUNS" "$KVR" --threads 1 --serial)
+rpar8=$(median "$RUNS" "$KVR" --threads 8)
+rgalib=$(median "$RUNS" "$WORK/galib_rastrigin")
+
+printf '\nRastrigin, ten 32-bit genes: work of one run (fitness evaluations, random draws):\n'
+printf '  %-24s %10s %12s\n' "kv (float genes)" "$kvr_evals" "$kvr_draws" "GAlib (Bin2Dec)" "$gar_evals" "$gar_draws"
+printf 'Rastrigin, median wall time of the evolution\n'
+printf '  %-24s %10.1f ms\n' "kv serial" "$rserial" "kv parallel (8 threads)" "$rpar8" "GAlib" "$rgalib"
+awk -v s="$rserial" -v p="$rpar8" -v g="$rgalib" 'BEGIN {
+  printf "  GAlib / kv serial:         %8.2fx\n", g / s
   printf "  kv serial / kv parallel 8: %8.2fx\n", s / p
 }'
