@@ -8,7 +8,7 @@
 #   ./dev.sh demo     build the demo programs (and only what they need) and run them: the
 #                     genetic algorithm, then symbolic regression by genetic programming
 #   ./dev.sh bench    build and run the benchmarks
-#   ./dev.sh peers    OneMax side by side with GAlib and DEAP (bench/peers/run.sh), then
+#   ./dev.sh peers    OneMax with GAlib and DEAP and Rastrigin with GAlib (bench/peers/run.sh), then
 #                     symbolic regression side by side with DEAP (bench/peers/run_gp.sh)
 #   ./dev.sh fuzz [s] [t]  fuzz the loaders for s seconds each (clang + libFuzzer; default 60;
 #                     targets t: fuzz_xml_load fuzz_ga_document fuzz_ga_form fuzz_string_list),
