@@ -2,6 +2,7 @@
 // (shared settings, "Reproduction", "Domain"), the domain (instructions, fittest individual,
 // population) and the instruction set, and the file and stream roads to them.
 #include "evolution/KvCustomGeneticProgramming.h"
+#include "evolution/KvGPReaderWriter.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kv {
@@ -144,27 +145,17 @@ void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPDomainType>& 
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromFile(const String& FileName) {
-  try {
-    LoadFromXML(LoadGeneticProgram(FileName));
-  } catch (Exception& e) {
-    NameFileInMessage(e, FileName);
-    throw;
-  }
+  LoadGeneticProgramFile(*this, FileName);
 }
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromStream(TStream* Stream) {
-  // The document of a new root takes the stream's content; its root is then bound again.
-  const TIntf<IXMLDocument> doc = NewGeneticProgram()->GetOwnerDocument();
-  doc->LoadFromStream(Stream);
-  LoadFromXML(GetGeneticProgram(doc));
+  LoadGeneticProgramStream(*this, Stream);
 }
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::SaveToStream(TStream* Stream) {
-  const TIntf<IXMLGeneticProgram> root = NewGeneticProgram();
-  SaveToXML(root);
-  root->GetOwnerDocument()->SaveToStream(Stream);
+  SaveGeneticProgramStream(*this, Stream);
 }
 
 #define KV_GP_DOCUMENTS(T)                                                                        \

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "evolution/KvGPReaderWriter.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -232,37 +233,22 @@ void TKvCustomGeneticProgrammingExecutor<T>::SaveToXML(const TIntf<IXMLGPDomainT
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::LoadFromFile(const String& FileName) {
-  try {
-    LoadFromXML(LoadGeneticProgram(FileName));
-  } catch (Exception& e) {
-    NameFileInMessage(e, FileName);
-    throw;
-  }
+  LoadGeneticProgramFile(*this, FileName);
 }
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::LoadFromStream(TStream* Stream) {
-  const TIntf<IXMLDocument> doc = NewGeneticProgram()->GetOwnerDocument();
-  doc->LoadFromStream(Stream);
-  LoadFromXML(GetGeneticProgram(doc));
+  LoadGeneticProgramStream(*this, Stream);
 }
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::SaveToFile(const String& FileName) {
-  WriteFileAtomically(FileName, [this](TStream* Stream) {
-    const TIntf<IXMLGeneticProgram> root = NewGeneticProgram();
-    const TIntf<IXMLDocument> doc = root->GetOwnerDocument();
-    doc->SetOptions(doc->GetOptions() + TXMLDocOptions{TXMLDocOption::doNodeAutoIndent});
-    SaveToXML(root);
-    doc->SaveToStream(Stream);
-  });
+  WriteFileAtomically(FileName, [this](TStream* Stream) { SaveGeneticProgramStream(*this, Stream, true); });
 }
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::SaveToStream(TStream* Stream) {
-  const TIntf<IXMLGeneticProgram> root = NewGeneticProgram();
-  SaveToXML(root);
-  root->GetOwnerDocument()->SaveToStream(Stream);
+  SaveGeneticProgramStream(*this, Stream);
 }
 
 template class TKvCustomGeneticProgrammingExecutor<TGAFloat>;

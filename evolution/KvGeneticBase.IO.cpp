@@ -31,6 +31,10 @@ void TKvCustomGeneticComponent::Describe(TStrings* Strings, const String& TabStr
   Strings->Add(TabStr + u"Selection Method = " + GetEnumName(GetSelectionMethod()));
   Strings->Add(u"Initial Conditions");
   Strings->Add(TabStr + u"Population = " + IntToStr(GetInitialPopulation()));
+  DescribeTermination(Strings, TabStr);
+}
+
+void TKvCustomGeneticComponent::DescribeTermination(TStrings* Strings, const String& TabStr) {
   if (!GetUseGenerationLimit() && !GetUseFitnessCutoff() && !GetUseDiversityLimit()) {
     Strings->Add(u"There are no Termination Conditions");
     return;
