@@ -2,7 +2,7 @@
 // (shared settings, "Reproduction", "Domain"), the domain (instructions, fittest individual,
 // population) and the instruction set, and the file and stream roads to them.
 #include "evolution/KvCustomGeneticProgramming.h"
-#include "evolution/KvGPReaderWriter.h"
+#include "evolution/KvDocumentRoads.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kv {
@@ -145,17 +145,17 @@ void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPDomainType>& 
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromFile(const String& FileName) {
-  LoadGeneticProgramFile(*this, FileName);
+  LoadDocumentFile(*this, FileName, &LoadGeneticProgram);
 }
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromStream(TStream* Stream) {
-  LoadGeneticProgramStream(*this, Stream);
+  LoadDocumentStream(*this, Stream, &NewGeneticProgram, &GetGeneticProgram);
 }
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::SaveToStream(TStream* Stream) {
-  SaveGeneticProgramStream(*this, Stream);
+  SaveDocumentStream(*this, Stream, &NewGeneticProgram);
 }
 
 #define KV_GP_DOCUMENTS(T)                                                                        \

@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "evolution/KvGPReaderWriter.h"
+#include "evolution/KvDocumentRoads.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -233,22 +233,22 @@ void TKvCustomGeneticProgrammingExecutor<T>::SaveToXML(const TIntf<IXMLGPDomainT
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::LoadFromFile(const String& FileName) {
-  LoadGeneticProgramFile(*this, FileName);
+  LoadDocumentFile(*this, FileName, &LoadGeneticProgram);
 }
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::LoadFromStream(TStream* Stream) {
-  LoadGeneticProgramStream(*this, Stream);
+  LoadDocumentStream(*this, Stream, &NewGeneticProgram, &GetGeneticProgram);
 }
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::SaveToFile(const String& FileName) {
-  WriteFileAtomically(FileName, [this](TStream* Stream) { SaveGeneticProgramStream(*this, Stream, true); });
+  WriteFileAtomically(FileName, [this](TStream* Stream) { SaveDocumentStream(*this, Stream, &NewGeneticProgram, true); });
 }
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::SaveToStream(TStream* Stream) {
-  SaveGeneticProgramStream(*this, Stream);
+  SaveDocumentStream(*this, Stream, &NewGeneticProgram);
 }
 
 template class TKvCustomGeneticProgrammingExecutor<TGAFloat>;

@@ -2,6 +2,7 @@
 // "GeneticAlgorithm", and the stream and file roads to them.
 #include <algorithm>
 
+#include "evolution/KvDocumentRoads.h"
 #include "evolution/KvGADocumentChecks.h"
 #include "evolution/KvGeneticAlgorithm.h"
 #include "evolution/documents/KvGADomainXML.h"
@@ -98,25 +99,13 @@ void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGADomainType>& Domai
 }
 
 void TKvCustomGeneticAlgorithm::LoadFromFile(const String& FileName) {
-  try {
-    LoadFromXML(LoadGeneticAlgorithm(FileName));
-  } catch (Exception& e) {
-    NameFileInMessage(e, FileName);
-    throw;
-  }
+  LoadDocumentFile(*this, FileName, &LoadGeneticAlgorithm);
 }
 
 void TKvCustomGeneticAlgorithm::LoadFromStream(TStream* Stream) {
-  // The document of a new root takes the stream's content; its new root is then bound again.
-  const TIntf<IXMLDocument> doc = NewGeneticAlgorithm()->GetOwnerDocument();
-  doc->LoadFromStream(Stream);
-  LoadFromXML(GetGeneticAlgorithm(doc));
+  LoadDocumentStream(*this, Stream, &NewGeneticAlgorithm, &GetGeneticAlgorithm);
 }
 
-void TKvCustomGeneticAlgorithm::SaveToStream(TStream* Stream) {
-  const TIntf<IXMLGeneticAlgorithm> root = NewGeneticAlgorithm();
-  SaveToXML(root);
-  root->GetOwnerDocument()->SaveToStream(Stream);
-}
+void TKvCustomGeneticAlgorithm::SaveToStream(TStream* Stream) { SaveDocumentStream(*this, Stream, &NewGeneticAlgorithm); }
 
 }  // namespace kv
