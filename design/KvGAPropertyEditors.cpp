@@ -38,6 +38,19 @@ TIntf<IKvGeneticProgramReaderWriter> RequireReaderWriter(TComponent* Component) 
   return rw;
 }
 
+// The file verbs come first and Help after them: a file editor's verb count, which moves
+// HelpVerb behind the file verbs.
+Integer FileVerbsAndHelp(TGAGetHelpEditor& Editor) {
+  Editor.SetHelpVerb(FileVerbCount);
+  return FileVerbCount + 1;
+}
+
+// The caption of a file editor's verb Index: one of its file verbs, else the Help editor's.
+String FileVerb(TGAGetHelpEditor& Editor, const char16_t* const (&Captions)[FileVerbCount], Integer Index) {
+  if (Index >= 0 && Index < FileVerbCount) return Captions[Index];
+  return Editor.TGAGetHelpEditor::GetVerb(Index);
+}
+
 }  // namespace
 
 vcl::HWND KvHelpWindowHandle() { return HelpWindow.load(); }
@@ -94,19 +107,12 @@ bool TKvEditorDialogs::RunSave() {
 
 // ---- TGeneticAlgorithmEditor --------------------------------------------------------------
 
-Integer TGeneticAlgorithmEditor::GetVerbCount() {
-  SetHelpVerb(FileVerbCount);
-  return FileVerbCount + 1;
-}
+Integer TGeneticAlgorithmEditor::GetVerbCount() { return FileVerbsAndHelp(*this); }
 
 String TGeneticAlgorithmEditor::GetVerb(Integer Index) {
-  switch (Index) {
-    case 0: return u"Load GA Domain...";
-    case 1: return u"Load GenoType...";
-    case 2: return u"Save GA Domain...";
-    case 3: return u"Save GenoType...";
-    default: return TGAGetHelpEditor::GetVerb(Index);
-  }
+  static constexpr const char16_t* captions[FileVerbCount] = {
+      u"Load GA Domain...", u"Load GenoType...", u"Save GA Domain...", u"Save GenoType..."};
+  return FileVerb(*this, captions, Index);
 }
 
 void TGeneticAlgorithmEditor::ExecuteVerb(Integer Index) {
@@ -145,19 +151,12 @@ void TGeneticAlgorithmEditor::ExecuteVerb(Integer Index) {
 
 // ---- TGeneticProgramEditor ----------------------------------------------------------------
 
-Integer TGeneticProgramEditor::GetVerbCount() {
-  SetHelpVerb(FileVerbCount);
-  return FileVerbCount + 1;
-}
+Integer TGeneticProgramEditor::GetVerbCount() { return FileVerbsAndHelp(*this); }
 
 String TGeneticProgramEditor::GetVerb(Integer Index) {
-  switch (Index) {
-    case 0: return u"Load GP Domain...";
-    case 1: return u"Load Instructions...";
-    case 2: return u"Save GP Domain...";
-    case 3: return u"Save Instructions...";
-    default: return TGAGetHelpEditor::GetVerb(Index);
-  }
+  static constexpr const char16_t* captions[FileVerbCount] = {
+      u"Load GP Domain...", u"Load Instructions...", u"Save GP Domain...", u"Save Instructions..."};
+  return FileVerb(*this, captions, Index);
 }
 
 void TGeneticProgramEditor::ExecuteVerb(Integer Index) {

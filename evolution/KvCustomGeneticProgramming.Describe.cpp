@@ -60,19 +60,7 @@ void TKvCustomGeneticProgramming<T>::Describe(TStrings* Strings, const String& T
     Strings->Add(t + u"Initial Tree Depth is based on number of operations");
   Strings->Add(t + u"Initialization Method = " + GetEnumName(FInitializationMethod));
 
-  if (!GetUseFitnessCutoff() && !GetUseDiversityLimit() && !GetUseGenerationLimit()) {
-    Strings->Add(u"There are no Termination Conditions");
-    return;
-  }
-  Strings->Add(u"Termination Conditions");
-  if (GetUseFitnessCutoff()) {
-    const bool minimizing = GetFitnessMethod() == TGAFitnessMethod::fmMinimize ||
-                            GetFitnessMethod() == TGAFitnessMethod::fmWeightedMinimize;
-    Strings->Add(t + (minimizing ? u"Fitness <= " : u"Fitness >= ") + FloatToStr(GetFitnessCutoff()));
-  }
-  if (GetUseDiversityLimit()) Strings->Add(t + u"Diversity less than " + this->DescribePercent(GetDiversityLimit()) + u"%");
-  if (GetUseGenerationLimit())
-    Strings->Add(t + u"Maximum number of generations = " + IntToStr(GetGenerationLimit()));
+  this->DescribeTermination(Strings, t);
 }
 
 template void TKvCustomGeneticProgramming<TGAFloat>::Describe(TStrings*, const String&);

@@ -2,6 +2,8 @@
 // (shared settings, "Reproduction", "Domain"), the domain (instructions, fittest individual,
 // population) and the instruction set, and the file and stream roads to them.
 #include "evolution/KvCustomGeneticProgramming.h"
+#include "evolution/KvDocumentRoads.h"
+#include "evolution/KvGeneticReproduction.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kv {
@@ -11,10 +13,7 @@ namespace {
 // The "Reproduction" settings of a document, read and converted before any of them is set.
 struct TGPReproduction {
   String CrossoverMethod;
-  double CrossoverProbability, InversionProbability, MutationProbability;
-  String SelectionMethod;
-  double ElitistPercent;
-  Integer TournamentField;
+  TReproductionSettings Shared;
   String InitializationMethod;
   Integer InitializationDepth;
   Integer Weights[6];
@@ -23,16 +22,10 @@ struct TGPReproduction {
   double PointMutationProbability;
 };
 
-TGPReproduction ReadReproduction(const TIntf<IXMLGPReproductionType>& Reproduction) {
+TGPReproduction ReadGPReproduction(const TIntf<IXMLGPReproductionType>& Reproduction) {
   TGPReproduction r;
   r.CrossoverMethod = Reproduction->Get_CrossoverMethod();
-  r.CrossoverProbability = Reproduction->Get_CrossoverProbability();
-  r.InversionProbability = Reproduction->Get_InversionProbability();
-  r.MutationProbability = Reproduction->Get_MutationProbability();
-  const auto selection = Reproduction->Get_SelectionMethod();
-  r.SelectionMethod = selection->Get_Method();
-  r.ElitistPercent = selection->Get_ElitistPercent();
-  r.TournamentField = selection->Get_TournamentField();
+  r.Shared = ReadReproduction(Reproduction);
   r.InitializationMethod = Reproduction->Get_InitializationMethod();
   r.InitializationDepth = Reproduction->Get_InitializationDepth();
   const TIntf<IXMLGPReproductionType_MutationWeights> weights = Reproduction->Get_MutationWeights();
@@ -61,13 +54,7 @@ void TKvCustomGeneticProgramming<T>::SaveToXML(const TIntf<IXMLGeneticProgram>& 
   TKvCustomGeneticComponent::SaveToXML(TIntf<IXMLGeneticDocumentType>(GPXML));
   const TIntf<IXMLGPReproductionType> reproduction = GPXML->Get_Reproduction();
   reproduction->Set_CrossoverMethod(GetEnumName(FCrossoverMethod));
-  reproduction->Set_CrossoverProbability(NarrowToSingle(GetCrossoverProbability()));
-  reproduction->Set_InversionProbability(NarrowToSingle(GetInversionProbability()));
-  reproduction->Set_MutationProbability(NarrowToSingle(GetMutationProbability()));
-  const auto selection = reproduction->Get_SelectionMethod();
-  selection->Set_Method(GetEnumName(GetSelectionMethod()));
-  selection->Set_ElitistPercent(NarrowToSingle(GetElitistPct()));
-  selection->Set_TournamentField(GetTournamentField());
+  SaveReproduction(*this, reproduction);
   reproduction->Set_InitializationMethod(GetEnumName(FInitializationMethod));
   reproduction->Set_InitializationDepth(FInitializationDepth);
   const TIntf<IXMLGPReproductionType_MutationWeights> weights = reproduction->Get_MutationWeights();
@@ -89,15 +76,10 @@ void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGeneticProgram>
   // The settings are read and converted before the first one changes: a value that does not
   // convert leaves them all as they were.
   CheckSettingsDocument(TIntf<IXMLGeneticDocumentType>(GPXML));
-  const TGPReproduction r = ReadReproduction(GPXML->Get_Reproduction());
+  const TGPReproduction r = ReadGPReproduction(GPXML->Get_Reproduction());
   TKvCustomGeneticComponent::LoadFromXML(TIntf<IXMLGeneticDocumentType>(GPXML));
   SetByName(r.CrossoverMethod, this, &TKvCustomGeneticProgramming::SetCrossoverMethod);
-  SetCrossoverProbability(r.CrossoverProbability);
-  SetInversionProbability(r.InversionProbability);
-  SetMutationProbability(r.MutationProbability);
-  if (TGASelectionMethod method; TryGetEnumValue(r.SelectionMethod, method)) SetSelectionMethod(method);
-  SetElitistPct(r.ElitistPercent);
-  SetTournamentField(r.TournamentField);
+  ApplyReproduction(*this, r.Shared);
   SetByName(r.InitializationMethod, this, &TKvCustomGeneticProgramming::SetInitializationMethod);
   SetInitializationDepth(r.InitializationDepth);
   TGPMutationMethodWeights weights{};
@@ -144,27 +126,17 @@ void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPDomainType>& 
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromFile(const String& FileName) {
-  try {
-    LoadFromXML(LoadGeneticProgram(FileName));
-  } catch (Exception& e) {
-    NameFileInMessage(e, FileName);
-    throw;
-  }
+  LoadDocumentFile(*this, FileName, &LoadGeneticProgram);
 }
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromStream(TStream* Stream) {
-  // The document of a new root takes the stream's content; its root is then bound again.
-  const TIntf<IXMLDocument> doc = NewGeneticProgram()->GetOwnerDocument();
-  doc->LoadFromStream(Stream);
-  LoadFromXML(GetGeneticProgram(doc));
+  LoadDocumentStream(*this, Stream, &NewGeneticProgram, &GetGeneticProgram);
 }
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::SaveToStream(TStream* Stream) {
-  const TIntf<IXMLGeneticProgram> root = NewGeneticProgram();
-  SaveToXML(root);
-  root->GetOwnerDocument()->SaveToStream(Stream);
+  SaveDocumentStream(*this, Stream, &NewGeneticProgram);
 }
 
 #define KV_GP_DOCUMENTS(T)                                                                        \

@@ -98,54 +98,24 @@ std::vector<TPropInfo> ExecutorProperties() {
 
 // ---- Factories ----------------------------------------------------------------------------
 
-namespace geneticprogramming {
+// The two factories of a concrete class: a set of Instructions owned by the class, and a node
+// of class Node.
+#define KV_GP_CONCRETE_FACTORIES(Class, T, Instructions, Node)                                     \
+  TKvGPInstructions<T>* Class::CreateInstructions(TClass) { return New<Instructions>(this).release(); } \
+  TKvGPNode<T>* Class::CreateNode(TKvGPInstruction<T>* Item, TKvGPNode<T>* aParent) {               \
+    return MakeNode<Node>(Item, aParent);                                                         \
+  }
 
-TKvGPInstructions<TGAFloat>* TKvCustomGeneticProgramming::CreateInstructions(TClass) {
-  return New<TKvGPFloatInstructions>(this).release();
-}
+KV_GP_CONCRETE_FACTORIES(geneticprogramming::TKvCustomGeneticProgramming, TGAFloat, TKvGPFloatInstructions,
+                         TKvGPFloatNode)
+KV_GP_CONCRETE_FACTORIES(geneticprogramming::TKvCustomGeneticProgrammingExecutor, TGAFloat,
+                         TKvGPFloatInstructions, TKvGPFloatNode)
+KV_GP_CONCRETE_FACTORIES(TKvCustomBinaryGeneticProgramming, TGAFloat, TKvGPFloatInstructions, TKvGPBinaryFloatNode)
+KV_GP_CONCRETE_FACTORIES(TKvCustomGeneticProgrammingVariant, Variant, TKvGPVariantInstructions, TKvGPVariantNode)
+KV_GP_CONCRETE_FACTORIES(TKvCustomGeneticProgrammingVariantExecutor, Variant, TKvGPVariantInstructions,
+                         TKvGPVariantNode)
 
-TKvGPNode<TGAFloat>* TKvCustomGeneticProgramming::CreateNode(TKvGPInstruction<TGAFloat>* Item,
-                                                             TKvGPNode<TGAFloat>* aParent) {
-  return MakeNode<TKvGPFloatNode>(Item, aParent);
-}
-
-TKvGPInstructions<TGAFloat>* TKvCustomGeneticProgrammingExecutor::CreateInstructions(TClass) {
-  return New<TKvGPFloatInstructions>(this).release();
-}
-
-TKvGPNode<TGAFloat>* TKvCustomGeneticProgrammingExecutor::CreateNode(TKvGPInstruction<TGAFloat>* Item,
-                                                                     TKvGPNode<TGAFloat>* aParent) {
-  return MakeNode<TKvGPFloatNode>(Item, aParent);
-}
-
-}  // namespace geneticprogramming
-
-TKvGPInstructions<TGAFloat>* TKvCustomBinaryGeneticProgramming::CreateInstructions(TClass) {
-  return New<TKvGPFloatInstructions>(this).release();
-}
-
-TKvGPNode<TGAFloat>* TKvCustomBinaryGeneticProgramming::CreateNode(TKvGPInstruction<TGAFloat>* Item,
-                                                                   TKvGPNode<TGAFloat>* aParent) {
-  return MakeNode<TKvGPBinaryFloatNode>(Item, aParent);
-}
-
-TKvGPInstructions<Variant>* TKvCustomGeneticProgrammingVariant::CreateInstructions(TClass) {
-  return New<TKvGPVariantInstructions>(this).release();
-}
-
-TKvGPNode<Variant>* TKvCustomGeneticProgrammingVariant::CreateNode(TKvGPInstruction<Variant>* Item,
-                                                                   TKvGPNode<Variant>* aParent) {
-  return MakeNode<TKvGPVariantNode>(Item, aParent);
-}
-
-TKvGPInstructions<Variant>* TKvCustomGeneticProgrammingVariantExecutor::CreateInstructions(TClass) {
-  return New<TKvGPVariantInstructions>(this).release();
-}
-
-TKvGPNode<Variant>* TKvCustomGeneticProgrammingVariantExecutor::CreateNode(TKvGPInstruction<Variant>* Item,
-                                                                           TKvGPNode<Variant>* aParent) {
-  return MakeNode<TKvGPVariantNode>(Item, aParent);
-}
+#undef KV_GP_CONCRETE_FACTORIES
 
 // ---- Published properties -----------------------------------------------------------------
 

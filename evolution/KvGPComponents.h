@@ -26,6 +26,15 @@
 #include "evolution/KvGeneticProgramming.h"
 #include "platform/rtl/TypInfo.h"
 
+// The engine members each concrete class overrides: CreateInstructions makes a set of the
+// class Instructions (the instruction class asked for is ignored), CreateNode a node of the
+// class's own node class, and GetInstructions returns the set as Instructions. The source
+// defines the two factories with KV_GP_CONCRETE_FACTORIES.
+#define KV_GP_CONCRETE_ENGINE(T, Instructions)                                                    \
+  TKvGPInstructions<T>* CreateInstructions(TClass InstructionClass) override;                     \
+  TKvGPNode<T>* CreateNode(TKvGPInstruction<T>* Item, TKvGPNode<T>* aParent) override;            \
+  Instructions* GetInstructions() override { return static_cast<Instructions*>(TInherited::GetInstructions()); }
+
 namespace kv {
 
 using TFloatNodeNotifyEvent = TNodeNotifyEvent<TGAFloat>;
@@ -40,13 +49,7 @@ class TKvCustomGeneticProgramming : public ::kv::TKvCustomGeneticProgramming<TGA
   KV_CLASS_NAMED(TKvCustomGeneticProgramming, TInherited, u"TKvCustomGeneticProgramming")
  public:
   using TInherited::TInherited;
-  // A TKvGPFloatInstructions of TKvGPFloatInstruction (the class asked for is ignored).
-  TKvGPInstructions<TGAFloat>* CreateInstructions(TClass InstructionClass) override;
-  // A TKvGPFloatNode.
-  TKvGPNode<TGAFloat>* CreateNode(TKvGPInstruction<TGAFloat>* Item, TKvGPNode<TGAFloat>* aParent) override;
-  TKvGPFloatInstructions* GetInstructions() override {
-    return static_cast<TKvGPFloatInstructions*>(TInherited::GetInstructions());
-  }
+  KV_GP_CONCRETE_ENGINE(TGAFloat, TKvGPFloatInstructions)
 };
 
 // Runs one float program.
@@ -56,11 +59,7 @@ class TKvCustomGeneticProgrammingExecutor : public ::kv::TKvCustomGeneticProgram
   KV_CLASS_NAMED(TKvCustomGeneticProgrammingExecutor, TInherited, u"TKvCustomGeneticProgrammingExecutor")
  public:
   using TInherited::TInherited;
-  TKvGPInstructions<TGAFloat>* CreateInstructions(TClass InstructionClass) override;
-  TKvGPNode<TGAFloat>* CreateNode(TKvGPInstruction<TGAFloat>* Item, TKvGPNode<TGAFloat>* aParent) override;
-  TKvGPFloatInstructions* GetInstructions() override {
-    return static_cast<TKvGPFloatInstructions*>(TInherited::GetInstructions());
-  }
+  KV_GP_CONCRETE_ENGINE(TGAFloat, TKvGPFloatInstructions)
 };
 
 }  // namespace geneticprogramming
@@ -72,12 +71,7 @@ class TKvCustomBinaryGeneticProgramming : public TKvCustomGeneticProgramming<TGA
   KV_CLASS_NAMED(TKvCustomBinaryGeneticProgramming, TInherited, u"TKvCustomBinaryGeneticProgramming")
  public:
   using TInherited::TInherited;
-  TKvGPInstructions<TGAFloat>* CreateInstructions(TClass InstructionClass) override;
-  // A TKvGPBinaryFloatNode.
-  TKvGPNode<TGAFloat>* CreateNode(TKvGPInstruction<TGAFloat>* Item, TKvGPNode<TGAFloat>* aParent) override;
-  TKvGPFloatInstructions* GetInstructions() override {
-    return static_cast<TKvGPFloatInstructions*>(TInherited::GetInstructions());
-  }
+  KV_GP_CONCRETE_ENGINE(TGAFloat, TKvGPFloatInstructions)
 };
 
 // Variant values, variant instructions, variant nodes of any arity.
@@ -87,11 +81,7 @@ class TKvCustomGeneticProgrammingVariant : public TKvCustomGeneticProgramming<Va
   KV_CLASS_NAMED(TKvCustomGeneticProgrammingVariant, TInherited, u"TKvCustomGeneticProgrammingVariant")
  public:
   using TInherited::TInherited;
-  TKvGPInstructions<Variant>* CreateInstructions(TClass InstructionClass) override;
-  TKvGPNode<Variant>* CreateNode(TKvGPInstruction<Variant>* Item, TKvGPNode<Variant>* aParent) override;
-  TKvGPVariantInstructions* GetInstructions() override {
-    return static_cast<TKvGPVariantInstructions*>(TInherited::GetInstructions());
-  }
+  KV_GP_CONCRETE_ENGINE(Variant, TKvGPVariantInstructions)
 };
 
 // Runs one variant program.
@@ -102,11 +92,7 @@ class TKvCustomGeneticProgrammingVariantExecutor : public TKvCustomGeneticProgra
                  u"TKvCustomGeneticProgrammingVariantExecutor")
  public:
   using TInherited::TInherited;
-  TKvGPInstructions<Variant>* CreateInstructions(TClass InstructionClass) override;
-  TKvGPNode<Variant>* CreateNode(TKvGPInstruction<Variant>* Item, TKvGPNode<Variant>* aParent) override;
-  TKvGPVariantInstructions* GetInstructions() override {
-    return static_cast<TKvGPVariantInstructions*>(TInherited::GetInstructions());
-  }
+  KV_GP_CONCRETE_ENGINE(Variant, TKvGPVariantInstructions)
 };
 
 // ---- Published classes --------------------------------------------------------------------

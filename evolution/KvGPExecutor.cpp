@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "evolution/KvDocumentRoads.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -232,37 +233,22 @@ void TKvCustomGeneticProgrammingExecutor<T>::SaveToXML(const TIntf<IXMLGPDomainT
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::LoadFromFile(const String& FileName) {
-  try {
-    LoadFromXML(LoadGeneticProgram(FileName));
-  } catch (Exception& e) {
-    NameFileInMessage(e, FileName);
-    throw;
-  }
+  LoadDocumentFile(*this, FileName, &LoadGeneticProgram);
 }
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::LoadFromStream(TStream* Stream) {
-  const TIntf<IXMLDocument> doc = NewGeneticProgram()->GetOwnerDocument();
-  doc->LoadFromStream(Stream);
-  LoadFromXML(GetGeneticProgram(doc));
+  LoadDocumentStream(*this, Stream, &NewGeneticProgram, &GetGeneticProgram);
 }
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::SaveToFile(const String& FileName) {
-  WriteFileAtomically(FileName, [this](TStream* Stream) {
-    const TIntf<IXMLGeneticProgram> root = NewGeneticProgram();
-    const TIntf<IXMLDocument> doc = root->GetOwnerDocument();
-    doc->SetOptions(doc->GetOptions() + TXMLDocOptions{TXMLDocOption::doNodeAutoIndent});
-    SaveToXML(root);
-    doc->SaveToStream(Stream);
-  });
+  WriteFileAtomically(FileName, [this](TStream* Stream) { SaveDocumentStream(*this, Stream, &NewGeneticProgram, true); });
 }
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::SaveToStream(TStream* Stream) {
-  const TIntf<IXMLGeneticProgram> root = NewGeneticProgram();
-  SaveToXML(root);
-  root->GetOwnerDocument()->SaveToStream(Stream);
+  SaveDocumentStream(*this, Stream, &NewGeneticProgram);
 }
 
 template class TKvCustomGeneticProgrammingExecutor<TGAFloat>;

@@ -2,8 +2,10 @@
 // "GeneticAlgorithm", and the stream and file roads to them.
 #include <algorithm>
 
+#include "evolution/KvDocumentRoads.h"
 #include "evolution/KvGADocumentChecks.h"
 #include "evolution/KvGeneticAlgorithm.h"
+#include "evolution/KvGeneticReproduction.h"
 #include "evolution/documents/KvGADomainXML.h"
 #include "evolution/documents/KvGeneticAlgorithmXML.h"
 #include "platform/rtl/Exceptions.h"
@@ -17,14 +19,7 @@ void TKvCustomGeneticAlgorithm::SaveToXML(const TIntf<IXMLGeneticAlgorithm>& Doc
 
   const TIntf<KvGeneticAlgorithmXML::IXMLReproductionType> reproduction = Doc->Get_Reproduction();
   reproduction->Set_CrossoverMethod(GetEnumName(FCrossoverMethod));
-  reproduction->Set_CrossoverProbability(NarrowToSingle(GetCrossoverProbability()));
-  reproduction->Set_InversionProbability(NarrowToSingle(GetInversionProbability()));
-  reproduction->Set_MutationProbability(NarrowToSingle(GetMutationProbability()));
-
-  const TIntf<IXMLSelectionMethod> selection = reproduction->Get_SelectionMethod();
-  selection->Set_Method(GetEnumName(GetSelectionMethod()));
-  selection->Set_ElitistPercent(NarrowToSingle(GetElitistPct()));
-  selection->Set_TournamentField(GetTournamentField());
+  SaveReproduction(*this, reproduction);
 
   SaveToXML(Doc->Get_Domain());
 }
@@ -35,14 +30,8 @@ void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGeneticAlgorithm>& D
   CheckSettingsDocument(TIntf<IXMLGeneticDocumentType>(Doc));
   const TIntf<KvGeneticAlgorithmXML::IXMLReproductionType> reproduction = Doc->Get_Reproduction();
   const String crossoverMethod = reproduction->Get_CrossoverMethod();
-  const double crossoverProbability = reproduction->Get_CrossoverProbability();
-  const double inversionProbability = reproduction->Get_InversionProbability();
-  const double mutationProbability = reproduction->Get_MutationProbability();
-  const TIntf<IXMLSelectionMethod> selection = reproduction->Get_SelectionMethod();
-  const String selectionMethod = selection->Get_Method();
-  const double elitistPercent = selection->Get_ElitistPercent();
-  const Integer tournamentField = selection->Get_TournamentField();
-  CheckGeneticLimit(u"TournamentField", tournamentField, GetLimits().MaxTournamentField);
+  const TReproductionSettings shared = ReadReproduction(reproduction);
+  CheckGeneticLimit(u"TournamentField", shared.TournamentField, GetLimits().MaxTournamentField);
   const TIntf<IXMLGADomainType> domain = Doc->Get_Domain();
   CheckDomain(domain);
 
@@ -52,12 +41,7 @@ void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGeneticAlgorithm>& D
   const Integer generation = GetGeneration();
   // A name that is none of the methods leaves the setting as it was.
   if (TGACrossoverMethod method; TryGetEnumValue(crossoverMethod, method)) SetCrossoverMethod(method);
-  SetCrossoverProbability(crossoverProbability);
-  SetInversionProbability(inversionProbability);
-  SetMutationProbability(mutationProbability);
-  if (TGASelectionMethod method; TryGetEnumValue(selectionMethod, method)) SetSelectionMethod(method);
-  SetElitistPct(elitistPercent);
-  SetTournamentField(tournamentField);
+  ApplyReproduction(*this, shared);
 
   LoadFromXML(domain);
   SetGeneration(generation);
@@ -98,25 +82,13 @@ void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGADomainType>& Domai
 }
 
 void TKvCustomGeneticAlgorithm::LoadFromFile(const String& FileName) {
-  try {
-    LoadFromXML(LoadGeneticAlgorithm(FileName));
-  } catch (Exception& e) {
-    NameFileInMessage(e, FileName);
-    throw;
-  }
+  LoadDocumentFile(*this, FileName, &LoadGeneticAlgorithm);
 }
 
 void TKvCustomGeneticAlgorithm::LoadFromStream(TStream* Stream) {
-  // The document of a new root takes the stream's content; its new root is then bound again.
-  const TIntf<IXMLDocument> doc = NewGeneticAlgorithm()->GetOwnerDocument();
-  doc->LoadFromStream(Stream);
-  LoadFromXML(GetGeneticAlgorithm(doc));
+  LoadDocumentStream(*this, Stream, &NewGeneticAlgorithm, &GetGeneticAlgorithm);
 }
 
-void TKvCustomGeneticAlgorithm::SaveToStream(TStream* Stream) {
-  const TIntf<IXMLGeneticAlgorithm> root = NewGeneticAlgorithm();
-  SaveToXML(root);
-  root->GetOwnerDocument()->SaveToStream(Stream);
-}
+void TKvCustomGeneticAlgorithm::SaveToStream(TStream* Stream) { SaveDocumentStream(*this, Stream, &NewGeneticAlgorithm); }
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "evolution/KvDocumentRoads.h"
 #include "evolution/KvGeneticBase.h"
 #include "evolution/documents/KvGeneticDocumentXML.h"
 #include "platform/rtl/AtomicFile.h"
@@ -31,6 +32,10 @@ void TKvCustomGeneticComponent::Describe(TStrings* Strings, const String& TabStr
   Strings->Add(TabStr + u"Selection Method = " + GetEnumName(GetSelectionMethod()));
   Strings->Add(u"Initial Conditions");
   Strings->Add(TabStr + u"Population = " + IntToStr(GetInitialPopulation()));
+  DescribeTermination(Strings, TabStr);
+}
+
+void TKvCustomGeneticComponent::DescribeTermination(TStrings* Strings, const String& TabStr) {
   if (!GetUseGenerationLimit() && !GetUseFitnessCutoff() && !GetUseDiversityLimit()) {
     Strings->Add(u"There are no Termination Conditions");
     return;
@@ -165,18 +170,11 @@ void TKvCustomGeneticComponent::EndFormLoad(bool Commit) {
 // ---- Settings documents -------------------------------------------------------------------
 
 void TKvCustomGeneticComponent::LoadFromFile(const String& FileName) {
-  try {
-    LoadFromXML(LoadGeneticDocument(FileName));
-  } catch (Exception& e) {
-    NameFileInMessage(e, FileName);
-    throw;
-  }
+  LoadDocumentFile(*this, FileName, &LoadGeneticDocument);
 }
 
 void TKvCustomGeneticComponent::LoadFromStream(TStream* Stream) {
-  const TIntf<IXMLDocument> doc = NewGeneticDocument()->GetOwnerDocument();
-  doc->LoadFromStream(Stream);
-  LoadFromXML(GetGeneticDocument(doc));
+  LoadDocumentStream(*this, Stream, &NewGeneticDocument, &GetGeneticDocument);
 }
 
 namespace {
@@ -232,11 +230,7 @@ void TKvCustomGeneticComponent::SaveToFile(const String& FileName) {
 }
 
 void TKvCustomGeneticComponent::SaveToStream(TStream* Stream) {
-  const TIntf<IXMLGeneticDocumentType> root = NewGeneticDocument();
-  const TIntf<IXMLDocument> doc = root->GetOwnerDocument();
-  doc->SetOptions(doc->GetOptions() + TXMLDocOptions{TXMLDocOption::doNodeAutoIndent});
-  SaveToXML(root);
-  doc->SaveToStream(Stream);
+  SaveDocumentStream(*this, Stream, &NewGeneticDocument, true);
 }
 
 void TKvCustomGeneticComponent::SaveToXML(const TIntf<IXMLGeneticDocumentType>& Doc) {

@@ -300,6 +300,9 @@ class TKvCustomGeneticComponent : public TComponent {
   // While a form is being read: the population a commit would keep (the one read, or the old
   // one when the form held none); otherwise Population.
   TKvPopulation* GetFormLoadPopulation() const;
+  // The description's last section: the termination conditions that are switched on, or the
+  // line that says there are none. Describe ends with it.
+  void DescribeTermination(TStrings* Strings, const String& TabStr);
 
   // Bodies of one parallel pair: DoEvolveOneStep(2 * Index) with the pair's own selection
   // cursor.

@@ -5,14 +5,11 @@
 // most N threads when --threads is given. --count runs Evolve once more, serially, and prints
 // "<evaluations> <nodes evaluated>" instead (nodes evaluated: the program's size times the
 // cases, summed over every evaluation), to compare the work with a peer's.
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "bench/SymbolicRegression.h"
-#include "platform/rtl/Parallel.h"
+#include "bench/peers/PeerProgram.h"
 #include "platform/rtl/Random.h"
 
 namespace {
@@ -37,34 +34,15 @@ int Count() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int threads = 0;
-  bool serial = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--count") == 0) {
-      return Count();
-    } else if (std::strcmp(argv[i], "--serial") == 0) {
-      serial = true;
-    } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
-      threads = std::atoi(argv[++i]);
-    } else {
-      std::fprintf(stderr, "usage: %s [--threads N] [--serial] [--count]\n", argv[0]);
-      return 2;
-    }
-  }
-  std::optional<kv::TParallelLimit> limit;
-  if (threads > 0) limit.emplace(threads);
+  const std::optional<peers::TPeerArgs> args = peers::ParseArgs(argc, argv);
+  if (!args) return 2;
+  if (args->Count) return Count();
   kv::SetRandSeed(12345);
   const symreg::TCases cases;
   auto gp = symreg::MakeComponent();
   gp->SetOnEvaluateFitness([&cases](kv::TObject*, kv::TKvIndividual* Item, kv::TGAFitness& Fitness) {
     Fitness = cases.Error(static_cast<kv::TKvGPIndividual<kv::TGAFloat>*>(Item));
   });
-  const auto t0 = std::chrono::steady_clock::now();
-  if (serial)
-    gp->Evolve(symreg::kGenerations);
-  else
-    gp->ParallelEvolve(symreg::kGenerations);
-  const auto t1 = std::chrono::steady_clock::now();
-  std::printf("%.3f %g\n", std::chrono::duration<double, std::milli>(t1 - t0).count(), gp->GetMinFitness());
+  peers::TimeEvolution(*gp, *args, symreg::kGenerations, [&gp] { return gp->GetMinFitness(); });
   return 0;
 }

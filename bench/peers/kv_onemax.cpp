@@ -4,15 +4,12 @@
 // --serial runs Evolve on the calling thread; otherwise ParallelEvolve runs on the pool, on at
 // most N threads when --threads is given. --count runs Evolve once more under a generator that
 // counts its draws and prints "<evaluations> <draws>" instead, to compare the work with a peer's.
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 
 #include "bench/OneMax.h"
-#include "platform/rtl/Parallel.h"
+#include "bench/peers/PeerProgram.h"
 #include "platform/rtl/Random.h"
 
 namespace {
@@ -52,30 +49,11 @@ int Count() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int threads = 0;
-  bool serial = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--count") == 0) {
-      return Count();
-    } else if (std::strcmp(argv[i], "--serial") == 0) {
-      serial = true;
-    } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
-      threads = std::atoi(argv[++i]);
-    } else {
-      std::fprintf(stderr, "usage: %s [--threads N] [--serial] [--count]\n", argv[0]);
-      return 2;
-    }
-  }
-  std::optional<kv::TParallelLimit> limit;
-  if (threads > 0) limit.emplace(threads);
+  const std::optional<peers::TPeerArgs> args = peers::ParseArgs(argc, argv);
+  if (!args) return 2;
+  if (args->Count) return Count();
   kv::SetRandSeed(12345);
   auto ga = onemax::MakeAlgorithm();
-  const auto t0 = std::chrono::steady_clock::now();
-  if (serial)
-    ga->Evolve(onemax::kGenerations);
-  else
-    ga->ParallelEvolve(onemax::kGenerations);
-  const auto t1 = std::chrono::steady_clock::now();
-  std::printf("%.3f %g\n", std::chrono::duration<double, std::milli>(t1 - t0).count(), ga->GetMaxFitness());
+  peers::TimeEvolution(*ga, *args, onemax::kGenerations, [&ga] { return ga->GetMaxFitness(); });
   return 0;
 }

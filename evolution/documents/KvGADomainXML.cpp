@@ -66,39 +66,10 @@ TIntf<IXMLString_List> TXMLEnumerationGeneType::Get_Enumeration() { return FEnum
 
 // ---- Gene lists ---------------------------------------------------------------------------
 
-TIntf<IXMLBooleanGeneType> TXMLBooleanGeneTypeList::Add() { return IntfCast<IXMLBooleanGeneType>(AddItem(-1)); }
-TIntf<IXMLBooleanGeneType> TXMLBooleanGeneTypeList::Insert(Integer Index) {
-  return IntfCast<IXMLBooleanGeneType>(AddItem(Index));
-}
-TIntf<IXMLBooleanGeneType> TXMLBooleanGeneTypeList::Get_Item(Integer Index) {
-  return IntfCast<IXMLBooleanGeneType>(GetNode(Index));
-}
-
-TIntf<IXMLFloatGeneType> TXMLFloatGeneTypeList::Add() { return IntfCast<IXMLFloatGeneType>(AddItem(-1)); }
-TIntf<IXMLFloatGeneType> TXMLFloatGeneTypeList::Insert(Integer Index) {
-  return IntfCast<IXMLFloatGeneType>(AddItem(Index));
-}
-TIntf<IXMLFloatGeneType> TXMLFloatGeneTypeList::Get_Item(Integer Index) {
-  return IntfCast<IXMLFloatGeneType>(GetNode(Index));
-}
-
-TIntf<IXMLIntegerGeneType> TXMLIntegerGeneTypeList::Add() { return IntfCast<IXMLIntegerGeneType>(AddItem(-1)); }
-TIntf<IXMLIntegerGeneType> TXMLIntegerGeneTypeList::Insert(Integer Index) {
-  return IntfCast<IXMLIntegerGeneType>(AddItem(Index));
-}
-TIntf<IXMLIntegerGeneType> TXMLIntegerGeneTypeList::Get_Item(Integer Index) {
-  return IntfCast<IXMLIntegerGeneType>(GetNode(Index));
-}
-
-TIntf<IXMLEnumerationGeneType> TXMLEnumerationGeneTypeList::Add() {
-  return IntfCast<IXMLEnumerationGeneType>(AddItem(-1));
-}
-TIntf<IXMLEnumerationGeneType> TXMLEnumerationGeneTypeList::Insert(Integer Index) {
-  return IntfCast<IXMLEnumerationGeneType>(AddItem(Index));
-}
-TIntf<IXMLEnumerationGeneType> TXMLEnumerationGeneTypeList::Get_Item(Integer Index) {
-  return IntfCast<IXMLEnumerationGeneType>(GetNode(Index));
-}
+KV_XML_ITEM_LIST(TXMLBooleanGeneTypeList, IXMLBooleanGeneType, Get_Item)
+KV_XML_ITEM_LIST(TXMLFloatGeneTypeList, IXMLFloatGeneType, Get_Item)
+KV_XML_ITEM_LIST(TXMLIntegerGeneTypeList, IXMLIntegerGeneType, Get_Item)
+KV_XML_ITEM_LIST(TXMLEnumerationGeneTypeList, IXMLEnumerationGeneType, Get_Item)
 
 // ---- "GenoType" ---------------------------------------------------------------------------
 
@@ -167,11 +138,7 @@ void TXMLChromosomes::AfterConstruction() {
   TXMLNodeCollection::AfterConstruction();
 }
 
-TIntf<IXMLChromosome> TXMLChromosomes::Get_Chromosome(Integer Index) {
-  return IntfCast<IXMLChromosome>(GetNode(Index));
-}
-TIntf<IXMLChromosome> TXMLChromosomes::Add() { return IntfCast<IXMLChromosome>(AddItem(-1)); }
-TIntf<IXMLChromosome> TXMLChromosomes::Insert(Integer Index) { return IntfCast<IXMLChromosome>(AddItem(Index)); }
+KV_XML_ITEM_LIST(TXMLChromosomes, IXMLChromosome, Get_Chromosome)
 
 // ---- "GADomain" ---------------------------------------------------------------------------
 

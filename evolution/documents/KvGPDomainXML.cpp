@@ -41,19 +41,12 @@ void TXMLIntegerConstantInstructionType::Set_Value(Integer Value) { WriteChild(t
 
 // ---- Instruction lists --------------------------------------------------------------------
 
-#define KV_GP_ITEM_LIST(List, Item)                                                              \
-  TIntf<Item> List::Add() { return IntfCast<Item>(AddItem(-1)); }                                \
-  TIntf<Item> List::Insert(Integer Index) { return IntfCast<Item>(AddItem(Index)); }             \
-  TIntf<Item> List::Get_Item(Integer Index) { return IntfCast<Item>(GetNode(Index)); }
-
-KV_GP_ITEM_LIST(TXMLFunctionInstructionTypeList, IXMLFunctionInstructionType)
-KV_GP_ITEM_LIST(TXMLDecimalConstantInstructionTypeList, IXMLDecimalConstantInstructionType)
-KV_GP_ITEM_LIST(TXMLVariantConstantInstructionTypeList, IXMLVariantConstantInstructionType)
-KV_GP_ITEM_LIST(TXMLConstantInstructionTypeList, IXMLConstantInstructionType)
-KV_GP_ITEM_LIST(TXMLVariableInstructionTypeList, IXMLVariableInstructionType)
-KV_GP_ITEM_LIST(TXMLDnaTypeList, IXMLDnaType)
-
-#undef KV_GP_ITEM_LIST
+KV_XML_ITEM_LIST(TXMLFunctionInstructionTypeList, IXMLFunctionInstructionType, Get_Item)
+KV_XML_ITEM_LIST(TXMLDecimalConstantInstructionTypeList, IXMLDecimalConstantInstructionType, Get_Item)
+KV_XML_ITEM_LIST(TXMLVariantConstantInstructionTypeList, IXMLVariantConstantInstructionType, Get_Item)
+KV_XML_ITEM_LIST(TXMLConstantInstructionTypeList, IXMLConstantInstructionType, Get_Item)
+KV_XML_ITEM_LIST(TXMLVariableInstructionTypeList, IXMLVariableInstructionType, Get_Item)
+KV_XML_ITEM_LIST(TXMLDnaTypeList, IXMLDnaType, Get_Item)
 
 // ---- "Instructions" -----------------------------------------------------------------------
 
@@ -120,13 +113,7 @@ void TXMLGPPopulation::AfterConstruction() {
   TXMLNodeCollection::AfterConstruction();
 }
 
-TIntf<IXMLIndividualType> TXMLGPPopulation::Get_Individual(Integer Index) {
-  return IntfCast<IXMLIndividualType>(GetNode(Index));
-}
-TIntf<IXMLIndividualType> TXMLGPPopulation::Add() { return IntfCast<IXMLIndividualType>(AddItem(-1)); }
-TIntf<IXMLIndividualType> TXMLGPPopulation::Insert(Integer Index) {
-  return IntfCast<IXMLIndividualType>(AddItem(Index));
-}
+KV_XML_ITEM_LIST(TXMLGPPopulation, IXMLIndividualType, Get_Individual)
 
 // ---- "GPDomain" ---------------------------------------------------------------------------
 

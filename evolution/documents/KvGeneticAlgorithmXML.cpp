@@ -7,37 +7,17 @@ constexpr char16_t kRootTag[] = u"GeneticAlgorithm";
 constexpr char16_t kDefaultCrossoverMethod[] = u"cmGeneBoundary";
 }  // namespace
 
-// ---- "SelectionMethod" --------------------------------------------------------------------
+// ---- "SelectionMethod" and "Reproduction" ------------------------------------------------
 
-String TXMLSelectionMethod::Get_Method() { return ReadChildText(this, u"Method"); }
-Single TXMLSelectionMethod::Get_ElitistPercent() { return ReadChild<Single>(this, u"ElitistPercent"); }
-Integer TXMLSelectionMethod::Get_TournamentField() { return ReadChild<Integer>(this, u"TournamentField"); }
-void TXMLSelectionMethod::Set_Method(const String& Value) { WriteChild(this, u"Method", Value); }
-void TXMLSelectionMethod::Set_ElitistPercent(Single Value) { WriteChild(this, u"ElitistPercent", Value); }
-void TXMLSelectionMethod::Set_TournamentField(Integer Value) { WriteChild(this, u"TournamentField", Value); }
-
-// ---- "Reproduction" -----------------------------------------------------------------------
+KV_XML_SELECTION_METHOD_FIELDS(TXMLSelectionMethod)
+KV_XML_REPRODUCTION_FIELDS(KvGeneticAlgorithmXML::TXMLReproductionType, IXMLSelectionMethod, TXMLSelectionMethod)
 
 namespace KvGeneticAlgorithmXML {
-
-void TXMLReproductionType::AfterConstruction() {
-  RegisterChildNode(u"SelectionMethod", TXMLSelectionMethod::StaticClass());
-  TXMLNode::AfterConstruction();
-}
 
 String TXMLReproductionType::Get_CrossoverMethod() {
   return ReadChild<String>(this, u"CrossoverMethod", String(kDefaultCrossoverMethod));
 }
 void TXMLReproductionType::Set_CrossoverMethod(const String& Value) { WriteChild(this, u"CrossoverMethod", Value); }
-Single TXMLReproductionType::Get_CrossoverProbability() { return ReadChild<Single>(this, u"CrossoverProbability"); }
-Single TXMLReproductionType::Get_InversionProbability() { return ReadChild<Single>(this, u"InversionProbability"); }
-Single TXMLReproductionType::Get_MutationProbability() { return ReadChild<Single>(this, u"MutationProbability"); }
-TIntf<IXMLSelectionMethod> TXMLReproductionType::Get_SelectionMethod() {
-  return GetChildBinding<IXMLSelectionMethod>(this, u"SelectionMethod");
-}
-void TXMLReproductionType::Set_CrossoverProbability(Single Value) { WriteChild(this, u"CrossoverProbability", Value); }
-void TXMLReproductionType::Set_InversionProbability(Single Value) { WriteChild(this, u"InversionProbability", Value); }
-void TXMLReproductionType::Set_MutationProbability(Single Value) { WriteChild(this, u"MutationProbability", Value); }
 
 }  // namespace KvGeneticAlgorithmXML
 

@@ -32,37 +32,11 @@ void TXMLGeneticDocumentType::Set_UseFitnessCutoff(bool Value) { WriteChild(this
 void TXMLGeneticDocumentType::Set_GenerationLimit(Cardinal Value) { WriteChild(this, u"GenerationLimit", Value); }
 void TXMLGeneticDocumentType::Set_UseGenerationLimit(bool Value) { WriteChild(this, u"UseGenerationLimit", Value); }
 
-// ---- "SelectionMethod" --------------------------------------------------------------------
+// ---- "SelectionMethod" and "Reproduction" ------------------------------------------------
 
-String TXMLReproductionType_SelectionMethod::Get_Method() { return ReadChildText(this, u"Method"); }
-Single TXMLReproductionType_SelectionMethod::Get_ElitistPercent() { return ReadChild<Single>(this, u"ElitistPercent"); }
-Integer TXMLReproductionType_SelectionMethod::Get_TournamentField() { return ReadChild<Integer>(this, u"TournamentField"); }
-void TXMLReproductionType_SelectionMethod::Set_Method(const String& Value) { WriteChild(this, u"Method", Value); }
-void TXMLReproductionType_SelectionMethod::Set_ElitistPercent(Single Value) { WriteChild(this, u"ElitistPercent", Value); }
-void TXMLReproductionType_SelectionMethod::Set_TournamentField(Integer Value) {
-  WriteChild(this, u"TournamentField", Value);
-}
-
-// ---- "Reproduction" -----------------------------------------------------------------------
-
-namespace KvGeneticDocumentXML {
-
-void TXMLReproductionType::AfterConstruction() {
-  RegisterChildNode(u"SelectionMethod", TXMLReproductionType_SelectionMethod::StaticClass());
-  TXMLNode::AfterConstruction();
-}
-
-Single TXMLReproductionType::Get_CrossoverProbability() { return ReadChild<Single>(this, u"CrossoverProbability"); }
-Single TXMLReproductionType::Get_InversionProbability() { return ReadChild<Single>(this, u"InversionProbability"); }
-Single TXMLReproductionType::Get_MutationProbability() { return ReadChild<Single>(this, u"MutationProbability"); }
-TIntf<IXMLReproductionType_SelectionMethod> TXMLReproductionType::Get_SelectionMethod() {
-  return GetChildBinding<IXMLReproductionType_SelectionMethod>(this, u"SelectionMethod");
-}
-void TXMLReproductionType::Set_CrossoverProbability(Single Value) { WriteChild(this, u"CrossoverProbability", Value); }
-void TXMLReproductionType::Set_InversionProbability(Single Value) { WriteChild(this, u"InversionProbability", Value); }
-void TXMLReproductionType::Set_MutationProbability(Single Value) { WriteChild(this, u"MutationProbability", Value); }
-
-}  // namespace KvGeneticDocumentXML
+KV_XML_SELECTION_METHOD_FIELDS(TXMLReproductionType_SelectionMethod)
+KV_XML_REPRODUCTION_FIELDS(KvGeneticDocumentXML::TXMLReproductionType, IXMLReproductionType_SelectionMethod,
+                           TXMLReproductionType_SelectionMethod)
 
 // ---- Document functions -------------------------------------------------------------------
 

@@ -126,6 +126,33 @@ class TXMLReproductionType : public TXMLNode, public virtual IXMLReproductionTyp
 
 }  // namespace KvGeneticDocumentXML
 
+// The definitions of the "SelectionMethod" and "Reproduction" fields, for the classes that
+// bind those elements: this document's and the genetic algorithm's, whose interfaces differ
+// but whose fields are the same. Used in the sources, inside namespace kv.
+#define KV_XML_SELECTION_METHOD_FIELDS(Class)                                                     \
+  String Class::Get_Method() { return ReadChildText(this, u"Method"); }                           \
+  Single Class::Get_ElitistPercent() { return ReadChild<Single>(this, u"ElitistPercent"); }       \
+  Integer Class::Get_TournamentField() { return ReadChild<Integer>(this, u"TournamentField"); }   \
+  void Class::Set_Method(const String& Value) { WriteChild(this, u"Method", Value); }             \
+  void Class::Set_ElitistPercent(Single Value) { WriteChild(this, u"ElitistPercent", Value); }    \
+  void Class::Set_TournamentField(Integer Value) { WriteChild(this, u"TournamentField", Value); }
+
+// AfterConstruction binds "SelectionMethod" to SelectionClass, answering for SelectionInterface.
+#define KV_XML_REPRODUCTION_FIELDS(Class, SelectionInterface, SelectionClass)                          \
+  void Class::AfterConstruction() {                                                                  \
+    RegisterChildNode(u"SelectionMethod", SelectionClass::StaticClass());                            \
+    TXMLNode::AfterConstruction();                                                                   \
+  }                                                                                                  \
+  Single Class::Get_CrossoverProbability() { return ReadChild<Single>(this, u"CrossoverProbability"); } \
+  Single Class::Get_InversionProbability() { return ReadChild<Single>(this, u"InversionProbability"); } \
+  Single Class::Get_MutationProbability() { return ReadChild<Single>(this, u"MutationProbability"); }   \
+  TIntf<SelectionInterface> Class::Get_SelectionMethod() {                                           \
+    return GetChildBinding<SelectionInterface>(this, u"SelectionMethod");                           \
+  }                                                                                                  \
+  void Class::Set_CrossoverProbability(Single Value) { WriteChild(this, u"CrossoverProbability", Value); } \
+  void Class::Set_InversionProbability(Single Value) { WriteChild(this, u"InversionProbability", Value); } \
+  void Class::Set_MutationProbability(Single Value) { WriteChild(this, u"MutationProbability", Value); }
+
 // The document functions of the root "GeneticDocument".
 TIntf<IXMLGeneticDocumentType> GetGeneticDocument(const TIntf<IXMLDocument>& Doc);
 TIntf<IXMLGeneticDocumentType> LoadGeneticDocument(const String& FileName);

@@ -98,6 +98,14 @@ TIntf<I> GetChildBinding(IXMLNode* Parent, StringView Tag) {
   return IntfCast<I>(GetChildElement(Parent, Tag));
 }
 
+// The members of a collection whose items are bound to the interface Item: Add appends an
+// item, Insert puts one at Index, Getter (Get_Item, or the collection's own name for it) binds
+// the item at Index. Used in the source of a TXMLNodeCollection descendant List.
+#define KV_XML_ITEM_LIST(List, Item, Getter)                                                    \
+  ::kv::TIntf<Item> List::Add() { return ::kv::IntfCast<Item>(AddItem(-1)); }                   \
+  ::kv::TIntf<Item> List::Insert(::kv::Integer Index) { return ::kv::IntfCast<Item>(AddItem(Index)); } \
+  ::kv::TIntf<Item> List::Getter(::kv::Integer Index) { return ::kv::IntfCast<Item>(GetNode(Index)); }
+
 // The three document functions of a root: bind a document's root element (creating it when
 // the document has none), load a file and bind it, make a new "1.0" document and bind it.
 // A document element of another tag raises EIntfCastError naming the element expected and the

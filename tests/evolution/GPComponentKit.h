@@ -26,8 +26,9 @@ class TTestGP : public TKvCustomGeneticProgramming<TGAFloat> {
   Integer NodeBudget = GPMaxInitialTreeNodes;
 };
 
-inline TKvGPInstruction<TGAFloat>* Add(TTestGP& GP, const char16_t* Name, TGPGeneticInstruction Kind,
-                                       Integer Arity = 0) {
+// Adds an instruction named Name to the float set of Engine (a component or an executor).
+template <class Engine>
+TKvGPInstruction<TGAFloat>* Add(Engine& GP, const char16_t* Name, TGPGeneticInstruction Kind, Integer Arity = 0) {
   TKvGPInstruction<TGAFloat>* item = GP.GetInstructions()->Add();
   item->SetName(Name);
   // A positive arity makes a function; the kind changes with it, which files it as one.

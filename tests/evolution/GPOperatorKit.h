@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "GPComponentKit.h"
@@ -112,5 +114,19 @@ inline void ExpectConsistent(const TKvGPIndividual<TGAFloat>* Item) {
   walk(Item->GetDNA());
   EXPECT_EQ(Item->GetFlattenedDNA(), order);
 }
+
+// The operator tests' instruction set, in this order: the binary functions named in Binary,
+// the unary function u, and the variables a, b and c. Scripted draws index into this order.
+inline void AddOperatorSet(TOpGP& GP, std::initializer_list<const char16_t*> Binary = {u"f"}) {
+  for (const char16_t* name : Binary) Add(GP, name, TGPGeneticInstruction::gpFunction, 2);
+  Add(GP, u"u", TGPGeneticInstruction::gpFunction, 1);
+  for (const char16_t* name : {u"a", u"b", u"c"}) Add(GP, name, TGPGeneticInstruction::gpVariable);
+}
+
+// A fixture over an operator component holding the operator set (binary f).
+struct GPOperatorFixture : ::testing::Test {
+  std::unique_ptr<TOpGP> gp = New<TOpGP>(nullptr);
+  void SetUp() override { AddOperatorSet(*gp); }
+};
 
 }  // namespace kvtest

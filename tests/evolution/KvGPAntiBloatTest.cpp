@@ -16,15 +16,10 @@ using TDraw = TScriptedRandom::TDraw;
 
 namespace {
 
-struct GPAntiBloatFixture : ::testing::Test {
-  std::unique_ptr<TOpGP> gp = New<TOpGP>(nullptr);
+struct GPAntiBloatFixture : GPOperatorFixture {
   int FitnessCalls = 0;
   void SetUp() override {
-    Add(*gp, u"f", gpFunction, 2);
-    Add(*gp, u"u", gpFunction, 1);
-    Add(*gp, u"a", gpVariable);
-    Add(*gp, u"b", gpVariable);
-    Add(*gp, u"c", gpVariable);
+    GPOperatorFixture::SetUp();
     // The fitness is the program size.
     gp->SetOnEvaluateFitness([this](TObject*, TKvIndividual* Item, TGAFitness& F) {
       ++FitnessCalls;

@@ -14,16 +14,9 @@ using TDraw = TScriptedRandom::TDraw;
 
 namespace {
 
-struct GPCrossoverFixture : ::testing::Test {
-  std::unique_ptr<TOpGP> gp = New<TOpGP>(nullptr);
-  void SetUp() override {
-    Add(*gp, u"f", gpFunction, 2);
-    Add(*gp, u"g", gpFunction, 2);
-    Add(*gp, u"u", gpFunction, 1);
-    Add(*gp, u"a", gpVariable);
-    Add(*gp, u"b", gpVariable);
-    Add(*gp, u"c", gpVariable);
-  }
+// The operator set with a second binary function g.
+struct GPCrossoverFixture : GPOperatorFixture {
+  void SetUp() override { AddOperatorSet(*gp, {u"f", u"g"}); }
 };
 
 }  // namespace

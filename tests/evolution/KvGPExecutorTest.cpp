@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "GPComponentKit.h"
 #include "evolution/KvGPComponents.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
@@ -17,30 +18,21 @@ using enum TGPGeneticInstruction;
 using TFloatNode = TKvGPNode<TGAFloat>;
 using TFloatContext = TKvGPContext<TGAFloat>;
 
-template <class Engine>
-TKvGPInstruction<TGAFloat>* AddTo(Engine& E, const char16_t* Name, TGPGeneticInstruction Kind, Integer Arity = 0) {
-  TKvGPInstruction<TGAFloat>* item = E.GetInstructions()->Add();
-  item->SetName(Name);
-  if (Arity > 0)
-    item->SetArity(Arity);
-  else
-    item->SetOperation(Kind);
-  return item;
-}
+using kvtest::Add;
 
 // plus(a, b), times(a, b), x, and the constant one: a set whose programs compute polynomials.
 template <class Engine>
 void Arithmetic(Engine& E) {
-  AddTo(E, u"plus", gpFunction, 2)
+  Add(E, u"plus", gpFunction, 2)
       ->SetOnExecute([](TObject*, const TFloatNode* n, const TFloatContext* c, TGAFloat& r) {
         r = n->GetChild(0)->Execute(c) + n->GetChild(1)->Execute(c);
       });
-  AddTo(E, u"times", gpFunction, 2)
+  Add(E, u"times", gpFunction, 2)
       ->SetOnExecute([](TObject*, const TFloatNode* n, const TFloatContext* c, TGAFloat& r) {
         r = n->GetChild(0)->Execute(c) * n->GetChild(1)->Execute(c);
       });
-  AddTo(E, u"x", gpVariable);
-  AddTo(E, u"one", gpConstant)->SetValue(1);
+  Add(E, u"x", gpVariable);
+  Add(E, u"one", gpConstant)->SetValue(1);
 }
 
 TGAFloat RunAt(const TKvGeneticProgrammingExecutor& E, TGAFloat X) {
@@ -147,7 +139,7 @@ TEST(GPExecutor, AssignFromExecutorAndFromComponentWithoutFittest) {
   // the new instructions of the same names) and the lines are cleared.
   auto fresh = New<TKvGeneticProgramming>(nullptr);
   Arithmetic(*fresh);
-  AddTo(*fresh, u"two", gpConstant)->SetValue(2);
+  Add(*fresh, u"two", gpConstant)->SetValue(2);
   (void)copy->GetGPProgramLines();
   copy->Assign(fresh.get());
   fresh.reset();
@@ -158,7 +150,7 @@ TEST(GPExecutor, AssignFromExecutorAndFromComponentWithoutFittest) {
 
   // An executor without program: the instructions are copied, then the assignment error.
   auto empty = New<TKvGeneticProgrammingExecutor>(nullptr);
-  AddTo(*empty, u"y", gpVariable);
+  Add(*empty, u"y", gpVariable);
   EXPECT_THROW(copy->Assign(empty.get()), EConvertError);
   EXPECT_EQ(copy->GetInstructions()->GetCount(), 1);
   // The program used instructions that are gone: it was dropped, not left dangling.
@@ -169,7 +161,7 @@ TEST(GPExecutor, AssignFromExecutorAndFromComponentWithoutFittest) {
 TEST(GPExecutor, DeletedInstructionsRebuildOrDropTheProgram) {
   auto executor = New<TKvGeneticProgrammingExecutor>(nullptr);
   Arithmetic(*executor);
-  AddTo(*executor, u"unused", gpConstant);
+  Add(*executor, u"unused", gpConstant);
   SquarePlusOne(*executor);
   auto* set = executor->GetInstructions();
   // An instruction the program does not use goes: nothing changes.
@@ -229,7 +221,7 @@ TEST(GPExecutor, SetGPProgramBindsByNameOrRefuses) {
   EXPECT_EQ(RunAt(*executor, 1), 2.0);
 
   auto stranger = New<TKvGeneticProgrammingExecutor>(nullptr);
-  AddTo(*stranger, u"z", gpVariable);
+  Add(*stranger, u"z", gpVariable);
   stranger->Parse();
   TFloatNode* held = executor->GetGPProgram();
   EXPECT_THROW(executor->SetGPProgram(stranger->GetGPProgram()), EGPException);

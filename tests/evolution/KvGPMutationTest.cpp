@@ -14,15 +14,7 @@ using TDraw = TScriptedRandom::TDraw;
 
 namespace {
 
-struct GPMutationFixture : ::testing::Test {
-  std::unique_ptr<TOpGP> gp = New<TOpGP>(nullptr);
-  void SetUp() override {
-    Add(*gp, u"f", gpFunction, 2);
-    Add(*gp, u"u", gpFunction, 1);
-    Add(*gp, u"a", gpVariable);
-    Add(*gp, u"b", gpVariable);
-    Add(*gp, u"c", gpVariable);
-  }
+struct GPMutationFixture : GPOperatorFixture {
   // A fitness handler, so that an evaluated program is no longer marked.
   void Evaluate(TOpGP::TInd* Item) {
     gp->SetOnEvaluateFitness([](TObject*, TKvIndividual*, TGAFitness& F) { F = 1; });

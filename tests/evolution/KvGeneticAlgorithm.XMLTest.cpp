@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/DocumentTestKit.h"
 #include "GATestKit.h"
 #include "evolution/documents/KvGADomainXML.h"
 #include "evolution/documents/KvGeneticAlgorithmXML.h"
@@ -14,15 +15,10 @@
 #include "platform/rtl/SysUtils.h"
 
 using namespace kv;
+using namespace kvtest;
 using namespace gatest;
 
 namespace {
-
-TIntf<IXMLDocument> Parse(StringView xml) {
-  TIntf<IXMLDocument> doc = NewXMLDocument();
-  doc->LoadFromXML(xml);
-  return doc;
-}
 
 // Writes the component's domain and reads the text back into a fresh document, as a file
 // would carry it.
@@ -31,8 +27,6 @@ TIntf<IXMLGADomainType> SavedDomain(TKvCustomGeneticAlgorithm* Algorithm) {
   Algorithm->SaveToXML(domain);
   return GetGADomain(Parse(domain->GetOwnerDocument()->GetXML()));
 }
-
-String TempFile(const char* name) { return Utf8ToString(testing::TempDir()) + Utf8ToString(name); }
 
 std::string ReadFile(const String& file) {
   std::ifstream in(StringToUtf8(file), std::ios::binary);

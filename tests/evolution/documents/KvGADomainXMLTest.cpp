@@ -3,20 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "DocumentTestKit.h"
 #include "evolution/documents/KvGADomainXML.h"
 #include "platform/rtl/SysUtils.h"
 
 using namespace kv;
+using namespace kvtest;
 
 namespace {
-
-TIntf<IXMLDocument> Parse(StringView xml) {
-  TIntf<IXMLDocument> doc = NewXMLDocument();
-  doc->LoadFromXML(xml);
-  return doc;
-}
-
-String TempFile(const char* name) { return Utf8ToString(testing::TempDir()) + Utf8ToString(name); }
 
 // The kind of a gene node, told by the interfaces it answers for as a genotype reader does.
 std::string KindOf(const TIntf<IXMLNode>& node) {

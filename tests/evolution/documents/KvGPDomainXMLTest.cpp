@@ -2,22 +2,12 @@
 
 #include <string>
 
+#include "DocumentTestKit.h"
 #include "evolution/documents/KvGPDomainXML.h"
 #include "platform/rtl/SysUtils.h"
 
 using namespace kv;
-
-namespace {
-
-TIntf<IXMLDocument> Parse(StringView xml) {
-  TIntf<IXMLDocument> doc = NewXMLDocument();
-  doc->LoadFromXML(xml);
-  return doc;
-}
-
-String TempFile(const char* name) { return Utf8ToString(testing::TempDir()) + Utf8ToString(name); }
-
-}  // namespace
+using namespace kvtest;
 
 TEST(GPDomainXML, InstructionFieldsAbsentEmptyAndPresent) {
   TIntf<IXMLGPInstructions> set = GetGPInstructions(Parse(

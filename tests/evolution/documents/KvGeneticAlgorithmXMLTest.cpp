@@ -2,20 +2,16 @@
 
 #include <string>
 
+#include "DocumentTestKit.h"
 #include "evolution/documents/KvGeneticAlgorithmXML.h"
 #include "platform/rtl/SysUtils.h"
 
 using namespace kv;
+using namespace kvtest;
 
 namespace {
 
-TIntf<IXMLGeneticAlgorithm> Bind(StringView xml) {
-  TIntf<IXMLDocument> doc = NewXMLDocument();
-  doc->LoadFromXML(xml);
-  return GetGeneticAlgorithm(doc);
-}
-
-String TempFile(const char* name) { return Utf8ToString(testing::TempDir()) + Utf8ToString(name); }
+TIntf<IXMLGeneticAlgorithm> Bind(StringView xml) { return GetGeneticAlgorithm(Parse(xml)); }
 
 }  // namespace
 

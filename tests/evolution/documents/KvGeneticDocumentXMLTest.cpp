@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 
+#include "DocumentTestKit.h"
 #include "evolution/documents/KvGeneticDocumentXML.h"
 #include "platform/xml/XMLBinding.h"
 #include "platform/rtl/Encoding.h"
@@ -11,16 +12,11 @@
 #include "platform/rtl/SysUtils.h"
 
 using namespace kv;
+using namespace kvtest;
 
 namespace {
 
-TIntf<IXMLGeneticDocumentType> Bind(StringView xml) {
-  TIntf<IXMLDocument> doc = NewXMLDocument();
-  doc->LoadFromXML(xml);
-  return GetGeneticDocument(doc);
-}
-
-String TempFile(const char* name) { return Utf8ToString(testing::TempDir()) + Utf8ToString(name); }
+TIntf<IXMLGeneticDocumentType> Bind(StringView xml) { return GetGeneticDocument(Parse(xml)); }
 
 void WriteBytes(const String& file, const TBytes& bytes) {
   std::ofstream(StringToUtf8(file), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),

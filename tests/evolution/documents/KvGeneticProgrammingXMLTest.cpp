@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "DocumentTestKit.h"
 #include "evolution/documents/KvGeneticProgrammingXML.h"
 #include "platform/rtl/SysUtils.h"
 
 using namespace kv;
+using namespace kvtest;
 
 namespace {
 
-TIntf<IXMLGeneticProgram> Bind(StringView xml) {
-  TIntf<IXMLDocument> doc = NewXMLDocument();
-  doc->LoadFromXML(xml);
-  return GetGeneticProgram(doc);
-}
+TIntf<IXMLGeneticProgram> Bind(StringView xml) { return GetGeneticProgram(Parse(xml)); }
 
 }  // namespace
 

@@ -1,0 +1,59 @@
+// The command line and the timed run shared by this library's peer-comparison programs:
+//   <program> [--threads N] [--serial] [--count]
+// --serial runs Evolve on the calling thread; otherwise ParallelEvolve runs on the pool, on at
+// most N threads when --threads is given. --count asks the program for its work figures instead
+// of a timed run. A timed run prints "<milliseconds> <best fitness>" on one line.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "platform/rtl/Parallel.h"
+
+namespace peers {
+
+struct TPeerArgs {
+  bool Count = false;
+  bool Serial = false;
+  int Threads = 0;
+};
+
+// The program's options; none (after printing the usage line) for an argument it does not
+// know. --count ends the reading: what follows it is not looked at.
+inline std::optional<TPeerArgs> ParseArgs(int argc, char** argv) {
+  TPeerArgs args;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--count") == 0) {
+      args.Count = true;
+      return args;
+    } else if (std::strcmp(argv[i], "--serial") == 0) {
+      args.Serial = true;
+    } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+      args.Threads = std::atoi(argv[++i]);
+    } else {
+      std::fprintf(stderr, "usage: %s [--threads N] [--serial] [--count]\n", argv[0]);
+      return std::nullopt;
+    }
+  }
+  return args;
+}
+
+// Times Generations of Component's evolution as Args asks and prints the wall time in
+// milliseconds and Best(), the best fitness afterwards.
+template <class TComponent, class TBest>
+void TimeEvolution(TComponent& Component, const TPeerArgs& Args, int Generations, TBest Best) {
+  std::optional<kv::TParallelLimit> limit;
+  if (Args.Threads > 0) limit.emplace(Args.Threads);
+  const auto t0 = std::chrono::steady_clock::now();
+  if (Args.Serial)
+    Component.Evolve(Generations);
+  else
+    Component.ParallelEvolve(Generations);
+  const auto t1 = std::chrono::steady_clock::now();
+  std::printf("%.3f %g\n", std::chrono::duration<double, std::milli>(t1 - t0).count(), Best());
+}
+
+}  // namespace peers
