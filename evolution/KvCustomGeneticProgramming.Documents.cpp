@@ -77,6 +77,7 @@ void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGeneticProgram>
   // convert leaves them all as they were.
   CheckSettingsDocument(TIntf<IXMLGeneticDocumentType>(GPXML));
   const TGPReproduction r = ReadGPReproduction(GPXML->Get_Reproduction());
+  CheckGeneticLimit(u"TournamentField", r.Shared.TournamentField, this->GetLimits().MaxTournamentField);
   TKvCustomGeneticComponent::LoadFromXML(TIntf<IXMLGeneticDocumentType>(GPXML));
   SetByName(r.CrossoverMethod, this, &TKvCustomGeneticProgramming::SetCrossoverMethod);
   ApplyReproduction(*this, r.Shared);

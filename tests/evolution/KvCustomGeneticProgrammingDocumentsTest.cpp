@@ -106,6 +106,33 @@ TEST(GPDescribe, InstructionsStrategyAndTerminationConditions) {
                       u"mmShrink(0.00%), mmHoist(0.00%), mmPoint(0.00%)");
 }
 
+// A tournament field beyond the component's limit would make every selection draw that many
+// contestants: the load refuses it before any setting changes, as the genetic algorithm's does.
+TEST(GPDocuments, ATournamentBeyondTheLimitIsRefusedBeforeAnySettingChanges) {
+  auto source = Arithmetic();
+  source->SetCrossoverProbability(0.75);
+  source->SetTournamentField(TKvGeneticLimits::DefaultMaxTournamentField);
+  TMemoryStream stream;
+  source->SaveToStream(&stream);
+
+  auto target = Arithmetic();
+  TKvGeneticLimits limits = target->GetLimits();
+  limits.MaxTournamentField = TKvGeneticLimits::DefaultMaxTournamentField - 1;
+  target->SetLimits(limits);
+  const TGAProbability crossover = target->GetCrossoverProbability();
+  const Integer field = target->GetTournamentField();
+  stream.SetPosition(0);
+  EXPECT_THROW(target->LoadFromStream(&stream), EGAException);
+  EXPECT_EQ(target->GetCrossoverProbability(), crossover);
+  EXPECT_EQ(target->GetTournamentField(), field);
+
+  target->SetLimits(source->GetLimits());
+  stream.SetPosition(0);
+  target->LoadFromStream(&stream);
+  EXPECT_EQ(target->GetTournamentField(), TKvGeneticLimits::DefaultMaxTournamentField);
+  EXPECT_EQ(target->GetCrossoverProbability(), 0.75);
+}
+
 TEST(GPDocuments, SaveAndLoadReproduceTheSettingsButNotTheStrategies) {
   auto source = Arithmetic();
   source->SetCrossoverProbability(0.75);
