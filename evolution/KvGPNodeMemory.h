@@ -32,6 +32,7 @@ void* GPNodeAllocate(std::size_t Size);
 void GPNodeRelease(void* Block, std::size_t Size) noexcept;
 
 // A standard allocator over GPNodeAllocate, for the child lists of nodes.
+// Thread-safety: stateless; any thread may use any copy.
 template <class V>
 struct TGPNodeAllocator {
   using value_type = V;
@@ -55,6 +56,7 @@ struct TGPNodeAllocator {
 // none and makes its own. Lists longer than GPScratchMaxKept items are not kept.
 inline constexpr std::size_t GPScratchMaxKept = 1 << 16;
 
+// Thread-safety: an object belongs to the thread that made it (each thread has its own list).
 template <class V>
 class TGPThreadScratch {
  public:
