@@ -151,6 +151,7 @@ class TKvGPIndividual : public TKvIndividual {
 
   std::unique_ptr<TNode> FDNA;
   TNodeList FFlattenedDNA;
+  TNodeList FFlattenStack;  // FlattenDNA's work space
 };
 
 template <class T>
@@ -179,8 +180,11 @@ void TKvGPIndividual<T>::FlattenDNA() {
   FFlattenedDNA.clear();
   MarkNeedFitness();
   if (!FDNA) return;
-  // Pre-order without recursion: children are pushed last to first.
-  std::vector<TNode*> stack{FDNA.get()};
+  // Pre-order without recursion: children are pushed last to first. The stack is the
+  // individual's own, kept between calls, so flattening allocates nothing once warm.
+  std::vector<TNode*>& stack = FFlattenStack;
+  stack.clear();
+  stack.push_back(FDNA.get());
   while (!stack.empty()) {
     TNode* node = stack.back();
     stack.pop_back();

@@ -242,17 +242,26 @@ TKvGPNode<T>::~TKvGPNode() {
     }
     FParent = nullptr;
   }
-  FreeSubtrees(std::exchange(FChildren, {}));
+  if (!FChildren.empty()) FreeSubtrees(std::exchange(FChildren, {}));
 }
 
 template <class T>
-void TKvGPNode<T>::FreeSubtrees(std::vector<TKvGPNode*> Roots) noexcept {
+void TKvGPNode<T>::FreeSubtrees(TChildList Roots) noexcept {
   // Children are unlinked before their node is freed, so no destructor below walks further.
-  std::vector<TKvGPNode*> pending = std::move(Roots);
-  while (!pending.empty()) {
-    TKvGPNode* node = pending.back();
-    pending.pop_back();
-    pending.insert(pending.end(), node->FChildren.begin(), node->FChildren.end());
+  // The nodes are freed level by level, the list serving as a queue; the children of the node
+  // a few places ahead are asked for before it is reached, so the loads overlap.
+  constexpr size_t kAhead = 4;
+  TGPThreadScratch<TKvGPNode*> scratch;
+  std::vector<TKvGPNode*>& pending = scratch.Items();
+  pending.assign(Roots.begin(), Roots.end());
+  for (size_t next = 0; next < pending.size(); ++next) {
+    if (next + kAhead < pending.size())
+      for (TKvGPNode* child : pending[next + kAhead]->FChildren) __builtin_prefetch(child, 1);
+    TKvGPNode* node = pending[next];
+    for (TKvGPNode* child : node->FChildren) {
+      if (!child->FChildren.empty()) __builtin_prefetch(child->FChildren.data());
+      pending.push_back(child);
+    }
     node->FChildren.clear();
     node->FParent = nullptr;
     std::unique_ptr<TKvGPNode> owned(node);
@@ -362,14 +371,24 @@ void TKvGPNode<T>::DoAssign(TPersistent* Source) {
   Clear();
   FInstruction = source->FInstruction;
   FValue = source->FValue;
-  // A deep copy without recursion: each pair is a source node and its copy.
-  std::vector<std::pair<const TKvGPNode*, TKvGPNode*>> work;
+  // A deep copy without recursion, level by level: each pair is a source node and its copy,
+  // and the list is worked through as a queue. Each parent attaches the copies of its
+  // children in their order, so the copy is the same tree whatever the order of the work.
+  // The source tree is usually spread over the heap: a child's own child array is asked for
+  // when the child is queued, and the children of the pair a few places ahead are asked for
+  // before that pair is reached, so the loads overlap instead of waiting for each in turn.
+  constexpr size_t kAhead = 4;
+  TGPThreadScratch<std::pair<const TKvGPNode*, TKvGPNode*>> scratch;
+  std::vector<std::pair<const TKvGPNode*, TKvGPNode*>>& work = scratch.Items();
+  work.reserve(static_cast<size_t>(std::max<Integer>(source->FSize.load(std::memory_order_relaxed), 1)));
   work.emplace_back(source, this);
-  while (!work.empty()) {
-    const auto [from, to] = work.back();
-    work.pop_back();
+  for (size_t next = 0; next < work.size(); ++next) {
+    if (next + kAhead < work.size())
+      for (const TKvGPNode* child : work[next + kAhead].first->FChildren) __builtin_prefetch(child);
+    const auto [from, to] = work[next];
     to->FChildren.reserve(from->FChildren.size());
     for (const TKvGPNode* child : from->FChildren) {
+      if (!child->FChildren.empty()) __builtin_prefetch(child->FChildren.data());
       std::unique_ptr<TKvGPNode> copy(child->CreateNode(child->FInstruction, nullptr));
       copy->FInstruction = child->FInstruction;
       copy->FValue = child->FValue;

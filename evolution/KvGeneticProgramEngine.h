@@ -16,7 +16,9 @@
 // hands it to the new parent.
 //
 // Speed: a node's children lie in one contiguous array; ChildCount and GetChild are inline and
-// not virtual. A variable instruction keeps the hash of its name, so a lookup in the context
+// not virtual. Nodes and their child arrays take their memory from the calling thread's lists
+// of free blocks (KvGPNodeMemory.h), so the trees that breeding copies and frees all the time
+// reuse warm memory instead of going through the heap. A variable instruction keeps the hash of its name, so a lookup in the context
 // costs one probe and one string compare. Running a float program allocates nothing.
 // Structural walks (copy, text, documents, measures, teardown) use explicit stacks, so no tree
 // depth overflows the thread's stack; running a program recurses through the handlers.
@@ -30,6 +32,7 @@
 
 #include "common/KvDictionary.h"
 #include "evolution/KvGAConsts.h"
+#include "evolution/KvGPNodeMemory.h"
 #include "evolution/documents/KvGPDomainXML.h"
 #include "evolution/documents/KvGeneticProgrammingXML.h"
 #include "platform/rtl/Collections.h"
@@ -401,12 +404,25 @@ template <class T>
 class TKvGPNode : public TPersistent {
   KV_CLASS_NAMED(TKvGPNode, TPersistent, u"TKvGPNode")
  public:
+  // The present children, owned; their array comes from the node memory too.
+  using TChildList = std::vector<TKvGPNode*, TGPNodeAllocator<TKvGPNode*>>;
+
   // A node for aInstruction (nil: none) with the instruction's value, attached nowhere.
   explicit TKvGPNode(TKvGPInstruction<T>* aInstruction = nullptr) : FInstruction(aInstruction) {
     if (aInstruction) FValue = aInstruction->GetValue();
   }
   // Frees the subtree (without recursion) and leaves the parent.
   ~TKvGPNode() override;
+
+  // Nodes of every class, the library's and derived ones, live in the node memory; the
+  // deleting destructor passes the size of the node's own class.
+  static void* operator new(std::size_t Size) { return GPNodeAllocate(Size); }
+  static void operator delete(void* Block, std::size_t Size) noexcept { GPNodeRelease(Block, Size); }
+  // A derived class aligned beyond the heap's default goes to the heap as it is.
+  static void* operator new(std::size_t Size, std::align_val_t Align) { return ::operator new(Size, Align); }
+  static void operator delete(void* Block, std::size_t Size, std::align_val_t Align) noexcept {
+    ::operator delete(Block, Size, Align);
+  }
 
   // ---- Structure ----
   Integer GetChildCount() const { return static_cast<Integer>(FChildren.size()); }
@@ -521,11 +537,11 @@ class TKvGPNode : public TPersistent {
   void CheckNotAncestor(const TKvGPNode* Node) const;
   // Frees the children (whole subtrees, without recursion) and empties the list.
   void FreeChildren();
-  static void FreeSubtrees(std::vector<TKvGPNode*> Roots) noexcept;
+  static void FreeSubtrees(TChildList Roots) noexcept;
   static void SetParentField(TKvGPNode* Node, TKvGPNode* Parent) { Node->FParent = Parent; }
 
   // The present children, owned.
-  std::vector<TKvGPNode*> FChildren;
+  TChildList FChildren;
 
  private:
   Integer Measure(std::atomic<Integer> TKvGPNode::*Cache) const;

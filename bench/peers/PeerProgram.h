@@ -1,8 +1,9 @@
 // The command line and the timed run shared by this library's peer-comparison programs:
-//   <program> [--threads N] [--serial] [--count]
+//   <program> [--threads N] [--serial] [--count [--parallel]]
 // --serial runs Evolve on the calling thread; otherwise ParallelEvolve runs on the pool, on at
 // most N threads when --threads is given. --count asks the program for its work figures instead
-// of a timed run. A timed run prints "<milliseconds> <best fitness>" on one line.
+// of a timed run (of the parallel run with --parallel, where a program counts that one too). A
+// timed run prints "<milliseconds> <best fitness>" on one line.
 #pragma once
 
 #include <chrono>
@@ -17,24 +18,26 @@ namespace peers {
 
 struct TPeerArgs {
   bool Count = false;
+  bool Parallel = false;
   bool Serial = false;
   int Threads = 0;
 };
 
 // The program's options; none (after printing the usage line) for an argument it does not
-// know. --count ends the reading: what follows it is not looked at.
+// know.
 inline std::optional<TPeerArgs> ParseArgs(int argc, char** argv) {
   TPeerArgs args;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--count") == 0) {
       args.Count = true;
-      return args;
+    } else if (std::strcmp(argv[i], "--parallel") == 0) {
+      args.Parallel = true;
     } else if (std::strcmp(argv[i], "--serial") == 0) {
       args.Serial = true;
     } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
       args.Threads = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: %s [--threads N] [--serial] [--count]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--threads N] [--serial] [--count [--parallel]]\n", argv[0]);
       return std::nullopt;
     }
   }

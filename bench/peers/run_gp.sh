@@ -5,7 +5,8 @@
 # of depth 2 to 6, crossover 0.9, subtree mutation 0.1, depth limit 17). Each program runs
 # several times; the script prints the medians and the ratios, and for each side the fitness
 # evaluations and the nodes evaluated (program size times cases, summed) of one run, so that a
-# reader can check both did comparable work. It installs DEAP from Debian when it is missing.
+# reader can check both did comparable work (the parallel run draws other random numbers than
+# the serial one, so it evolves other programs and its work is counted apart). It installs DEAP from Debian when it is missing.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(cd ../.. && pwd)
@@ -30,6 +31,7 @@ median() {
 }
 
 read -r kv_evals kv_nodes < <("$KV" --count)
+read -r kvp_evals kvp_nodes < <("$KV" --count --parallel)
 read -r deap_evals deap_nodes < <(/usr/bin/python3 deap_gp.py --count)
 
 serial=$(median "$RUNS" "$KV" --threads 1 --serial)
@@ -37,11 +39,13 @@ par8=$(median "$RUNS" "$KV" --threads 8)
 deap=$(median "$DEAP_RUNS" /usr/bin/python3 deap_gp.py)
 
 printf 'Work of one run (fitness evaluations, nodes evaluated):\n'
-printf '  %-24s %10s %14s\n' "kv" "$kv_evals" "$kv_nodes" "DEAP" "$deap_evals" "$deap_nodes"
+printf '  %-24s %10s %14s\n' "kv serial" "$kv_evals" "$kv_nodes" "kv parallel" "$kvp_evals" "$kvp_nodes" \
+  "DEAP" "$deap_evals" "$deap_nodes"
 printf 'Symbolic regression, median wall time of the evolution (%d cores on this machine)\n' "$(nproc)"
 printf '  %-24s %10.1f ms\n' "kv serial" "$serial" "kv parallel (8 threads)" "$par8" "DEAP" "$deap"
-awk -v s="$serial" -v p="$par8" -v d="$deap" -v kn="$kv_nodes" -v dn="$deap_nodes" 'BEGIN {
+awk -v s="$serial" -v p="$par8" -v d="$deap" -v kn="$kv_nodes" -v pn="$kvp_nodes" -v dn="$deap_nodes" 'BEGIN {
   printf "  DEAP / kv serial:          %8.2fx\n", d / s
   printf "  kv serial / kv parallel 8: %8.2fx\n", s / p
   printf "  per node evaluated, DEAP / kv serial: %8.2fx\n", (d / dn) / (s / kn)
+  printf "  per node evaluated, kv serial / kv parallel 8: %8.2fx\n", (s / kn) / (p / pn)
 }'

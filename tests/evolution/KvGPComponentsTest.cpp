@@ -2,9 +2,14 @@
 // the published properties.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "evolution/KvGPComponents.h"
+#include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
 
 using namespace kv;
@@ -129,4 +134,88 @@ TEST(GPComponents, PublishedProperties) {
   EXPECT_EQ(GetObjectProp(executor.get(), *GetPropInfo(executor.get(), u"GPProgramLines")),
             executor->GetGPProgramLines());
   EXPECT_EQ(GetObjectProp(executor.get(), *GetPropInfo(executor.get(), u"Instructions")), executor->GetInstructions());
+}
+
+namespace {
+
+// A symbolic-regression run from a fixed seed (x^3 + x on 10 points, {+, -, *, protected /}
+// and x, every mutation kind and the depth limit), reduced to one number: FNV-1a over each
+// final program's text and fitness bits, in population order. Threads 0 runs Evolve on the
+// calling thread; otherwise ParallelEvolve runs on at most that many threads.
+template <class TComponentClass>
+uint64_t SeededRunHash(int Threads) {
+  std::unique_ptr<TParallelLimit> limit(Threads > 0 ? new TParallelLimit(Threads) : nullptr);
+  TRandomGenerator g(20261217);
+  TRandomScope scope(g);
+  auto gp = New<TComponentClass>(nullptr);
+  const auto function = [&gp](const char16_t* Name, double (*Op)(double, double)) {
+    TKvGPInstruction<TGAFloat>* f = gp->GetInstructions()->Add();
+    f->SetName(Name);
+    f->SetArity(2);
+    f->SetOnExecute([Op](TObject*, const TKvGPNode<TGAFloat>* n, const TKvGPContext<TGAFloat>* c, TGAFloat& r) {
+      r = Op(n->GetChild(0)->Execute(c), n->GetChild(1)->Execute(c));
+    });
+  };
+  function(u"add", [](double a, double b) { return a + b; });
+  function(u"sub", [](double a, double b) { return a - b; });
+  function(u"mul", [](double a, double b) { return a * b; });
+  function(u"div", [](double a, double b) { return std::fabs(b) < 1e-6 ? 1.0 : a / b; });
+  gp->GetInstructions()->Add()->SetName(u"x");
+  std::vector<std::unique_ptr<TKvGPContext<TGAFloat>>> contexts;
+  std::vector<double> targets;
+  for (int i = 0; i < 10; ++i) {
+    const double x = -1.0 + 2.0 * i / 9;
+    contexts.push_back(New<TKvGPContext<TGAFloat>>());
+    contexts.back()->GetValues()->AddOrSetValue(u"x", x);
+    targets.push_back(x * x * x + x);
+  }
+  gp->SetInitialPopulation(200);
+  gp->SetInitialDuplicatesRetries(0);
+  gp->SetInitializationMethod(TGPInitializationMethod::imRampedHalfAndHalf);
+  gp->SetInitializationDepth(5);
+  gp->SetFitnessMethod(TGAFitnessMethod::fmMinimize);
+  gp->SetSelectionMethod(TGASelectionMethod::smTournament);
+  gp->SetMutationProbability(0.2);
+  gp->SetBloatStrategy(TGPBloatStrategy::bsDepthLimit);
+  gp->SetBloatLimit(12);
+  gp->SetOnEvaluateFitness([&contexts, &targets](TObject*, TKvIndividual* Item, TGAFitness& Fitness) {
+    auto* program = static_cast<TKvGPIndividual<TGAFloat>*>(Item);
+    double error = 0;
+    for (size_t i = 0; i < contexts.size(); ++i) error += std::fabs(program->Execute(contexts[i].get()) - targets[i]);
+    Fitness = std::isfinite(error) ? error : 1e30;
+  });
+  if (Threads > 0)
+    gp->ParallelEvolve(12);
+  else
+    gp->Evolve(12);
+  uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
+  for (Integer i = 0; i < gp->GetPopulation()->GetCount(); ++i) {
+    auto* program = static_cast<TKvGPIndividual<TGAFloat>*>(gp->GetPopulation()->GetItem(i));
+    for (char16_t ch : program->GetDNA()->ToString()) mix(ch);
+    mix(std::bit_cast<uint64_t>(static_cast<double>(program->GetFitness())));
+  }
+  return hash;
+}
+
+}  // namespace
+
+// Pins the outcome of seeded runs, so that work on the speed of breeding and evaluation cannot
+// change a program or a fitness unnoticed. The parallel run gives one result on any number of
+// threads (each pair breeds under its own generator), which differs from the serial one.
+TEST(GPComponents, SeededRunsKeepTheirResults) {
+  struct TCase {
+    const char* Name;
+    uint64_t (*Run)(int);
+    uint64_t Serial, Parallel;
+  };
+  const TCase cases[] = {
+      {"float tree", &SeededRunHash<TKvGeneticProgramming>, 17270224149482581484ull, 7993809057060620707ull},
+      {"binary", &SeededRunHash<TKvBinaryGeneticProgramming>, 17611902105883152002ull, 17217425269713528235ull},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(c.Run(0), c.Serial);
+    for (int threads : {1, 2, 8}) EXPECT_EQ(c.Run(threads), c.Parallel) << threads << " threads";
+  }
 }

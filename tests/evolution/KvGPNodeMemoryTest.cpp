@@ -1,0 +1,89 @@
+// The node memory: blocks come back to the thread that frees them, sizes beyond the lists go to
+// the heap, nodes of derived and over-aligned classes live there safely, and tree walks nested
+// in one another get work lists of their own.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "evolution/KvGPNodeMemory.h"
+#include "evolution/KvGeneticProgramEngine.h"
+
+using namespace kv;
+
+namespace {
+
+// Under the sanitizers every block goes to the heap, which reuses them in its own way.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kListsInUse = false;
+#else
+constexpr bool kListsInUse = true;
+#endif
+
+// A node class of the user's, larger and stricter in alignment than the library's.
+class alignas(64) TWideNode : public TKvGPTreeNode<TGAFloat> {
+ public:
+  using TKvGPTreeNode<TGAFloat>::TKvGPTreeNode;
+  char Payload[200] = {};
+};
+
+}  // namespace
+
+TEST(GPNodeMemory, FreedBlocksAreReusedByTheFreeingThread) {
+  void* a = GPNodeAllocate(72);
+  GPNodeRelease(a, 72);
+  void* b = GPNodeAllocate(70);  // the same 80-byte size
+  if (kListsInUse) {
+    EXPECT_EQ(b, a);
+  }
+  // Blocks freed on a thread that has ended are given back to the heap, and this thread's lists
+  // are not touched by it.
+  void* c = GPNodeAllocate(72);
+  GPNodeRelease(c, 72);
+  std::thread([] { GPNodeRelease(GPNodeAllocate(72), 72); }).join();
+  void* d = GPNodeAllocate(72);
+  if (kListsInUse) {
+    EXPECT_EQ(d, c);
+  }
+  GPNodeRelease(b, 70);
+  GPNodeRelease(d, 72);
+  // Beyond the largest listed size and at zero the heap serves; nil is ignored.
+  void* big = GPNodeAllocate(GPNodeMemoryMaxBlock + 1);
+  static_cast<char*>(big)[GPNodeMemoryMaxBlock] = 1;
+  GPNodeRelease(big, GPNodeMemoryMaxBlock + 1);
+  GPNodeRelease(GPNodeAllocate(0), 0);
+  GPNodeRelease(nullptr, 16);
+}
+
+TEST(GPNodeMemory, DerivedAndOverAlignedNodesLiveInTrees) {
+  TKvGPInstructions<TGAFloat> set(nullptr, TKvGPInstruction<TGAFloat>::StaticClass());
+  TKvGPInstruction<TGAFloat>* f = set.Add();
+  f->SetArity(2);
+  std::unique_ptr<TKvGPNode<TGAFloat>> root = New<TWideNode>(f);
+  for (int i = 0; i < 2; ++i) {
+    std::unique_ptr<TKvGPNode<TGAFloat>> child = New<TWideNode>(set.Add());
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(child.get()) % 64, 0u);
+    root->AddChild(child.release());
+  }
+  std::unique_ptr<TKvGPNode<TGAFloat>> copy(root->Clone(nullptr));
+  EXPECT_EQ(copy->Size(), 3);
+  EXPECT_EQ(copy->GetChild(1)->ClassName(), root->GetChild(1)->ClassName());
+  root.reset();
+  EXPECT_EQ(copy->GetChild(0)->GetInstruction(), set.GetItem(1));
+  EXPECT_EQ(copy->GetChild(1)->GetInstruction(), set.GetItem(2));
+}
+
+TEST(GPNodeMemory, NestedWalksGetTheirOwnWorkLists) {
+  TGPThreadScratch<int> outer;
+  outer.Items().assign({1, 2, 3});
+  {
+    TGPThreadScratch<int> inner;
+    EXPECT_TRUE(inner.Items().empty());
+    inner.Items().push_back(9);
+  }
+  EXPECT_EQ(outer.Items(), (std::vector<int>{1, 2, 3}));
+  // The next walk finds the list kept, emptied.
+  TGPThreadScratch<int> next;
+  EXPECT_TRUE(next.Items().empty());
+}
