@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "platform/rtl/Parallel.h"
+#include "platform/rtl/Random.h"
 
 namespace peers {
 
@@ -43,6 +44,26 @@ inline std::optional<TPeerArgs> ParseArgs(int argc, char** argv) {
   }
   return args;
 }
+
+// The default generator's draws, counted (a bulk draw of N bits counts N draws), for a
+// program's --count run.
+// Thread-safety: one thread at a time.
+class TCountingRandom final : public kv::TRandomSource {
+ public:
+  explicit TCountingRandom(kv::UInt64 Seed) : FInner(Seed) {}
+  double NextReal() override { ++FDraws; return FInner.NextReal(); }
+  kv::Integer NextInt(kv::Integer Range) override { ++FDraws; return FInner.NextInt(Range); }
+  kv::UInt64 NextSeed() override { ++FDraws; return FInner.NextSeed(); }
+  void DrawBelow(double P, kv::UInt64* MaskWords, kv::Integer Bits) override {
+    FDraws += Bits;
+    FInner.DrawBelow(P, MaskWords, Bits);
+  }
+  long Draws() const { return FDraws; }
+
+ private:
+  kv::TRandomGenerator FInner;
+  long FDraws = 0;
+};
 
 // Times Generations of Component's evolution as Args asks and prints the wall time in
 // milliseconds and Best(), the best fitness afterwards.

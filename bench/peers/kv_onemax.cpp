@@ -14,26 +14,8 @@
 
 namespace {
 
-// The default generator's draws, counted: a bulk draw of N bits counts N draws.
-class TCountingRandom final : public kv::TRandomSource {
- public:
-  explicit TCountingRandom(kv::UInt64 Seed) : FInner(Seed) {}
-  double NextReal() override { ++FDraws; return FInner.NextReal(); }
-  kv::Integer NextInt(kv::Integer Range) override { ++FDraws; return FInner.NextInt(Range); }
-  kv::UInt64 NextSeed() override { ++FDraws; return FInner.NextSeed(); }
-  void DrawBelow(double P, kv::UInt64* MaskWords, kv::Integer Bits) override {
-    FDraws += Bits;
-    FInner.DrawBelow(P, MaskWords, Bits);
-  }
-  long Draws() const { return FDraws; }
-
- private:
-  kv::TRandomGenerator FInner;
-  long FDraws = 0;
-};
-
 int Count() {
-  TCountingRandom random(12345);
+  peers::TCountingRandom random(12345);
   kv::TRandomScope scope(random);
   long evaluations = 0;
   auto ga = onemax::MakeAlgorithm();
