@@ -1,4 +1,5 @@
 #include "evolution/KvGeneticProgramEngine.h"
+#include "platform/rtl/UpdateScope.h"
 
 #include <algorithm>
 #include <climits>
@@ -163,15 +164,11 @@ const TPropList& TKvGPInstruction<T>::GetPropList() const {
 template <class T>
 void TKvGPInstructions<T>::AssignTo(TPersistent* Dest) {
   if (auto* strings = dynamic_cast<TStrings*>(Dest)) {
-    strings->BeginUpdate();
-    try {
+    {
+      TUpdateScope update(strings);
       strings->Clear();
       for (Integer i = 0; i < GetCount(); ++i) strings->AddObject(GetItem(i)->GetDisplayName(), GetItem(i));
-    } catch (...) {
-      strings->EndUpdate();
-      throw;
     }
-    strings->EndUpdate();
     return;
   }
   TOwnedCollection::AssignTo(Dest);
@@ -181,19 +178,13 @@ template <class T>
 void TKvGPInstructions<T>::AssignAll(TPersistent* Source) {
   auto* source = dynamic_cast<TKvGPInstructions*>(Source);
   if (!source || source == this) return;
-  BeginUpdate();
-  try {
-    Clear();
-    for (Integer i = 0; i < source->GetCount(); ++i) {
-      TKvGPInstruction<T>* item = Add();
-      item->Assign(source->GetItem(i));
-      item->AssignEvents(source->GetItem(i));
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  TUpdateScope update(*this);
+  Clear();
+  for (Integer i = 0; i < source->GetCount(); ++i) {
+    TKvGPInstruction<T>* item = Add();
+    item->Assign(source->GetItem(i));
+    item->AssignEvents(source->GetItem(i));
   }
-  EndUpdate();
 }
 
 // Merging an instruction document: every element, by kind (functions, variables, constants,

@@ -1,5 +1,6 @@
 // TKvPathData: points, building operations, notification, copying and the "Path" stream.
 #include "graphics/KvGraphicsPathData.h"
+#include "platform/rtl/UpdateScope.h"
 
 #include <array>
 #include <cstring>
@@ -154,58 +155,34 @@ void TKvPathData::Clear() {
 
 void TKvPathData::AddPolygon(const TKvPoints& Poly) {
   if (Poly.empty()) return;
-  BeginUpdate();
-  try {
-    MoveTo(Poly.front());
-    for (std::size_t i = 1; i + 1 < Poly.size(); ++i) LineTo(Poly[i]);
-    if (Poly.size() > 1) {
-      if (Poly.front() == Poly.back())
-        ClosePath();
-      else
-        LineTo(Poly.back());
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  TUpdateScope update(*this);
+  MoveTo(Poly.front());
+  for (std::size_t i = 1; i + 1 < Poly.size(); ++i) LineTo(Poly[i]);
+  if (Poly.size() > 1) {
+    if (Poly.front() == Poly.back())
+      ClosePath();
+    else
+      LineTo(Poly.back());
   }
-  EndUpdate();
 }
 
 void TKvPathData::AddPolygons(const TKvPolygons& Poly) {
-  BeginUpdate();
-  try {
-    for (const auto& P : Poly) AddPolygon(P);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope update(*this);
+  for (const auto& P : Poly) AddPolygon(P);
 }
 
 #if defined(KV_GFX_VCL)
 void TKvPathData::AddPolygon(const TCanvasPoints& Poly) {
   if (Poly.empty()) return;
-  BeginUpdate();
-  try {
-    MoveTo(PointToKvPoint(Poly.front()));
-    for (std::size_t i = 1; i < Poly.size(); ++i) LineTo(PointToKvPoint(Poly[i]));
-    if (Poly.front() == Poly.back()) ClosePath();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope update(*this);
+  MoveTo(PointToKvPoint(Poly.front()));
+  for (std::size_t i = 1; i < Poly.size(); ++i) LineTo(PointToKvPoint(Poly[i]));
+  if (Poly.front() == Poly.back()) ClosePath();
 }
 
 void TKvPathData::AddPolygons(const TPointPolygons& Poly) {
-  BeginUpdate();
-  try {
-    for (const auto& P : Poly) AddPolygon(P);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope update(*this);
+  for (const auto& P : Poly) AddPolygon(P);
 }
 #endif
 

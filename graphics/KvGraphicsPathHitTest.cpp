@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "graphics/KvGraphicsGeometry.h"
+#include "platform/rtl/UpdateScope.h"
 #include "graphics/KvGraphicsPathData.h"
 
 namespace kv::gfx::KV_GFX_NS {
@@ -208,17 +209,11 @@ void TKvPathData::AddPathOutline(TKvPathData* P, Single StrokeWidth) {
   Flat.Assign(P);
   Flat.Flatten(kOutlineFlatness);
   const Single Half = StrokeWidth / 2;
-  BeginUpdate();
-  try {
-    WalkSegments(Flat.FPathData, [this, Half](const TPointF& A, const TPointF& B) {
-      AddRectangleForSegment(A, B, Half);
-      return false;
-    });
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope update(*this);
+  WalkSegments(Flat.FPathData, [this, Half](const TPointF& A, const TPointF& B) {
+    AddRectangleForSegment(A, B, Half);
+    return false;
+  });
 }
 
 bool TKvPathData::PointInPathOutline(Single X, Single Y, Single StrokeWidth) {

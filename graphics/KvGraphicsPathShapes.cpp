@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "graphics/KvGraphicsMatrix.h"
+#include "platform/rtl/UpdateScope.h"
 #include "graphics/KvGraphicsPathData.h"
 #include "platform/rtl/PathGeometry.h"
 
@@ -124,22 +125,16 @@ void TKvPathData::AddArcSvg(const TPointF& Start, const TPointF& Radius, Single 
   if (!Sweep && dtheta > 0) dtheta -= kTwoPi;
   if (Sweep && dtheta < 0) dtheta += kTwoPi;
 
-  BeginUpdate();
-  try {
-    const std::size_t c0 = FPathData.size();
-    SplitArc({0, 0}, Pt(rx, ry), static_cast<Single>(theta1 * 180.0 / kPi), static_cast<Single>(dtheta * 180.0 / kPi),
-             false);
-    TMatrix Move = KvIdentityMatrix;
-    Move.m31 = static_cast<Single>(cx);
-    Move.m32 = static_cast<Single>(cy);
-    const TMatrix M = KvMatrixMultiply(CreateRotationKvMatrix(static_cast<Single>(phi)), Move);
-    for (std::size_t i = c0; i < FPathData.size(); ++i)
-      SetPointOf(FPathData[i], KvPoint(KvMatrixTransform(M, KvVector(PointOf(FPathData[i]), 1))));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope update(*this);
+  const std::size_t c0 = FPathData.size();
+  SplitArc({0, 0}, Pt(rx, ry), static_cast<Single>(theta1 * 180.0 / kPi), static_cast<Single>(dtheta * 180.0 / kPi),
+           false);
+  TMatrix Move = KvIdentityMatrix;
+  Move.m31 = static_cast<Single>(cx);
+  Move.m32 = static_cast<Single>(cy);
+  const TMatrix M = KvMatrixMultiply(CreateRotationKvMatrix(static_cast<Single>(phi)), Move);
+  for (std::size_t i = c0; i < FPathData.size(); ++i)
+    SetPointOf(FPathData[i], KvPoint(KvMatrixTransform(M, KvVector(PointOf(FPathData[i]), 1))));
 }
 
 }  // namespace kv::gfx::KV_GFX_NS

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "graphics/KvGraphicsPathData.h"
+#include "platform/rtl/UpdateScope.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -127,154 +128,148 @@ void TKvPathData::SetPathString(const String& Value) {
   String Text = Value;
   for (char16_t& c : Text)
     if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
-  BeginUpdate();
-  try {
-    Clear();
-    TPathTokenizer T(Text);
-    std::size_t PrevPos = static_cast<std::size_t>(-1);
-    char16_t PrevCommand = 0;
-    TPointF LastControl;
+  TUpdateScope update(*this);
+  Clear();
+  TPathTokenizer T(Text);
+  std::size_t PrevPos = static_cast<std::size_t>(-1);
+  char16_t PrevCommand = 0;
+  TPointF LastControl;
 
-    auto RunCommand = [&](char16_t Cmd) {
-      switch (Cmd) {
-        case u'M':
-        case u'm': {
-          const bool Rel = Cmd == u'm';
+  auto RunCommand = [&](char16_t Cmd) {
+    switch (Cmd) {
+      case u'M':
+      case u'm': {
+        const bool Rel = Cmd == u'm';
+        const TPointF P = T.GetPoint();
+        Rel ? MoveToRel(P) : MoveTo(P);
+        while (T.MoreFollows()) {
+          const TPointF Q = T.GetPoint();
+          Rel ? LineToRel(Q) : LineTo(Q);
+        }
+        LastControl = LastPoint();
+        break;
+      }
+      case u'L':
+      case u'l':
+        do {
           const TPointF P = T.GetPoint();
-          Rel ? MoveToRel(P) : MoveTo(P);
-          while (T.MoreFollows()) {
-            const TPointF Q = T.GetPoint();
-            Rel ? LineToRel(Q) : LineTo(Q);
-          }
-          LastControl = LastPoint();
-          break;
-        }
-        case u'L':
-        case u'l':
-          do {
-            const TPointF P = T.GetPoint();
-            Cmd == u'l' ? LineToRel(P) : LineTo(P);
-          } while (T.MoreFollows());
-          LastControl = LastPoint();
-          break;
-        case u'H':
-          HLineTo(T.GetNumber());
-          LastControl = LastPoint();
-          break;
-        case u'h':
-          HLineToRel(T.GetNumber());
-          LastControl = LastPoint();
-          break;
-        case u'V':
-          VLineTo(T.GetNumber());
-          LastControl = LastPoint();
-          break;
-        case u'v':
-          VLineToRel(T.GetNumber());
-          LastControl = LastPoint();
-          break;
-        case u'C':
-        case u'c':
-          do {
-            const TPointF A = T.GetPoint();
-            const TPointF B = T.GetPoint();
-            const TPointF E = T.GetPoint();
-            Cmd == u'c' ? CurveToRel(A, B, E) : CurveTo(A, B, E);
-          } while (T.MoreFollows());
-          LastControl = LastPoint();
-          break;
-        case u'S':
-        case u's':
-          do {
-            const TPointF B = T.GetPoint();
-            const TPointF E = T.GetPoint();
-            Cmd == u's' ? SmoothCurveToRel(B, E) : SmoothCurveTo(B, E);
-          } while (T.MoreFollows());
-          LastControl = LastPoint();
-          break;
-        case u'Q':
-        case u'q': {
-          const bool Rel = Cmd == u'q';
-          TPointF P0 = LastPoint();
-          TPointF K = T.GetPoint();
-          if (Rel) K = Plus(P0, K);
-          for (;;) {
-            TPointF E = T.GetPoint();
-            if (Rel) E = Plus(P0, E);
-            TPointF C1, C2;
-            QuadToCubic(P0, K, E, C1, C2);
-            CurveTo(C1, C2, E);
-            LastControl = K;
-            if (!T.MoreFollows()) break;
-            P0 = E;
-            K = T.GetPoint();
-            if (Rel) K = Plus(P0, K);
-          }
-          break;
-        }
-        case u'T':
-        case u't': {
-          const bool Rel = Cmd == u't';
-          TPointF P0 = LastPoint();
-          TPointF K{2 * P0.X - LastControl.X, 2 * P0.Y - LastControl.Y};
+          Cmd == u'l' ? LineToRel(P) : LineTo(P);
+        } while (T.MoreFollows());
+        LastControl = LastPoint();
+        break;
+      case u'H':
+        HLineTo(T.GetNumber());
+        LastControl = LastPoint();
+        break;
+      case u'h':
+        HLineToRel(T.GetNumber());
+        LastControl = LastPoint();
+        break;
+      case u'V':
+        VLineTo(T.GetNumber());
+        LastControl = LastPoint();
+        break;
+      case u'v':
+        VLineToRel(T.GetNumber());
+        LastControl = LastPoint();
+        break;
+      case u'C':
+      case u'c':
+        do {
+          const TPointF A = T.GetPoint();
+          const TPointF B = T.GetPoint();
+          const TPointF E = T.GetPoint();
+          Cmd == u'c' ? CurveToRel(A, B, E) : CurveTo(A, B, E);
+        } while (T.MoreFollows());
+        LastControl = LastPoint();
+        break;
+      case u'S':
+      case u's':
+        do {
+          const TPointF B = T.GetPoint();
+          const TPointF E = T.GetPoint();
+          Cmd == u's' ? SmoothCurveToRel(B, E) : SmoothCurveTo(B, E);
+        } while (T.MoreFollows());
+        LastControl = LastPoint();
+        break;
+      case u'Q':
+      case u'q': {
+        const bool Rel = Cmd == u'q';
+        TPointF P0 = LastPoint();
+        TPointF K = T.GetPoint();
+        if (Rel) K = Plus(P0, K);
+        for (;;) {
           TPointF E = T.GetPoint();
           if (Rel) E = Plus(P0, E);
-          for (;;) {
-            TPointF C1, C2;
-            QuadToCubic(P0, K, E, C1, C2);
-            CurveTo(C1, C2, E);
-            LastControl = K;
-            if (!T.MoreFollows()) break;
-            P0 = E;
-            K = {2 * P0.X - K.X, 2 * P0.Y - K.Y};
-            E = T.GetPoint();
-            if (Rel) E = Plus(P0, E);
-          }
-          break;
+          TPointF C1, C2;
+          QuadToCubic(P0, K, E, C1, C2);
+          CurveTo(C1, C2, E);
+          LastControl = K;
+          if (!T.MoreFollows()) break;
+          P0 = E;
+          K = T.GetPoint();
+          if (Rel) K = Plus(P0, K);
         }
-        case u'A':
-        case u'a': {
-          const TPointF Start = LastPoint();
-          const TPointF Radius = T.GetPoint();
-          const Single Rotation = T.GetNumber();
-          const bool LargeArc = StrToFloat(T.GetDigit(), USFormatSettings()) == 1;
-          const bool Sweep = StrToFloat(T.GetDigit(), USFormatSettings()) == 1;
-          TPointF End = T.GetPoint();
-          if (Cmd == u'a') End = Plus(Start, End);
-          AddArcSvg(Start, Radius, Rotation, LargeArc, Sweep, End);
-          LastControl = LastPoint();
-          break;
-        }
-        case u'Z':
-        case u'z':
-          ClosePath();
-          break;
-        default:
-          break;
+        break;
       }
-    };
-
-    while (T.Within() && T.P != PrevPos) {
-      PrevPos = T.P;
-      const String Tok = T.GetTok();
-      // Numbers without a letter repeat the previous command, also a one-character number at
-      // the very end of the text.
-      const String Pending = !Tok.empty() ? Tok : (PrevCommand != 0 ? String(1, PrevCommand) : String());
-      for (const char16_t Cmd : Pending) {
-        PrevCommand = Cmd;
-        try {
-          RunCommand(Cmd);
-        } catch (const Exception&) {
-          // A bad or missing number abandons this command; what it added stays.
+      case u'T':
+      case u't': {
+        const bool Rel = Cmd == u't';
+        TPointF P0 = LastPoint();
+        TPointF K{2 * P0.X - LastControl.X, 2 * P0.Y - LastControl.Y};
+        TPointF E = T.GetPoint();
+        if (Rel) E = Plus(P0, E);
+        for (;;) {
+          TPointF C1, C2;
+          QuadToCubic(P0, K, E, C1, C2);
+          CurveTo(C1, C2, E);
+          LastControl = K;
+          if (!T.MoreFollows()) break;
+          P0 = E;
+          K = {2 * P0.X - K.X, 2 * P0.Y - K.Y};
+          E = T.GetPoint();
+          if (Rel) E = Plus(P0, E);
         }
+        break;
+      }
+      case u'A':
+      case u'a': {
+        const TPointF Start = LastPoint();
+        const TPointF Radius = T.GetPoint();
+        const Single Rotation = T.GetNumber();
+        const bool LargeArc = StrToFloat(T.GetDigit(), USFormatSettings()) == 1;
+        const bool Sweep = StrToFloat(T.GetDigit(), USFormatSettings()) == 1;
+        TPointF End = T.GetPoint();
+        if (Cmd == u'a') End = Plus(Start, End);
+        AddArcSvg(Start, Radius, Rotation, LargeArc, Sweep, End);
+        LastControl = LastPoint();
+        break;
+      }
+      case u'Z':
+      case u'z':
+        ClosePath();
+        break;
+      default:
+        break;
+    }
+  };
+
+  while (T.Within() && T.P != PrevPos) {
+    PrevPos = T.P;
+    const String Tok = T.GetTok();
+    // Numbers without a letter repeat the previous command, also a one-character number at
+    // the very end of the text.
+    const String Pending = !Tok.empty() ? Tok : (PrevCommand != 0 ? String(1, PrevCommand) : String());
+    for (const char16_t Cmd : Pending) {
+      PrevCommand = Cmd;
+      try {
+        RunCommand(Cmd);
+      } catch (const Exception&) {
+        // A bad or missing number abandons this command; what it added stays.
       }
     }
-    if (!FPathData.empty() && FPathData.back().Kind == TKvPathPointKind::ppMoveTo) ClosePath();
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
+  if (!FPathData.empty() && FPathData.back().Kind == TKvPathPointKind::ppMoveTo) ClosePath();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // The enumerators and the three concrete chained tables.
 #include "common/containers/GHashTable.h"
+#include "platform/rtl/UpdateScope.h"
 
 #include "platform/rtl/StringList.h"
 
@@ -152,15 +153,9 @@ void TGStringHashtable::DoAssign(TPersistent* Source) {
     TGCustomHashtable::DoAssign(Source);
     return;
   }
-  BeginUpdate();
-  try {
-    Clear();
-    for (int32_t i = 0; i < lines->GetCount(); ++i) Put(lines->Get(i), lines->GetObject(i));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope update(*this);
+  Clear();
+  for (int32_t i = 0; i < lines->GetCount(); ++i) Put(lines->Get(i), lines->GetObject(i));
 }
 
 void TGStringHashtable::AssignTo(TPersistent* Dest) {
@@ -170,18 +165,12 @@ void TGStringHashtable::AssignTo(TPersistent* Dest) {
     return;
   }
   TIntf<TGHashtableEnumerator> keys = NewIntf<TGHashtableEnumerator>(this, true);
-  lines->BeginUpdate();
-  try {
-    lines->Clear();
-    while (keys->HasMoreElements()) {
-      TGHashtableEntry* entry = keys->NextEntry();
-      lines->AddObject(String(entry->GetKey().GetText()), static_cast<TObject*>(entry->GetItem()));
-    }
-  } catch (...) {
-    lines->EndUpdate();
-    throw;
+  TUpdateScope update(lines);
+  lines->Clear();
+  while (keys->HasMoreElements()) {
+    TGHashtableEntry* entry = keys->NextEntry();
+    lines->AddObject(String(entry->GetKey().GetText()), static_cast<TObject*>(entry->GetItem()));
   }
-  lines->EndUpdate();
 }
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 // The chained table's buckets, growth, put, remove, lookups, positional cursor, change
 // notification and copying.
 #include "common/containers/GHashTable.h"
+#include "platform/rtl/UpdateScope.h"
 
 #include <cmath>
 #include <limits>
@@ -457,17 +458,11 @@ void TGCustomHashtable::DoAssign(TPersistent* Source) {
   SetLoadFactor(source->GetLoadFactor());
   SetCapacity(source->GetCapacity());
   SetHashType(source->GetHashType());
-  BeginUpdate();
-  try {
-    while (keys->HasMoreElements()) {
-      const THashKey key = keys->NextEntry()->GetKey();
-      PutValue(key, source->GetValue(key));
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  TUpdateScope update(*this);
+  while (keys->HasMoreElements()) {
+    const THashKey key = keys->NextEntry()->GetKey();
+    PutValue(key, source->GetValue(key));
   }
-  EndUpdate();
 }
 
 }  // namespace kv

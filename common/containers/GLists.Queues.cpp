@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/containers/GLists.h"
+#include "platform/rtl/UpdateScope.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/StrUtils.h"
@@ -55,15 +56,9 @@ void TGStack::DoAssign(TPersistent* Source) {
     TGQueue::DoAssign(Source);
     return;
   }
-  BeginUpdate();
-  try {
-    Clear();
-    AddStack(stack);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope update(*this);
+  Clear();
+  AddStack(stack);
 }
 
 // ---- TGStringQueue and TGStringStack --------------------------------------------------------
@@ -130,15 +125,9 @@ void TGStringQueue::DoAssign(TPersistent* Source) {
     TGQueue::DoAssign(Source);
     return;
   }
-  BeginUpdate();
-  try {
-    Clear();
-    for (int32_t i = 0; i < lines->GetCount(); ++i) PushItem(lines->Get(i), lines->GetObject(i));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope update(*this);
+  Clear();
+  for (int32_t i = 0; i < lines->GetCount(); ++i) PushItem(lines->Get(i), lines->GetObject(i));
 }
 
 void TGStringQueue::AssignTo(TPersistent* Dest) {
@@ -173,19 +162,13 @@ void TGStringQueue::ReadStrings(TReader* Reader) {
   Reader->ReadListBegin();
   while (!Reader->EndOfList()) strings.push_back(Reader->ReadString());
   Reader->ReadListEnd();
-  BeginUpdate();
-  try {
-    Clear();
-    for (const String& value : strings) {
-      std::unique_ptr<TSQNode> node = NewNode();
-      As<TSQStringNode>(node.get())->SetValue(value);
-      Insert(std::move(node), nullptr);
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  TUpdateScope update(*this);
+  Clear();
+  for (const String& value : strings) {
+    std::unique_ptr<TSQNode> node = NewNode();
+    As<TSQStringNode>(node.get())->SetValue(value);
+    Insert(std::move(node), nullptr);
   }
-  EndUpdate();
 }
 
 TSQNode* TGStringStack::AddNode(std::unique_ptr<TSQNode> ANode) { return Insert(std::move(ANode), GetHead()); }
@@ -208,15 +191,9 @@ void TGStringStack::DoAssign(TPersistent* Source) {
     TGStringQueue::DoAssign(Source);
     return;
   }
-  BeginUpdate();
-  try {
-    Clear();
-    AddStack(stack);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope update(*this);
+  Clear();
+  AddStack(stack);
 }
 
 // ---- priority queues ------------------------------------------------------------------------
@@ -265,19 +242,13 @@ std::vector<int32_t> PrioritiesOf(TSQNode* Head) {
 }  // namespace
 
 void TGPriorityQueue::AddLinkedList(TGCustomLinkedList* LinkedList) {
-  BeginUpdate();
-  try {
-    const std::vector<int32_t> priorities = PrioritiesOf<TSQPriorityNode>(HeadOf(LinkedList));
-    std::vector<std::unique_ptr<TSQNode>> copies = CopyNodes(LinkedList);
-    for (size_t i = 0; i < copies.size(); ++i) {
-      SetNodePriority(As<TSQPriorityNode>(copies[i].get()), priorities[i]);
-      AddNode(std::move(copies[i]));
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  TUpdateScope update(*this);
+  const std::vector<int32_t> priorities = PrioritiesOf<TSQPriorityNode>(HeadOf(LinkedList));
+  std::vector<std::unique_ptr<TSQNode>> copies = CopyNodes(LinkedList);
+  for (size_t i = 0; i < copies.size(); ++i) {
+    SetNodePriority(As<TSQPriorityNode>(copies[i].get()), priorities[i]);
+    AddNode(std::move(copies[i]));
   }
-  EndUpdate();
 }
 
 TSQPriorityNode* TGPriorityQueue::PushP(TObject* Value, int32_t APriority) {
@@ -323,19 +294,13 @@ TSQNode* TGPriorityStringQueue::Insert(std::unique_ptr<TSQNode> ANode, TSQNode* 
 }
 
 void TGPriorityStringQueue::AddLinkedList(TGCustomLinkedList* LinkedList) {
-  BeginUpdate();
-  try {
-    const std::vector<int32_t> priorities = PrioritiesOf<TSQPriorityStringNode>(HeadOf(LinkedList));
-    std::vector<std::unique_ptr<TSQNode>> copies = CopyNodes(LinkedList);
-    for (size_t i = 0; i < copies.size(); ++i) {
-      SetNodePriority(As<TSQPriorityStringNode>(copies[i].get()), priorities[i]);
-      AddNode(std::move(copies[i]));
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  TUpdateScope update(*this);
+  const std::vector<int32_t> priorities = PrioritiesOf<TSQPriorityStringNode>(HeadOf(LinkedList));
+  std::vector<std::unique_ptr<TSQNode>> copies = CopyNodes(LinkedList);
+  for (size_t i = 0; i < copies.size(); ++i) {
+    SetNodePriority(As<TSQPriorityStringNode>(copies[i].get()), priorities[i]);
+    AddNode(std::move(copies[i]));
   }
-  EndUpdate();
 }
 
 TSQPriorityStringNode* TGPriorityStringQueue::PushP(TObject* Value, int32_t APriority) {

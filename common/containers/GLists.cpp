@@ -1,5 +1,6 @@
 // Nodes, the linked-list base with its cursor, and the singly and doubly linked lists.
 #include "common/containers/GLists.h"
+#include "platform/rtl/UpdateScope.h"
 
 #include "platform/rtl/Exceptions.h"
 
@@ -231,14 +232,8 @@ std::vector<std::unique_ptr<TSQNode>> TGCustomLinkedList::CopyNodes(const TGCust
 }
 
 void TGCustomLinkedList::AddLinkedList(TGCustomLinkedList* LinkedList) {
-  BeginUpdate();
-  try {
-    for (std::unique_ptr<TSQNode>& node : CopyNodes(LinkedList)) AddNode(std::move(node));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope update(*this);
+  for (std::unique_ptr<TSQNode>& node : CopyNodes(LinkedList)) AddNode(std::move(node));
 }
 
 void TGCustomLinkedList::DoAssign(TPersistent* Source) {
@@ -247,39 +242,21 @@ void TGCustomLinkedList::DoAssign(TPersistent* Source) {
     TPersistent::DoAssign(Source);
     return;
   }
-  BeginUpdate();
-  try {
-    Clear();
-    AddLinkedList(list);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope update(*this);
+  Clear();
+  AddLinkedList(list);
 }
 
 void TGCustomLinkedList::Assign(const TPointerList* Source) {
-  BeginUpdate();
-  try {
-    Clear();
-    for (int32_t i = 0; i < Source->GetCount(); ++i) Add(static_cast<TObject*>(Source->Get(i)));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope update(*this);
+  Clear();
+  for (int32_t i = 0; i < Source->GetCount(); ++i) Add(static_cast<TObject*>(Source->Get(i)));
 }
 
 void TGCustomLinkedList::Assign(const TList<TObject*>* Source) {
-  BeginUpdate();
-  try {
-    Clear();
-    for (int32_t i = 0; i < Source->GetCount(); ++i) Add(Source->GetItem(i));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope update(*this);
+  Clear();
+  for (int32_t i = 0; i < Source->GetCount(); ++i) Add(Source->GetItem(i));
 }
 
 // ---- change notification --------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Tree nodes, binary and n-ary, and the tree: ownership, walks, searches and deep copies.
 #include "common/containers/GTree.h"
+#include "platform/rtl/UpdateScope.h"
 
 #include <algorithm>
 
@@ -262,18 +263,12 @@ std::unique_ptr<TGCustomTreeNode> TGCustomTree::NewNode() {
 void TGCustomTree::SetRoot(TGCustomTreeNode* Value) {
   if (Value == FRoot) return;
   if (Value && Value->GetOwner() != this) throw ETreeException(String(SOwnerMismatch));
-  BeginUpdate();
-  try {
-    // A node from inside the old tree leaves it before the rest is freed.
-    if (Value && FRoot)
-      if (TGCustomTreeNode* parent = FindNode(FRoot, Value, TTraversalOrder::toPreOrder))
-        parent->DetachChild(Value);
-    FreeNode(std::exchange(FRoot, Value));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdateScope update(*this);
+  // A node from inside the old tree leaves it before the rest is freed.
+  if (Value && FRoot)
+    if (TGCustomTreeNode* parent = FindNode(FRoot, Value, TTraversalOrder::toPreOrder))
+      parent->DetachChild(Value);
+  FreeNode(std::exchange(FRoot, Value));
 }
 
 void TGCustomTree::Clear() {
@@ -377,21 +372,15 @@ void TGCustomTree::DoAssign(TPersistent* Source) {
     TPersistent::DoAssign(Source);
     return;
   }
-  BeginUpdate();
-  try {
-    if (!source->FRoot) {
-      SetRoot(nullptr);
-    } else {
-      // Copy first, then replace: a failing copy leaves this tree as it was.
-      std::unique_ptr<TGCustomTreeNode> root = NewNode();
-      root->Assign(source->FRoot);
-      SetRoot(std::move(root));
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  TUpdateScope update(*this);
+  if (!source->FRoot) {
+    SetRoot(nullptr);
+  } else {
+    // Copy first, then replace: a failing copy leaves this tree as it was.
+    std::unique_ptr<TGCustomTreeNode> root = NewNode();
+    root->Assign(source->FRoot);
+    SetRoot(std::move(root));
   }
-  EndUpdate();
 }
 
 void TGCustomTree::AssignTo(TPointerList* Dest) {

@@ -1,5 +1,6 @@
 // The interface-valued chained hash tables and their enumerators.
 #include "common/containers/InterfaceCollections.h"
+#include "platform/rtl/UpdateScope.h"
 
 #include "platform/rtl/SysUtils.h"
 
@@ -81,17 +82,11 @@ TIntf<IInterface> TIHashTableOps<TBase, TEntry>::GetItemByIndex(int32_t Index) {
 template <class TBase, class TEntry>
 void TIHashTableOps<TBase, TEntry>::CopyEntries(TIHashTableOps* Source) {
   TIntf<TGHashtableEnumerator> keys = NewIntf<TGHashtableEnumerator>(Source, true);
-  this->BeginUpdate();
-  try {
-    while (keys->HasMoreElements()) {
-      const THashKey key = keys->NextEntry()->GetKey();
-      PutValue(key, Source->GetIntfValue(key).Get());
-    }
-  } catch (...) {
-    this->EndUpdate();
-    throw;
+  TUpdateScope update(this);
+  while (keys->HasMoreElements()) {
+    const THashKey key = keys->NextEntry()->GetKey();
+    PutValue(key, Source->GetIntfValue(key).Get());
   }
-  this->EndUpdate();
 }
 
 template class TIHashTableOps<TGCustomHashtable, TIHashtableEntry>;
@@ -154,21 +149,15 @@ void TIHashTable::DoAssign(TPersistent* Source) {
     return;
   }
   TIntf<TGHashtableEnumerator> keys = NewIntf<TGHashtableEnumerator>(source, true);
-  BeginUpdate();
-  try {
-    Clear();
-    SetLoadFactor(source->GetLoadFactor());
-    SetCapacity(source->GetCapacity());
-    SetHashType(source->GetHashType());
-    while (keys->HasMoreElements()) {
-      const THashKey key = keys->NextEntry()->GetKey();
-      PutValue(key, source->GetIntfValue(key).Get());
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  TUpdateScope update(*this);
+  Clear();
+  SetLoadFactor(source->GetLoadFactor());
+  SetCapacity(source->GetCapacity());
+  SetHashType(source->GetHashType());
+  while (keys->HasMoreElements()) {
+    const THashKey key = keys->NextEntry()->GetKey();
+    PutValue(key, source->GetIntfValue(key).Get());
   }
-  EndUpdate();
 }
 
 // ---- TIStringHashTable --------------------------------------------------------------------
