@@ -38,17 +38,7 @@ TObject* TGQueue::GetTop() const {
 
 TSQNode* TGStack::AddNode(std::unique_ptr<TSQNode> ANode) { return Insert(std::move(ANode), GetHead()); }
 
-void TGStack::AddStack(TGStack* Stack) {
-  std::vector<std::unique_ptr<TSQNode>> copies = CopyNodes(Stack);
-  for (std::unique_ptr<TSQNode>& copy : copies) CheckNode(copy.get());
-  TSQNode* previous = nullptr;
-  for (std::unique_ptr<TSQNode>& copy : copies) {
-    TSQNode* node = copy.release();
-    LinkAfter(previous, node);
-    previous = node;
-  }
-  Change();
-}
+void TGStack::AddStack(TGStack* Stack) { PrependCopies(Stack); }
 
 void TGStack::DoAssign(TPersistent* Source) {
   auto* stack = dynamic_cast<TGStack*>(Source);
@@ -173,17 +163,7 @@ void TGStringQueue::ReadStrings(TReader* Reader) {
 
 TSQNode* TGStringStack::AddNode(std::unique_ptr<TSQNode> ANode) { return Insert(std::move(ANode), GetHead()); }
 
-void TGStringStack::AddStack(TGStringStack* Stack) {
-  std::vector<std::unique_ptr<TSQNode>> copies = CopyNodes(Stack);
-  for (std::unique_ptr<TSQNode>& copy : copies) CheckNode(copy.get());
-  TSQNode* previous = nullptr;
-  for (std::unique_ptr<TSQNode>& copy : copies) {
-    TSQNode* node = copy.release();
-    LinkAfter(previous, node);
-    previous = node;
-  }
-  Change();
-}
+void TGStringStack::AddStack(TGStringStack* Stack) { PrependCopies(Stack); }
 
 void TGStringStack::DoAssign(TPersistent* Source) {
   auto* stack = dynamic_cast<TGStringStack*>(Source);

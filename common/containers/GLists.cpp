@@ -64,6 +64,18 @@ TSQNode* TGCustomLinkedList::Add(TObject* AnObject) {
 
 TSQNode* TGCustomLinkedList::AddNode(std::unique_ptr<TSQNode> ANode) { return Insert(std::move(ANode), nullptr); }
 
+void TGCustomLinkedList::PrependCopies(const TGCustomLinkedList* Source) {
+  std::vector<std::unique_ptr<TSQNode>> copies = CopyNodes(Source);
+  for (std::unique_ptr<TSQNode>& copy : copies) CheckNode(copy.get());
+  TSQNode* previous = nullptr;
+  for (std::unique_ptr<TSQNode>& copy : copies) {
+    TSQNode* node = copy.release();
+    LinkAfter(previous, node);
+    previous = node;
+  }
+  Change();
+}
+
 void TGCustomLinkedList::LinkAfter(TSQNode* Previous, TSQNode* Node) {
   TSQNode* next = Previous ? Previous->FNext : FHead;
   Node->FNext = next;

@@ -247,6 +247,9 @@ class TGCustomLinkedList : public TPersistent {
   void CheckIndex(int32_t Index) const;
   // Copies of Source's nodes (NewNode, then Assign), made before any is linked.
   std::vector<std::unique_ptr<TSQNode>> CopyNodes(const TGCustomLinkedList* Source) const;
+  // Copies Source's nodes, checks every copy, then puts them in front of the list in Source's
+  // order and runs Change: a copy the list cannot hold raises with the list unchanged.
+  void PrependCopies(const TGCustomLinkedList* Source);
 
  private:
   void FreeNodes();
