@@ -13,11 +13,22 @@ namespace kv {
 namespace {
 
 // The selection cursor of a parallel pair. Each loop body pushes its own on the running
-// thread, so concurrent pairs never share a cursor.
+// thread, so concurrent pairs never share a cursor. Its start (a division) is worked out when a
+// selection first asks for it: most methods never do.
 struct TPairCursor {
   const TKvCustomGeneticComponent* Owner;
+  Integer Pair;
   Integer Value;
+  bool Started;
   TPairCursor* Previous;
+
+  Integer& Get(Integer ElitistRange) {
+    if (!Started) {
+      Value = TKvElitistRanking::PairStart(Pair, ElitistRange);
+      Started = true;
+    }
+    return Value;
+  }
 };
 #if defined(__GNUC__)
 __attribute__((tls_model("initial-exec")))
@@ -26,13 +37,14 @@ thread_local TPairCursor* tlsPairCursor = nullptr;
 
 class TPairCursorScope {
  public:
-  TPairCursorScope(const TKvCustomGeneticComponent* Owner, Integer Start) : FCursor{Owner, Start, tlsPairCursor} {
+  TPairCursorScope(const TKvCustomGeneticComponent* Owner, Integer Pair)
+      : FCursor{Owner, Pair, -1, false, tlsPairCursor} {
     tlsPairCursor = &FCursor;
   }
   ~TPairCursorScope() { tlsPairCursor = FCursor.Previous; }
   TPairCursorScope(const TPairCursorScope&) = delete;
   TPairCursorScope& operator=(const TPairCursorScope&) = delete;
-  Integer Value() const { return FCursor.Value; }
+  Integer Value(Integer ElitistRange) { return FCursor.Get(ElitistRange); }
 
  private:
   TPairCursor FCursor;
@@ -304,14 +316,14 @@ void TKvCustomGeneticComponent::PrepareParallelBreeding() {
 }
 
 void TKvCustomGeneticComponent::DoParallelEvolveOneStep(Integer Index) {
-  TPairCursorScope cursor(this, TKvElitistRanking::PairStart(Index, FSelection->PairElitistRange));
+  TPairCursorScope cursor(this, Index);
   DoEvolveOneStep(2 * Index);
-  if (Index == FSelection->LastPair) FSelection->LastPairCursor = cursor.Value();
+  if (Index == FSelection->LastPair) FSelection->LastPairCursor = cursor.Value(FSelection->PairElitistRange);
 }
 
 Integer& TKvCustomGeneticComponent::SelectionCursor() {
   for (TPairCursor* c = tlsPairCursor; c; c = c->Previous)
-    if (c->Owner == this) return c->Value;
+    if (c->Owner == this) return c->Get(FSelection->PairElitistRange);
   return FSelection->Cursor;
 }
 

@@ -6,7 +6,6 @@
 #include <climits>
 #include <exception>
 #include <mutex>
-#include <optional>
 
 #include "platform/rtl/Random.h"
 
@@ -80,9 +79,9 @@ struct TLoop {
 
 }  // namespace
 
-TRandomGenerator& TParallelItemRandom::Generator() {
-  if (!FGenerator) FGenerator.emplace(ItemSeed(FLoopSeed, FIndex));
-  return *FGenerator;
+void TParallelItemRandom::Seed() {
+  FGenerator.SetSeed(ItemSeed(FLoopSeed, FIndex));
+  FSeeded = true;
 }
 
 int TParallel::MaxThreads() {
@@ -124,15 +123,23 @@ void TParallel::WarmUp() {
 void TParallel::ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body, TParallelPlacement Placement,
                         const UInt64* Seed) {
   if (High < Low) return;
+  const UInt64 loopSeed = Seed ? *Seed : CurrentRandom().NextSeed();
+  const int threads = TParallel::MaxThreads();
+  if (threads <= 1 || High == Low) {
+    // On the calling thread the items run in index order: the first that raises is the lowest,
+    // and its exception leaves the loop at once, skipping the items above it.
+    for (int64_t i = Low; i <= High; ++i) {
+      TParallelItemRandom generator(loopSeed, static_cast<Integer>(i));
+      TRandomScope scope(generator);
+      Invoke(Body, static_cast<Integer>(i));
+    }
+    return;
+  }
   TLoop loop;
   loop.Invoke = Invoke;
   loop.Body = Body;
-  loop.Seed = Seed ? *Seed : CurrentRandom().NextSeed();
-
-  const int threads = TParallel::MaxThreads();
-  if (threads <= 1 || High == Low) {
-    for (int64_t i = Low; i <= High; ++i) loop.Run(static_cast<Integer>(i));
-  } else {
+  loop.Seed = loopSeed;
+  {
 #if defined(KV_PARALLEL_TBB)
     auto run = [&loop, Low, High, Placement] {
       const tbb::blocked_range<int64_t> range(Low, static_cast<int64_t>(High) + 1);

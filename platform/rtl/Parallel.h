@@ -18,7 +18,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -78,9 +77,10 @@ class TParallel {
 // The generator of work item Index of a loop whose seed is LoopSeed: the one the loop installs
 // for the item, seeded on its first draw (an item that never draws pays for no seeding).
 // Thread safety: one thread at a time (the item's).
-class TParallelItemRandom : public TRandomSource {
+class TParallelItemRandom final : public TRandomSource {
  public:
-  TParallelItemRandom(UInt64 LoopSeed, Integer Index) : FLoopSeed(LoopSeed), FIndex(Index) {}
+  TParallelItemRandom(UInt64 LoopSeed, Integer Index)
+      : FLoopSeed(LoopSeed), FIndex(Index), FGenerator(TRandomGenerator::TUnseeded{}) {}
 
   double NextReal() override { return Generator().NextReal(); }
   Integer NextInt(Integer Range) override { return Generator().NextInt(Range); }
@@ -88,10 +88,16 @@ class TParallelItemRandom : public TRandomSource {
   void DrawBelow(double P, UInt64* MaskWords, Integer Bits) override { Generator().DrawBelow(P, MaskWords, Bits); }
 
  private:
-  TRandomGenerator& Generator();
+  TRandomGenerator& Generator() {
+    if (!FSeeded) [[unlikely]]
+      Seed();
+    return FGenerator;
+  }
+  void Seed();
   UInt64 FLoopSeed;
   Integer FIndex;
-  std::optional<TRandomGenerator> FGenerator;
+  bool FSeeded = false;
+  TRandomGenerator FGenerator;
 };
 
 // Limits the loops started on the calling thread, while it lives, to at most MaxThreads

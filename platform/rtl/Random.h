@@ -19,6 +19,8 @@
 
 namespace kv {
 
+class TParallelItemRandom;
+
 // A source of random draws.
 // Thread safety: one thread at a time.
 class TRandomSource {
@@ -71,6 +73,10 @@ class TRandomGenerator final : public TRandomSource {
   void DrawBelow(double P, UInt64* MaskWords, Integer Bits) override;
 
  private:
+  friend class TParallelItemRandom;
+  // Unseeded: the parallel loop's item generator seeds it on its first draw.
+  struct TUnseeded {};
+  explicit TRandomGenerator(TUnseeded) {}
   static UInt64 Rotl(UInt64 x, int k) { return (x << k) | (x >> (64 - k)); }
   void SeedLanes();
   UInt64 FState[4];

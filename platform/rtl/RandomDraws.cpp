@@ -16,6 +16,7 @@
 //   takes its f from the top 53 bits of the word's spare output, every further one from the
 //   main stream.
 #include <algorithm>
+#include <array>
 
 #include "platform/rtl/Random.h"
 
@@ -150,6 +151,39 @@ bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
 }
+
+// (n + 1) * golden for n = 0 .. 15: what SplitMix64 adds to its state by step n.
+constexpr auto kSplitMixSteps = [] {
+  std::array<UInt64, 16> steps{};
+  for (size_t n = 0; n < steps.size(); ++n) steps[n] = (n + 1) * 0x9E3779B97F4A7C15ull;
+  return steps;
+}();
+
+// SplitMix64 of X + (n + 1) * golden for n = 0 .. 15, into Out[n]: the sixteen outputs of
+// sixteen SplitMix64 steps from X, four at a time (AVX-512's 64-bit multiply on 256-bit
+// registers), the four groups side by side.
+__attribute__((target("avx2,avx512f,avx512dq,avx512vl"))) void SplitMix16Avx512(UInt64 X, UInt64* Out) {
+  const __m256i x = _mm256_set1_epi64x(static_cast<long long>(X));
+  const __m256i m1 = _mm256_set1_epi64x(static_cast<long long>(0xBF58476D1CE4E5B9ull));
+  const __m256i m2 = _mm256_set1_epi64x(static_cast<long long>(0x94D049BB133111EBull));
+  __m256i z[4];
+#pragma GCC unroll 4
+  for (int q = 0; q < 4; ++q)
+    z[q] = _mm256_add_epi64(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSplitMixSteps.data() + 4 * q)));
+#pragma GCC unroll 4
+  for (int q = 0; q < 4; ++q) z[q] = _mm256_mullo_epi64(_mm256_xor_si256(z[q], _mm256_srli_epi64(z[q], 30)), m1);
+#pragma GCC unroll 4
+  for (int q = 0; q < 4; ++q) z[q] = _mm256_mullo_epi64(_mm256_xor_si256(z[q], _mm256_srli_epi64(z[q], 27)), m2);
+#pragma GCC unroll 4
+  for (int q = 0; q < 4; ++q)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + 4 * q), _mm256_xor_si256(z[q], _mm256_srli_epi64(z[q], 31)));
+}
+
+bool HasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                          __builtin_cpu_supports("avx512vl");
+  return has;
+}
 #endif
 
 }  // namespace
@@ -162,7 +196,17 @@ void TRandomSource::DrawBelow(double P, UInt64* MaskWords, Integer Bits) {
 }
 
 void TRandomGenerator::SeedLanes() {
+  // Sixteen SplitMix64 steps from one output, in the order of the state words (word k of
+  // stream l is step 4 k + l); a parallel loop seeds a fresh generator per work item, so this
+  // is worth doing eight steps at a time where the processor can.
   UInt64 x = Next();
+#ifdef KV_DRAWS_AVX2
+  if (HasAvx512()) {
+    SplitMix16Avx512(x, &FLanes[0][0]);
+    FLanesReady = true;
+    return;
+  }
+#endif
   for (auto& word : FLanes)
     for (auto& s : word) s = SplitMix64(x);
   FLanesReady = true;

@@ -95,3 +95,54 @@ TEST(Random, ScopesNestAndRestore) {
   EXPECT_EQ(&CurrentRandom(), &outer);
   EXPECT_EQ(Random(), 0.3);
 }
+
+namespace {
+UInt64 SplitMixStep(UInt64& x) {
+  UInt64 z = (x += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+UInt64 XoshiroStep(UInt64 (&s)[4]) {
+  auto rotl = [](UInt64 v, int k) { return (v << k) | (v >> (64 - k)); };
+  const UInt64 out = rotl(s[1] * 5, 7) * 9;
+  const UInt64 t = s[1] << 17;
+  s[2] ^= s[0];
+  s[3] ^= s[1];
+  s[1] ^= s[2];
+  s[0] ^= s[3];
+  s[2] ^= t;
+  s[3] = rotl(s[3], 45);
+  return out;
+}
+}  // namespace
+
+// The bulk draws rebuilt from their scheme, whichever instructions the processor runs them
+// with: four streams seeded by sixteen SplitMix64 steps from the generator's next output
+// (word k of stream l is step 4 k + l), a spare round before every fourth word, then two rounds
+// per word; at P = 1/2 a bit is set exactly when its byte is below 128.
+TEST(Random, BulkDrawsFollowTheirScheme) {
+  for (UInt64 seed : {UInt64{0}, UInt64{7}, UInt64{0xDEADBEEF}}) {
+    TRandomGenerator reference(seed);
+    UInt64 x = reference.Next();
+    UInt64 streams[4][4];  // streams[l] is the state of stream l
+    for (int k = 0; k < 4; ++k)
+      for (int l = 0; l < 4; ++l) streams[l][k] = SplitMixStep(x);
+    TRandomGenerator generator(seed);
+    UInt64 mask[6];
+    generator.DrawBelow(0.5, mask, 6 * 64);
+    for (int w = 0; w < 6; ++w) {
+      if (w % 4 == 0)
+        for (auto& stream : streams) XoshiroStep(stream);
+      UInt64 expected = 0;
+      for (int round = 0; round < 2; ++round)
+        for (int l = 0; l < 4; ++l) {
+          const UInt64 out = XoshiroStep(streams[l]);
+          for (int k = 0; k < 8; ++k)
+            if (((out >> (8 * k)) & 0xFF) < 128) expected |= UInt64{1} << (32 * round + 8 * l + k);
+        }
+      EXPECT_EQ(mask[w], expected) << "seed " << seed << ", word " << w;
+    }
+  }
+}
