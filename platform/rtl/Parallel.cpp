@@ -61,10 +61,8 @@ struct TLoop {
   std::mutex FailureLock;
   std::exception_ptr Failure;
 
+  // Item i, under the generator the caller started for it.
   void Run(Integer i) {
-    if (i > LowestFailed.load(std::memory_order_relaxed)) return;
-    TParallelItemRandom generator(Seed, i);
-    TRandomScope scope(generator);
     try {
       Invoke(Body, i);
     } catch (...) {
@@ -82,6 +80,22 @@ struct TLoop {
 void TParallelItemRandom::Seed() {
   FGenerator.SetSeed(ItemSeed(FLoopSeed, FIndex));
   FSeeded = true;
+}
+
+void TParallelItemRandom::StartItem(Integer Index, bool Ahead) {
+  FIndex = Index;
+  if (FAheadReady && FAheadIndex == Index) {
+    FGenerator.SetState(FAheadSeed, FAheadState);
+    FSeeded = true;
+  } else {
+    Seed();
+  }
+  FAheadReady = Ahead;
+  if (Ahead) {
+    FAheadIndex = Index + 1;
+    FAheadSeed = ItemSeed(FLoopSeed, FAheadIndex);
+    TRandomGenerator::SeedState(FAheadSeed, FAheadState);
+  }
 }
 
 int TParallel::MaxThreads() {
@@ -124,14 +138,20 @@ void TParallel::ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body, T
                         const UInt64* Seed) {
   if (High < Low) return;
   const UInt64 loopSeed = Seed ? *Seed : CurrentRandom().NextSeed();
-  const int threads = TParallel::MaxThreads();
+  [[maybe_unused]] const int threads = TParallel::MaxThreads();
+#if defined(KV_PARALLEL_TBB) || defined(KV_PARALLEL_THREADS)
   if (threads <= 1 || High == Low) {
+#else
+  {
+#endif
     // On the calling thread the items run in index order: the first that raises is the lowest,
     // and its exception leaves the loop at once, skipping the items above it.
-    for (int64_t i = Low; i <= High; ++i) {
-      TParallelItemRandom generator(loopSeed, static_cast<Integer>(i));
-      TRandomScope scope(generator);
-      Invoke(Body, static_cast<Integer>(i));
+    TParallelItemRandom generator(loopSeed, Low);
+    TRandomScope scope(generator.FGenerator);
+    for (Integer i = Low;; ++i) {
+      generator.StartItem(i, i < High);
+      Invoke(Body, i);
+      if (i == High) break;
     }
     return;
   }
@@ -144,7 +164,13 @@ void TParallel::ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body, T
     auto run = [&loop, Low, High, Placement] {
       const tbb::blocked_range<int64_t> range(Low, static_cast<int64_t>(High) + 1);
       auto chunk = [&loop](const tbb::blocked_range<int64_t>& r) {
-        for (int64_t i = r.begin(); i != r.end(); ++i) loop.Run(static_cast<Integer>(i));
+        TParallelItemRandom generator(loop.Seed, static_cast<Integer>(r.begin()));
+        TRandomScope scope(generator.FGenerator);
+        for (int64_t i = r.begin(); i != r.end(); ++i) {
+          if (i > loop.LowestFailed.load(std::memory_order_relaxed)) return;
+          generator.StartItem(static_cast<Integer>(i), i + 1 != r.end());
+          loop.Run(static_cast<Integer>(i));
+        }
       };
       if (Placement == TParallelPlacement::Fixed)
         tbb::parallel_for(range, chunk, tbb::static_partitioner());
@@ -160,15 +186,19 @@ void TParallel::ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body, T
     // them: the sanitizer sees every pair of items as concurrent.
     std::atomic<int64_t> next{Low};
     auto work = [&loop, &next, High] {
-      for (int64_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) <= High;) loop.Run(static_cast<Integer>(i));
+      TParallelItemRandom generator(loop.Seed, 0);
+      TRandomScope scope(generator.FGenerator);
+      for (int64_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) <= High;) {
+        if (i > loop.LowestFailed.load(std::memory_order_relaxed)) continue;
+        generator.StartItem(static_cast<Integer>(i), false);
+        loop.Run(static_cast<Integer>(i));
+      }
     };
     const int64_t count = static_cast<int64_t>(High) - Low + 1;
     std::vector<std::thread> team;
     for (int64_t t = 1; t < std::min<int64_t>(threads, count); ++t) team.emplace_back(work);
     work();
     for (auto& t : team) t.join();
-#else
-    for (int64_t i = Low; i <= High; ++i) loop.Run(static_cast<Integer>(i));
 #endif
     static_cast<void>(Placement);
   }

@@ -2,9 +2,10 @@
 // (both inclusive) on the thread pool and returns when all have run (the join).
 //
 // Random numbers: before the loop one seed is drawn from the caller's current generator, and
-// each work item i draws from a generator of its own seeded from that seed and i (on the item's
-// first draw, so that an item that draws nothing costs no seeding). A seeded run therefore
-// gives the same draws whatever the number of threads, 1 included.
+// each work item i draws from a generator of its own seeded from that seed and i. A thread
+// that runs several items one after another works out the next item's seeding while the
+// current one runs. A seeded run therefore gives the same draws whatever the number of
+// threads, 1 included.
 //
 // Exceptions: an item that raises does not stop the others below it; after the join the
 // exception of the lowest raising index is rethrown. Items above an index that has already
@@ -13,7 +14,9 @@
 // Placement: see TParallelPlacement.
 //
 // The pool is oneTBB's; without it the loop runs serially on the caller's thread with the same
-// per-item generators and the same exception rule. A ThreadSanitizer build runs the loop on a
+// per-item generators and the same exception rule. On one thread (no pool, a TParallelLimit of
+// 1, or a single item) the items run in order on the calling thread and the first exception
+// leaves the loop at once. A ThreadSanitizer build runs the loop on a
 // plain team of threads, which the sanitizer can follow.
 #pragma once
 
@@ -88,15 +91,26 @@ class TParallelItemRandom final : public TRandomSource {
   void DrawBelow(double P, UInt64* MaskWords, Integer Bits) override { Generator().DrawBelow(P, MaskWords, Bits); }
 
  private:
+  friend class TParallel;
   TRandomGenerator& Generator() {
     if (!FSeeded) [[unlikely]]
       Seed();
     return FGenerator;
   }
   void Seed();
+  // The loop's road when it runs items one after another on a thread: seeds the generator for
+  // item Index now, from the state worked out ahead when the previous item started, and (when
+  // Ahead) works out the state of item Index + 1. Seeding is a chain of multiplications; done
+  // ahead, it runs while the previous item works. The loop installs the generator itself as
+  // the current source (once for all its items), so that draws skip this object's forwarding.
+  void StartItem(Integer Index, bool Ahead);
   UInt64 FLoopSeed;
   Integer FIndex;
   bool FSeeded = false;
+  bool FAheadReady = false;
+  Integer FAheadIndex;
+  UInt64 FAheadSeed;
+  UInt64 FAheadState[4];
   TRandomGenerator FGenerator;
 };
 

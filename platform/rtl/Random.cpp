@@ -18,13 +18,6 @@ namespace kv {
 
 namespace {
 
-UInt64 SplitMix64(UInt64& x) {
-  UInt64 z = (x += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
 // Each thread's default generator gets its own seed: 0 for the first thread that draws, 1 for
 // the next, and so on, until the thread seeds it itself.
 UInt64 NextThreadSeed() {
@@ -48,8 +41,7 @@ constexpr char16_t SScriptOutOfRange[] = u"Scripted random draw %d is %d, outsid
 void TRandomGenerator::SetSeed(UInt64 Seed) {
   FSeed = Seed;
   FLanesReady = false;
-  UInt64 x = Seed;
-  for (auto& s : FState) s = SplitMix64(x);
+  SeedState(Seed, FState);
 }
 
 Integer TRandomGenerator::NextInt(Integer Range) {

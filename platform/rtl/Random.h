@@ -77,6 +77,13 @@ class TRandomGenerator final : public TRandomSource {
   // Unseeded: the parallel loop's item generator seeds it on its first draw.
   struct TUnseeded {};
   explicit TRandomGenerator(TUnseeded) {}
+  // The state SetSeed(Seed) gives, and seeding with a state worked out so beforehand.
+  static void SeedState(UInt64 Seed, UInt64 (&State)[4]);
+  void SetState(UInt64 Seed, const UInt64 (&State)[4]) {
+    FSeed = Seed;
+    FLanesReady = false;
+    for (int k = 0; k < 4; ++k) FState[k] = State[k];
+  }
   static UInt64 Rotl(UInt64 x, int k) { return (x << k) | (x >> (64 - k)); }
   void SeedLanes();
   UInt64 FState[4];

@@ -179,6 +179,17 @@ __attribute__((target("avx2,avx512f,avx512dq,avx512vl"))) void SplitMix16Avx512(
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + 4 * q), _mm256_xor_si256(z[q], _mm256_srli_epi64(z[q], 31)));
 }
 
+// The same for n = 0 .. 3.
+__attribute__((target("avx2,avx512f,avx512dq,avx512vl"))) void SplitMix4Avx512(UInt64 X, UInt64* Out) {
+  const __m256i m1 = _mm256_set1_epi64x(static_cast<long long>(0xBF58476D1CE4E5B9ull));
+  const __m256i m2 = _mm256_set1_epi64x(static_cast<long long>(0x94D049BB133111EBull));
+  __m256i z = _mm256_add_epi64(_mm256_set1_epi64x(static_cast<long long>(X)),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSplitMixSteps.data())));
+  z = _mm256_mullo_epi64(_mm256_xor_si256(z, _mm256_srli_epi64(z, 30)), m1);
+  z = _mm256_mullo_epi64(_mm256_xor_si256(z, _mm256_srli_epi64(z, 27)), m2);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out), _mm256_xor_si256(z, _mm256_srli_epi64(z, 31)));
+}
+
 bool HasAvx512() {
   static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
                           __builtin_cpu_supports("avx512vl");
@@ -193,6 +204,18 @@ void TRandomSource::DrawBelow(double P, UInt64* MaskWords, Integer Bits) {
   std::fill(MaskWords, MaskWords + WordCount(Bits), UInt64{0});
   for (Integer i = 0; i < Bits; ++i)
     if (NextReal() < P) MaskWords[i / 64] |= UInt64{1} << (i % 64);
+}
+
+void TRandomGenerator::SeedState(UInt64 Seed, UInt64 (&State)[4]) {
+  // Four SplitMix64 steps from the seed (a parallel loop seeds a generator per work item).
+#ifdef KV_DRAWS_AVX2
+  if (HasAvx512()) {
+    SplitMix4Avx512(Seed, State);
+    return;
+  }
+#endif
+  UInt64 x = Seed;
+  for (auto& s : State) s = SplitMix64(x);
 }
 
 void TRandomGenerator::SeedLanes() {
