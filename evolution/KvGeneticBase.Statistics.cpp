@@ -74,6 +74,10 @@ void TKvCustomGeneticComponent::DoParallelCalculateFitnessStatistics() {
   const Integer count = population->GetCount();
   if (FChildrenEvaluated) {
     FChildrenEvaluated = false;
+    if (KeepsBaseFitnessStatistics() && FChildFitness.size() == static_cast<size_t>(count)) {
+      CalculateFitnessStatistics(FChildFitness.data());
+      return;
+    }
   } else {
     TParallel::For(0, (count + 1) / 2 - 1, TParallelPlacement::Fixed, [population, count](Integer j) {
       population->GetItem(2 * j)->GetFitness();
@@ -102,6 +106,26 @@ void TKvCustomGeneticComponent::DoCalculateFitnessStatistics() {
     raw.Add(f);
     FFittestIndividual = Fittest(FFittestIndividual, item, true);
   }
+  FRawStatisticsTaken = true;
+}
+
+void TKvCustomGeneticComponent::CalculateFitnessStatistics(const TGAFitness* Fitness) {
+  // Fittest(best, item, true) without its calls: the raw fitness compared in the fitness
+  // direction, the item taking over only when strictly fitter (CompareFitness's rule).
+  FRawStatisticsTaken = false;
+  const TKvPopulation* population = FPopulation.get();
+  const Integer count = population->GetCount();
+  const bool maximizing = IsMaximizing();
+  TKvFitnessRange& raw = FStatistics.Raw;
+  raw.Start(Fitness[0]);
+  Integer best = 0;
+  for (Integer i = 1; i < count; ++i) {
+    const TGAFitness f = Fitness[i];
+    raw.Add(f);
+    const TGAFitness d = maximizing ? f - Fitness[best] : Fitness[best] - f;
+    if (d > 0) best = i;
+  }
+  FFittestIndividual = population->GetItem(best);
   FRawStatisticsTaken = true;
 }
 

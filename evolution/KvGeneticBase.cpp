@@ -171,6 +171,16 @@ bool TKvCustomGeneticComponent::KeepsBaseTournament() {
 #endif
 }
 
+bool TKvCustomGeneticComponent::KeepsBaseFitnessStatistics() {
+#if defined(__GNUC__) && !defined(__clang__)
+  using C = TKvCustomGeneticComponent;
+  static C plain(nullptr);
+  return KeepsBaseMethod(this, &plain, &C::DoCalculateFitnessStatistics) && KeepsBaseMethod(this, &plain, &C::Fittest);
+#else
+  return false;
+#endif
+}
+
 bool TKvCustomGeneticComponent::KeepsBaseWeightedFitness() {
 #if defined(__GNUC__) && !defined(__clang__)
   using C = TKvCustomGeneticComponent;
@@ -298,17 +308,21 @@ void TKvCustomGeneticComponent::BreedInParallel() {
     // of the two loops. Each item does all the work for its pair, so no item depends on where
     // another ran: the pairs are balanced over the threads (an idle thread takes pairs from a
     // busy or descheduled one) rather than fixed to them.
+    // Each item also keeps its children's fitness in one array, from which the statistics are
+    // then taken without visiting every individual again.
     TRandomSource& caller = CurrentRandom();
     const UInt64 breedSeed = caller.NextSeed();
     const UInt64 evaluateSeed = caller.NextSeed();
     const TKvPopulation* population = FPopulation.get();
     const Integer count = population->GetCount();
+    FChildFitness.resize(static_cast<size_t>(count));
+    TGAFitness* fitness = FChildFitness.data();
     TParallel::ForSeeded(0, pairs - 1, TParallelPlacement::Balanced, breedSeed, [&](Integer j) {
       DoParallelEvolveOneStep(j);
       TParallelItemRandom random(evaluateSeed, j);
       TRandomScope scope(random);
-      population->GetItem(2 * j)->GetFitness();
-      if (2 * j + 1 < count) population->GetItem(2 * j + 1)->GetFitness();
+      fitness[2 * j] = population->GetItem(2 * j)->GetFitness();
+      if (2 * j + 1 < count) fitness[2 * j + 1] = population->GetItem(2 * j + 1)->GetFitness();
     });
     FChildrenEvaluated = true;
   } else {

@@ -370,6 +370,13 @@ class TKvCustomGeneticComponent : public TComponent {
   // and DoCalculateFitnessStatistics: without a weighted handler the weighted statistics are
   // then the raw ones, value for value.
   bool KeepsBaseWeightedFitness();
+  // Whether this class keeps the base DoCalculateFitnessStatistics and Fittest, which the
+  // statistics over the children's fitness array of a parallel generation stand in for.
+  bool KeepsBaseFitnessStatistics();
+  // The raw statistics and the fittest individual from Fitness, the raw fitness of every
+  // individual of the population in index order: DoCalculateFitnessStatistics's values, in its
+  // order, read from one array.
+  void CalculateFitnessStatistics(const TGAFitness* Fitness);
   // The built-in tournament over the snapshot: the same draws and the same outcome.
   TKvIndividual* SnapshotTournament(TKvPopulation* Population) const;
   void InstallSelectionHandler();
@@ -416,8 +423,10 @@ class TKvCustomGeneticComponent : public TComponent {
   bool FInitialized = false;
   Integer FGeneration = 0;
   std::atomic<bool> FHalt{false};
-  // Set by a parallel generation that evaluated the children while breeding them.
+  // Set by a parallel generation that evaluated the children while breeding them; their
+  // fitness values, in index order.
   bool FChildrenEvaluated = false;
+  TGAFitnessArray FChildFitness;
   std::unique_ptr<TFormLoadBackup> FFormLoad;
 
   // ---- Statistics of the last evaluated generation ----

@@ -398,6 +398,32 @@ TEST(GeneticAlgorithm, EvolvesOneMaxTheSameOnAnyNumberOfThreads) {
   EXPECT_GT(serial->GetMaxFitness(), start);
 }
 
+// A parallel generation takes its statistics from the children's fitness as they were
+// evaluated; the serial pass over the same population must give the same values bit for bit
+// (the sum in index order, the first of equally fit individuals as the fittest).
+TEST(GeneticAlgorithm, ParallelStatisticsMatchTheSerialPass) {
+  for (TGAFitnessMethod method : {TGAFitnessMethod::fmMaximize, TGAFitnessMethod::fmMinimize}) {
+    SCOPED_TRACE(StringToUtf8(GetEnumName(method)));
+    TParallelLimit limit(4);
+    auto ga = OneMax(40, 61);
+    ga->SetFitnessMethod(method);
+    // Tenths do not add up exactly, so a different order of the sum shows; few distinct
+    // values make ties for the fittest.
+    ga->SetOnEvaluateFitness([](TObject*, TKvIndividual* item, TGAFitness& f) {
+      f = 0.1 * (static_cast<TKvGAIndividual*>(item)->GetBits()->NumberOfOnes() / 4);
+    });
+    SetRandSeed(5);
+    ga->ParallelEvolve(6);
+    const double max = ga->GetMaxFitness(), min = ga->GetMinFitness(), avg = ga->GetAvgFitness();
+    TKvIndividual* fittest = ga->GetFittestIndividual();
+    ga->EvaluateFitness();
+    EXPECT_EQ(ga->GetMaxFitness(), max);
+    EXPECT_EQ(ga->GetMinFitness(), min);
+    EXPECT_EQ(ga->GetAvgFitness(), avg);
+    EXPECT_EQ(ga->GetFittestIndividual(), fittest);
+  }
+}
+
 TEST(GeneticAlgorithm, SteadyStateAllocatesNothing) {
   // The counter sees allocations at all.
   tlsAllocations = 0;
