@@ -233,8 +233,9 @@ Integer TKvCustomGeneticComponent::ParallelEvolve(Integer Generations) {
   SetHalt(false);
   const Integer start = FGeneration;
   if (Generations <= 0) return 0;
-  // The pool's threads are started here, not inside the first generation.
-  TParallel::WarmUp();
+  // The pool's threads start here, while the first generation initialises the population
+  // (when it does), not inside the first generation's loop.
+  TParallel::StartThreads();
   for (Integer run = 1;; ++run) {
     ParallelEvolve();
     if (IsFinished() || GetHalt() || run >= Generations) break;

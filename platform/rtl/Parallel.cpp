@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <exception>
+#include <memory>
 #include <mutex>
 
 #include "platform/rtl/Random.h"
@@ -131,6 +132,29 @@ void TParallel::WarmUp() {
     tlsLimit->Arena->execute(run);
   else
     run();
+#endif
+}
+
+void TParallel::StartThreads() {
+#if defined(KV_PARALLEL_TBB)
+  const int threads = TParallel::MaxThreads();
+  if (threads <= 1) return;
+  // One task for each thread but the caller's. Each waits a short while for the others, so
+  // that the pool keeps asking for threads until as many have started; the tasks own what
+  // they share, as the caller does not wait for them.
+  auto arrived = std::make_shared<std::atomic<int>>(0);
+  auto task = [arrived, others = threads - 1] {
+    arrived->fetch_add(1, std::memory_order_relaxed);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    while (arrived->load(std::memory_order_relaxed) < others && std::chrono::steady_clock::now() < until)
+      std::this_thread::yield();
+  };
+  for (int t = 1; t < threads; ++t) {
+    if (tlsLimit && tlsLimit->Arena)
+      tlsLimit->Arena->enqueue(task);
+    else
+      tbb::this_task_arena::enqueue(task);
+  }
 #endif
 }
 

@@ -71,6 +71,10 @@ class TParallel {
   // the threads run.
   static void WarmUp();
 
+  // Asks for the same threads and returns at once: they start while the caller goes on (a run
+  // that prepares its data serially first overlaps the two). Draws nothing.
+  static void StartThreads();
+
  private:
   using TInvoke = void (*)(void* body, Integer i);
   static void ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body, TParallelPlacement Placement,

@@ -82,7 +82,7 @@ TEST(Parallel, LowestFailingIndexIsRethrownAfterTheJoin) {
 
 // Two loops fused into one: ForSeeded with the first loop's seed, and each item's second part
 // under TParallelItemRandom with the second loop's seed, draw exactly what the two loops drew;
-// ForSeeded takes nothing from the caller's generator, and WarmUp neither.
+// ForSeeded takes nothing from the caller's generator, and WarmUp and StartThreads neither.
 TEST(Parallel, SeededLoopAndItemGeneratorsReproduceTwoLoops) {
   for (int threads : kThreadCounts) {
     TParallelLimit limit(threads);
@@ -97,6 +97,7 @@ TEST(Parallel, SeededLoopAndItemGeneratorsReproduceTwoLoops) {
 
     TRandomGenerator again(99);
     TRandomScope scope(again);
+    TParallel::StartThreads();
     TParallel::WarmUp();
     const UInt64 seed1 = again.NextSeed();
     const UInt64 seed2 = again.NextSeed();
