@@ -3,6 +3,8 @@
 // and before a parallel pair loop, and the per-pair selection cursors of the parallel loop.
 // The weighted fitness of the component's own individuals is asked of EvaluateFitness(Item,
 // true) directly: it is what an individual's WeightedFitness asks its component.
+#include <algorithm>
+
 #include "evolution/KvGeneticBase.h"
 #include "evolution/KvGeneticSelection.h"
 #include "platform/rtl/Exceptions.h"
@@ -298,7 +300,12 @@ TKvIndividual* TKvCustomGeneticComponent::SnapshotTournament(TKvPopulation* Popu
 void TKvCustomGeneticComponent::PrepareParallelBreeding() {
   TKvPopulation* parents = FPreviousGeneration.get();
   // Several pairs may draw the same parent: its fitness must be cached before they read it.
-  for (Integer i = 0; i < parents->GetCount(); ++i) {
+  // The parents were bred on other threads: asking for them a few ahead overlaps the transfers.
+  const Integer count = parents->GetCount();
+  constexpr Integer kAhead = 8;
+  for (Integer i = 0; i < std::min(count, kAhead); ++i) __builtin_prefetch(parents->GetItem(i));
+  for (Integer i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(parents->GetItem(i + kAhead));
     TKvIndividual* parent = parents->GetItem(i);
     if (parent->GetNeedFitness()) parent->EvaluateFitness();
   }
