@@ -81,8 +81,9 @@ class TParallel {
                       const UInt64* Seed = nullptr);
 };
 
-// The generator of work item Index of a loop whose seed is LoopSeed: the one the loop installs
-// for the item, seeded on its first draw (an item that never draws pays for no seeding).
+// The generator of work item Index of a loop whose seed is LoopSeed: it draws what the loop's
+// item draws. Made on its own, it is seeded on its first draw (an item that never draws pays
+// for no seeding).
 // Thread safety: one thread at a time (the item's).
 class TParallelItemRandom final : public TRandomSource {
  public:
