@@ -300,14 +300,21 @@ TKvIndividual* TKvCustomGeneticComponent::SnapshotTournament(TKvPopulation* Popu
 void TKvCustomGeneticComponent::PrepareParallelBreeding() {
   TKvPopulation* parents = FPreviousGeneration.get();
   // Several pairs may draw the same parent: its fitness must be cached before they read it.
-  // The parents were bred on other threads: asking for them a few ahead overlaps the transfers.
-  const Integer count = parents->GetCount();
-  constexpr Integer kAhead = 8;
-  for (Integer i = 0; i < std::min(count, kAhead); ++i) __builtin_prefetch(parents->GetItem(i));
-  for (Integer i = 0; i < count; ++i) {
-    if (i + kAhead < count) __builtin_prefetch(parents->GetItem(i + kAhead));
-    TKvIndividual* parent = parents->GetItem(i);
-    if (parent->GetNeedFitness()) parent->EvaluateFitness();
+  // A tournament snapshot is taken only when every parent's fitness is cached: then there is
+  // nothing to evaluate, and the snapshot was the only pass over the parents.
+  PrepareFitnessSnapshot();
+  const bool snapshot = FSelection->Snapshot.Ready(parents);
+  if (!snapshot) {
+    // The parents were bred on other threads: asking for them a few ahead overlaps the
+    // transfers.
+    const Integer count = parents->GetCount();
+    constexpr Integer kAhead = 8;
+    for (Integer i = 0; i < std::min(count, kAhead); ++i) __builtin_prefetch(parents->GetItem(i));
+    for (Integer i = 0; i < count; ++i) {
+      if (i + kAhead < count) __builtin_prefetch(parents->GetItem(i + kAhead));
+      TKvIndividual* parent = parents->GetItem(i);
+      if (parent->GetNeedFitness()) parent->EvaluateFitness();
+    }
   }
   // The selection data the pairs read. A custom handler may call any built-in method.
   const TGASelectionMethod m = FSettings.SelectionMethod;
@@ -319,7 +326,7 @@ void TKvCustomGeneticComponent::PrepareParallelBreeding() {
       !FSelection->Ranking.Ready(parents))
     PrioritizePopulation(parents);
   FSelection->PairElitistRange = AllValuesEqual() ? -1 : ElitistRange(parents->GetCount());
-  PrepareFitnessSnapshot();
+  if (!snapshot) PrepareFitnessSnapshot();
 }
 
 void TKvCustomGeneticComponent::DoParallelEvolveOneStep(Integer Index) {
