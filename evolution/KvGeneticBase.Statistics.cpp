@@ -111,20 +111,26 @@ void TKvCustomGeneticComponent::DoCalculateFitnessStatistics() {
 
 void TKvCustomGeneticComponent::CalculateFitnessStatistics(const TGAFitness* Fitness) {
   // Fittest(best, item, true) without its calls: the raw fitness compared in the fitness
-  // direction, the item taking over only when strictly fitter (CompareFitness's rule).
+  // direction, the item taking over only when strictly fitter (CompareFitness's rule). The
+  // range and the best value are kept in locals, so that the loop waits on nothing but the sum.
   FRawStatisticsTaken = false;
   const TKvPopulation* population = FPopulation.get();
   const Integer count = population->GetCount();
   const bool maximizing = IsMaximizing();
-  TKvFitnessRange& raw = FStatistics.Raw;
+  TKvFitnessRange raw;
   raw.Start(Fitness[0]);
   Integer best = 0;
+  TGAFitness bestValue = Fitness[0];
   for (Integer i = 1; i < count; ++i) {
     const TGAFitness f = Fitness[i];
     raw.Add(f);
-    const TGAFitness d = maximizing ? f - Fitness[best] : Fitness[best] - f;
-    if (d > 0) best = i;
+    const TGAFitness d = maximizing ? f - bestValue : bestValue - f;
+    if (d > 0) [[unlikely]] {
+      best = i;
+      bestValue = f;
+    }
   }
+  FStatistics.Raw = raw;
   FFittestIndividual = population->GetItem(best);
   FRawStatisticsTaken = true;
 }
