@@ -31,6 +31,8 @@ TRandomGenerator& ThreadDefault() {
 }
 
 KV_TLS_FAST thread_local TRandomSource* tlsCurrent = nullptr;
+// The current source again when it is a TRandomGenerator installed as such, else nil.
+KV_TLS_FAST thread_local TRandomGenerator* tlsGenerator = nullptr;
 
 constexpr char16_t SScriptExhausted[] = u"Scripted random sequence exhausted";
 constexpr char16_t SScriptWrongKind[] = u"Scripted random draw %d is %s, a %s was drawn";
@@ -86,17 +88,30 @@ UInt64 TScriptedRandom::NextSeed() {
 
 TRandomSource& CurrentRandom() { return tlsCurrent ? *tlsCurrent : ThreadDefault(); }
 
-TRandomScope::TRandomScope(TRandomSource& Source) : FPrevious(tlsCurrent) { tlsCurrent = &Source; }
+TRandomScope::TRandomScope(TRandomSource& Source) : FPrevious(tlsCurrent), FPreviousGenerator(tlsGenerator) {
+  tlsCurrent = &Source;
+  tlsGenerator = nullptr;
+}
 
-TRandomScope::~TRandomScope() { tlsCurrent = FPrevious; }
+TRandomScope::TRandomScope(TRandomGenerator& Source) : FPrevious(tlsCurrent), FPreviousGenerator(tlsGenerator) {
+  tlsCurrent = &Source;
+  tlsGenerator = &Source;
+}
+
+TRandomScope::~TRandomScope() {
+  tlsCurrent = FPrevious;
+  tlsGenerator = FPreviousGenerator;
+}
 
 double Random() {
+  if (TRandomGenerator* g = tlsGenerator) return g->NextReal();
   if (!tlsCurrent) return ThreadDefault().NextReal();
   return tlsCurrent->NextReal();
 }
 
 Integer Random(Integer Range) {
   if (Range <= 0) return 0;
+  if (TRandomGenerator* g = tlsGenerator) return g->NextInt(Range);
   if (!tlsCurrent) return ThreadDefault().NextInt(Range);
   return tlsCurrent->NextInt(Range);
 }

@@ -138,12 +138,16 @@ TRandomSource& CurrentRandom();
 class TRandomScope {
  public:
   explicit TRandomScope(TRandomSource& Source);
+  // The same for this library's generator: Random() then reaches it without a virtual call
+  // (a parallel loop installs one per thread).
+  explicit TRandomScope(TRandomGenerator& Source);
   ~TRandomScope();
   TRandomScope(const TRandomScope&) = delete;
   TRandomScope& operator=(const TRandomScope&) = delete;
 
  private:
   TRandomSource* FPrevious;
+  TRandomGenerator* FPreviousGenerator;
 };
 
 double Random();

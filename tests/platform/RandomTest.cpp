@@ -94,6 +94,23 @@ TEST(Random, ScopesNestAndRestore) {
   }
   EXPECT_EQ(&CurrentRandom(), &outer);
   EXPECT_EQ(Random(), 0.3);
+  // A generator installed as such, with a scripted source over it and then none.
+  TRandomGenerator generator(5), reference(5);
+  {
+    TRandomScope g(generator);
+    EXPECT_EQ(Random(), reference.NextReal());
+    {
+      TScriptedRandom script{0.25, 3};
+      TRandomScope s(script);
+      EXPECT_EQ(&CurrentRandom(), &script);
+      EXPECT_EQ(Random(), 0.25);
+      EXPECT_EQ(Random(10), 3);
+    }
+    EXPECT_EQ(&CurrentRandom(), &generator);
+    EXPECT_EQ(Random(100), reference.NextInt(100));
+  }
+  EXPECT_EQ(&CurrentRandom(), &outer);
+  EXPECT_THROW(Random(), EInvalidOperation);  // the outer script is used up
 }
 
 namespace {
