@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/rtl/Random.h"
 
@@ -34,6 +35,8 @@ struct TParallelLimit::TImpl {
   int MaxThreads = 1;
 #ifdef KV_PARALLEL_TBB
   std::unique_ptr<tbb::task_arena> Arena;
+  // Whether StartThreads has asked for the arena's threads.
+  bool Started = false;
 #endif
 };
 
@@ -141,19 +144,24 @@ void TParallel::StartThreads() {
   if (threads <= 1) return;
   // One task for each thread but the caller's. Each waits a short while for the others, so
   // that the pool keeps asking for threads until as many have started; the tasks own what
-  // they share, as the caller does not wait for them.
-  auto arrived = std::make_shared<std::atomic<int>>(0);
-  auto task = [arrived, others = threads - 1] {
-    arrived->fetch_add(1, std::memory_order_relaxed);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-    while (arrived->load(std::memory_order_relaxed) < others && std::chrono::steady_clock::now() < until)
-      std::this_thread::yield();
+  // they share, as the caller does not wait for them. Once per pool: started threads stay,
+  // and the tasks would only hold them up.
+  auto start = [threads](auto&& Enqueue) {
+    auto arrived = std::make_shared<std::atomic<int>>(0);
+    auto task = [arrived, others = threads - 1] {
+      arrived->fetch_add(1, std::memory_order_relaxed);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+      while (arrived->load(std::memory_order_relaxed) < others && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    };
+    for (int t = 1; t < threads; ++t) Enqueue(task);
   };
-  for (int t = 1; t < threads; ++t) {
-    if (tlsLimit && tlsLimit->Arena)
-      tlsLimit->Arena->enqueue(task);
-    else
-      tbb::this_task_arena::enqueue(task);
+  if (tlsLimit && tlsLimit->Arena) {
+    if (std::exchange(tlsLimit->Started, true)) return;
+    start([](auto& task) { tlsLimit->Arena->enqueue(task); });
+  } else {
+    static std::once_flag once;
+    std::call_once(once, [&] { start([](auto& task) { tbb::this_task_arena::enqueue(task); }); });
   }
 #endif
 }
