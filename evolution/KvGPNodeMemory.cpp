@@ -1,7 +1,14 @@
 #include "evolution/KvGPNodeMemory.h"
 
-#include <array>
 #include <cstdint>
+
+// The lists are reached on every node made and freed: the library is linked at load time, so
+// its thread-locals can live in the static TLS block and be reached without a lookup call.
+#if defined(__GNUC__)
+#define KV_TLS_FAST __attribute__((tls_model("initial-exec")))
+#else
+#define KV_TLS_FAST
+#endif
 
 namespace kv {
 
@@ -27,46 +34,45 @@ struct TFreeBlock {
   TFreeBlock* Next;
 };
 
-// The free blocks of one thread, by size class (block size = (class + 1) * kStep).
-class TThreadBlocks {
- public:
-  TThreadBlocks() = default;
-  TThreadBlocks(const TThreadBlocks&) = delete;
-  TThreadBlocks& operator=(const TThreadBlocks&) = delete;
-  ~TThreadBlocks() {
-    for (std::size_t c = 0; c < kClasses; ++c)
-      while (TFreeBlock* block = FHeads[c]) {
-        FHeads[c] = block->Next;
-        ::operator delete(block, (c + 1) * kStep);
-      }
-  }
+// Where a thread's lists stand: no block kept yet, blocks kept (the thread's exit hands them
+// back), or the thread is ending (blocks go straight to the heap).
+enum class TListState : uint8_t { lsUnused, lsKeeping, lsEnded };
 
-  void* Take(std::size_t Class) {
-    TFreeBlock* block = FHeads[Class];
-    if (!block) return ::operator new((Class + 1) * kStep);
-    FHeads[Class] = block->Next;
-    --FCounts[Class];
-    return block;
-  }
-  void Put(void* Block, std::size_t Class) noexcept {
-    if (FCounts[Class] >= GPNodeMemoryMaxCached / ((Class + 1) * kStep)) {
-      ::operator delete(Block, (Class + 1) * kStep);
-      return;
-    }
-    auto* block = static_cast<TFreeBlock*>(Block);
-    block->Next = FHeads[Class];
-    FHeads[Class] = block;
-    ++FCounts[Class];
-  }
-
- private:
-  std::array<TFreeBlock*, kClasses> FHeads{};
-  std::array<std::size_t, kClasses> FCounts{};
+// The free blocks of one thread, by size class (block size = (class + 1) * kStep). Plain data,
+// zero-initialised: reaching it needs no guard and no constructor call.
+struct TThreadBlocks {
+  TFreeBlock* Heads[kClasses];
+  std::size_t Counts[kClasses];
+  TListState State;
 };
 
-TThreadBlocks& Blocks() {
-  thread_local TThreadBlocks blocks;
-  return blocks;
+KV_TLS_FAST thread_local TThreadBlocks tlsBlocks;
+
+constexpr std::size_t BlockSize(std::size_t Class) { return (Class + 1) * kStep; }
+constexpr std::size_t MaxCount(std::size_t Class) { return GPNodeMemoryMaxCached / BlockSize(Class); }
+
+// Hands the thread's blocks back to the heap when the thread ends.
+struct TThreadBlocksReturn {
+  ~TThreadBlocksReturn() {
+    TThreadBlocks& blocks = tlsBlocks;
+    blocks.State = TListState::lsEnded;
+    for (std::size_t c = 0; c < kClasses; ++c) {
+      while (TFreeBlock* block = blocks.Heads[c]) {
+        blocks.Heads[c] = block->Next;
+        ::operator delete(block, BlockSize(c));
+      }
+      blocks.Counts[c] = 0;
+    }
+  }
+};
+
+// The first block a thread keeps arranges for the return at the thread's end.
+[[gnu::noinline]] bool StartKeeping(TThreadBlocks& Blocks) noexcept {
+  if (Blocks.State == TListState::lsEnded) return false;
+  thread_local TThreadBlocksReturn finisher;
+  (void)finisher;
+  Blocks.State = TListState::lsKeeping;
+  return true;
 }
 
 std::size_t ClassOf(std::size_t Size) { return Size == 0 ? 0 : (Size - 1) / kStep; }
@@ -75,7 +81,14 @@ std::size_t ClassOf(std::size_t Size) { return Size == 0 ? 0 : (Size - 1) / kSte
 
 void* GPNodeAllocate(std::size_t Size) {
   if (!kCache || Size > GPNodeMemoryMaxBlock) return ::operator new(Size);
-  return Blocks().Take(ClassOf(Size));
+  const std::size_t c = ClassOf(Size);
+  TThreadBlocks& blocks = tlsBlocks;
+  TFreeBlock* block = blocks.Heads[c];
+  if (!block) [[unlikely]]
+    return ::operator new(BlockSize(c));
+  blocks.Heads[c] = block->Next;
+  --blocks.Counts[c];
+  return block;
 }
 
 void GPNodeRelease(void* Block, std::size_t Size) noexcept {
@@ -84,7 +97,20 @@ void GPNodeRelease(void* Block, std::size_t Size) noexcept {
     ::operator delete(Block);
     return;
   }
-  Blocks().Put(Block, ClassOf(Size));
+  const std::size_t c = ClassOf(Size);
+  TThreadBlocks& blocks = tlsBlocks;
+  if (blocks.State != TListState::lsKeeping && !StartKeeping(blocks)) [[unlikely]] {
+    ::operator delete(Block, BlockSize(c));
+    return;
+  }
+  if (blocks.Counts[c] >= MaxCount(c)) [[unlikely]] {
+    ::operator delete(Block, BlockSize(c));
+    return;
+  }
+  auto* block = static_cast<TFreeBlock*>(Block);
+  block->Next = blocks.Heads[c];
+  blocks.Heads[c] = block;
+  ++blocks.Counts[c];
 }
 
 }  // namespace kv

@@ -23,7 +23,7 @@ namespace kv {
 
 // Largest block size kept in the per-thread lists, and the most bytes kept per size.
 inline constexpr std::size_t GPNodeMemoryMaxBlock = 256;
-inline constexpr std::size_t GPNodeMemoryMaxCached = std::size_t{256} << 10;
+inline constexpr std::size_t GPNodeMemoryMaxCached = std::size_t{8} << 20;
 
 // A block of at least Size bytes (aligned for any object of that size); std::bad_alloc when
 // the heap is exhausted.
