@@ -3,15 +3,19 @@
 // Breeding copies and frees whole trees all the time: every child starts as a copy of a
 // parent, and the tree it held before is freed. The blocks of nodes and child lists are small
 // and of few sizes, so each thread keeps the blocks it frees in lists by size (16-byte steps up
-// to GPNodeMemoryMaxBlock) and hands them out again before asking the heap. A block freed on
-// another thread than the one that made it simply joins the freeing thread's lists. Each
-// thread's lists are bounded (GPNodeMemoryMaxCached bytes per size); what is beyond the bound,
-// larger blocks, and everything left when the thread ends goes back to the heap.
+// to GPNodeMemoryMaxBlock) and hands them out again. A block freed on another thread than the
+// one that made it simply joins the freeing thread's lists. Each thread's lists are bounded
+// (GPNodeMemoryMaxCached bytes per size); what is beyond the bound, and everything left when
+// the thread ends, goes to a pool shared by the threads, which a thread without free blocks
+// asks first. New blocks are cut from chunks of 2 MiB asked to be backed by huge pages, a
+// batch at a time, so that growing trees do not fault in page after page. The chunks are kept
+// for the life of the process: memory that once held nodes stays reserved for nodes. Larger
+// blocks go to the heap.
 // Under AddressSanitizer and ThreadSanitizer every block goes straight to the heap, so the
 // sanitizers still see each free.
 //
 // Thread-safety: every function may be called from any thread; each thread touches only its
-// own lists.
+// own lists, and the shared pool is locked.
 #pragma once
 
 #include <cstddef>

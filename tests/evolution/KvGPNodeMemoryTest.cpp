@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -49,6 +50,20 @@ TEST(GPNodeMemory, FreedBlocksAreReusedByTheFreeingThread) {
   if (kListsInUse) {
     EXPECT_EQ(d, c);
   }
+  // The blocks an ended thread kept serve the next thread that asks for that size.
+  void* kept = nullptr;
+  void* reused = nullptr;
+  std::thread([&kept] {
+    kept = GPNodeAllocate(100);
+    GPNodeRelease(kept, 100);
+  }).join();
+  std::thread([&reused] {
+    reused = GPNodeAllocate(100);
+    GPNodeRelease(reused, 100);
+  }).join();
+  if (kListsInUse) {
+    EXPECT_EQ(reused, kept);
+  }
   GPNodeRelease(b, 70);
   GPNodeRelease(d, 72);
   // Beyond the largest listed size and at zero the heap serves; nil is ignored.
@@ -57,6 +72,22 @@ TEST(GPNodeMemory, FreedBlocksAreReusedByTheFreeingThread) {
   GPNodeRelease(big, GPNodeMemoryMaxBlock + 1);
   GPNodeRelease(GPNodeAllocate(0), 0);
   GPNodeRelease(nullptr, 16);
+}
+
+TEST(GPNodeMemory, BlocksBeyondTheBoundAreHandedOutOnceEach) {
+  // More blocks than a thread keeps of one size: freeing them passes lists to the pool, and
+  // taking them again must never hand out one block twice.
+  constexpr std::size_t kSize = GPNodeMemoryMaxBlock;
+  const std::size_t count = GPNodeMemoryMaxCached / kSize + 100;
+  for (int round = 0; round < 2; ++round) {
+    std::vector<void*> blocks;
+    for (std::size_t i = 0; i < count; ++i) {
+      blocks.push_back(GPNodeAllocate(kSize));
+      static_cast<unsigned char*>(blocks.back())[kSize - 1] = static_cast<unsigned char>(i);
+    }
+    EXPECT_EQ(std::set<void*>(blocks.begin(), blocks.end()).size(), count);
+    for (void* block : blocks) GPNodeRelease(block, kSize);
+  }
 }
 
 TEST(GPNodeMemory, DerivedAndOverAlignedNodesLiveInTrees) {
