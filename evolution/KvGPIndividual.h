@@ -121,7 +121,13 @@ class TKvGPIndividual : public TKvIndividual {
   // and name.
   void DoAssign(TPersistent* Source) override {
     if (auto* source = dynamic_cast<TKvGPIndividual*>(Source)) {
-      if (source != this) SetDNA(source->FDNA.get());
+      if (source != this) {
+        // The copy has the source's nodes: room for them (and some growth) is made at once
+        // rather than by doubling while flattening.
+        const size_t nodes = source->FFlattenedDNA.size();
+        if (FFlattenedDNA.capacity() < nodes) FFlattenedDNA.reserve(nodes + nodes / 2);
+        SetDNA(source->FDNA.get());
+      }
     }
     TKvIndividual::DoAssign(Source);
   }
