@@ -61,23 +61,28 @@ class TPool {
  public:
   // Fills List (empty) with free blocks of Class: a list handed over, or blocks newly cut.
   void Refill(std::size_t Class, TBatch& List) {
-    std::lock_guard<std::mutex> lock(FLock);
-    std::vector<TBatch>& lists = FLists[Class];
-    if (!lists.empty()) {
-      List = lists.back();
-      lists.pop_back();
-      return;
-    }
     const std::size_t size = BlockSize(Class);
-    std::size_t count = kCut / size;
-    if (FCursor == nullptr || static_cast<std::size_t>(FLimit - FCursor) < count * size) {
-      // What is left of the chunk goes to the lists of the sizes that fit in it.
-      KeepRest();
-      NewChunk();
+    const std::size_t count = kCut / size;
+    char* first = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      std::vector<TBatch>& lists = FLists[Class];
+      if (!lists.empty()) {
+        List = lists.back();
+        lists.pop_back();
+        return;
+      }
+      if (FCursor == nullptr || static_cast<std::size_t>(FLimit - FCursor) < count * size) {
+        // What is left of the chunk goes to the lists of the sizes that fit in it.
+        KeepRest();
+        NewChunk();
+      }
+      // Every cut starts on a cache line, so a node of 64 bytes fills exactly one.
+      first = FCursor;
+      FCursor = first + std::min<std::size_t>((count * size + 63) & ~std::size_t{63},
+                                              static_cast<std::size_t>(FLimit - first));
     }
-    // Every cut starts on a cache line, so a node of 64 bytes fills exactly one.
-    char* first = FCursor;
-    FCursor = first + std::min<std::size_t>((count * size + 63) & ~std::size_t{63}, static_cast<std::size_t>(FLimit - first));
+    // The blocks are linked outside the lock: the first touch of new memory may take a while.
     TFreeBlock* head = nullptr;
     for (std::size_t i = count; i-- > 0;) {
       auto* block = reinterpret_cast<TFreeBlock*>(first + i * size);
