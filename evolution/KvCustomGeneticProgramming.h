@@ -8,9 +8,9 @@
 //
 // Thread-safety: one thread at a time changes the component. Under ParallelEvolve the
 // operators run on pool threads, each on its own children, reading the parents, instructions
-// and settings; the program statistics are computed under a lock (under the Tarpeian
-// strategies once per generation before the parallel fitness loop), so concurrent readers see
-// complete values.
+// and settings; the fitness loop follows once every pair is bred, and the program statistics
+// are computed under a lock (under the Tarpeian strategies once per generation before that
+// loop), so concurrent readers see complete values.
 #pragma once
 
 #include <algorithm>
@@ -267,13 +267,13 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
     TKvCustomGeneticComponent::DoStartEvolve();
     ResetProgramStats();
   }
-  // The Tarpeian strategies evaluate a child against the statistics of the whole bred
-  // population, so their children are evaluated only once every pair is bred. Every other
-  // strategy evaluates each pair's children in the work item that bred them.
-  bool EvaluateWhileBreeding() const override { return !UsesProgramStatsInEvaluation(); }
-  // Under the Tarpeian strategies the program statistics of the bred population come first,
-  // on this thread, so the parallel fitness loop only reads them. Otherwise they are left to
-  // the first read (under the lock, from the same population: the same values).
+  // The children are evaluated only once every pair is bred (EvaluateWhileBreeding stays
+  // false): the Tarpeian strategies, and any fitness handler, may read the statistics of the
+  // whole bred population from the pool threads.
+  // Under the Tarpeian strategies those statistics come first, on this thread, so the parallel
+  // fitness loop only reads them. Otherwise they are left to the first read (under the lock,
+  // from the same complete population: the same values), and a generation that nobody asks
+  // them of does not walk every tree for them.
   void DoParallelCalculateFitnessStatistics() override {
     ResetProgramStats();
     if (UsesProgramStatsInEvaluation()) Stats();
