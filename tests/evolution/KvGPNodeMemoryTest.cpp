@@ -41,7 +41,7 @@ TEST(GPNodeMemory, FreedBlocksAreReusedByTheFreeingThread) {
   if (kListsInUse) {
     EXPECT_EQ(b, a);
   }
-  // Blocks freed on a thread that has ended are given back to the heap, and this thread's lists
+  // Blocks freed on a thread that has ended go to the shared pool, and this thread's lists
   // are not touched by it.
   void* c = GPNodeAllocate(72);
   GPNodeRelease(c, 72);
