@@ -8,8 +8,9 @@
 //
 // Thread-safety: one thread at a time changes the component. Under ParallelEvolve the
 // operators run on pool threads, each on its own children, reading the parents, instructions
-// and settings; the program statistics are computed under a lock, once per generation before
-// the parallel fitness loop, so concurrent readers see complete values.
+// and settings; the fitness loop follows once every pair is bred, and the program statistics
+// are computed under a lock (under the Tarpeian strategies once per generation before that
+// loop), so concurrent readers see complete values.
 #pragma once
 
 #include <algorithm>
@@ -266,11 +267,16 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
     TKvCustomGeneticComponent::DoStartEvolve();
     ResetProgramStats();
   }
-  // The program statistics of the bred population first, on this thread, so the parallel
-  // fitness loop only reads them.
+  // The children are evaluated only once every pair is bred (EvaluateWhileBreeding stays
+  // false): the Tarpeian strategies, and any fitness handler, may read the statistics of the
+  // whole bred population from the pool threads.
+  // Under the Tarpeian strategies those statistics come first, on this thread, so the parallel
+  // fitness loop only reads them. Otherwise they are left to the first read (under the lock,
+  // from the same complete population: the same values), and a generation that nobody asks
+  // them of does not walk every tree for them.
   void DoParallelCalculateFitnessStatistics() override {
     ResetProgramStats();
-    Stats();
+    if (UsesProgramStatsInEvaluation()) Stats();
     TKvCustomGeneticComponent::DoParallelCalculateFitnessStatistics();
   }
 
@@ -282,6 +288,10 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
     Single AvgDepth = 0;
   };
   static size_t Index(TGPMutationMethod M) { return static_cast<size_t>(M); }
+  // Whether evaluating a child reads the program statistics of its population.
+  bool UsesProgramStatsInEvaluation() const {
+    return FBloatStrategy == TGPBloatStrategy::bsTarpeianSize || FBloatStrategy == TGPBloatStrategy::bsTarpeianDepth;
+  }
   void RecalcWeightSum() {
     FMutationWeightSum = 0;
     for (uint8_t w : FMutationWeights.Weights) FMutationWeightSum += w;

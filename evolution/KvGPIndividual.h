@@ -121,7 +121,13 @@ class TKvGPIndividual : public TKvIndividual {
   // and name.
   void DoAssign(TPersistent* Source) override {
     if (auto* source = dynamic_cast<TKvGPIndividual*>(Source)) {
-      if (source != this) SetDNA(source->FDNA.get());
+      if (source != this) {
+        // The copy has the source's nodes: room for them (and some growth) is made at once
+        // rather than by doubling while flattening.
+        const size_t nodes = source->FFlattenedDNA.size();
+        if (FFlattenedDNA.capacity() < nodes) FFlattenedDNA.reserve(nodes + nodes / 2);
+        SetDNA(source->FDNA.get());
+      }
     }
     TKvIndividual::DoAssign(Source);
   }
@@ -180,16 +186,23 @@ void TKvGPIndividual<T>::FlattenDNA() {
   FFlattenedDNA.clear();
   MarkNeedFitness();
   if (!FDNA) return;
-  // Pre-order without recursion: children are pushed last to first. The stack is the
+  // Pre-order without recursion: the walk goes on with a node's first child and keeps the
+  // later children on a stack, last to first, for when a leaf is reached. The stack is the
   // individual's own, kept between calls, so flattening allocates nothing once warm.
   std::vector<TNode*>& stack = FFlattenStack;
   stack.clear();
-  stack.push_back(FDNA.get());
-  while (!stack.empty()) {
-    TNode* node = stack.back();
-    stack.pop_back();
+  TNode* node = FDNA.get();
+  for (;;) {
     FFlattenedDNA.push_back(node);
-    for (Integer i = node->GetChildCount() - 1; i >= 0; --i) stack.push_back(node->GetChild(i));
+    const Integer count = node->GetChildCount();
+    if (count > 0) {
+      for (Integer i = count - 1; i > 0; --i) stack.push_back(node->GetChild(i));
+      node = node->GetChild(0);
+      continue;
+    }
+    if (stack.empty()) break;
+    node = stack.back();
+    stack.pop_back();
   }
 }
 

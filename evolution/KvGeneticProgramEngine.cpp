@@ -239,18 +239,16 @@ TKvGPNode<T>::~TKvGPNode() {
 template <class T>
 void TKvGPNode<T>::FreeSubtrees(TChildList Roots) noexcept {
   // Children are unlinked before their node is freed, so no destructor below walks further.
-  // The nodes are freed level by level, the list serving as a queue; the children of the node
-  // a few places ahead are asked for before it is reached, so the loads overlap.
-  constexpr size_t kAhead = 4;
+  // The nodes are freed level by level, the list serving as a queue; a node is asked for
+  // (prefetched) when it is queued and read a level later, so the loads overlap.
   TGPThreadScratch<TKvGPNode*> scratch;
   std::vector<TKvGPNode*>& pending = scratch.Items();
   pending.assign(Roots.begin(), Roots.end());
+  for (TKvGPNode* root : pending) __builtin_prefetch(root, 1);
   for (size_t next = 0; next < pending.size(); ++next) {
-    if (next + kAhead < pending.size())
-      for (TKvGPNode* child : pending[next + kAhead]->FChildren) __builtin_prefetch(child, 1);
     TKvGPNode* node = pending[next];
     for (TKvGPNode* child : node->FChildren) {
-      if (!child->FChildren.empty()) __builtin_prefetch(child->FChildren.data());
+      __builtin_prefetch(child, 1);
       pending.push_back(child);
     }
     node->FChildren.clear();
@@ -362,31 +360,34 @@ void TKvGPNode<T>::DoAssign(TPersistent* Source) {
   Clear();
   FInstruction = source->FInstruction;
   FValue = source->FValue;
-  // A deep copy without recursion, level by level: each pair is a source node and its copy,
-  // and the list is worked through as a queue. Each parent attaches the copies of its
-  // children in their order, so the copy is the same tree whatever the order of the work.
-  // The source tree is usually spread over the heap: a child's own child array is asked for
-  // when the child is queued, and the children of the pair a few places ahead are asked for
-  // before that pair is reached, so the loads overlap instead of waiting for each in turn.
-  constexpr size_t kAhead = 4;
+  // A deep copy without recursion, level by level: each entry is a source node and the copy
+  // of its parent, and the list is worked through as a queue. The children of one parent are
+  // consecutive in the queue and in their order, so each parent attaches the copies of its
+  // children in order, and the copy is the same tree whatever the shape. The source tree is
+  // usually spread over the heap: a node is only asked for (prefetched) when it is queued and
+  // read when its entry is reached, a level later, so the loads overlap instead of waiting for
+  // each in turn.
   TGPThreadScratch<std::pair<const TKvGPNode*, TKvGPNode*>> scratch;
   std::vector<std::pair<const TKvGPNode*, TKvGPNode*>>& work = scratch.Items();
   work.reserve(static_cast<size_t>(std::max<Integer>(source->FSize.load(std::memory_order_relaxed), 1)));
-  work.emplace_back(source, this);
+  FChildren.reserve(source->FChildren.size());
+  for (const TKvGPNode* child : source->FChildren) {
+    __builtin_prefetch(child);
+    work.emplace_back(child, this);
+  }
   for (size_t next = 0; next < work.size(); ++next) {
-    if (next + kAhead < work.size())
-      for (const TKvGPNode* child : work[next + kAhead].first->FChildren) __builtin_prefetch(child);
-    const auto [from, to] = work[next];
-    to->FChildren.reserve(from->FChildren.size());
-    for (const TKvGPNode* child : from->FChildren) {
-      if (!child->FChildren.empty()) __builtin_prefetch(child->FChildren.data());
-      std::unique_ptr<TKvGPNode> copy(child->CreateNode(child->FInstruction, nullptr));
-      copy->FInstruction = child->FInstruction;
-      copy->FValue = child->FValue;
-      copy->FSize.store(child->FSize.load(std::memory_order_relaxed), std::memory_order_relaxed);
-      copy->FDepth.store(child->FDepth.load(std::memory_order_relaxed), std::memory_order_relaxed);
-      to->AttachCopy(from, child, copy.get());
-      work.emplace_back(child, copy.release());
+    const auto [child, to] = work[next];
+    std::unique_ptr<TKvGPNode> copy(child->CreateNode(child->FInstruction, nullptr));
+    copy->FInstruction = child->FInstruction;
+    copy->FValue = child->FValue;
+    copy->FSize.store(child->FSize.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    copy->FDepth.store(child->FDepth.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    to->AttachCopy(child->FParent, child, copy.get());
+    TKvGPNode* made = copy.release();
+    made->FChildren.reserve(child->FChildren.size());
+    for (const TKvGPNode* grandchild : child->FChildren) {
+      __builtin_prefetch(grandchild);
+      work.emplace_back(grandchild, made);
     }
   }
   FSize.store(source->FSize.load(std::memory_order_relaxed), std::memory_order_relaxed);

@@ -15,7 +15,8 @@
 // binary child) hand the node to the caller; attaching it (AddChild, InsertChild, SetParent)
 // hands it to the new parent.
 //
-// Speed: a node's children lie in one contiguous array; ChildCount and GetChild are inline and
+// Speed: a node's children lie in one contiguous array (up to two inside the node itself);
+// ChildCount and GetChild are inline and
 // not virtual. Nodes and their child arrays take their memory from the calling thread's lists
 // of free blocks (KvGPNodeMemory.h), so the trees that breeding copies and frees all the time
 // reuse warm memory instead of going through the heap. A variable instruction keeps the hash of its name, so a lookup in the context
@@ -404,8 +405,9 @@ template <class T>
 class TKvGPNode : public TPersistent {
   KV_CLASS_NAMED(TKvGPNode, TPersistent, u"TKvGPNode")
  public:
-  // The present children, owned; their array comes from the node memory too.
-  using TChildList = std::vector<TKvGPNode*, TGPNodeAllocator<TKvGPNode*>>;
+  // The present children, owned; up to two lie inside the node, more in an array from the
+  // node memory.
+  using TChildList = TGPChildList<TKvGPNode*>;
 
   // A node for aInstruction (nil: none) with the instruction's value, attached nowhere.
   explicit TKvGPNode(TKvGPInstruction<T>* aInstruction = nullptr) : FInstruction(aInstruction) {
