@@ -96,6 +96,32 @@ void TKvGABits::DoAssign(const TBits* Source) {
   TKvEncodedBits::DoAssign(Source);
 }
 
+void TKvGABits::CopyFrom(const TKvGABits* Source) {
+  SetSize(Source->GetSize());
+  std::memcpy(MutableWords(), Source->Words(), static_cast<size_t>(GetWordCount()) * sizeof(UInt64));
+  SetPreserveSignBit(Source->GetPreserveSignBit());
+}
+
+void TKvGABits::CrossFrom(const TKvGABits* Source1, const TKvGABits* Source2, Integer CrossBit) {
+  const Integer size = Source1->GetSize();
+  SetSize(size);
+  SetPreserveSignBit(Source1->GetPreserveSignBit());
+  // Bits 0 .. Split - 1 from the first source, the rest from the second.
+  const int64_t split = std::clamp<int64_t>(int64_t{CrossBit} + 1, 0, size);
+  const UInt64* a = Source1->Words();
+  const UInt64* b = Source2->Words();
+  UInt64* to = MutableWords();
+  const Integer words = GetWordCount();
+  const auto edge = static_cast<size_t>(split >> 6);
+  std::memcpy(to, a, edge * sizeof(UInt64));
+  if (edge < static_cast<size_t>(words)) {
+    const UInt64 low = (UInt64{1} << (split & 63)) - 1;
+    to[edge] = (a[edge] & low) | (b[edge] & ~low);
+    std::memcpy(to + edge + 1, b + edge + 1, (static_cast<size_t>(words) - edge - 1) * sizeof(UInt64));
+  }
+  Touched();
+}
+
 void TKvGABits::Clear() {
   if (const Integer words = GetWordCount(); words > 0) std::fill_n(MutableWords(), words, UInt64{0});
 }
@@ -137,7 +163,15 @@ bool TKvGABits::Mutate(TGAProbability MutationProbability) {
     const auto bits = static_cast<Integer>(std::min<int64_t>(kMaskBits, size - first));
     random.DrawBelow(MutationProbability, mask, bits);
     UInt64* target = words + first / 64;
-    for (Integer w = 0; w < (bits + 63) / 64; ++w) {
+    const Integer n = (bits + 63) / 64;
+    Integer w = 0;
+    // Two words a step: the loop's own bookkeeping costs as much as the work on one word.
+    for (; w + 1 < n; w += 2) {
+      target[w] ^= mask[w];
+      target[w + 1] ^= mask[w + 1];
+      flipped |= mask[w] | mask[w + 1];
+    }
+    if (w < n) {
       target[w] ^= mask[w];
       flipped |= mask[w];
     }

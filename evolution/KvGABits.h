@@ -57,6 +57,13 @@ class TKvGABits : public TKvEncodedBits {
   void DoAssign(const TBits* Source) override;
 
  private:
+  // The algorithm breeds a child straight from its parents (see its DoReproduce).
+  friend class TKvCustomGeneticAlgorithm;
+  // Assign(Source) for a chromosome of this class: Size, words and PreserveSignBit.
+  void CopyFrom(const TKvGABits* Source);
+  // What Assign(Source1) and then CrossOver(Source1, Source2, CrossBit) leave when both
+  // sources have the same size, written from both sources in one pass.
+  void CrossFrom(const TKvGABits* Source1, const TKvGABits* Source2, Integer CrossBit);
   void Touched() const;
   TKvGAIndividual* FOwner = nullptr;
 };
