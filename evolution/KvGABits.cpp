@@ -97,14 +97,14 @@ void TKvGABits::DoAssign(const TBits* Source) {
 }
 
 void TKvGABits::CopyFrom(const TKvGABits* Source) {
-  SetSize(Source->GetSize());
+  if (GetSize() != Source->GetSize()) SetSize(Source->GetSize());
   std::memcpy(MutableWords(), Source->Words(), static_cast<size_t>(GetWordCount()) * sizeof(UInt64));
   SetPreserveSignBit(Source->GetPreserveSignBit());
 }
 
 void TKvGABits::CrossFrom(const TKvGABits* Source1, const TKvGABits* Source2, Integer CrossBit) {
   const Integer size = Source1->GetSize();
-  SetSize(size);
+  if (GetSize() != size) SetSize(size);
   SetPreserveSignBit(Source1->GetPreserveSignBit());
   // Bits 0 .. Split - 1 from the first source, the rest from the second.
   const int64_t split = std::clamp<int64_t>(int64_t{CrossBit} + 1, 0, size);

@@ -281,26 +281,21 @@ bool KeepsBase(TKvCustomGeneticAlgorithm* Self, TKvCustomGeneticAlgorithm* Plain
 }  // namespace
 #endif
 
-namespace {
-
-// How much of each chromosome BreedDirectly asks for ahead: four cache lines.
-constexpr Integer kPrefetchWords = 32;
-
-}  // namespace
-
 bool TKvCustomGeneticAlgorithm::KeepsBaseReproduction() {
+  if (FKeepsBaseReproduction >= 0) return FKeepsBaseReproduction != 0;
+  bool keeps = false;
 #if defined(__GNUC__) && !defined(__clang__)
   using A = TKvCustomGeneticAlgorithm;
   using I = TKvIndividual;
   static A plain(nullptr);
-  return KeepsBase(this, &plain, &A::InitializeChild) &&
-         KeepsBase(this, &plain, static_cast<bool (A::*)(I*, I*, I*)>(&A::Crossover)) &&
-         KeepsBase(this, &plain, static_cast<bool (A::*)(I*, I*, I*, I*)>(&A::Crossover)) &&
-         KeepsBase(this, &plain, &A::DoCrossover) && KeepsBase(this, &plain, &A::Mutate) &&
-         KeepsBase(this, &plain, &A::DoMutate);
-#else
-  return false;
+  keeps = KeepsBase(this, &plain, &A::InitializeChild) &&
+          KeepsBase(this, &plain, static_cast<bool (A::*)(I*, I*, I*)>(&A::Crossover)) &&
+          KeepsBase(this, &plain, static_cast<bool (A::*)(I*, I*, I*, I*)>(&A::Crossover)) &&
+          KeepsBase(this, &plain, &A::DoCrossover) && KeepsBase(this, &plain, &A::Mutate) &&
+          KeepsBase(this, &plain, &A::DoMutate);
 #endif
+  FKeepsBaseReproduction = keeps ? 1 : 0;
+  return keeps;
 }
 
 bool TKvCustomGeneticAlgorithm::BreedDirectly(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
@@ -311,16 +306,6 @@ bool TKvCustomGeneticAlgorithm::BreedDirectly(TKvIndividual* Parent1, TKvIndivid
   if (!plain(Parent1) || !plain(Parent2) || !plain(Child1) || (Child2 && !plain(Child2))) return false;
   if (Child1 == Parent1 || Child1 == Parent2 || Child2 == Parent1 || Child2 == Parent2 || Child1 == Child2)
     return false;
-  // The chromosomes' first words are asked for while the rest is checked: the parents were just
-  // drawn from anywhere in their population.
-  for (TKvIndividual* item : {Parent1, Parent2, Child1, Child2}) {
-    if (!item) continue;
-    const TKvGABits* bits = static_cast<TKvGAIndividual*>(item)->GetBits();
-    const UInt64* words = bits->Words();
-    const Integer count = std::min(bits->GetWordCount(), kPrefetchWords);
-    for (Integer w = 0; w < count; w += 8) __builtin_prefetch(words + w);
-    if (count > 0) __builtin_prefetch(words + count - 1);
-  }
   // Copying a parent with a stale fitness evaluates it; a child's change is announced unless its
   // population is inside an update: both would let a handler see the child before its crossover.
   if (Parent1->GetNeedFitness() || Parent2->GetNeedFitness()) return false;

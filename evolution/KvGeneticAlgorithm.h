@@ -202,6 +202,8 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
     Int64 StagedChanges = 0;  // FGenes's notification count when the read began
   };
   TFormLoadGenes FFormLoadGenes;
+  // KeepsBaseReproduction's answer once asked (-1 before): the class of an object never changes.
+  signed char FKeepsBaseReproduction = -1;
 };
 
 // ---- The published component --------------------------------------------------------------
