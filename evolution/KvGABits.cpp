@@ -152,10 +152,12 @@ void TKvGABits::Invert(Integer Offset, Integer Len) {
   Touched();
 }
 
-bool TKvGABits::Mutate(TGAProbability MutationProbability) {
+bool TKvGABits::Mutate(TGAProbability MutationProbability) { return MutateWith(MutationProbability, CurrentRandom()); }
+
+bool TKvGABits::MutateWith(TGAProbability MutationProbability, TRandomSource& Random) {
   const Integer size = GetSize();
   UInt64* words = MutableWords();
-  TRandomSource& random = CurrentRandom();
+  TRandomSource& random = Random;
   UInt64 mask[kMaskWords];
   UInt64 flipped = 0;
   // 64-bit counters: a chromosome may be as long as the largest Integer allows.

@@ -219,6 +219,12 @@ Integer TKvCustomGeneticAlgorithm::InitializeChromosomes() {
 // ---- Reproduction -------------------------------------------------------------------------
 
 Integer TKvCustomGeneticAlgorithm::DrawCrossoverBit(Integer Size) const {
+  return DrawCrossoverBit(Size, CurrentRandom());
+}
+
+Integer TKvCustomGeneticAlgorithm::DrawCrossoverBit(Integer Size, TRandomSource& Source) const {
+  // Random(N) of the given source: 0 without a draw for N <= 0.
+  auto Random = [&Source](Integer N) { return N > 0 ? Source.NextInt(N) : 0; };
   switch (FCrossoverMethod) {
     case TGACrossoverMethod::cmGeneBoundary: {
       const Integer genes = FGenes->GetCount();
@@ -326,11 +332,13 @@ bool TKvCustomGeneticAlgorithm::BreedDirectly(TKvIndividual* Parent1, TKvIndivid
   if (child2) child2->AssignIndividual(parent2);
   // Crossover's draws. Should one raise, the children are left as the copies would have left them.
   const TGAGeneticOperations ops = GetOperations();
+  // The thread's source, looked up once: Random() and Random(N) would draw from it.
+  TRandomSource& random = CurrentRandom();
   bool crossed = false;
   Integer bit = 0;
   try {
-    if (ops.Contains(TGAGeneticOperation::goCrossover) && Random() < GetCrossoverProbability()) {
-      bit = DrawCrossoverBit(bits1->GetSize());
+    if (ops.Contains(TGAGeneticOperation::goCrossover) && random.NextReal() < GetCrossoverProbability()) {
+      bit = DrawCrossoverBit(bits1->GetSize(), random);
       crossed = true;
     }
   } catch (...) {
@@ -357,8 +365,10 @@ bool TKvCustomGeneticAlgorithm::BreedDirectly(TKvIndividual* Parent1, TKvIndivid
   if (ops.Contains(TGAGeneticOperation::goMutate)) {
     const TKvMutationEvent& handler = GetOnMutation();
     auto mutate = [&](TKvGAIndividual* Child) {
+      if (!handler) return Child->GetBits()->MutateWith(GetMutationProbability(), random);
+      // A handler may draw or install a source of its own: the chromosome asks for the current one.
       bool flag = true;
-      if (handler) handler(this, Child, flag);
+      handler(this, Child, flag);
       return flag && Child->GetBits()->Mutate(GetMutationProbability());
     };
     result = mutate(child1) || result;

@@ -38,6 +38,7 @@ class TKvGAGenes;
 class TKvGAIndividual;
 class TKvGAPopulation;
 class TKvCustomGeneticAlgorithm;
+class TRandomSource;
 
 using TKvGAIndividualClass = TClass;
 
@@ -180,6 +181,8 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   Integer InitializeChromosomes();
   // The crossover bit the crossover method draws for chromosomes of Size bits.
   Integer DrawCrossoverBit(Integer Size) const;
+  // The same with the draws taken from Random (the calling thread's current source).
+  Integer DrawCrossoverBit(Integer Size, TRandomSource& Random) const;
 
  private:
   // The direct road of DoReproduce when it applies (Child2 may be nil); false otherwise,

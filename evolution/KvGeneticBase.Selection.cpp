@@ -281,10 +281,7 @@ TKvIndividual* TKvCustomGeneticComponent::SnapshotTournament(TKvPopulation* Popu
     const TGAFitness d = maximizing ? fitness[contestant] - fitness[winner] : fitness[winner] - fitness[contestant];
     if (d > 0) winner = contestant;
   }
-  TKvIndividual* parent = Population->GetItem(winner);
-  // The caller reads the parent after the next selection: ask for it now.
-  __builtin_prefetch(parent);
-  return parent;
+  return Population->GetItem(winner);
 }
 
 // ---- The parallel pair loop ---------------------------------------------------------------
