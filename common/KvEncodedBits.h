@@ -173,14 +173,15 @@ class TKvEncodedBits : public TBits {
   // multiplication by an exact power of two, which rounds (near the double's range ends) as
   // std::ldexp does; ldexp itself serves where the power of two is no normal double.
   static Double DecodeFloat(uint64_t Field, Integer Len, bool Signed) {
-    const Integer l = Signed ? Len - 1 : Len;
-    const Integer e = l / 4;
-    const Integer m = l - e;
+    const auto l = static_cast<unsigned>(Signed ? Len - 1 : Len);  // 0 .. 64
+    const unsigned e = l / 4;                                       // 0 .. 16
+    const unsigned m = l - e;                                       // 0 .. 48
     const uint64_t bits = Signed ? Field >> 1 : Field;
     const uint64_t exponent = bits & ((uint64_t{1} << e) - 1);
-    const uint64_t mantissa = m > 0 ? ReverseWord(bits >> e) >> (64 - m) : 0;
-    const int64_t bias = e > 0 ? int64_t{1} << (e - 1) : 0;
-    const int64_t scale = static_cast<int64_t>(exponent) - bias + 1 - m;
+    // Shifted in two steps so that no shift reaches 64 (m = 0 leaves nothing).
+    const uint64_t mantissa = (ReverseWord(bits >> e) >> 1) >> (63 - m);
+    const auto bias = static_cast<int64_t>((uint64_t{1} << e) >> 1);
+    const int64_t scale = static_cast<int64_t>(exponent) - bias + 1 - static_cast<int64_t>(m);
     const auto r = static_cast<Double>(static_cast<int64_t>(mantissa));
     const Double value = scale >= -1022 && scale <= 1023
                              ? r * std::bit_cast<Double>(static_cast<uint64_t>(scale + 1023) << 52)
