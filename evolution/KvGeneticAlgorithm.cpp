@@ -34,6 +34,8 @@ TKvCustomGeneticAlgorithm::~TKvCustomGeneticAlgorithm() { FGenes.reset(); }
 void TKvCustomGeneticAlgorithm::AfterConstruction() {
   TKvCustomGeneticComponent::AfterConstruction();
   FGenes = CreateGenes(TKvGAGene::StaticClass());
+  // The object has its final class now.
+  KeepsBaseReproduction();
 }
 
 std::unique_ptr<TKvPopulation> TKvCustomGeneticAlgorithm::CreatePopulation(TKvIndividualClass) {
@@ -181,6 +183,8 @@ void TKvCustomGeneticAlgorithm::DoStartEvolve() {
                              GetOperations().Contains(TGAGeneticOperation::goCrossover);
   if (FGenes->GetCount() == 0 && (FGeneSize == 0 || geneCrossover))
     throw EGAException(SNoGenesToEvolve);
+  // Asked here, on the calling thread, before a parallel generation's pairs read the answer.
+  KeepsBaseReproduction();
   TKvCustomGeneticComponent::DoStartEvolve();
 }
 

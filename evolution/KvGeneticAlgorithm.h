@@ -206,6 +206,8 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   };
   TFormLoadGenes FFormLoadGenes;
   // KeepsBaseReproduction's answer once asked (-1 before): the class of an object never changes.
+  // AfterConstruction and DoStartEvolve ask, so that the pairs of a parallel generation only
+  // read it.
   signed char FKeepsBaseReproduction = -1;
 };
 
