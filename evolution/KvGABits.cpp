@@ -157,22 +157,28 @@ bool TKvGABits::Mutate(TGAProbability MutationProbability) { return MutateWith(M
 bool TKvGABits::MutateWith(TGAProbability MutationProbability, TRandomSource& Random) {
   const Integer size = GetSize();
   UInt64* words = MutableWords();
-  TRandomSource& random = Random;
-  UInt64 mask[kMaskWords];
+  // Two words a step, as one 128-bit value: the loop's own bookkeeping would cost as much as
+  // the work on one word.
+  using TPair = UInt64 __attribute__((vector_size(16)));
+  alignas(16) UInt64 mask[kMaskWords];
   UInt64 flipped = 0;
   // 64-bit counters: a chromosome may be as long as the largest Integer allows.
   for (int64_t first = 0; first < size; first += kMaskBits) {
     const auto bits = static_cast<Integer>(std::min<int64_t>(kMaskBits, size - first));
-    random.DrawBelow(MutationProbability, mask, bits);
+    Random.DrawBelow(MutationProbability, mask, bits);
     UInt64* target = words + first / 64;
     const Integer n = (bits + 63) / 64;
     Integer w = 0;
-    // Two words a step: the loop's own bookkeeping costs as much as the work on one word.
+    TPair any = {0, 0};
     for (; w + 1 < n; w += 2) {
-      target[w] ^= mask[w];
-      target[w + 1] ^= mask[w + 1];
-      flipped |= mask[w] | mask[w + 1];
+      TPair t, m;
+      std::memcpy(&t, target + w, sizeof t);
+      std::memcpy(&m, mask + w, sizeof m);
+      t ^= m;
+      any |= m;
+      std::memcpy(target + w, &t, sizeof t);
     }
+    flipped |= any[0] | any[1];
     if (w < n) {
       target[w] ^= mask[w];
       flipped |= mask[w];
