@@ -367,16 +367,19 @@ bool TKvCustomGeneticAlgorithm::BreedDirectly(TKvIndividual* Parent1, TKvIndivid
   // Mutate's road (OnMutation, then the chromosome's per-bit draws), then the inversions.
   bool result = crossed;
   if (ops.Contains(TGAGeneticOperation::goMutate)) {
-    const TKvMutationEvent& handler = GetOnMutation();
-    auto mutate = [&](TKvGAIndividual* Child) {
-      if (!handler) return Child->GetBits()->MutateWith(GetMutationProbability(), random);
+    const TGAProbability probability = GetMutationProbability();
+    if (const TKvMutationEvent& handler = GetOnMutation()) {
       // A handler may draw or install a source of its own: the chromosome asks for the current one.
-      bool flag = true;
-      handler(this, Child, flag);
-      return flag && Child->GetBits()->Mutate(GetMutationProbability());
-    };
-    result = mutate(child1) || result;
-    if (child2) result = mutate(child2) || result;
+      for (TKvGAIndividual* child : {child1, child2}) {
+        if (!child) continue;
+        bool flag = true;
+        handler(this, child, flag);
+        result = (flag && child->GetBits()->Mutate(probability)) || result;
+      }
+    } else {
+      result = child1->GetBits()->MutateWith(probability, random) || result;
+      if (child2) result = child2->GetBits()->MutateWith(probability, random) || result;
+    }
   }
   if (ops.Contains(TGAGeneticOperation::goInvert)) {
     result = Invert(Child1) || result;

@@ -74,7 +74,7 @@ class TKvIndividual : public TCollectionItem {
   void DoAssign(TPersistent* Source) override;
   // DoAssign's copy from an individual without announcing the change: for a breeding road
   // whose population is inside an update, where the announcement does nothing.
-  void CopyIndividual(TKvIndividual* Source) {
+  [[gnu::always_inline]] void CopyIndividual(TKvIndividual* Source) {
     FFitness = Source->GetFitness();
     FNeedFitness = Source->FNeedFitness;
     if (FName != Source->FName) FName = Source->FName;
