@@ -24,15 +24,6 @@ uint64_t LowMask(Integer Count) {
   return Count >= 64 ? ~uint64_t{0} : (uint64_t{1} << Count) - 1;
 }
 
-uint64_t ReverseBits(uint64_t v) {
-  v = ((v >> 1) & 0x5555555555555555ull) | ((v & 0x5555555555555555ull) << 1);
-  v = ((v >> 2) & 0x3333333333333333ull) | ((v & 0x3333333333333333ull) << 2);
-  v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((v & 0x0F0F0F0F0F0F0F0Full) << 4);
-  v = ((v >> 8) & 0x00FF00FF00FF00FFull) | ((v & 0x00FF00FF00FF00FFull) << 8);
-  v = ((v >> 16) & 0x0000FFFF0000FFFFull) | ((v & 0x0000FFFF0000FFFFull) << 16);
-  return (v >> 32) | (v << 32);
-}
-
 // The division of a float field: an optional sign bit at Offset, then E exponent bits and
 // M mantissa bits. Raises for a field of more than 64 bits besides the sign bit.
 struct TFloatLayout {
@@ -152,7 +143,7 @@ uint64_t TKvEncodedBits::ReadInteger(Integer Offset, Integer Len, Integer Width,
   CheckRange(Offset, Len);
   if (!Signed) return ReadBitsUnchecked(Offset, std::min(Len, Width));
   const uint64_t magnitude = ReadBitsUnchecked(Offset, std::min(Len - 1, Width));
-  const bool negative = GetBit(Offset + Len - 1);
+  const bool negative = ReadBitsUnchecked(Offset + Len - 1, 1) != 0;
   if (!negative) return magnitude;
   // Negative zero is the field's own minimum, -2^(Len-1) (the type's minimum when the field
   // is as wide as the type or wider).
@@ -215,7 +206,12 @@ void TKvEncodedBits::SetAsByte(Integer Offset, Integer Len, Byte Value) {
 
 // ---- floats ---------------------------------------------------------------------------
 
-Double TKvEncodedBits::GetAsDouble(Integer Offset, Integer Len, bool Signed) const {
+Double TKvEncodedBits::ScaleByPowerOfTwo(Double Value, int64_t Exponent) {
+  // Past the int range the result is 0 or infinite either way.
+  return std::ldexp(Value, static_cast<int>(std::clamp<int64_t>(Exponent, INT_MIN, INT_MAX)));
+}
+
+Double TKvEncodedBits::ReadFloatField(Integer Offset, Integer Len, bool Signed) const {
   if (Len <= 0) return 0.0;
   const TFloatLayout layout(Len, Signed);
   CheckRange(Offset, Len);
@@ -223,7 +219,7 @@ Double TKvEncodedBits::GetAsDouble(Integer Offset, Integer Len, bool Signed) con
   const uint64_t exponent = ReadBitsUnchecked(start, layout.Exponent);
   // The mantissa is stored most significant bit first; reversed, its first bit is bit 63,
   // so the fraction is the reversed word times 2^-64 (exact: at most 48 bits are set).
-  const uint64_t mantissa = ReverseBits(ReadBitsUnchecked(start + layout.Exponent, layout.Mantissa));
+  const uint64_t mantissa = ReverseWord(ReadBitsUnchecked(start + layout.Exponent, layout.Mantissa));
   const int64_t scale = static_cast<int64_t>(exponent) - layout.Bias + 1 - 64;
   const Double value = std::ldexp(static_cast<Double>(mantissa), static_cast<int>(scale));
   return Signed && GetBit(Offset) ? -value : value;
@@ -264,11 +260,7 @@ void TKvEncodedBits::SetAsDouble(Integer Offset, Integer Len, Double Value, bool
   }
   WriteBitsUnchecked(start, layout.Exponent, static_cast<uint64_t>(exponent));
   // Reversed so that the significand's first bit lands on the mantissa field's first position.
-  WriteBitsUnchecked(start + layout.Exponent, layout.Mantissa, ReverseBits(significand << 11));
-}
-
-Single TKvEncodedBits::GetAsFloat(Integer Offset, Integer Len, bool Signed) const {
-  return static_cast<Single>(GetAsDouble(Offset, Len, Signed));
+  WriteBitsUnchecked(start + layout.Exponent, layout.Mantissa, ReverseWord(significand << 11));
 }
 
 void TKvEncodedBits::SetAsFloat(Integer Offset, Integer Len, Single Value, bool Signed) {

@@ -25,6 +25,8 @@
 // PreserveSignBit, for readers that must not depend on the shared flag.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,12 +72,20 @@ class TKvEncodedBits : public TBits {
   // Float fields raise EBitsError when they hold more than 64 bits besides the sign bit;
   // writing an infinite or NaN value raises EInvalidOp. Nothing changes in either case.
   Single GetAsFloat(Integer Offset, Integer Len) const { return GetAsFloat(Offset, Len, FPreserveSignBit); }
-  Single GetAsFloat(Integer Offset, Integer Len, bool Signed) const;
+  Single GetAsFloat(Integer Offset, Integer Len, bool Signed) const {
+    return static_cast<Single>(GetAsDouble(Offset, Len, Signed));
+  }
   void SetAsFloat(Integer Offset, Integer Len, Single Value) { SetAsFloat(Offset, Len, Value, FPreserveSignBit); }
   void SetAsFloat(Integer Offset, Integer Len, Single Value, bool Signed);
 
   Double GetAsDouble(Integer Offset, Integer Len) const { return GetAsDouble(Offset, Len, FPreserveSignBit); }
-  Double GetAsDouble(Integer Offset, Integer Len, bool Signed) const;
+  Double GetAsDouble(Integer Offset, Integer Len, bool Signed) const {
+    // A field of at most 64 bits inside the string (every float gene of a fitness function)
+    // is read in one piece and decoded here; the rest, and the errors, out of line.
+    if (Len > 0 && Len <= BitsPerWord && Offset >= 0 && static_cast<int64_t>(Offset) + Len <= GetSize())
+      return DecodeFloat(ReadWordBits(Words(), Offset, Len), Len, Signed);
+    return ReadFloatField(Offset, Len, Signed);
+  }
   void SetAsDouble(Integer Offset, Integer Len, Double Value) { SetAsDouble(Offset, Len, Value, FPreserveSignBit); }
   void SetAsDouble(Integer Offset, Integer Len, Double Value, bool Signed);
 
@@ -150,6 +160,38 @@ class TKvEncodedBits : public TBits {
     return Count >= 64 ? value : value & ((uint64_t{1} << Count) - 1);
   }
   [[noreturn]] static void RaiseIndexError(Integer Index);
+  // The bits of a word in reverse order (bit 0 to bit 63 and so on).
+  static uint64_t ReverseWord(uint64_t v) {
+    v = __builtin_bswap64(v);
+    v = ((v >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((v & 0x0F0F0F0F0F0F0F0Full) << 4);
+    v = ((v >> 2) & 0x3333333333333333ull) | ((v & 0x3333333333333333ull) << 2);
+    return ((v >> 1) & 0x5555555555555555ull) | ((v & 0x5555555555555555ull) << 1);
+  }
+  // The value of a float field of Len bits (1 .. 64) read as the number Field (the field's
+  // first bit lowest). The mantissa's M bits, reversed, are an integer R below 2^48, and the
+  // value is R * 2^(c - B + 1 - M): exact in a double before the scaling, and scaled by one
+  // multiplication by an exact power of two, which rounds (near the double's range ends) as
+  // std::ldexp does; ldexp itself serves where the power of two is no normal double.
+  static Double DecodeFloat(uint64_t Field, Integer Len, bool Signed) {
+    const auto l = static_cast<unsigned>(Signed ? Len - 1 : Len);  // 0 .. 64
+    const unsigned e = l / 4;                                       // 0 .. 16
+    const unsigned m = l - e;                                       // 0 .. 48
+    const uint64_t bits = Signed ? Field >> 1 : Field;
+    const uint64_t exponent = bits & ((uint64_t{1} << e) - 1);
+    // Shifted in two steps so that no shift reaches 64 (m = 0 leaves nothing).
+    const uint64_t mantissa = (ReverseWord(bits >> e) >> 1) >> (63 - m);
+    const auto bias = static_cast<int64_t>((uint64_t{1} << e) >> 1);
+    const int64_t scale = static_cast<int64_t>(exponent) - bias + 1 - static_cast<int64_t>(m);
+    const auto r = static_cast<Double>(static_cast<int64_t>(mantissa));
+    const Double value = scale >= -1022 && scale <= 1023
+                             ? r * std::bit_cast<Double>(static_cast<uint64_t>(scale + 1023) << 52)
+                             : ScaleByPowerOfTwo(r, scale);
+    return Signed && (Field & 1) != 0 ? -value : value;
+  }
+  static Double ScaleByPowerOfTwo(Double Value, int64_t Exponent);
+  // GetAsDouble's road for the fields DecodeFloat does not take: a 65-bit field with its sign
+  // bit, and every field that raises.
+  Double ReadFloatField(Integer Offset, Integer Len, bool Signed) const;
 
   // Copies Source into this string; descendants copy their own state and call this.
   virtual void DoAssign(const TBits* Source);

@@ -96,6 +96,32 @@ void TKvGABits::DoAssign(const TBits* Source) {
   TKvEncodedBits::DoAssign(Source);
 }
 
+void TKvGABits::CopyFrom(const TKvGABits* Source) {
+  if (GetSize() != Source->GetSize()) SetSize(Source->GetSize());
+  std::memcpy(MutableWords(), Source->Words(), static_cast<size_t>(GetWordCount()) * sizeof(UInt64));
+  SetPreserveSignBit(Source->GetPreserveSignBit());
+}
+
+void TKvGABits::CrossFrom(const TKvGABits* Source1, const TKvGABits* Source2, Integer CrossBit) {
+  const Integer size = Source1->GetSize();
+  if (GetSize() != size) SetSize(size);
+  SetPreserveSignBit(Source1->GetPreserveSignBit());
+  // Bits 0 .. Split - 1 from the first source, the rest from the second.
+  const int64_t split = std::clamp<int64_t>(int64_t{CrossBit} + 1, 0, size);
+  const UInt64* a = Source1->Words();
+  const UInt64* b = Source2->Words();
+  UInt64* to = MutableWords();
+  const Integer words = GetWordCount();
+  const auto edge = static_cast<size_t>(split >> 6);
+  std::memcpy(to, a, edge * sizeof(UInt64));
+  if (edge < static_cast<size_t>(words)) {
+    const UInt64 low = (UInt64{1} << (split & 63)) - 1;
+    to[edge] = (a[edge] & low) | (b[edge] & ~low);
+    std::memcpy(to + edge + 1, b + edge + 1, (static_cast<size_t>(words) - edge - 1) * sizeof(UInt64));
+  }
+  Touched();
+}
+
 void TKvGABits::Clear() {
   if (const Integer words = GetWordCount(); words > 0) std::fill_n(MutableWords(), words, UInt64{0});
 }
@@ -126,18 +152,34 @@ void TKvGABits::Invert(Integer Offset, Integer Len) {
   Touched();
 }
 
-bool TKvGABits::Mutate(TGAProbability MutationProbability) {
+bool TKvGABits::Mutate(TGAProbability MutationProbability) { return MutateWith(MutationProbability, CurrentRandom()); }
+
+bool TKvGABits::MutateWith(TGAProbability MutationProbability, TRandomSource& Random) {
   const Integer size = GetSize();
   UInt64* words = MutableWords();
-  TRandomSource& random = CurrentRandom();
-  UInt64 mask[kMaskWords];
+  // Two words a step, as one 128-bit value: the loop's own bookkeeping would cost as much as
+  // the work on one word.
+  using TPair = UInt64 __attribute__((vector_size(16)));
+  alignas(16) UInt64 mask[kMaskWords];
   UInt64 flipped = 0;
   // 64-bit counters: a chromosome may be as long as the largest Integer allows.
   for (int64_t first = 0; first < size; first += kMaskBits) {
     const auto bits = static_cast<Integer>(std::min<int64_t>(kMaskBits, size - first));
-    random.DrawBelow(MutationProbability, mask, bits);
+    Random.DrawBelow(MutationProbability, mask, bits);
     UInt64* target = words + first / 64;
-    for (Integer w = 0; w < (bits + 63) / 64; ++w) {
+    const Integer n = (bits + 63) / 64;
+    Integer w = 0;
+    TPair any = {0, 0};
+    for (; w + 1 < n; w += 2) {
+      TPair t, m;
+      std::memcpy(&t, target + w, sizeof t);
+      std::memcpy(&m, mask + w, sizeof m);
+      t ^= m;
+      any |= m;
+      std::memcpy(target + w, &t, sizeof t);
+    }
+    flipped |= any[0] | any[1];
+    if (w < n) {
       target[w] ^= mask[w];
       flipped |= mask[w];
     }

@@ -12,6 +12,7 @@
 namespace kv {
 
 class TKvGAIndividual;
+class TRandomSource;
 
 // A chromosome: a bit string that knows its individual and carries the genetic operators.
 // Every operator but Clear marks the owner's fitness stale (without announcing a change).
@@ -57,6 +58,15 @@ class TKvGABits : public TKvEncodedBits {
   void DoAssign(const TBits* Source) override;
 
  private:
+  // The algorithm breeds a child straight from its parents (see its DoReproduce).
+  friend class TKvCustomGeneticAlgorithm;
+  // Assign(Source) for a chromosome of this class: Size, words and PreserveSignBit.
+  void CopyFrom(const TKvGABits* Source);
+  // What Assign(Source1) and then CrossOver(Source1, Source2, CrossBit) leave when both
+  // sources have the same size, written from both sources in one pass.
+  void CrossFrom(const TKvGABits* Source1, const TKvGABits* Source2, Integer CrossBit);
+  // Mutate with the draws taken from Random (the calling thread's current source).
+  bool MutateWith(TGAProbability MutationProbability, TRandomSource& Random);
   void Touched() const;
   TKvGAIndividual* FOwner = nullptr;
 };

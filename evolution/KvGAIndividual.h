@@ -51,6 +51,12 @@ class TKvGAIndividual : public TKvIndividual, public TPublishedProperties {
   virtual std::unique_ptr<TKvGABits> CreateDNA();
 
  private:
+  // The algorithm breeds a child straight from its parents (see its DoReproduce).
+  friend class TKvCustomGeneticAlgorithm;
+  // What Assign(Source) does besides copying the chromosome, for a child whose population is
+  // inside an update: the base individual's fitness, mark and name.
+  void AssignIndividual(TKvGAIndividual* Source) { CopyIndividual(Source); }
+
   std::unique_ptr<TKvGABits> FBits;
 };
 

@@ -34,6 +34,8 @@ TKvCustomGeneticAlgorithm::~TKvCustomGeneticAlgorithm() { FGenes.reset(); }
 void TKvCustomGeneticAlgorithm::AfterConstruction() {
   TKvCustomGeneticComponent::AfterConstruction();
   FGenes = CreateGenes(TKvGAGene::StaticClass());
+  // The object has its final class now.
+  KeepsBaseReproduction();
 }
 
 std::unique_ptr<TKvPopulation> TKvCustomGeneticAlgorithm::CreatePopulation(TKvIndividualClass) {
@@ -181,6 +183,8 @@ void TKvCustomGeneticAlgorithm::DoStartEvolve() {
                              GetOperations().Contains(TGAGeneticOperation::goCrossover);
   if (FGenes->GetCount() == 0 && (FGeneSize == 0 || geneCrossover))
     throw EGAException(SNoGenesToEvolve);
+  // Asked here, on the calling thread, before a parallel generation's pairs read the answer.
+  KeepsBaseReproduction();
   TKvCustomGeneticComponent::DoStartEvolve();
 }
 
@@ -219,6 +223,12 @@ Integer TKvCustomGeneticAlgorithm::InitializeChromosomes() {
 // ---- Reproduction -------------------------------------------------------------------------
 
 Integer TKvCustomGeneticAlgorithm::DrawCrossoverBit(Integer Size) const {
+  return DrawCrossoverBit(Size, CurrentRandom());
+}
+
+Integer TKvCustomGeneticAlgorithm::DrawCrossoverBit(Integer Size, TRandomSource& Source) const {
+  // Random(N) of the given source: 0 without a draw for N <= 0.
+  auto Random = [&Source](Integer N) { return N > 0 ? Source.NextInt(N) : 0; };
   switch (FCrossoverMethod) {
     case TGACrossoverMethod::cmGeneBoundary: {
       const Integer genes = FGenes->GetCount();
@@ -261,6 +271,135 @@ bool TKvCustomGeneticAlgorithm::DoCrossover(TKvIndividual* Parent1, TKvIndividua
   if (FOnCrossover) FOnCrossover(this, parent2, parent1, child2, bit, flag);
   if (flag) child2->GetBits()->CrossOver(parent2->GetBits(), parent1->GetBits(), bit);
   return flag;
+}
+
+// ---- The direct road of reproduction -------------------------------------------------------
+
+#if defined(__GNUC__) && !defined(__clang__)
+namespace {
+
+// g++ resolves a member-function pointer bound to an object to the function that a call would
+// reach; the same for a plain algorithm tells whether the object's class overrides it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+template <class M>
+bool KeepsBase(TKvCustomGeneticAlgorithm* Self, TKvCustomGeneticAlgorithm* Plain, M Method) {
+  return reinterpret_cast<void*>(Self->*Method) == reinterpret_cast<void*>(Plain->*Method);
+}
+#pragma GCC diagnostic pop
+
+}  // namespace
+#endif
+
+bool TKvCustomGeneticAlgorithm::KeepsBaseReproduction() {
+  if (FKeepsBaseReproduction >= 0) return FKeepsBaseReproduction != 0;
+  bool keeps = false;
+#if defined(__GNUC__) && !defined(__clang__)
+  using A = TKvCustomGeneticAlgorithm;
+  using I = TKvIndividual;
+  static A plain(nullptr);
+  keeps = KeepsBase(this, &plain, &A::InitializeChild) &&
+          KeepsBase(this, &plain, static_cast<bool (A::*)(I*, I*, I*)>(&A::Crossover)) &&
+          KeepsBase(this, &plain, static_cast<bool (A::*)(I*, I*, I*, I*)>(&A::Crossover)) &&
+          KeepsBase(this, &plain, &A::DoCrossover) && KeepsBase(this, &plain, &A::Mutate) &&
+          KeepsBase(this, &plain, &A::DoMutate);
+#endif
+  FKeepsBaseReproduction = keeps ? 1 : 0;
+  return keeps;
+}
+
+bool TKvCustomGeneticAlgorithm::BreedDirectly(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                                              TKvIndividual* Child2, bool& Result) {
+  // The individuals: GA individuals of the population's own class (their chromosomes are plain
+  // TKvGABits), the children distinct from the parents and from each other.
+  auto plain = [](TKvIndividual* Item) { return Item && typeid(*Item) == typeid(TKvGAIndividual); };
+  if (!plain(Parent1) || !plain(Parent2) || !plain(Child1) || (Child2 && !plain(Child2))) return false;
+  if (Child1 == Parent1 || Child1 == Parent2 || Child2 == Parent1 || Child2 == Parent2 || Child1 == Child2)
+    return false;
+  // Copying a parent with a stale fitness evaluates it; a child's change is announced unless its
+  // population is inside an update: both would let a handler see the child before its crossover.
+  if (Parent1->GetNeedFitness() || Parent2->GetNeedFitness()) return false;
+  for (TKvIndividual* child : {Child1, Child2})
+    if (child)
+      if (const TCollection* c = child->TCollectionItem::GetCollection(); c && c->GetUpdateCount() == 0) return false;
+  if (GetOnInitializeChild() || TKvCustomGeneticComponent::GetOnCrossover() || FOnCrossover) return false;
+  if (!KeepsBaseReproduction()) return false;
+
+  auto* parent1 = static_cast<TKvGAIndividual*>(Parent1);
+  auto* parent2 = static_cast<TKvGAIndividual*>(Parent2);
+  auto* child1 = static_cast<TKvGAIndividual*>(Child1);
+  auto* child2 = static_cast<TKvGAIndividual*>(Child2);
+  const TKvGABits* bits1 = parent1->GetBits();
+  const TKvGABits* bits2 = parent2->GetBits();
+  // InitializeChild's copies, the chromosomes left for later: the fitness, mark and name.
+  child1->AssignIndividual(parent1);
+  if (child2) child2->AssignIndividual(parent2);
+  // Crossover's draws. Should one raise, the children are left as the copies would have left them.
+  const TGAGeneticOperations ops = GetOperations();
+  // The thread's source, looked up once: Random() and Random(N) would draw from it.
+  TRandomSource& random = CurrentRandom();
+  bool crossed = false;
+  Integer bit = 0;
+  try {
+    if (ops.Contains(TGAGeneticOperation::goCrossover) && random.NextReal() < GetCrossoverProbability()) {
+      bit = DrawCrossoverBit(bits1->GetSize(), random);
+      crossed = true;
+    }
+  } catch (...) {
+    child1->GetBits()->CopyFrom(bits1);
+    if (child2) child2->GetBits()->CopyFrom(bits2);
+    throw;
+  }
+  if (!crossed) {
+    child1->GetBits()->CopyFrom(bits1);
+    if (child2) child2->GetBits()->CopyFrom(bits2);
+  } else if (bits1->GetSize() == bits2->GetSize()) {
+    child1->GetBits()->CrossFrom(bits1, bits2, bit);
+    if (child2) child2->GetBits()->CrossFrom(bits2, bits1, bit);
+  } else {
+    child1->GetBits()->CopyFrom(bits1);
+    child1->GetBits()->CrossOver(bits1, bits2, bit);
+    if (child2) {
+      child2->GetBits()->CopyFrom(bits2);
+      child2->GetBits()->CrossOver(bits2, bits1, bit);
+    }
+  }
+  // Mutate's road (OnMutation, then the chromosome's per-bit draws), then the inversions.
+  bool result = crossed;
+  if (ops.Contains(TGAGeneticOperation::goMutate)) {
+    const TGAProbability probability = GetMutationProbability();
+    if (const TKvMutationEvent& handler = GetOnMutation()) {
+      // A handler may draw or install a source of its own: the chromosome asks for the current one.
+      for (TKvGAIndividual* child : {child1, child2}) {
+        if (!child) continue;
+        bool flag = true;
+        handler(this, child, flag);
+        result = (flag && child->GetBits()->Mutate(probability)) || result;
+      }
+    } else {
+      result = child1->GetBits()->MutateWith(probability, random) || result;
+      if (child2) result = child2->GetBits()->MutateWith(probability, random) || result;
+    }
+  }
+  if (ops.Contains(TGAGeneticOperation::goInvert)) {
+    result = Invert(Child1) || result;
+    if (Child2) result = Invert(Child2) || result;
+  }
+  Result = result;
+  return true;
+}
+
+bool TKvCustomGeneticAlgorithm::DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1) {
+  bool result = false;
+  if (BreedDirectly(Parent1, Parent2, Child1, nullptr, result)) return result;
+  return TKvCustomGeneticComponent::DoReproduce(Parent1, Parent2, Child1);
+}
+
+bool TKvCustomGeneticAlgorithm::DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                                            TKvIndividual* Child2) {
+  bool result = false;
+  if (BreedDirectly(Parent1, Parent2, Child1, Child2, result)) return result;
+  return TKvCustomGeneticComponent::DoReproduce(Parent1, Parent2, Child1, Child2);
 }
 
 bool TKvCustomGeneticAlgorithm::Mutate(TKvIndividual* Item) {

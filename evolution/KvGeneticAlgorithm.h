@@ -38,6 +38,7 @@ class TKvGAGenes;
 class TKvGAIndividual;
 class TKvGAPopulation;
 class TKvCustomGeneticAlgorithm;
+class TRandomSource;
 
 using TKvGAIndividualClass = TClass;
 
@@ -151,6 +152,14 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   // Child1 (and Child2, when given).
   bool DoCrossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
                    TKvIndividual* Child2) override;
+  // The base reproduction. When nothing can see a child between its copy of the first parent
+  // and the crossover (no InitializeChild, Crossover, DoCrossover, Mutate or DoMutate of a
+  // descendant, no OnInitializeChild or OnCrossover handler, GA individuals of their own class,
+  // parents with a cached fitness, the children's population inside an update), each child is
+  // written from both parents at once instead: the same draws, handlers and result.
+  bool DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1) override;
+  bool DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                   TKvIndividual* Child2) override;
   // Random chromosomes for the population (InitializeChromosomes).
   void DoInitialize() override;
   // True: a parallel generation evaluates each pair's children in the work item that bred
@@ -172,8 +181,17 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   Integer InitializeChromosomes();
   // The crossover bit the crossover method draws for chromosomes of Size bits.
   Integer DrawCrossoverBit(Integer Size) const;
+  // The same with the draws taken from Random (the calling thread's current source).
+  Integer DrawCrossoverBit(Integer Size, TRandomSource& Random) const;
 
  private:
+  // The direct road of DoReproduce when it applies (Child2 may be nil); false otherwise,
+  // having done nothing.
+  bool BreedDirectly(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1, TKvIndividual* Child2,
+                     bool& Result);
+  // Whether this object's class keeps the base methods the direct road stands in for.
+  bool KeepsBaseReproduction();
+
   std::unique_ptr<TKvGAGenes> FGenes;
   Integer FGeneSize = 0;
   TGACrossoverMethod FCrossoverMethod = TGACrossoverMethod::cmGeneBoundary;
@@ -187,6 +205,10 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
     Int64 StagedChanges = 0;  // FGenes's notification count when the read began
   };
   TFormLoadGenes FFormLoadGenes;
+  // KeepsBaseReproduction's answer once asked (-1 before): the class of an object never changes.
+  // AfterConstruction and DoStartEvolve ask, so that the pairs of a parallel generation only
+  // read it.
+  signed char FKeepsBaseReproduction = -1;
 };
 
 // ---- The published component --------------------------------------------------------------

@@ -286,9 +286,12 @@ TKvIndividual* TKvCustomGeneticComponent::SnapshotTournament(TKvPopulation* Popu
   const TGAFitness* fitness = FSelection->Snapshot.Values();
   const Integer count = Population->GetCount();
   const bool maximizing = IsMaximizing();
-  Integer winner = Random(count);
+  // The thread's source is looked up once for the whole tournament; Random(count) draws the same.
+  TRandomSource& random = CurrentRandom();
+  auto draw = [&random, count] { return count > 0 ? random.NextInt(count) : 0; };
+  Integer winner = draw();
   for (Integer i = 1; i < FSettings.TournamentField; ++i) {
-    const Integer contestant = Random(count);
+    const Integer contestant = draw();
     const TGAFitness d = maximizing ? fitness[contestant] - fitness[winner] : fitness[winner] - fitness[contestant];
     if (d > 0) winner = contestant;
   }

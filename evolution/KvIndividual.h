@@ -72,6 +72,13 @@ class TKvIndividual : public TCollectionItem {
   // From another individual: its fitness (evaluating it first when it is marked), its mark as
   // it is after that, and its name; then the change is announced.
   void DoAssign(TPersistent* Source) override;
+  // DoAssign's copy from an individual without announcing the change: for a breeding road
+  // whose population is inside an update, where the announcement does nothing.
+  [[gnu::always_inline]] void CopyIndividual(TKvIndividual* Source) {
+    FFitness = Source->GetFitness();
+    FNeedFitness = Source->FNeedFitness;
+    if (FName != Source->FName) FName = Source->FName;
+  }
 
  private:
   TKvCustomGeneticComponent* Component() const;

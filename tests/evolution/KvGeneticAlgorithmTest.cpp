@@ -12,6 +12,7 @@
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
 
 // Allocations of the calling thread while it counts them (see SteadyStateAllocatesNothing).
 namespace {
@@ -557,5 +558,89 @@ TEST(GeneticAlgorithm, SeededRunFinalPopulationIsPinnedOnAnyNumberOfThreads) {
     SCOPED_TRACE(StringToUtf8(GetEnumName(c.Method)));
     EXPECT_EQ(SeededRunHash(c.Method, 0), c.Serial);
     for (int threads : {1, 2, 8}) EXPECT_EQ(SeededRunHash(c.Method, threads), c.Parallel) << threads << " threads";
+  }
+}
+
+// A child written straight from both parents (the algorithm's own reproduction road) must end
+// exactly where a copy of the first parent rewritten by the crossover ends. A descendant that
+// overrides InitializeChild, even only to call the base, keeps the copying road: both classes
+// run the same seeded generations and must agree on every chromosome, fitness, name, the
+// Reproduce results and the next draw.
+namespace {
+
+class TCopyingAlgorithm : public TKvGeneticAlgorithm {
+  KV_CLASS(TCopyingAlgorithm, TKvGeneticAlgorithm)
+ public:
+  explicit TCopyingAlgorithm(TComponent* AOwner = nullptr) : TKvGeneticAlgorithm(AOwner) {}
+  Integer Copies = 0;
+
+ protected:
+  void InitializeChild(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child) override {
+    ++Copies;
+    TKvGeneticAlgorithm::InitializeChild(Parent1, Parent2, Child);
+  }
+};
+
+struct TRoadCase {
+  const char* Name;
+  TGAGeneticOperations Operations;
+  TGACrossoverMethod Method;
+  std::initializer_list<Integer> Genes;
+  bool VetoingMutationHandler;
+};
+
+std::vector<std::string> RunRoad(TKvGeneticAlgorithm* Ga, const TRoadCase& Case) {
+  AddGenes(Ga->GetGenes(), Case.Genes);
+  Ga->SetInitialPopulation(31);
+  Ga->SetFitnessMethod(TGAFitnessMethod::fmMaximize);
+  Ga->SetSelectionMethod(TGASelectionMethod::smTournament);
+  Ga->SetCrossoverMethod(Case.Method);
+  Ga->SetCrossoverProbability(0.7);
+  Ga->SetMutationProbability(0.05);
+  Ga->SetInversionProbability(0.3);
+  Ga->SetOperations(Case.Operations);
+  CountOnes(Ga);
+  Integer mutations = 0;
+  if (Case.VetoingMutationHandler)
+    Ga->SetOnMutation([&mutations](TObject*, TKvIndividual*, bool& flag) { flag = ++mutations % 3 != 0; });
+  std::vector<std::string> out;
+  Ga->SetOnReproduction([&out](TObject*, TKvIndividual*, bool& result) { out.push_back(result ? "+" : "-"); });
+  SetRandSeed(77);
+  Ga->Initialize();
+  // Named parents: a child takes its first parent's name.
+  for (Integer i = 0; i < Ga->GetPopulation()->GetCount(); i += 3)
+    Ga->GetPopulation()->GetItem(i)->SetName(u"n" + IntToStr(i));
+  Ga->Evolve(6);
+  const TKvGAPopulation* population = Ga->GetPopulation();
+  for (Integer i = 0; i < population->GetCount(); ++i) {
+    TKvGAIndividual* item = population->GetItem(i);
+    out.push_back(StringToUtf8(item->GetName() + u" " + Text(item->GetBits())) + " " +
+                  std::to_string(item->GetFitness()));
+  }
+  out.push_back(std::to_string(Random()));
+  return out;
+}
+
+}  // namespace
+
+TEST(GeneticAlgorithm, DirectBreedingEndsWhereTheCopyingRoadEnds) {
+  using O = TGAGeneticOperation;
+  const TRoadCase cases[] = {
+      {"crossover and mutation", {O::goCrossover, O::goMutate}, TGACrossoverMethod::cmBitBoundary, {64, 64, 8}, false},
+      {"all three, gene boundaries", {O::goCrossover, O::goMutate, O::goInvert}, TGACrossoverMethod::cmGeneBoundary,
+       {5, 17, 40}, false},
+      {"crossover only, bytes", {O::goCrossover}, TGACrossoverMethod::cmByteBoundary, {70}, false},
+      {"mutation only", {O::goMutate}, TGACrossoverMethod::cmBitBoundary, {33}, false},
+      {"a vetoing mutation handler", {O::goCrossover, O::goMutate}, TGACrossoverMethod::cmBitBoundary, {12, 12},
+       true},
+  };
+  for (const TRoadCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto direct = NewAlgorithm();
+    auto copying = New<TCopyingAlgorithm>();
+    const std::vector<std::string> a = RunRoad(direct.get(), c);
+    const std::vector<std::string> b = RunRoad(copying.get(), c);
+    EXPECT_GT(copying->Copies, 0);
+    EXPECT_EQ(a, b);
   }
 }
