@@ -121,6 +121,36 @@ class TKvGPValues : public generics::TKvDictionary<String, T> {
   KV_CLASS_NAMED(TKvGPValues, TInherited, u"TKvGPValues")
  public:
   TKvGPValues() : TInherited(0) {}
+
+ private:
+  friend class TKvGPInstruction<T>;
+  // The value stored under Name (Hash: DefaultKeyHash(Name)), or nil. Slot is where the
+  // caller found the name last time: while that slot still holds the name, no probing is
+  // needed, and a program reads its variables from every context of a run at the same slot.
+  // A miss looks the name up and remembers the new slot. Any number of threads may share
+  // Slot; it is written only when it changes.
+  const T* FindVariable(const String& Name, int32_t Hash, std::atomic<int32_t>& Slot) const {
+    const auto& items = this->ItemArray();
+    const int32_t slot = Slot.load(std::memory_order_relaxed);
+    if (static_cast<uint32_t>(slot) < items.size()) [[likely]] {
+      const auto& item = items[static_cast<size_t>(slot)];
+      if (item.HashCode == Hash && DefaultEquals(item.Key, Name)) [[likely]]
+        return &item.Value;
+    }
+    return FindAndRemember(Name, Hash, Slot);
+  }
+  // Out of line, so that the check above stays small enough to inline into every leaf.
+  [[gnu::noinline]] const T* FindAndRemember(const String& Name, int32_t Hash, std::atomic<int32_t>& Slot) const {
+    const T* value = this->FindValue(Name, Hash);
+    if (value) {
+      // The slot of the item that holds the value.
+      const auto& items = this->ItemArray();
+      const auto offset = reinterpret_cast<uintptr_t>(value) - reinterpret_cast<uintptr_t>(&items.front().Value);
+      const auto index = static_cast<int32_t>(offset / sizeof(items.front()));
+      if (index != Slot.load(std::memory_order_relaxed)) Slot.store(index, std::memory_order_relaxed);
+    }
+    return value;
+  }
 };
 
 // The values one run of a program reads. Thread-safety: one writer at a time; any number of
@@ -273,7 +303,7 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   // A variable's value in Context; the default of T when absent.
   T ValueOf(const TKvGPContext<T>* Context) const {
     if (Context)
-      if (const T* v = Context->GetValues()->FindValue(FName, FNameHash)) return *v;
+      if (const T* v = Context->GetValues()->FindVariable(FName, FNameHash, FValueSlot)) return *v;
     return T{};
   }
   // Execute and DoExecute of this class, called directly (see AfterConstruction).
@@ -294,6 +324,8 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   Integer FArity = 0;
   String FName;
   int32_t FNameHash = 0;
+  // Where ValueOf last found the name in a context's values (-1: nowhere yet).
+  mutable std::atomic<int32_t> FValueSlot{-1};
   String FComment;
   TGPGeneticInstruction FOperation = TGPGeneticInstruction::gpVariable;
   T FValue{};
