@@ -18,8 +18,10 @@
 // Speed: a node's children lie in one contiguous array; ChildCount and GetChild are inline and
 // not virtual. Nodes and their child arrays take their memory from the calling thread's lists
 // of free blocks (KvGPNodeMemory.h), so the trees that breeding copies and frees all the time
-// reuse warm memory instead of going through the heap. A variable instruction keeps the hash of its name, so a lookup in the context
-// costs one probe and one string compare. Running a float program allocates nothing.
+// reuse warm memory instead of going through the heap. A variable instruction keeps the hash of
+// its name and the slot where it last found the name in a context's values (held inside the
+// context), so reading it costs a check of that slot: its hash and name. Running a float
+// program allocates nothing.
 // Structural walks (copy, text, documents, measures, teardown) use explicit stacks, so no tree
 // depth overflows the thread's stack; running a program recurses through the handlers.
 #pragma once
@@ -159,24 +161,25 @@ template <class T>
 class TKvGPContext : public TPersistent {
   KV_CLASS_NAMED(TKvGPContext, TPersistent, u"TKvGPContext")
  public:
-  TKvGPContext() : FValues(std::make_unique<TKvGPValues<T>>()) {}
+  TKvGPContext() = default;
 
-  TKvGPValues<T>* GetValues() { return FValues.get(); }
-  const TKvGPValues<T>* GetValues() const { return FValues.get(); }
+  TKvGPValues<T>* GetValues() { return &FValues; }
+  const TKvGPValues<T>* GetValues() const { return &FValues; }
   // Replaces the values by copies of Source's; no reference to Source is kept.
-  void SetValues(TKvGPValues<T>* Source) { FValues->Assign(Source); }
+  void SetValues(TKvGPValues<T>* Source) { FValues.Assign(Source); }
 
  protected:
   void DoAssign(TPersistent* Source) override {
     if (auto* source = dynamic_cast<TKvGPContext*>(Source)) {
-      FValues->Assign(source->FValues.get());
+      FValues.Assign(&source->FValues);
       return;
     }
     TPersistent::DoAssign(Source);
   }
 
  private:
-  std::unique_ptr<TKvGPValues<T>> FValues;
+  // Held inside the context: a variable reaches its value with one load less.
+  TKvGPValues<T> FValues;
 };
 
 // ---- Instruction --------------------------------------------------------------------------
