@@ -510,16 +510,15 @@ class TKvGPNode : public TPersistent {
   // The instruction's result for this node; EGPException "No instruction assigned to node"
   // without one.
   T Execute(const TKvGPContext<T>* Context) const {
+    // The roads of nearly every node (variable, function, constant) are inline, tested in that
+    // order; the rest and the error are one call away, which keeps this small where function
+    // handlers run their children.
     TKvGPInstruction<T>* instruction = FInstruction;
-    if (!instruction) [[unlikely]]
-      RaiseNoInstruction();
-    using TRoute = typename TKvGPInstruction<T>::TRoute;
-    switch (instruction->FRoute) {
-      case TRoute::rtVariable:
-        return instruction->ValueOf(Context);
-      case TRoute::rtConstant:
-        return FValue;
-      case TRoute::rtFunction: {
+    if (instruction) [[likely]] {
+      using TRoute = typename TKvGPInstruction<T>::TRoute;
+      const TRoute route = instruction->FRoute;
+      if (route == TRoute::rtVariable) return instruction->ValueOf(Context);
+      if (route == TRoute::rtFunction) {
         const Integer count = GetChildCount();
         if (count < instruction->FArity) [[unlikely]]
           instruction->RaiseInvalidArguments(count);
@@ -527,11 +526,9 @@ class TKvGPNode : public TPersistent {
         instruction->FOnExecute(instruction, this, Context, result);
         return result;
       }
-      case TRoute::rtPlain:
-        return instruction->PlainExecute(this, Context);
-      default:
-        return instruction->Execute(this, Context);
+      if (route == TRoute::rtConstant) return FValue;
     }
+    return ExecuteOtherRoad(Context);
   }
 
   // ---- Text and documents ----
@@ -581,6 +578,9 @@ class TKvGPNode : public TPersistent {
  private:
   Integer Measure(std::atomic<Integer> TKvGPNode::*Cache) const;
   [[noreturn]] static void RaiseNoInstruction() { throw EGPException(String(SNoInstructionAssigned)); }
+  // Execute without instruction (the error), through PlainExecute or through the virtual
+  // Execute.
+  T ExecuteOtherRoad(const TKvGPContext<T>* Context) const;
   void ResetCaches() {
     FSize.store(0, std::memory_order_relaxed);
     FDepth.store(0, std::memory_order_relaxed);
