@@ -1,8 +1,11 @@
 // The symbolic-regression problem shared by the GP benchmark and the GP peer comparison:
 // y = x^4 + x^3 + x^2 + x on 20 points of [-1, 1], programs over {+, -, *, protected /} and
 // x, fitness the sum of the absolute errors (minimised). Population 1,000, 50 generations,
-// tournament of 7, ramped half-and-half initialisation up to depth 6, crossover 0.9, subtree
-// mutation 0.1, depth limit 17.
+// tournament of 7, ramped half-and-half initialisation of 2 to 6 levels of nodes (1 to 5 edges
+// high), crossover 0.9, subtree mutation 0.1 (the only mutation method that runs), depth limit
+// 17 (a child deeper than 17 edges is replaced by a copy of its parent). Crossover and mutation
+// pick their nodes uniformly, as DEAP's operators do; bench/peers/deap_gp.py is the same problem
+// with DEAP.
 #pragma once
 
 #include <cmath>
@@ -71,8 +74,14 @@ inline std::unique_ptr<kv::TKvGeneticProgramming> MakeComponent() {
   gp->SetCrossoverProbability(0.9);
   gp->SetMutationProbability(0.1);
   gp->SetInversionProbability(0);
+  // Subtree mutation alone (of the weights 25, 0, 0, 25, 25, 0 of a new component, shrink and
+  // hoist mutation would take two thirds of the mutations).
+  gp->SetMutateSubtreeWeight(25);
   gp->SetMutateShrinkWeight(0);
   gp->SetMutateHoistWeight(0);
+  // Uniform node choice: with 0.5 a drawn node is kept on the same test whatever its kind (the
+  // default 0.9 favours function nodes).
+  gp->SetSelectionNonTerminalsProbability(0.5);
   gp->SetBloatStrategy(TGPBloatStrategy::bsDepthLimit);
   gp->SetBloatLimit(17);
   return gp;

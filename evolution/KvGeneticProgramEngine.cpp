@@ -297,6 +297,14 @@ void TKvGPNode<T>::Modified() {
 }
 
 template <class T>
+T TKvGPNode<T>::ExecuteOtherRoad(const TKvGPContext<T>* Context) const {
+  TKvGPInstruction<T>* instruction = FInstruction;
+  if (!instruction) RaiseNoInstruction();
+  if (instruction->FRoute == TKvGPInstruction<T>::TRoute::rtPlain) return instruction->PlainExecute(this, Context);
+  return instruction->Execute(this, Context);
+}
+
+template <class T>
 Integer TKvGPNode<T>::Measure(std::atomic<Integer> TKvGPNode::*Cache) const {
   const Integer cached = (this->*Cache).load(std::memory_order_relaxed);
   if (cached != 0) return cached;

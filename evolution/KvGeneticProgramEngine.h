@@ -19,8 +19,10 @@
 // ChildCount and GetChild are inline and
 // not virtual. Nodes and their child arrays take their memory from the calling thread's lists
 // of free blocks (KvGPNodeMemory.h), so the trees that breeding copies and frees all the time
-// reuse warm memory instead of going through the heap. A variable instruction keeps the hash of its name, so a lookup in the context
-// costs one probe and one string compare. Running a float program allocates nothing.
+// reuse warm memory instead of going through the heap. A variable instruction keeps the hash of
+// its name and the slot where it last found the name in a context's values (held inside the
+// context), so reading it costs a check of that slot: its hash and name. Running a float
+// program allocates nothing.
 // Structural walks (copy, text, documents, measures, teardown) use explicit stacks, so no tree
 // depth overflows the thread's stack; running a program recurses through the handlers.
 #pragma once
@@ -122,6 +124,36 @@ class TKvGPValues : public generics::TKvDictionary<String, T> {
   KV_CLASS_NAMED(TKvGPValues, TInherited, u"TKvGPValues")
  public:
   TKvGPValues() : TInherited(0) {}
+
+ private:
+  friend class TKvGPInstruction<T>;
+  // The value stored under Name (Hash: DefaultKeyHash(Name)), or nil. Slot is where the
+  // caller found the name last time: while that slot still holds the name, no probing is
+  // needed, and a program reads its variables from every context of a run at the same slot.
+  // A miss looks the name up and remembers the new slot. Any number of threads may share
+  // Slot; it is written only when it changes.
+  const T* FindVariable(const String& Name, int32_t Hash, std::atomic<int32_t>& Slot) const {
+    const auto& items = this->ItemArray();
+    const int32_t slot = Slot.load(std::memory_order_relaxed);
+    if (static_cast<uint32_t>(slot) < items.size()) [[likely]] {
+      const auto& item = items[static_cast<size_t>(slot)];
+      if (item.HashCode == Hash && DefaultEquals(item.Key, Name)) [[likely]]
+        return &item.Value;
+    }
+    return FindAndRemember(Name, Hash, Slot);
+  }
+  // Out of line, so that the check above stays small enough to inline into every leaf.
+  [[gnu::noinline]] const T* FindAndRemember(const String& Name, int32_t Hash, std::atomic<int32_t>& Slot) const {
+    const T* value = this->FindValue(Name, Hash);
+    if (value) {
+      // The slot of the item that holds the value.
+      const auto& items = this->ItemArray();
+      const auto offset = reinterpret_cast<uintptr_t>(value) - reinterpret_cast<uintptr_t>(&items.front().Value);
+      const auto index = static_cast<int32_t>(offset / sizeof(items.front()));
+      if (index != Slot.load(std::memory_order_relaxed)) Slot.store(index, std::memory_order_relaxed);
+    }
+    return value;
+  }
 };
 
 // The values one run of a program reads. Thread-safety: one writer at a time; any number of
@@ -130,24 +162,25 @@ template <class T>
 class TKvGPContext : public TPersistent {
   KV_CLASS_NAMED(TKvGPContext, TPersistent, u"TKvGPContext")
  public:
-  TKvGPContext() : FValues(std::make_unique<TKvGPValues<T>>()) {}
+  TKvGPContext() = default;
 
-  TKvGPValues<T>* GetValues() { return FValues.get(); }
-  const TKvGPValues<T>* GetValues() const { return FValues.get(); }
+  TKvGPValues<T>* GetValues() { return &FValues; }
+  const TKvGPValues<T>* GetValues() const { return &FValues; }
   // Replaces the values by copies of Source's; no reference to Source is kept.
-  void SetValues(TKvGPValues<T>* Source) { FValues->Assign(Source); }
+  void SetValues(TKvGPValues<T>* Source) { FValues.Assign(Source); }
 
  protected:
   void DoAssign(TPersistent* Source) override {
     if (auto* source = dynamic_cast<TKvGPContext*>(Source)) {
-      FValues->Assign(source->FValues.get());
+      FValues.Assign(&source->FValues);
       return;
     }
     TPersistent::DoAssign(Source);
   }
 
  private:
-  std::unique_ptr<TKvGPValues<T>> FValues;
+  // Held inside the context: a variable reaches its value with one load less.
+  TKvGPValues<T> FValues;
 };
 
 // ---- Instruction --------------------------------------------------------------------------
@@ -274,7 +307,7 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   // A variable's value in Context; the default of T when absent.
   T ValueOf(const TKvGPContext<T>* Context) const {
     if (Context)
-      if (const T* v = Context->GetValues()->FindValue(FName, FNameHash)) return *v;
+      if (const T* v = Context->GetValues()->FindVariable(FName, FNameHash, FValueSlot)) return *v;
     return T{};
   }
   // Execute and DoExecute of this class, called directly (see AfterConstruction).
@@ -295,6 +328,8 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   Integer FArity = 0;
   String FName;
   int32_t FNameHash = 0;
+  // Where ValueOf last found the name in a context's values (-1: nowhere yet).
+  mutable std::atomic<int32_t> FValueSlot{-1};
   String FComment;
   TGPGeneticInstruction FOperation = TGPGeneticInstruction::gpVariable;
   T FValue{};
@@ -477,16 +512,15 @@ class TKvGPNode : public TPersistent {
   // The instruction's result for this node; EGPException "No instruction assigned to node"
   // without one.
   T Execute(const TKvGPContext<T>* Context) const {
+    // The roads of nearly every node (variable, function, constant) are inline, tested in that
+    // order; the rest and the error are one call away, which keeps this small where function
+    // handlers run their children.
     TKvGPInstruction<T>* instruction = FInstruction;
-    if (!instruction) [[unlikely]]
-      RaiseNoInstruction();
-    using TRoute = typename TKvGPInstruction<T>::TRoute;
-    switch (instruction->FRoute) {
-      case TRoute::rtVariable:
-        return instruction->ValueOf(Context);
-      case TRoute::rtConstant:
-        return FValue;
-      case TRoute::rtFunction: {
+    if (instruction) [[likely]] {
+      using TRoute = typename TKvGPInstruction<T>::TRoute;
+      const TRoute route = instruction->FRoute;
+      if (route == TRoute::rtVariable) return instruction->ValueOf(Context);
+      if (route == TRoute::rtFunction) {
         const Integer count = GetChildCount();
         if (count < instruction->FArity) [[unlikely]]
           instruction->RaiseInvalidArguments(count);
@@ -494,11 +528,9 @@ class TKvGPNode : public TPersistent {
         instruction->FOnExecute(instruction, this, Context, result);
         return result;
       }
-      case TRoute::rtPlain:
-        return instruction->PlainExecute(this, Context);
-      default:
-        return instruction->Execute(this, Context);
+      if (route == TRoute::rtConstant) return FValue;
     }
+    return ExecuteOtherRoad(Context);
   }
 
   // ---- Text and documents ----
@@ -548,6 +580,9 @@ class TKvGPNode : public TPersistent {
  private:
   Integer Measure(std::atomic<Integer> TKvGPNode::*Cache) const;
   [[noreturn]] static void RaiseNoInstruction() { throw EGPException(String(SNoInstructionAssigned)); }
+  // Execute without instruction (the error), through PlainExecute or through the virtual
+  // Execute.
+  T ExecuteOtherRoad(const TKvGPContext<T>* Context) const;
   void ResetCaches() {
     FSize.store(0, std::memory_order_relaxed);
     FDepth.store(0, std::memory_order_relaxed);

@@ -2,11 +2,12 @@
 # Symbolic regression side by side: this library (serial and on 8 threads) and DEAP on the
 # same problem (bench/SymbolicRegression.h: y = x^4 + x^3 + x^2 + x on 20 points, {+, -, *,
 # protected /} and x, population 1,000, 50 generations, tournament of 7, ramped half-and-half
-# of depth 2 to 6, crossover 0.9, subtree mutation 0.1, depth limit 17). Each program runs
-# several times; the script prints the medians and the ratios, and for each side the fitness
-# evaluations and the nodes evaluated (program size times cases, summed) of one run, so that a
-# reader can check both did comparable work (the parallel run draws other random numbers than
-# the serial one, so it evolves other programs and its work is counted apart). It installs DEAP from Debian when it is missing.
+# of 1 to 5 edges high, crossover 0.9, subtree mutation 0.1, depth limit 17; deap_gp.py builds
+# and mutates trees as the kv side does). Each program runs several times; the script prints
+# the medians and the ratios, and for each side the fitness evaluations and the nodes evaluated
+# (program size times cases, summed) of one run, so that a reader can check both did comparable
+# work (the parallel run draws other random numbers than the serial one, so it evolves other
+# programs and its work is counted apart). It installs DEAP from Debian when it is missing.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(cd ../.. && pwd)

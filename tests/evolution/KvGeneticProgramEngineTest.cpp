@@ -267,6 +267,40 @@ TEST(GPNode, ExecuteRunsHandlersAndLooksVariablesUpByExactName) {
   EXPECT_EQ(root->Execute(&copy), 40.0 - 2.5);
 }
 
+// A variable remembers where it last found its name; contexts that file the name elsewhere,
+// or no longer hold it, must still read their own value.
+TEST(GPNode, ExecuteReadsEachContextsOwnValueWhereverItIsFiled) {
+  TArithmetic a;
+  auto x = a.Node(a.X);
+  TFloatContext small, large, gone;
+  small.GetValues()->Add(u"x", 1.0);
+  for (int i = 0; i < 40; ++i) large.GetValues()->Add(u"v" + IntToStr(i), 1000.0 + i);
+  large.GetValues()->Add(u"x", 2.0);
+  gone.GetValues()->Add(u"x", 3.0);
+  gone.GetValues()->Add(u"w", 4.0);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(x->Execute(&large), 2.0);
+    EXPECT_EQ(x->Execute(&small), 1.0);
+    EXPECT_EQ(x->Execute(&gone), 3.0);
+    EXPECT_EQ(x->Execute(&large), 2.0);
+  }
+  // A changed value, a removed name and a refilled context are all seen at the next run.
+  small.GetValues()->AddOrSetValue(u"x", 5.0);
+  EXPECT_EQ(x->Execute(&small), 5.0);
+  gone.GetValues()->Remove(u"x");
+  EXPECT_EQ(x->Execute(&gone), 0.0);
+  EXPECT_EQ(a.Node(a.Y)->Execute(&gone), 0.0);
+  gone.GetValues()->Clear();
+  gone.GetValues()->Add(u"w", 6.0);
+  gone.GetValues()->Add(u"x", 7.0);
+  EXPECT_EQ(x->Execute(&gone), 7.0);
+  EXPECT_EQ(x->Execute(&large), 2.0);
+  // After a rename the old name's slot no longer counts.
+  a.X->SetName(u"w");
+  EXPECT_EQ(x->Execute(&gone), 6.0);
+  EXPECT_EQ(x->Execute(&small), 0.0);
+}
+
 TEST(GPNode, ExecuteErrors) {
   TArithmetic a;
   auto root = a.Node(a.Add);
