@@ -90,15 +90,27 @@ void TKvCustomGeneticComponent::DoParallelCalculateFitnessStatistics() {
 void TKvCustomGeneticComponent::DoCalculateFitnessStatistics() {
   FRawStatisticsTaken = false;
   const TKvPopulation* population = FPopulation.get();
-  TKvIndividual* fittest = population->GetItem(0);
-  FFittestIndividual = fittest;
-  TKvFitnessRange& raw = FStatistics.Raw;
-  raw.Start(fittest->GetFitness());
   const Integer count = population->GetCount();
   // After a parallel evaluation the fitnesses sit in other cores' caches: asking for them a few
   // individuals ahead overlaps the transfers instead of waiting for each in turn.
   constexpr Integer kAhead = 8;
   for (Integer i = 1; i < std::min(count, 1 + kAhead); ++i) __builtin_prefetch(population->GetItem(i));
+  if (KeepsBaseFitnessStatistics()) {
+    // The base comparison: evaluate in index order into one array (the handlers see the same
+    // calls in the same order), then take the statistics from it without a call per individual.
+    FChildFitness.resize(static_cast<size_t>(count));
+    TGAFitness* fitness = FChildFitness.data();
+    for (Integer i = 0; i < count; ++i) {
+      if (i + kAhead < count) __builtin_prefetch(population->GetItem(i + kAhead));
+      fitness[i] = population->GetItem(i)->GetFitness();
+    }
+    CalculateFitnessStatistics(fitness);
+    return;
+  }
+  TKvIndividual* fittest = population->GetItem(0);
+  FFittestIndividual = fittest;
+  TKvFitnessRange& raw = FStatistics.Raw;
+  raw.Start(fittest->GetFitness());
   for (Integer i = 1; i < count; ++i) {
     if (i + kAhead < count) __builtin_prefetch(population->GetItem(i + kAhead));
     TKvIndividual* item = population->GetItem(i);

@@ -424,7 +424,7 @@ class TKvCustomGeneticComponent : public TComponent {
   Integer FGeneration = 0;
   std::atomic<bool> FHalt{false};
   // Set by a parallel generation that evaluated the children while breeding them; their
-  // fitness values, in index order.
+  // fitness values, in index order (the serial statistics pass gathers them there too).
   bool FChildrenEvaluated = false;
   TGAFitnessArray FChildFitness;
   std::unique_ptr<TFormLoadBackup> FFormLoad;

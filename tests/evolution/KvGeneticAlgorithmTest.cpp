@@ -404,24 +404,40 @@ TEST(GeneticAlgorithm, EvolvesOneMaxTheSameOnAnyNumberOfThreads) {
 // (the sum in index order, the first of equally fit individuals as the fittest).
 TEST(GeneticAlgorithm, ParallelStatisticsMatchTheSerialPass) {
   for (TGAFitnessMethod method : {TGAFitnessMethod::fmMaximize, TGAFitnessMethod::fmMinimize}) {
-    SCOPED_TRACE(StringToUtf8(GetEnumName(method)));
-    TParallelLimit limit(4);
-    auto ga = OneMax(40, 61);
-    ga->SetFitnessMethod(method);
-    // Tenths do not add up exactly, so a different order of the sum shows; few distinct
-    // values make ties for the fittest.
-    ga->SetOnEvaluateFitness([](TObject*, TKvIndividual* item, TGAFitness& f) {
-      f = 0.1 * (static_cast<TKvGAIndividual*>(item)->GetBits()->NumberOfOnes() / 4);
-    });
-    SetRandSeed(5);
-    ga->ParallelEvolve(6);
-    const double max = ga->GetMaxFitness(), min = ga->GetMinFitness(), avg = ga->GetAvgFitness();
-    TKvIndividual* fittest = ga->GetFittestIndividual();
-    ga->EvaluateFitness();
-    EXPECT_EQ(ga->GetMaxFitness(), max);
-    EXPECT_EQ(ga->GetMinFitness(), min);
-    EXPECT_EQ(ga->GetAvgFitness(), avg);
-    EXPECT_EQ(ga->GetFittestIndividual(), fittest);
+    for (bool parallel : {false, true}) {
+      SCOPED_TRACE(StringToUtf8(GetEnumName(method)) + (parallel ? " parallel" : " serial"));
+      TParallelLimit limit(4);
+      auto ga = OneMax(40, 61);
+      ga->SetFitnessMethod(method);
+      // Tenths do not add up exactly, so a different order of the sum shows; few distinct
+      // values make ties for the fittest.
+      ga->SetOnEvaluateFitness([](TObject*, TKvIndividual* item, TGAFitness& f) {
+        f = 0.1 * (static_cast<TKvGAIndividual*>(item)->GetBits()->NumberOfOnes() / 4);
+      });
+      SetRandSeed(5);
+      if (parallel)
+        ga->ParallelEvolve(6);
+      else
+        ga->Evolve(6);
+      // The statistics as a plain pass in index order gives them: the sum from the first
+      // individual on, the fittest the first of the best values.
+      TKvPopulation* population = ga->GetPopulation();
+      TKvIndividual* fittest = population->GetItem(0);
+      double sum = fittest->GetFitness(), max = sum, min = sum;
+      for (Integer i = 1; i < population->GetCount(); ++i) {
+        TKvIndividual* item = population->GetItem(i);
+        const double f = item->GetFitness();
+        sum += f;
+        max = std::max(max, f);
+        min = std::min(min, f);
+        if (method == TGAFitnessMethod::fmMaximize ? f > fittest->GetFitness() : f < fittest->GetFitness())
+          fittest = item;
+      }
+      EXPECT_EQ(ga->GetMaxFitness(), max);
+      EXPECT_EQ(ga->GetMinFitness(), min);
+      EXPECT_EQ(ga->GetAvgFitness(), sum / population->GetCount());
+      EXPECT_EQ(ga->GetFittestIndividual(), fittest);
+    }
   }
 }
 
