@@ -3,7 +3,7 @@
 // --serial runs Evolve on the calling thread; otherwise ParallelEvolve runs on the pool, on at
 // most N threads when --threads is given. --count asks the program for its work figures instead
 // of a timed run (of the parallel run with --parallel, where a program counts that one too). A
-// timed run prints "<milliseconds> <best fitness>" on one line.
+// timed run prints "<milliseconds> <best fitness> <pool start milliseconds>" on one line.
 #pragma once
 
 #include <chrono>
@@ -66,18 +66,24 @@ class TCountingRandom final : public kv::TRandomSource {
 };
 
 // Times Generations of Component's evolution as Args asks and prints the wall time in
-// milliseconds and Best(), the best fitness afterwards.
+// milliseconds, Best(), the best fitness afterwards, and the milliseconds the thread pool took
+// to start. A parallel run starts and warms the pool before the clock starts: a program that
+// evolves in parallel starts its pool once, and the start would otherwise weigh on a run of a
+// few milliseconds as much as the run itself.
 template <class TComponent, class TBest>
 void TimeEvolution(TComponent& Component, const TPeerArgs& Args, int Generations, TBest Best) {
   std::optional<kv::TParallelLimit> limit;
   if (Args.Threads > 0) limit.emplace(Args.Threads);
+  const auto start = std::chrono::steady_clock::now();
+  if (!Args.Serial) kv::TParallel::WarmUp();
   const auto t0 = std::chrono::steady_clock::now();
   if (Args.Serial)
     Component.Evolve(Generations);
   else
     Component.ParallelEvolve(Generations);
   const auto t1 = std::chrono::steady_clock::now();
-  std::printf("%.3f %g\n", std::chrono::duration<double, std::milli>(t1 - t0).count(), Best());
+  std::printf("%.3f %g %.3f\n", std::chrono::duration<double, std::milli>(t1 - t0).count(), Best(),
+              std::chrono::duration<double, std::milli>(t0 - start).count());
 }
 
 }  // namespace peers

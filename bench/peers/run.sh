@@ -32,11 +32,13 @@ KVR="$ROOT/build/release/bench/kv_rastrigin"
 g++ -O2 -o "$WORK/galib_onemax" galib_onemax.cpp -lga
 g++ -O2 -o "$WORK/galib_rastrigin" galib_rastrigin.cpp -lga
 
-# median of the first column of N runs of a command
-median() {
-  local n=$1; shift
-  for _ in $(seq "$n"); do "$@"; done | awk '{print $1}' | sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'
+# median of column C of N runs of a command
+median_col() {
+  local c=$1 n=$2; shift 2
+  for _ in $(seq "$n"); do "$@"; done | awk -v c="$c" '{print $c}' | sort -g | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'
 }
+# median of the first column (the wall time) of N runs of a command
+median() { median_col 1 "$@"; }
 
 read -r kv_evals kv_draws < <("$KV" --count)
 read -r _ _ ga_evals ga_draws < <("$WORK/galib_onemax")
@@ -44,6 +46,7 @@ read -r deap_evals deap_draws < <(/usr/bin/python3 deap_onemax.py --count)
 
 serial=$(median "$RUNS" "$KV" --threads 1 --serial)
 par8=$(median "$RUNS" "$KV" --threads 8)
+pool8=$(median_col 3 "$RUNS" "$KV" --threads 8)
 galib=$(median "$RUNS" "$WORK/galib_onemax")
 deap=$(median "$DEAP_RUNS" /usr/bin/python3 deap_onemax.py)
 
@@ -56,6 +59,7 @@ awk -v s="$serial" -v p="$par8" -v g="$galib" -v d="$deap" 'BEGIN {
   printf "  DEAP / kv serial:          %8.2fx\n", d / s
   printf "  kv serial / kv parallel 8: %8.2fx\n", s / p
 }'
+printf '  (the parallel runs start their thread pool before the clock starts: %.1f ms here)\n' "$pool8"
 
 read -r kvr_evals kvr_draws < <("$KVR" --count)
 read -r _ _ gar_evals gar_draws < <("$WORK/galib_rastrigin")
