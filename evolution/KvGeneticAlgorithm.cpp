@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/KvDictionary.h"
+#include "evolution/KvBaseMethodCheck.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Generics.h"
 #include "platform/rtl/Random.h"
@@ -275,34 +276,18 @@ bool TKvCustomGeneticAlgorithm::DoCrossover(TKvIndividual* Parent1, TKvIndividua
 
 // ---- The direct road of reproduction -------------------------------------------------------
 
-#if defined(__GNUC__) && !defined(__clang__)
-namespace {
-
-// g++ resolves a member-function pointer bound to an object to the function that a call would
-// reach; the same for a plain algorithm tells whether the object's class overrides it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-template <class M>
-bool KeepsBase(TKvCustomGeneticAlgorithm* Self, TKvCustomGeneticAlgorithm* Plain, M Method) {
-  return reinterpret_cast<void*>(Self->*Method) == reinterpret_cast<void*>(Plain->*Method);
-}
-#pragma GCC diagnostic pop
-
-}  // namespace
-#endif
-
 bool TKvCustomGeneticAlgorithm::KeepsBaseReproduction() {
   if (FKeepsBaseReproduction >= 0) return FKeepsBaseReproduction != 0;
   bool keeps = false;
-#if defined(__GNUC__) && !defined(__clang__)
+#ifdef KV_HAS_BASE_METHOD_CHECK
   using A = TKvCustomGeneticAlgorithm;
   using I = TKvIndividual;
   static A plain(nullptr);
-  keeps = KeepsBase(this, &plain, &A::InitializeChild) &&
-          KeepsBase(this, &plain, static_cast<bool (A::*)(I*, I*, I*)>(&A::Crossover)) &&
-          KeepsBase(this, &plain, static_cast<bool (A::*)(I*, I*, I*, I*)>(&A::Crossover)) &&
-          KeepsBase(this, &plain, &A::DoCrossover) && KeepsBase(this, &plain, &A::Mutate) &&
-          KeepsBase(this, &plain, &A::DoMutate);
+  keeps = KeepsBaseMethod(this, &plain, &A::InitializeChild) &&
+          KeepsBaseMethod(this, &plain, static_cast<bool (A::*)(I*, I*, I*)>(&A::Crossover)) &&
+          KeepsBaseMethod(this, &plain, static_cast<bool (A::*)(I*, I*, I*, I*)>(&A::Crossover)) &&
+          KeepsBaseMethod(this, &plain, &A::DoCrossover) && KeepsBaseMethod(this, &plain, &A::Mutate) &&
+          KeepsBaseMethod(this, &plain, &A::DoMutate);
 #endif
   FKeepsBaseReproduction = keeps ? 1 : 0;
   return keeps;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "evolution/KvBaseMethodCheck.h"
 #include "evolution/KvGeneticSelection.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Parallel.h"
@@ -145,24 +146,8 @@ void TKvCustomGeneticComponent::SetInitialDuplicatesRetries(Integer Value) {
 // The flat roads of a generation (the tournament over a fitness snapshot, the weighted
 // statistics taken from the raw ones) stand in for virtual methods; they are taken only when
 // the object's class keeps the base versions of those methods.
-#if defined(__GNUC__) && !defined(__clang__)
-namespace {
-
-// g++ resolves a member-function pointer bound to an object to the function that a call would
-// reach; the same for a plain component tells whether the object's class overrides it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-template <class M>
-bool KeepsBaseMethod(TKvCustomGeneticComponent* Self, TKvCustomGeneticComponent* Plain, M Method) {
-  return reinterpret_cast<void*>(Self->*Method) == reinterpret_cast<void*>(Plain->*Method);
-}
-#pragma GCC diagnostic pop
-
-}  // namespace
-#endif
-
 bool TKvCustomGeneticComponent::KeepsBaseTournament() {
-#if defined(__GNUC__) && !defined(__clang__)
+#ifdef KV_HAS_BASE_METHOD_CHECK
   using C = TKvCustomGeneticComponent;
   static C plain(nullptr);
   return KeepsBaseMethod(this, &plain, &C::SelectTournament) && KeepsBaseMethod(this, &plain, &C::Fittest);
@@ -172,7 +157,7 @@ bool TKvCustomGeneticComponent::KeepsBaseTournament() {
 }
 
 bool TKvCustomGeneticComponent::KeepsBaseFitnessStatistics() {
-#if defined(__GNUC__) && !defined(__clang__)
+#ifdef KV_HAS_BASE_METHOD_CHECK
   using C = TKvCustomGeneticComponent;
   static C plain(nullptr);
   return KeepsBaseMethod(this, &plain, &C::DoCalculateFitnessStatistics) && KeepsBaseMethod(this, &plain, &C::Fittest);
@@ -182,7 +167,7 @@ bool TKvCustomGeneticComponent::KeepsBaseFitnessStatistics() {
 }
 
 bool TKvCustomGeneticComponent::KeepsBaseWeightedFitness() {
-#if defined(__GNUC__) && !defined(__clang__)
+#ifdef KV_HAS_BASE_METHOD_CHECK
   using C = TKvCustomGeneticComponent;
   static C plain(nullptr);
   return KeepsBaseMethod(this, &plain, static_cast<TGAFitness (C::*)(TKvIndividual*, bool)>(&C::EvaluateFitness)) &&
