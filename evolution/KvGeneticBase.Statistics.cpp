@@ -66,9 +66,8 @@ void TKvCustomGeneticComponent::ParallelEvaluateFitness() {
 
 void TKvCustomGeneticComponent::DoParallelCalculateFitnessStatistics() {
   const TKvPopulation* population = FPopulation.get();
-  // Item j evaluates the children of pair j, individuals 2j and 2j + 1, on the thread that
-  // bred them in the pair loop (same range, fixed placement), so their chromosomes are read
-  // from that thread's cache. Each body touches its own two individuals only.
+  // Item j evaluates the children of pair j, individuals 2j and 2j + 1, on whichever thread is
+  // free (their costs differ). Each body touches its own two individuals only.
   // After a generation that evaluated the children while breeding them there is nothing left
   // to evaluate (and that generation drew this loop's seed already).
   const Integer count = population->GetCount();
@@ -79,7 +78,7 @@ void TKvCustomGeneticComponent::DoParallelCalculateFitnessStatistics() {
       return;
     }
   } else {
-    TParallel::For(0, (count + 1) / 2 - 1, TParallelPlacement::Fixed, [population, count](Integer j) {
+    TParallel::For(0, (count + 1) / 2 - 1, TParallelPlacement::Balanced, [population, count](Integer j) {
       population->GetItem(2 * j)->GetFitness();
       if (2 * j + 1 < count) population->GetItem(2 * j + 1)->GetFitness();
     });

@@ -312,9 +312,9 @@ void TKvCustomGeneticComponent::BreedInParallel() {
     });
     FChildrenEvaluated = true;
   } else {
-    // Fixed placement: the fitness loop, over the same pairs, then evaluates each child on
-    // the thread that bred it, while its chromosome is in that thread's cache.
-    TParallel::For(0, pairs - 1, TParallelPlacement::Fixed, [this](Integer j) { DoParallelEvolveOneStep(j); });
+    // The pairs go to whichever thread is free: pairs differ in cost (programs differ in size),
+    // and balancing them pays more than breeding and evaluating a child on the same thread.
+    TParallel::For(0, pairs - 1, TParallelPlacement::Balanced, [this](Integer j) { DoParallelEvolveOneStep(j); });
   }
   // The serial loop would leave the cursor where the last pair left it.
   FSelection->Cursor = FSelection->LastPairCursor;
