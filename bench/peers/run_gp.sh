@@ -37,16 +37,20 @@ read -r deap_evals deap_nodes < <(/usr/bin/python3 deap_gp.py --count)
 
 serial=$(median "$RUNS" "$KV" --threads 1 --serial)
 par8=$(median "$RUNS" "$KV" --threads 8)
+# ParallelEvolve on one thread evolves the same programs as on eight (the result does not
+# depend on the number of threads): the equal-work measure of the parallel speed-up.
+par1=$(median "$RUNS" "$KV" --threads 1)
 deap=$(median "$DEAP_RUNS" /usr/bin/python3 deap_gp.py)
 
 printf 'Work of one run (fitness evaluations, nodes evaluated):\n'
 printf '  %-24s %10s %14s\n' "kv serial" "$kv_evals" "$kv_nodes" "kv parallel" "$kvp_evals" "$kvp_nodes" \
   "DEAP" "$deap_evals" "$deap_nodes"
 printf 'Symbolic regression, median wall time of the evolution (%d cores on this machine)\n' "$(nproc)"
-printf '  %-24s %10.1f ms\n' "kv serial" "$serial" "kv parallel (8 threads)" "$par8" "DEAP" "$deap"
-awk -v s="$serial" -v p="$par8" -v d="$deap" -v kn="$kv_nodes" -v pn="$kvp_nodes" -v dn="$deap_nodes" 'BEGIN {
+printf '  %-24s %10.1f ms\n' "kv serial" "$serial" "kv parallel (1 thread)" "$par1" "kv parallel (8 threads)" "$par8" "DEAP" "$deap"
+awk -v s="$serial" -v p1="$par1" -v p="$par8" -v d="$deap" -v kn="$kv_nodes" -v pn="$kvp_nodes" -v dn="$deap_nodes" 'BEGIN {
   printf "  DEAP / kv serial:          %8.2fx\n", d / s
   printf "  kv serial / kv parallel 8: %8.2fx\n", s / p
+  printf "  kv parallel 1 / kv parallel 8 (same programs): %8.2fx\n", p1 / p
   printf "  per node evaluated, DEAP / kv serial: %8.2fx\n", (d / dn) / (s / kn)
   printf "  per node evaluated, kv serial / kv parallel 8: %8.2fx\n", (s / kn) / (p / pn)
 }'
