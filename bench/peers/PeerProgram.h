@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 
+#include "evolution/KvGeneticBase.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
 
@@ -64,6 +65,25 @@ class TCountingRandom final : public kv::TRandomSource {
   kv::TRandomGenerator FInner;
   long FDraws = 0;
 };
+
+// The work figures of one serial run: Make() builds the component (with its fitness handler)
+// under a counting generator seeded with 12345, Generations of Evolve run, and the program
+// prints "<fitness evaluations> <random draws>".
+template <class TMake>
+int CountEvolution(TMake Make, int Generations) {
+  TCountingRandom random(12345);
+  kv::TRandomScope scope(random);
+  long evaluations = 0;
+  auto component = Make();
+  const auto fitness = component->GetOnEvaluateFitness();
+  component->SetOnEvaluateFitness([&](kv::TObject* Sender, kv::TKvIndividual* Item, kv::TGAFitness& Fitness) {
+    ++evaluations;
+    fitness(Sender, Item, Fitness);
+  });
+  component->Evolve(Generations);
+  std::printf("%ld %ld\n", evaluations, random.Draws());
+  return 0;
+}
 
 // Times Generations of Component's evolution as Args asks and prints the wall time in
 // milliseconds, Best(), the best fitness afterwards, and the milliseconds the thread pool took

@@ -12,28 +12,10 @@
 #include "bench/peers/PeerProgram.h"
 #include "platform/rtl/Random.h"
 
-namespace {
-
-int Count() {
-  peers::TCountingRandom random(12345);
-  kv::TRandomScope scope(random);
-  long evaluations = 0;
-  auto ga = onemax::MakeAlgorithm();
-  ga->SetOnEvaluateFitness([&](kv::TObject* Sender, kv::TKvIndividual* Item, kv::TGAFitness& Fitness) {
-    ++evaluations;
-    onemax::CountOnes(Sender, Item, Fitness);
-  });
-  ga->Evolve(onemax::kGenerations);
-  std::printf("%ld %ld\n", evaluations, random.Draws());
-  return 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const std::optional<peers::TPeerArgs> args = peers::ParseArgs(argc, argv);
   if (!args) return 2;
-  if (args->Count) return Count();
+  if (args->Count) return peers::CountEvolution(onemax::MakeAlgorithm, onemax::kGenerations);
   kv::SetRandSeed(12345);
   auto ga = onemax::MakeAlgorithm();
   peers::TimeEvolution(*ga, *args, onemax::kGenerations, [&ga] { return ga->GetMaxFitness(); });

@@ -11,29 +11,10 @@
 #include "bench/peers/PeerProgram.h"
 #include "platform/rtl/Random.h"
 
-namespace {
-
-int Count() {
-  peers::TCountingRandom random(12345);
-  kv::TRandomScope scope(random);
-  long evaluations = 0;
-  auto ga = rastrigin::MakeAlgorithm();
-  const rastrigin::TObjective objective(ga->GetGenes());
-  ga->SetOnEvaluateFitness([&](kv::TObject* Sender, kv::TKvIndividual* Item, kv::TGAFitness& Fitness) {
-    ++evaluations;
-    objective(Sender, Item, Fitness);
-  });
-  ga->Evolve(rastrigin::kGenerations);
-  std::printf("%ld %ld\n", evaluations, random.Draws());
-  return 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const std::optional<peers::TPeerArgs> args = peers::ParseArgs(argc, argv);
   if (!args) return 2;
-  if (args->Count) return Count();
+  if (args->Count) return peers::CountEvolution(rastrigin::MakeAlgorithm, rastrigin::kGenerations);
   kv::SetRandSeed(12345);
   auto ga = rastrigin::MakeAlgorithm();
   peers::TimeEvolution(*ga, *args, rastrigin::kGenerations, [&ga] { return ga->GetMinFitness(); });
