@@ -25,6 +25,7 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
+#include <oneapi/tbb/task_group.h>
 
 #include <thread>
 #endif
@@ -35,8 +36,9 @@ struct TParallelLimit::TImpl {
   int MaxThreads = 1;
 #ifdef KV_PARALLEL_TBB
   std::unique_ptr<tbb::task_arena> Arena;
-  // Whether StartThreads has asked for the arena's threads.
-  bool Started = false;
+  // The tasks StartThreads gave the arena to ask for its threads (none before it ran). They
+  // hold what they share, and the limit waits for them before the arena goes.
+  std::unique_ptr<tbb::task_group> StartTasks;
 #endif
 };
 
@@ -157,8 +159,10 @@ void TParallel::StartThreads() {
     for (int t = 1; t < threads; ++t) Enqueue(task);
   };
   if (tlsLimit && tlsLimit->Arena) {
-    if (std::exchange(tlsLimit->Started, true)) return;
-    start([](auto& task) { tlsLimit->Arena->enqueue(task); });
+    TParallelLimit::TImpl* limit = tlsLimit;
+    if (limit->StartTasks) return;
+    limit->StartTasks = std::make_unique<tbb::task_group>();
+    start([limit](auto& task) { limit->Arena->execute([&] { limit->StartTasks->run(task); }); });
   } else {
     static std::once_flag once;
     std::call_once(once, [&] { start([](auto& task) { tbb::this_task_arena::enqueue(task); }); });
@@ -245,6 +249,13 @@ TParallelLimit::TParallelLimit(int MaxThreads) : FImpl(std::make_unique<TImpl>()
   tlsLimit = FImpl.get();
 }
 
-TParallelLimit::~TParallelLimit() { tlsLimit = FPrevious; }
+TParallelLimit::~TParallelLimit() {
+#ifdef KV_PARALLEL_TBB
+  // Tasks left in an arena that ends are never run, nor freed: finish the start tasks first
+  // (each waits a millisecond at most).
+  if (FImpl->StartTasks) FImpl->Arena->execute([this] { FImpl->StartTasks->wait(); });
+#endif
+  tlsLimit = FPrevious;
+}
 
 }  // namespace kv
