@@ -6,13 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-// The lists are reached on every node made and freed: the library is linked at load time, so
-// its thread-locals can live in the static TLS block and be reached without a lookup call.
-#if defined(__GNUC__)
-#define KV_TLS_FAST __attribute__((tls_model("initial-exec")))
-#else
-#define KV_TLS_FAST
-#endif
+#include "platform/rtl/FastThreadLocal.h"
 
 namespace kv {
 
@@ -157,6 +151,7 @@ struct TThreadBlocks {
   TListState State;
 };
 
+// Reached on every node made and freed.
 KV_TLS_FAST thread_local TThreadBlocks tlsBlocks;
 
 // Hands the thread's blocks to the pool when the thread ends.

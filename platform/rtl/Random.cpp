@@ -5,14 +5,7 @@
 #include <random>
 
 #include "platform/rtl/Exceptions.h"
-
-// Every draw reads the thread's current source: the library is linked at load time, so its
-// thread-locals can live in the static TLS block and be reached without a lookup call.
-#if defined(__GNUC__)
-#define KV_TLS_FAST __attribute__((tls_model("initial-exec")))
-#else
-#define KV_TLS_FAST
-#endif
+#include "platform/rtl/FastThreadLocal.h"
 
 namespace kv {
 
@@ -30,6 +23,7 @@ TRandomGenerator& ThreadDefault() {
   return generator;
 }
 
+// Every draw reads the thread's current source.
 KV_TLS_FAST thread_local TRandomSource* tlsCurrent = nullptr;
 // The current source again when it is a TRandomGenerator installed as such, else nil.
 KV_TLS_FAST thread_local TRandomGenerator* tlsGenerator = nullptr;
