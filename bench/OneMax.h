@@ -7,7 +7,7 @@
 #include <bit>
 #include <memory>
 
-#include "evolution/KvGeneticAlgorithm.h"
+#include "evolution/ga/KvGeneticAlgorithm.h"
 
 namespace onemax {
 

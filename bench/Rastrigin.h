@@ -13,7 +13,7 @@
 #include <memory>
 #include <numbers>
 
-#include "evolution/KvGeneticAlgorithm.h"
+#include "evolution/ga/KvGeneticAlgorithm.h"
 
 namespace rastrigin {
 

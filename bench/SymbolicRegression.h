@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "evolution/KvGPComponents.h"
+#include "evolution/gp/KvGPComponents.h"
 
 namespace symreg {
 

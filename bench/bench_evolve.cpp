@@ -3,7 +3,7 @@
 // itself costs (selection, reproduction road, statistics, selection preparation).
 #include <benchmark/benchmark.h>
 
-#include "evolution/KvGeneticBase.h"
+#include "evolution/core/KvGeneticBase.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
 

@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "evolution/KvGeneticProgramming.h"
+#include "evolution/gp/KvGeneticProgramming.h"
 
 using namespace kv;
 

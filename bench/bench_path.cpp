@@ -24,7 +24,7 @@
 #include <random>
 #include <string>
 
-#include "graphics/KvGraphicsPathData.h"
+#include "graphics/model/KvGraphicsPathData.h"
 
 using namespace kv;
 using namespace kv::gfx::vcl;

@@ -1,6 +1,6 @@
 # The graphics model is one source built once per UI flavour. The shared units are the
-# graphics/KvGraphics*.cpp files; each flavour compiles them into its own library with a
-# per-build header (graphics/KvGraphicsFlavour.h picks it by the KV_GFX_FLAVOUR_FMX
+# KvGraphics*.cpp files of graphics/model, graphics/drawing and graphics/ui; each flavour compiles them into its own library with a
+# per-build header (graphics/model/KvGraphicsFlavour.h picks it by the KV_GFX_FLAVOUR_FMX
 # definition) that fixes the namespace (kv::gfx::vcl or kv::gfx::fmx, so both libraries live
 # in one process) and the flavour's coordinate, rectangle, point, colour and canvas types.
 #
@@ -9,7 +9,11 @@
 # builds the shared units together with the flavour's own sources into a shared library.
 function(kv_graphics_flavour name flavour)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  file(GLOB _shared CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/graphics/KvGraphics*.cpp)
+  set(_shared)
+  foreach(_dir model drawing ui)
+    file(GLOB _units CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/graphics/${_dir}/KvGraphics*.cpp)
+    list(APPEND _shared ${_units})
+  endforeach()
   add_library(${name} SHARED ${_shared} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
   target_link_libraries(${name} PUBLIC brannock ${ARG_LIBS})

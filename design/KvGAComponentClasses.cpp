@@ -1,8 +1,8 @@
 #include "design/KvGAComponentClasses.h"
 
-#include "evolution/KvGeneticAlgorithm.h"
+#include "evolution/ga/KvGeneticAlgorithm.h"
 
-#include "evolution/KvGPComponents.h"
+#include "evolution/gp/KvGPComponents.h"
 
 namespace kv {
 

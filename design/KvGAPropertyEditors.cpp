@@ -4,11 +4,11 @@
 #include <iterator>
 
 #include "design/KvGAComponentClasses.h"
-#include "evolution/KvGeneticAlgorithm.h"
-#include "evolution/KvGeneticProgramEngine.h"
+#include "evolution/ga/KvGeneticAlgorithm.h"
+#include "evolution/gp/KvGeneticProgramEngine.h"
 #include "evolution/documents/KvGADomainXML.h"
 #include "evolution/documents/KvGPDomainXML.h"
-#include "graphics/KvVclHelperFunctions.h"
+#include "graphics/ui/KvVclHelperFunctions.h"
 #include "platform/vcl/controls/Registry.h"
 
 namespace kv {

@@ -13,8 +13,8 @@
 //     names.
 #pragma once
 
-#include "evolution/KvGAConsts.h"
-#include "evolution/KvGeneticAlgorithm.h"
+#include "evolution/core/KvGAConsts.h"
+#include "evolution/ga/KvGeneticAlgorithm.h"
 #include "evolution/documents/KvGADomainXML.h"
 #include "evolution/documents/KvGeneticAlgorithmXML.h"
 #include "platform/rtl/Exceptions.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/KvGraphicsPathData.h"
+#include "graphics/model/KvGraphicsPathData.h"
 #include "graphics/KvVclGraphics.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"

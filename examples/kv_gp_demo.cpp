@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "evolution/KvGPComponents.h"
+#include "evolution/gp/KvGPComponents.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Random.h"
 

@@ -2,7 +2,7 @@
 // one input costs milliseconds and the fuzzer tries many; the checks are the same.
 #pragma once
 
-#include "evolution/KvGAConsts.h"
+#include "evolution/core/KvGAConsts.h"
 
 namespace kvfuzz {
 

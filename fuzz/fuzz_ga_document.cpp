@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "evolution/KvGeneticAlgorithm.h"
+#include "evolution/ga/KvGeneticAlgorithm.h"
 #include "fuzz/FuzzLimits.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Random.h"

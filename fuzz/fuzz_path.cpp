@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/KvGraphicsPathData.h"
+#include "graphics/model/KvGraphicsPathData.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 #include "platform/vcl/RecordingCanvas.h"

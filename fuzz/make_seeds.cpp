@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "evolution/KvGeneticAlgorithm.h"
-#include "graphics/KvGraphicsPathData.h"
+#include "evolution/ga/KvGeneticAlgorithm.h"
+#include "graphics/model/KvGraphicsPathData.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Filer.h"

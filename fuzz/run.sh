@@ -33,7 +33,7 @@ libs=(-lpugixml -ltbb -licui18n -licuuc -lpthread $(pkg-config --libs cairo font
 # (of the graphics model, the shared units in the VCL flavour, which the path target draws on
 # the recording canvas)
 mapfile -t sources < <({ find "$root/platform" "$root/common" "$root/evolution" -name '*.cpp';
-                         find "$root/graphics" -maxdepth 1 -name 'KvGraphics*.cpp'; } | sort)
+                         find "$root/graphics/model" "$root/graphics/drawing" "$root/graphics/ui" -name 'KvGraphics*.cpp'; } | sort)
 stamp="$out/obj/.headers"
 if [ -f "$stamp" ] && [ -n "$(find "$root/platform" "$root/common" "$root/evolution" "$root/graphics" -name '*.h' -newer "$stamp" -print -quit)" ]; then
   rm -f "$out"/obj/*.o

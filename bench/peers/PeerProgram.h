@@ -12,7 +12,7 @@
 #include <cstring>
 #include <optional>
 
-#include "evolution/KvGeneticBase.h"
+#include "evolution/core/KvGeneticBase.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
 

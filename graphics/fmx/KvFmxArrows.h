@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "graphics/KvGraphicsTypes.h"
+#include "graphics/model/KvGraphicsTypes.h"
 #include "platform/fmx/Canvas.h"
 
 namespace kv::gfx::fmx {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <span>
 
-#include "graphics/KvGraphicsFlavour.h"
+#include "graphics/model/KvGraphicsFlavour.h"
 #include "platform/fmx/Bitmap.h"
 #include "platform/fmx/Canvas.h"
 #include "platform/fmx/PathData.h"

@@ -2,7 +2,7 @@
 // alpha-colour names (platform/fmx/Colors.h). Stateless: safe from any thread.
 #pragma once
 
-#include "graphics/KvGraphicsFlavour.h"
+#include "graphics/model/KvGraphicsFlavour.h"
 #include "platform/rtl/Types.h"
 
 namespace kv::gfx::fmx {

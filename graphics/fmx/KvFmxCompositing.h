@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "graphics/KvGraphicsFlavour.h"
+#include "graphics/model/KvGraphicsFlavour.h"
 #include "platform/fmx/Bitmap.h"
 #include "platform/fmx/Canvas.h"
 

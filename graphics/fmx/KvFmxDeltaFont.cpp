@@ -1,6 +1,6 @@
 #include "graphics/fmx/KvFmxDeltaFont.h"
 
-#include "graphics/KvDeltaFontRules.h"
+#include "graphics/ui/KvDeltaFontRules.h"
 
 namespace kv::gfx::fmx {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/KvCanvasFlavours.h"
+#include "graphics/model/KvCanvasFlavours.h"
 #include "platform/rtl/Geometry.h"
 
 #define KV_GFX_NS fmx

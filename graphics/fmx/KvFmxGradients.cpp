@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/KvGraphicsGradients.h"
+#include "graphics/drawing/KvGraphicsGradients.h"
 #include "graphics/fmx/KvFmxCanvasHelper.h"
 #include "graphics/fmx/KvFmxCompositing.h"
 

@@ -9,7 +9,7 @@
 // Thread-safety: as the canvas; one thread at a time.
 #pragma once
 
-#include "graphics/KvGraphicsTypes.h"
+#include "graphics/model/KvGraphicsTypes.h"
 #include "platform/fmx/Brush.h"
 #include "platform/fmx/Canvas.h"
 

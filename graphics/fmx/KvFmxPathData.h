@@ -6,7 +6,7 @@
 // points). Thread-safety: as the paths and the canvas; one thread at a time.
 #pragma once
 
-#include "graphics/KvGraphicsPathData.h"
+#include "graphics/model/KvGraphicsPathData.h"
 #include "platform/fmx/Canvas.h"
 #include "platform/fmx/PathData.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/KvGraphicsGeometry.h"
-#include "graphics/KvGraphicsGradients.h"
+#include "graphics/model/KvGraphicsGeometry.h"
+#include "graphics/drawing/KvGraphicsGradients.h"
 #include "graphics/fmx/KvFmxCanvasHelper.h"
 #include "graphics/fmx/KvFmxCompositing.h"
 

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "graphics/KvGraphicsTypes.h"
+#include "graphics/model/KvGraphicsTypes.h"
 #include "platform/fmx/Bitmap.h"
 #include "platform/fmx/Canvas.h"
 

@@ -1,9 +1,9 @@
 #include "graphics/fmx/KvFmxSlices.h"
 
-#include "graphics/KvGraphicsGeometry.h"
-#include "graphics/KvGraphicsMatrix.h"
-#include "graphics/KvGraphicsPathData.h"
-#include "graphics/KvGraphicsSlices.h"
+#include "graphics/model/KvGraphicsGeometry.h"
+#include "graphics/model/KvGraphicsMatrix.h"
+#include "graphics/model/KvGraphicsPathData.h"
+#include "graphics/drawing/KvGraphicsSlices.h"
 #include "graphics/fmx/KvFmxPathData.h"
 #include "platform/fmx/PathData.h"
 

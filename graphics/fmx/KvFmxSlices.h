@@ -4,7 +4,7 @@
 // equal draw nothing. Thread-safety: as the canvas; one thread at a time.
 #pragma once
 
-#include "graphics/KvGraphicsTypes.h"
+#include "graphics/model/KvGraphicsTypes.h"
 #include "platform/fmx/Canvas.h"
 
 namespace kv::gfx::fmx {

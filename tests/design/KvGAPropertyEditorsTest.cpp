@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "evolution/KvGeneticAlgorithm.h"
-#include "evolution/KvGeneticProgramEngine.h"
+#include "evolution/ga/KvGeneticAlgorithm.h"
+#include "evolution/gp/KvGeneticProgramEngine.h"
 #include "platform/vcl/controls/FileDialogs.h"
 #include "platform/vcl/controls/HelpViewer.h"
 #include "platform/vcl/controls/Registry.h"

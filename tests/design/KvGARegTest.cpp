@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/design/KvGATestComponents.h"
-#include "evolution/KvGeneticAlgorithm.h"
+#include "evolution/ga/KvGeneticAlgorithm.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Bitmap.h"
 

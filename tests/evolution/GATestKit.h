@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "evolution/KvGeneticAlgorithm.h"
+#include "evolution/ga/KvGeneticAlgorithm.h"
 
 namespace gatest {
 

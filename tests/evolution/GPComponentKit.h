@@ -2,8 +2,8 @@
 // so that constants and variables show their values in program text.
 #pragma once
 
-#include "evolution/KvCustomGeneticProgramming.h"
-#include "evolution/KvGeneticProgramming.h"
+#include "evolution/gp/KvCustomGeneticProgramming.h"
+#include "evolution/gp/KvGeneticProgramming.h"
 
 namespace kvtest {
 

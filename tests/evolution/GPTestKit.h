@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "evolution/KvGeneticProgramming.h"
+#include "evolution/gp/KvGeneticProgramming.h"
 #include "platform/rtl/Components.h"
 
 namespace kvtest {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "evolution/KvGeneticBase.h"
+#include "evolution/core/KvGeneticBase.h"
 #include "platform/rtl/Random.h"
 
 namespace kvtest {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "graphics/KvGraphics.h"
-#include "graphics/KvGraphicsPathData.h"
+#include "graphics/model/KvGraphicsPathData.h"
 #include "tests/graphics/KvGraphicsFlavourTable.h"
 
 namespace kv::gfx::tests {

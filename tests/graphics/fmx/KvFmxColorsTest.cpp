@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/KvGraphicsTypes.h"
+#include "graphics/model/KvGraphicsTypes.h"
 #include "platform/rtl/Exceptions.h"
 
 using namespace kv;

@@ -4,9 +4,9 @@
 
 #include <type_traits>
 
-#include "graphics/KvGraphicsGeometry.h"
-#include "graphics/KvGraphicsMatrix.h"
-#include "graphics/KvGraphicsRects.h"
+#include "graphics/model/KvGraphicsGeometry.h"
+#include "graphics/model/KvGraphicsMatrix.h"
+#include "graphics/model/KvGraphicsRects.h"
 #include "tests/graphics/GeometryPrinters.h"
 
 using namespace kv;

@@ -1,6 +1,6 @@
 // The FMX build's path outlines: hit tests along lines, closing sides and flattened curves, and
 // the outline figures, on the FMX build's path.
-#include "graphics/KvGraphicsPathData.h"
+#include "graphics/model/KvGraphicsPathData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The FMX build's spline drawing: the curve goes through the FMX canvas helper at the given
 // opacity, the integer form rounding the curve's points.
-#include "graphics/KvGraphicsSplines.h"
+#include "graphics/drawing/KvGraphicsSplines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,1 +1,0 @@
-#include "evolution/KvGAConsts.h"

@@ -1,0 +1,1 @@
+#include "evolution/core/KvGAConsts.h"

@@ -1,0 +1,250 @@
+// The genetic component's ways out and in that are not evolution itself: the description
+// text, the form streaming of the float settings and the form loads that keep or restore the
+// settings, and the settings documents.
+#include <cmath>
+#include <utility>
+
+#include "evolution/core/KvDocumentRoads.h"
+#include "evolution/core/KvGeneticBase.h"
+#include "evolution/documents/KvGeneticDocumentXML.h"
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/xml/XMLIntf.h"
+
+namespace kv {
+
+String TKvCustomGeneticComponent::DescribePercent(double Value) {
+  const double v = Value * 100;
+  if (std::fabs(v) >= 100) return FloatToStr(v);
+  return FloatToStrF(v, TFloatFormat::ffFixed, 2, 2);
+}
+
+// ---- Description --------------------------------------------------------------------------
+
+void TKvCustomGeneticComponent::Describe(TStrings* Strings, const String& TabStr) {
+  Strings->Add(u"Operating Conditions");
+  Strings->Add(TabStr + u"Fitness Method = " + GetEnumName(GetFitnessMethod()));
+  Strings->Add(TabStr + u"Crossover Probability = " + DescribePercent(GetCrossoverProbability()) + u"%");
+  Strings->Add(TabStr + u"Inversion Probability = " + DescribePercent(GetInversionProbability()) + u"%");
+  Strings->Add(TabStr + u"Mutation Probability = " + DescribePercent(GetMutationProbability()) + u"%");
+  Strings->Add(TabStr + u"Selection Method = " + GetEnumName(GetSelectionMethod()));
+  Strings->Add(u"Initial Conditions");
+  Strings->Add(TabStr + u"Population = " + IntToStr(GetInitialPopulation()));
+  DescribeTermination(Strings, TabStr);
+}
+
+void TKvCustomGeneticComponent::DescribeTermination(TStrings* Strings, const String& TabStr) {
+  if (!GetUseGenerationLimit() && !GetUseFitnessCutoff() && !GetUseDiversityLimit()) {
+    Strings->Add(u"There are no Termination Conditions");
+    return;
+  }
+  Strings->Add(u"Termination Conditions");
+  if (GetUseFitnessCutoff()) {
+    const bool minimizing = GetFitnessMethod() == TGAFitnessMethod::fmMinimize ||
+                            GetFitnessMethod() == TGAFitnessMethod::fmWeightedMinimize;
+    Strings->Add(TabStr + (minimizing ? u"Fitness <= " : u"Fitness >= ") + FloatToStr(GetFitnessCutoff()));
+  }
+  if (GetUseDiversityLimit()) Strings->Add(TabStr + u"Diversity less than " + DescribePercent(GetDiversityLimit()) + u"%");
+  if (GetUseGenerationLimit())
+    Strings->Add(TabStr + u"Maximum number of generations = " + IntToStr(GetGenerationLimit()));
+}
+
+String TKvCustomGeneticComponent::ToString() {
+  TStringList lines;
+  Describe(&lines, u"   ");
+  return lines.GetText();
+}
+
+// ---- Form streaming -----------------------------------------------------------------------
+
+void TKvCustomGeneticComponent::DefineProperties(TFiler* Filer) {
+  using C = TKvCustomGeneticComponent;
+  TComponent::DefineProperties(Filer);
+  // Written here whenever they differ from their defaults, 0 included; a form restores them
+  // through the published properties of the same names.
+  Filer->DefineProperty(u"FitnessCutoff", nullptr, TWriterProc::Bind(this, &C::WriteFitnessCutoff),
+                        IsFitnessCutoffStored());
+  Filer->DefineProperty(u"DiversityLimit", nullptr, TWriterProc::Bind(this, &C::WriteDiversityLimit),
+                        IsDiversityLimitStored());
+  Filer->DefineProperty(u"ElitistPct", nullptr, TWriterProc::Bind(this, &C::WriteElitistPct), IsElitistPctStored());
+  Filer->DefineProperty(u"CrossoverProbability", nullptr, TWriterProc::Bind(this, &C::WriteCrossoverProbability),
+                        IsCrossoverProbabilityStored());
+  Filer->DefineProperty(u"InversionProbability", nullptr, TWriterProc::Bind(this, &C::WriteInversionProbability),
+                        IsInversionProbabilityStored());
+  Filer->DefineProperty(u"MutationProbability", nullptr, TWriterProc::Bind(this, &C::WriteMutationProbability),
+                        IsMutationProbabilityStored());
+}
+
+void TKvCustomGeneticComponent::WriteFitnessCutoff(TWriter* Writer) { Writer->WriteFloat(FSettings.Termination.FitnessCutoff); }
+void TKvCustomGeneticComponent::WriteDiversityLimit(TWriter* Writer) { Writer->WriteFloat(FSettings.Termination.DiversityLimit); }
+void TKvCustomGeneticComponent::WriteElitistPct(TWriter* Writer) { Writer->WriteFloat(FSettings.ElitistPct); }
+void TKvCustomGeneticComponent::WriteCrossoverProbability(TWriter* Writer) { Writer->WriteFloat(FSettings.CrossoverProbability); }
+void TKvCustomGeneticComponent::WriteInversionProbability(TWriter* Writer) { Writer->WriteFloat(FSettings.InversionProbability); }
+void TKvCustomGeneticComponent::WriteMutationProbability(TWriter* Writer) { Writer->WriteFloat(FSettings.MutationProbability); }
+
+bool TKvCustomGeneticComponent::IsFitnessCutoffStored() const { return FSettings.Termination.FitnessCutoff != DEFAULT_FITNESS_CUTOFF; }
+
+bool TKvCustomGeneticComponent::IsDiversityLimitStored() const { return FSettings.Termination.DiversityLimit != DEFAULT_DIVERSITY_LIMIT; }
+
+bool TKvCustomGeneticComponent::IsElitistPctStored() const { return FSettings.ElitistPct != DEFAULT_ELITIST_PCT; }
+
+bool TKvCustomGeneticComponent::IsCrossoverProbabilityStored() const {
+  return FSettings.CrossoverProbability != CROSSOVER_PROBABILITY;
+}
+
+bool TKvCustomGeneticComponent::IsInversionProbabilityStored() const {
+  return FSettings.InversionProbability != INVERSION_PROBABILITY;
+}
+
+bool TKvCustomGeneticComponent::IsMutationProbabilityStored() const {
+  return FSettings.MutationProbability != MUTATION_PROBABILITY;
+}
+
+// ---- Form loads ---------------------------------------------------------------------------
+
+void TKvCustomGeneticComponent::Loading() {
+  if (!FFormLoad) BeginFormLoad();
+  TComponent::Loading();
+}
+
+void TKvCustomGeneticComponent::Loaded() {
+  TComponent::Loaded();
+  if (!FFormLoad) return;
+  try {
+    CheckFormLoad();
+  } catch (...) {
+    EndFormLoad(false);
+    throw;
+  }
+  EndFormLoad(true);
+}
+
+void TKvCustomGeneticComponent::LoadFailed() {
+  TComponent::Loaded();
+  if (FFormLoad) EndFormLoad(false);
+}
+
+void TKvCustomGeneticComponent::BeginFormLoad() {
+  // Everything that can fail comes first: a failure leaves the component as it was.
+  auto backup = std::make_unique<TFormLoadBackup>();
+  std::unique_ptr<TKvPopulation> staged = CreatePopulation(FPopulation->GetItemClass());
+  backup->Name = GetName();
+  backup->Settings = FSettings;
+  backup->Generation = FGeneration;
+  backup->OnSelection = FOnSelection;
+  backup->StagedChanges = staged->FChanges;
+  backup->Population = std::exchange(FPopulation, std::move(staged));
+  FFormLoad = std::move(backup);
+}
+
+void TKvCustomGeneticComponent::CheckFormLoad() {}
+
+TKvPopulation* TKvCustomGeneticComponent::GetFormLoadPopulation() const {
+  if (!FFormLoad || FPopulation->FChanges != FFormLoad->StagedChanges) return FPopulation.get();
+  return FFormLoad->Population.get();
+}
+
+void TKvCustomGeneticComponent::EndFormLoad(bool Commit) {
+  std::unique_ptr<TFormLoadBackup> backup = std::move(FFormLoad);
+  const bool populationRead = FPopulation->FChanges != backup->StagedChanges;
+  if (!Commit || !populationRead) {
+    // The old population stays: the new one is dropped.
+    std::swap(FPopulation, backup->Population);
+  } else {
+    // The population read replaces the old one, which takes the fittest individual and the
+    // selection data with it.
+    if (FFittestIndividual && FFittestIndividual->TCollectionItem::GetCollection() == backup->Population.get())
+      FFittestIndividual = nullptr;
+    InvalidateSelectionData();
+  }
+  backup->Population.reset();
+  if (Commit) return;
+  if (GetName() != backup->Name) SetName(backup->Name);
+  FSettings = backup->Settings;
+  FGeneration = backup->Generation;
+  FOnSelection = std::move(backup->OnSelection);
+}
+
+// ---- Settings documents -------------------------------------------------------------------
+
+void TKvCustomGeneticComponent::LoadFromFile(const String& FileName) {
+  LoadDocumentFile(*this, FileName, &LoadGeneticDocument);
+}
+
+void TKvCustomGeneticComponent::LoadFromStream(TStream* Stream) {
+  LoadDocumentStream(*this, Stream, &NewGeneticDocument, &GetGeneticDocument);
+}
+
+namespace {
+
+// The shared settings of a document, read and converted.
+struct TDocumentSettings {
+  double DiversityLimit, FitnessCutoff;
+  String FitnessMethod;
+  Integer Generation;
+  bool UseDiversityLimit, UseFitnessCutoff;
+  Cardinal GenerationLimit;
+  bool UseGenerationLimit;
+};
+
+TDocumentSettings ReadDocumentSettings(const TIntf<IXMLGeneticDocumentType>& Doc) {
+  TDocumentSettings s;
+  s.DiversityLimit = Doc->Get_DiversityLimit();
+  s.FitnessCutoff = Doc->Get_FitnessCutoff();
+  s.FitnessMethod = Doc->Get_FitnessMethod();
+  s.Generation = Doc->Get_Generation();
+  s.UseDiversityLimit = Doc->Get_UseDiversityLimit();
+  s.UseFitnessCutoff = Doc->Get_UseFitnessCutoff();
+  s.GenerationLimit = Doc->Get_GenerationLimit();
+  s.UseGenerationLimit = Doc->Get_UseGenerationLimit();
+  return s;
+}
+
+}  // namespace
+
+void TKvCustomGeneticComponent::CheckSettingsDocument(const TIntf<IXMLGeneticDocumentType>& Doc) const {
+  (void)ReadDocumentSettings(Doc);
+}
+
+void TKvCustomGeneticComponent::LoadFromXML(const TIntf<IXMLGeneticDocumentType>& Doc) {
+  // Every value is read and converted before the first one is set: a document that fails
+  // to convert leaves the settings as they were.
+  const TDocumentSettings s = ReadDocumentSettings(Doc);
+  SetDiversityLimit(s.DiversityLimit);
+  SetFitnessCutoff(s.FitnessCutoff);
+  // A name the enumeration does not know leaves the fitness method as it is.
+  if (TGAFitnessMethod method; TryGetEnumValue(s.FitnessMethod, method)) SetFitnessMethod(method);
+  SetGeneration(s.Generation);
+  SetUseDiversityLimit(s.UseDiversityLimit);
+  SetUseFitnessCutoff(s.UseFitnessCutoff);
+  SetGenerationLimit(static_cast<Integer>(s.GenerationLimit));
+  SetUseGenerationLimit(s.UseGenerationLimit);
+}
+
+void TKvCustomGeneticComponent::SaveToFile(const String& FileName) {
+  // The document is complete before the first byte is written, and it replaces the file only
+  // once it has been written whole: a failed save leaves the old file as it was.
+  WriteFileAtomically(FileName, [this](TStream* Stream) { SaveToStream(Stream); });
+}
+
+void TKvCustomGeneticComponent::SaveToStream(TStream* Stream) {
+  SaveDocumentStream(*this, Stream, &NewGeneticDocument, true);
+}
+
+void TKvCustomGeneticComponent::SaveToXML(const TIntf<IXMLGeneticDocumentType>& Doc) {
+  Doc->Set_DiversityLimit(NarrowToSingle(GetDiversityLimit()));
+  Doc->Set_FitnessCutoff(NarrowToSingle(GetFitnessCutoff()));
+  Doc->Set_FitnessMethod(GetEnumName(GetFitnessMethod()));
+  Doc->Set_Generation(GetGeneration());
+  Doc->Set_UseDiversityLimit(GetUseDiversityLimit());
+  Doc->Set_UseFitnessCutoff(GetUseFitnessCutoff());
+  Doc->Set_GenerationLimit(static_cast<Cardinal>(GetGenerationLimit()));
+  Doc->Set_UseGenerationLimit(GetUseGenerationLimit());
+  Doc->Set_AvgFitness(NarrowToSingle(GetAvgFitness()));
+  Doc->Set_MaxFitness(NarrowToSingle(GetMaxFitness()));
+  Doc->Set_MinFitness(NarrowToSingle(GetMinFitness()));
+}
+
+}  // namespace kv

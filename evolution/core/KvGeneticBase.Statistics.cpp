@@ -1,0 +1,226 @@
+// The genetic component's fitness evaluation, statistics (KvGeneticStatistics.h), fitness
+// comparisons and termination test.
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "evolution/core/KvGeneticBase.h"
+#include "platform/rtl/Parallel.h"
+
+namespace kv {
+
+bool TKvCustomGeneticComponent::IsMaximizing() const {
+  const TGAFitnessMethod m = FSettings.FitnessMethod;
+  return m == TGAFitnessMethod::fmMaximize || m == TGAFitnessMethod::fmWeightedMaximize;
+}
+
+bool TKvCustomGeneticComponent::IsWeighted() const {
+  const TGAFitnessMethod m = FSettings.FitnessMethod;
+  return m == TGAFitnessMethod::fmWeightedMinimize || m == TGAFitnessMethod::fmWeightedMaximize;
+}
+
+bool TKvCustomGeneticComponent::AllValuesEqual() const {
+  return IsWeighted() ? FStatistics.Weighted.Min == FStatistics.Weighted.Max
+                      : FStatistics.Raw.Min == FStatistics.Raw.Max;
+}
+
+// ---- Fitness ------------------------------------------------------------------------------
+
+TGAFitness TKvCustomGeneticComponent::EvaluateFitness(TKvIndividual* Item, bool Weighted) {
+  if (Weighted) return DoEvaluateWeightedFitness(Item);
+  TGAFitness fitness = 0;
+  if (FOnEvaluateFitness) FOnEvaluateFitness(this, Item, fitness);
+  return fitness;
+}
+
+TGAFitness TKvCustomGeneticComponent::DoEvaluateWeightedFitness(TKvIndividual* Item) {
+  if (!FOnEvaluateWeightedFitness) return Item->GetFitness();
+  TGAFitness fitness = 0;
+  FOnEvaluateWeightedFitness(this, Item, fitness);
+  return fitness;
+}
+
+void TKvCustomGeneticComponent::ClearStatistics() { FStatistics.Clear(); }
+
+void TKvCustomGeneticComponent::EvaluateFitness() {
+  InvalidateSelectionData();
+  if (FPopulation->GetCount() == 0) {
+    ClearStatistics();
+    return;
+  }
+  DoCalculateFitnessStatistics();
+  DoCalculateWeightedFitnessStatistics();
+  DoSelectionPreparation();
+}
+
+void TKvCustomGeneticComponent::ParallelEvaluateFitness() {
+  InvalidateSelectionData();
+  if (FPopulation->GetCount() == 0) {
+    ClearStatistics();
+    return;
+  }
+  DoParallelCalculateFitnessStatistics();
+  DoCalculateWeightedFitnessStatistics();
+  DoSelectionPreparation();
+}
+
+void TKvCustomGeneticComponent::DoParallelCalculateFitnessStatistics() {
+  const TKvPopulation* population = FPopulation.get();
+  // Item j evaluates the children of pair j, individuals 2j and 2j + 1, on whichever thread is
+  // free (their costs differ). Each body touches its own two individuals only.
+  // After a generation that evaluated the children while breeding them there is nothing left
+  // to evaluate (and that generation drew this loop's seed already).
+  const Integer count = population->GetCount();
+  if (FChildrenEvaluated) {
+    FChildrenEvaluated = false;
+    if (KeepsBaseFitnessStatistics() && FChildFitness.size() == static_cast<size_t>(count)) {
+      CalculateFitnessStatistics(FChildFitness.data());
+      return;
+    }
+  } else {
+    TParallel::For(0, (count + 1) / 2 - 1, TParallelPlacement::Balanced, [population, count](Integer j) {
+      population->GetItem(2 * j)->GetFitness();
+      if (2 * j + 1 < count) population->GetItem(2 * j + 1)->GetFitness();
+    });
+  }
+  DoCalculateFitnessStatistics();
+}
+
+void TKvCustomGeneticComponent::DoCalculateFitnessStatistics() {
+  FRawStatisticsTaken = false;
+  const TKvPopulation* population = FPopulation.get();
+  const Integer count = population->GetCount();
+  // After a parallel evaluation the fitnesses sit in other cores' caches: asking for them a few
+  // individuals ahead overlaps the transfers instead of waiting for each in turn.
+  constexpr Integer kAhead = 8;
+  for (Integer i = 1; i < std::min(count, 1 + kAhead); ++i) __builtin_prefetch(population->GetItem(i));
+  if (KeepsBaseFitnessStatistics()) {
+    // The base comparison: evaluate in index order into one array (the handlers see the same
+    // calls in the same order), then take the statistics from it without a call per individual.
+    FChildFitness.resize(static_cast<size_t>(count));
+    TGAFitness* fitness = FChildFitness.data();
+    for (Integer i = 0; i < count; ++i) {
+      if (i + kAhead < count) __builtin_prefetch(population->GetItem(i + kAhead));
+      fitness[i] = population->GetItem(i)->GetFitness();
+    }
+    CalculateFitnessStatistics(fitness);
+    return;
+  }
+  TKvIndividual* fittest = population->GetItem(0);
+  FFittestIndividual = fittest;
+  TKvFitnessRange& raw = FStatistics.Raw;
+  raw.Start(fittest->GetFitness());
+  for (Integer i = 1; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(population->GetItem(i + kAhead));
+    TKvIndividual* item = population->GetItem(i);
+    const TGAFitness f = item->GetFitness();
+    raw.Add(f);
+    FFittestIndividual = Fittest(FFittestIndividual, item, true);
+  }
+  FRawStatisticsTaken = true;
+}
+
+void TKvCustomGeneticComponent::CalculateFitnessStatistics(const TGAFitness* Fitness) {
+  // Fittest(best, item, true) without its calls: the raw fitness compared in the fitness
+  // direction, the item taking over only when strictly fitter (CompareFitness's rule). The
+  // range and the best value are kept in locals, so that the loop waits on nothing but the sum.
+  FRawStatisticsTaken = false;
+  const TKvPopulation* population = FPopulation.get();
+  const Integer count = population->GetCount();
+  const bool maximizing = IsMaximizing();
+  TKvFitnessRange raw;
+  raw.Start(Fitness[0]);
+  Integer best = 0;
+  TGAFitness bestValue = Fitness[0];
+  for (Integer i = 1; i < count; ++i) {
+    const TGAFitness f = Fitness[i];
+    raw.Add(f);
+    const TGAFitness d = maximizing ? f - bestValue : bestValue - f;
+    if (d > 0) [[unlikely]] {
+      best = i;
+      bestValue = f;
+    }
+  }
+  FStatistics.Raw = raw;
+  FFittestIndividual = population->GetItem(best);
+  FRawStatisticsTaken = true;
+}
+
+void TKvCustomGeneticComponent::DoCalculateWeightedFitnessStatistics() {
+  // Without a weighted handler every weighted fitness is the raw fitness, taken in the same
+  // order as the raw statistics took it: the pass would repeat them value for value.
+  const bool rawTaken = std::exchange(FRawStatisticsTaken, false);
+  if (rawTaken && !FOnEvaluateWeightedFitness && KeepsBaseWeightedFitness()) {
+    FStatistics.Weighted = FStatistics.Raw;
+    return;
+  }
+  const TKvPopulation* population = FPopulation.get();
+  TKvFitnessRange& weighted = FStatistics.Weighted;
+  weighted.Start(EvaluateFitness(population->GetItem(0), true));
+  for (Integer i = 1; i < population->GetCount(); ++i) weighted.Add(EvaluateFitness(population->GetItem(i), true));
+}
+
+TGAFitness TKvCustomGeneticComponent::GetAvgFitness() const {
+  return FStatistics.Raw.Average(FPopulation ? FPopulation->GetCount() : 0);
+}
+
+TGAFitness TKvCustomGeneticComponent::GetAvgWeightedFitness() const {
+  return FStatistics.Weighted.Average(FPopulation ? FPopulation->GetCount() : 0);
+}
+
+TGAFitness TKvCustomGeneticComponent::GetDiversity() const {
+  return FStatistics.Diversity(FPopulation ? FPopulation->GetCount() : 0);
+}
+
+TGAFitness TKvCustomGeneticComponent::GetAdjustedFitness(TGAFitness Fitness) const {
+  return IsMaximizing() ? 1 / (FStatistics.Raw.Max - Fitness + 1) : 1 / (Fitness + 1);
+}
+
+TGAFitness TKvCustomGeneticComponent::GetNormalizedFitness(TGAFitness Fitness) const {
+  return FStatistics.Raw.Normalized(Fitness);
+}
+
+TGAFitness TKvCustomGeneticComponent::GetNormalizedWeightedFitness(TGAFitness WeightedFitness) const {
+  return FStatistics.Weighted.Normalized(WeightedFitness);
+}
+
+// ---- Comparisons --------------------------------------------------------------------------
+
+Integer TKvCustomGeneticComponent::CompareFitness(TKvIndividual* Parent1, TKvIndividual* Parent2,
+                                                  bool UsePureFitness) {
+  const bool weighted = !UsePureFitness && IsWeighted();
+  auto value = [this, weighted](TKvIndividual* p) { return weighted ? EvaluateFitness(p, true) : p->GetFitness(); };
+  TGAFitness d;
+  if (IsMaximizing()) {
+    const TGAFitness second = value(Parent2);
+    d = second - value(Parent1);
+  } else {
+    const TGAFitness first = value(Parent1);
+    d = first - value(Parent2);
+  }
+  return d > 0 ? 1 : d < 0 ? -1 : 0;
+}
+
+TKvIndividual* TKvCustomGeneticComponent::Fittest(TKvIndividual* Parent1, TKvIndividual* Parent2,
+                                                  bool UsePureFitness) {
+  return CompareFitness(Parent1, Parent2, UsePureFitness) > 0 ? Parent2 : Parent1;
+}
+
+TGAFitness TKvCustomGeneticComponent::UnfitFitness() {
+  return IsMaximizing() ? static_cast<TGAFitness>(std::numeric_limits<float>::denorm_min())
+                        : static_cast<TGAFitness>(std::numeric_limits<float>::max());
+}
+
+// ---- Termination --------------------------------------------------------------------------
+
+bool TKvCustomGeneticComponent::IsFinished() {
+  // Without a fittest individual (nothing evaluated yet, or it left its population) the
+  // cutoff cannot hold.
+  const TKvTerminationSettings& t = FSettings.Termination;
+  TGAFitness fittest = 0;
+  const bool known = t.UseFitnessCutoff && FFittestIndividual;
+  if (known) fittest = FFittestIndividual->GetFitness();
+  return t.Reached(known ? &fittest : nullptr, IsMaximizing(), GetDiversity(), FGeneration);
+}
+
+}  // namespace kv

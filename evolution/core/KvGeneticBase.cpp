@@ -1,0 +1,438 @@
+// The genetic component's lifecycle, settings, generation loop (serial and parallel) and
+// reproduction road. Selection is in KvGeneticBase.Selection.cpp, statistics and termination
+// in KvGeneticBase.Statistics.cpp, description, forms and documents in KvGeneticBase.IO.cpp.
+#include "evolution/core/KvGeneticBase.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "evolution/core/KvBaseMethodCheck.h"
+#include "evolution/core/KvGeneticSelection.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Parallel.h"
+#include "platform/rtl/Random.h"
+#include "platform/rtl/UpdateScope.h"
+
+namespace kv {
+
+void CheckGeneticLimit(const String& Name, Int64 Value, Int64 Limit) {
+  if (Value > Limit) throw EGAException(SLimitExceeded, {Name, Value, Limit});
+}
+
+namespace {
+
+TGAProbability Clamp01(TGAProbability Value) { return Value < 0 ? 0 : Value > 1 ? 1 : Value; }
+
+}  // namespace
+
+// ---- Lifecycle ----------------------------------------------------------------------------
+
+TKvCustomGeneticComponent::TKvCustomGeneticComponent(TComponent* AOwner)
+    : TComponent(AOwner), FSelection(std::make_unique<TKvSelectionState>()) {
+  SetSelectionMethod(TGASelectionMethod::smStochasticTournament);
+}
+
+TKvCustomGeneticComponent::~TKvCustomGeneticComponent() {
+  FFormLoad.reset();
+  FFittestIndividual = nullptr;
+  FSelection.reset();
+  FPopulation.reset();
+  FPreviousGeneration.reset();
+}
+
+void TKvCustomGeneticComponent::AfterConstruction() {
+  TComponent::AfterConstruction();
+  FPopulation = CreatePopulation(TKvIndividual::StaticClass());
+}
+
+std::unique_ptr<TKvPopulation> TKvCustomGeneticComponent::CreatePopulation(TKvIndividualClass ItemClass) {
+  return New<TKvPopulation>(this, ItemClass);
+}
+
+void TKvCustomGeneticComponent::DoAssign(TPersistent* Source) {
+  auto* source = dynamic_cast<TKvCustomGeneticComponent*>(Source);
+  if (!source) {
+    TComponent::DoAssign(Source);
+    return;
+  }
+  // The settings but the operations and the initial population size, which stay; the
+  // selection method is set last, through its setter.
+  const TSettings& from = source->FSettings;
+  FSettings.FitnessMethod = from.FitnessMethod;
+  FSettings.CrossoverProbability = from.CrossoverProbability;
+  FSettings.InversionProbability = from.InversionProbability;
+  FSettings.MutationProbability = from.MutationProbability;
+  FSettings.ElitistPct = from.ElitistPct;
+  FSettings.TournamentField = from.TournamentField;
+  FSettings.InitialDuplicatesRetries = from.InitialDuplicatesRetries;
+  FSettings.Termination = from.Termination;
+  FGeneration = source->FGeneration;
+  FStatistics = source->FStatistics;
+  FInitialized = source->FInitialized;
+  // The source's fittest individual and selection data belong to the source's populations;
+  // the next evaluation (or the first selection) builds this component's own.
+  FFittestIndividual = nullptr;
+  InvalidateSelectionData();
+  if (source->FPreviousGeneration)
+    SetPreviousGeneration(source->FPreviousGeneration.get());
+  else if (FPreviousGeneration)
+    FPreviousGeneration->Clear();
+  SetSelectionMethod(from.SelectionMethod);
+  SetPopulation(source->FPopulation.get());
+}
+
+void TKvCustomGeneticComponent::PopulationNotify(TCollectionItem* Item, TCollectionNotification Action) {
+  // Selection data built from this population no longer match it: an individual joined (the
+  // data miss it) or is leaving (the data would point at it).
+  FSelection->PopulationChanged(Item->TCollectionItem::GetCollection());
+  if (Action != TCollectionNotification::cnAdded && Item == FFittestIndividual) FFittestIndividual = nullptr;
+}
+
+void TKvCustomGeneticComponent::PopulationUpdate(TCollectionItem*) {}
+
+// ---- Properties ---------------------------------------------------------------------------
+
+void TKvCustomGeneticComponent::SetPopulation(TKvPopulation* Value) { FPopulation->Assign(Value); }
+
+void TKvCustomGeneticComponent::SetPreviousGeneration(TKvPopulation* Value) {
+  if (!FPreviousGeneration) FPreviousGeneration = CreatePopulation(FPopulation->GetItemClass());
+  FPreviousGeneration->Assign(Value);
+}
+
+void TKvCustomGeneticComponent::SetGenerationLimit(Integer Value) {
+  Integer& limit = FSettings.Termination.GenerationLimit;
+  if (Value != limit) limit = std::max<Integer>(Value, 1);
+}
+
+void TKvCustomGeneticComponent::SetDiversityLimit(TGAProbability Value) {
+  FSettings.Termination.DiversityLimit = Clamp01(Value);
+}
+
+void TKvCustomGeneticComponent::SetElitistPct(TGAProbability Value) { FSettings.ElitistPct = Clamp01(Value); }
+
+void TKvCustomGeneticComponent::SetCrossoverProbability(TGAProbability Value) {
+  FSettings.CrossoverProbability = Clamp01(Value);
+}
+
+void TKvCustomGeneticComponent::SetInversionProbability(TGAProbability Value) {
+  FSettings.InversionProbability = Clamp01(Value);
+}
+
+void TKvCustomGeneticComponent::SetMutationProbability(TGAProbability Value) {
+  FSettings.MutationProbability = Clamp01(Value);
+}
+
+// Every tournament draws TournamentField contestants, every initialisation may retry
+// InitialDuplicatesRetries times, and InitialPopulation individuals are made: the limits keep
+// a document or form from asking for hours of work or gigabytes of individuals.
+void TKvCustomGeneticComponent::SetTournamentField(Integer Value) {
+  CheckGeneticLimit(u"TournamentField", Value, FLimits.MaxTournamentField);
+  if (Value != FSettings.TournamentField) FSettings.TournamentField = std::max<Integer>(Value, 2);
+}
+
+void TKvCustomGeneticComponent::SetInitialPopulation(Integer Value) {
+  CheckGeneticLimit(u"InitialPopulation", Value, FLimits.MaxPopulation);
+  if (Value != FSettings.InitialPopulation) FSettings.InitialPopulation = std::max<Integer>(Value, 0);
+}
+
+void TKvCustomGeneticComponent::SetInitialDuplicatesRetries(Integer Value) {
+  CheckGeneticLimit(u"InitialDuplicatesRetries", Value, FLimits.MaxInitialDuplicatesRetries);
+  if (Value != FSettings.InitialDuplicatesRetries) FSettings.InitialDuplicatesRetries = std::max<Integer>(Value, 0);
+}
+
+// ---- What the class keeps of the base ----------------------------------------------------
+
+// The flat roads of a generation (the tournament over a fitness snapshot, the weighted
+// statistics taken from the raw ones) stand in for virtual methods; they are taken only when
+// the object's class keeps the base versions of those methods.
+bool TKvCustomGeneticComponent::KeepsBaseTournament() {
+#ifdef KV_HAS_BASE_METHOD_CHECK
+  using C = TKvCustomGeneticComponent;
+  static C plain(nullptr);
+  return KeepsBaseMethod(this, &plain, &C::SelectTournament) && KeepsBaseMethod(this, &plain, &C::Fittest);
+#else
+  return false;
+#endif
+}
+
+bool TKvCustomGeneticComponent::KeepsBaseFitnessStatistics() {
+#ifdef KV_HAS_BASE_METHOD_CHECK
+  using C = TKvCustomGeneticComponent;
+  static C plain(nullptr);
+  return KeepsBaseMethod(this, &plain, &C::DoCalculateFitnessStatistics) && KeepsBaseMethod(this, &plain, &C::Fittest);
+#else
+  return false;
+#endif
+}
+
+bool TKvCustomGeneticComponent::KeepsBaseWeightedFitness() {
+#ifdef KV_HAS_BASE_METHOD_CHECK
+  using C = TKvCustomGeneticComponent;
+  static C plain(nullptr);
+  return KeepsBaseMethod(this, &plain, static_cast<TGAFitness (C::*)(TKvIndividual*, bool)>(&C::EvaluateFitness)) &&
+         KeepsBaseMethod(this, &plain, &C::DoEvaluateWeightedFitness) &&
+         KeepsBaseMethod(this, &plain, &C::DoCalculateFitnessStatistics);
+#else
+  return false;
+#endif
+}
+
+// ---- Initialisation and the generation loop -----------------------------------------------
+
+void TKvCustomGeneticComponent::Initialize() {
+  FInitialized = false;
+  while (FPopulation->GetCount() < FSettings.InitialPopulation) FPopulation->Add();
+  if (FOnInitialization) FOnInitialization(this, FInitialized);
+  if (!FInitialized) DoInitialize();
+  EvaluateFitness();
+  SetPreviousGeneration(FPopulation.get());
+  FInitialized = true;
+  FGeneration = 0;
+}
+
+void TKvCustomGeneticComponent::DoInitialize() {}
+
+void TKvCustomGeneticComponent::Evolve() {
+  DoEvolve();
+  if (FOnEvolve) FOnEvolve(this);
+}
+
+void TKvCustomGeneticComponent::ParallelEvolve() {
+  DoParallelEvolve();
+  if (FOnEvolve) FOnEvolve(this);
+}
+
+Integer TKvCustomGeneticComponent::Evolve(Integer Generations) {
+  SetHalt(false);
+  const Integer start = FGeneration;
+  if (Generations <= 0) return 0;
+  for (Integer run = 1;; ++run) {
+    Evolve();
+    if (IsFinished() || GetHalt() || run >= Generations) break;
+  }
+  return FGeneration - start;
+}
+
+Integer TKvCustomGeneticComponent::ParallelEvolve(Integer Generations) {
+  SetHalt(false);
+  const Integer start = FGeneration;
+  if (Generations <= 0) return 0;
+  // The pool's threads start here, while the first generation initialises the population
+  // (when it does), not inside the first generation's loop.
+  TParallel::StartThreads();
+  for (Integer run = 1;; ++run) {
+    ParallelEvolve();
+    if (IsFinished() || GetHalt() || run >= Generations) break;
+  }
+  return FGeneration - start;
+}
+
+void TKvCustomGeneticComponent::CheckHandlers() const {
+  if (!FOnEvaluateFitness) throw EGAException(String(SNoFitnessFunction));
+  if (FSettings.SelectionMethod == TGASelectionMethod::smCustom && !FOnSelection)
+    throw EGAException(String(SNoSelectionFunction));
+}
+
+void TKvCustomGeneticComponent::CheckGenerationCounter() const {
+  // The count never wraps: a generation that could not be counted is not started.
+  if (FGeneration == std::numeric_limits<Integer>::max()) throw EGAException(SGenerationOverflow, {FGeneration});
+}
+
+bool TKvCustomGeneticComponent::ReadyToEvolve() {
+  if (!FInitialized) Initialize();
+  return !IsFinished() && FPopulation->GetCount() != 0;
+}
+
+void TKvCustomGeneticComponent::StartGeneration() {
+  FChildrenEvaluated = false;
+  CheckGenerationCounter();
+  CheckHandlers();
+  DoStartEvolve();
+}
+
+// A generation: the children of the previous generation's parents fill the population (one
+// change notification for all of them), are evaluated, and the generation is counted.
+void TKvCustomGeneticComponent::DoEvolve() {
+  if (!ReadyToEvolve()) return;
+  StartGeneration();
+  {
+    TUpdateScope update(*FPopulation);
+    BreedSerially();
+    EvaluateFitness();
+  }
+  DoFinishEvolve();
+}
+
+// The same generation with breeding and evaluation on the thread pool.
+void TKvCustomGeneticComponent::DoParallelEvolve() {
+  if (!ReadyToEvolve()) return;
+  StartGeneration();
+  PrepareParallelBreeding();
+  {
+    TUpdateScope update(*FPopulation);
+    BreedInParallel();
+    ParallelEvaluateFitness();
+  }
+  DoFinishEvolve();
+}
+
+void TKvCustomGeneticComponent::BreedSerially() {
+  PrepareFitnessSnapshot();
+  for (Integer i = 0; i < FPopulation->GetCount(); i += 2) DoEvolveOneStep(i);
+}
+
+void TKvCustomGeneticComponent::BreedInParallel() {
+  const Integer pairs = (FPopulation->GetCount() + 1) / 2;
+  FSelection->LastPair = pairs - 1;
+  FSelection->LastPairCursor = FSelection->Cursor;
+  if (EvaluateWhileBreeding()) {
+    // One region for the generation: each work item breeds its pair, then evaluates the two
+    // children while their chromosomes are in its cache. The seeds of the breeding loop and of
+    // the fitness loop are drawn in the order the two loops would draw them, and the
+    // evaluations run under the fitness loop's item generators: results are bit for bit those
+    // of the two loops. Each item does all the work for its pair, so no item depends on where
+    // another ran: the pairs are balanced over the threads (an idle thread takes pairs from a
+    // busy or descheduled one) rather than fixed to them.
+    // Each item also keeps its children's fitness in one array, from which the statistics are
+    // then taken without visiting every individual again.
+    TRandomSource& caller = CurrentRandom();
+    const UInt64 breedSeed = caller.NextSeed();
+    const UInt64 evaluateSeed = caller.NextSeed();
+    const TKvPopulation* population = FPopulation.get();
+    const Integer count = population->GetCount();
+    FChildFitness.resize(static_cast<size_t>(count));
+    TGAFitness* fitness = FChildFitness.data();
+    TParallel::ForSeeded(0, pairs - 1, TParallelPlacement::Balanced, breedSeed, [&](Integer j) {
+      DoParallelEvolveOneStep(j);
+      TParallelItemRandom random(evaluateSeed, j);
+      TRandomScope scope(random);
+      fitness[2 * j] = population->GetItem(2 * j)->GetFitness();
+      if (2 * j + 1 < count) fitness[2 * j + 1] = population->GetItem(2 * j + 1)->GetFitness();
+    });
+    FChildrenEvaluated = true;
+  } else {
+    // The pairs go to whichever thread is free: pairs differ in cost (programs differ in size),
+    // and balancing them pays more than breeding and evaluating a child on the same thread.
+    TParallel::For(0, pairs - 1, TParallelPlacement::Balanced, [this](Integer j) { DoParallelEvolveOneStep(j); });
+  }
+  // The serial loop would leave the cursor where the last pair left it.
+  FSelection->Cursor = FSelection->LastPairCursor;
+}
+
+void TKvCustomGeneticComponent::DoEvolveOneStep(Integer Index) {
+  TKvIndividual* parent1 = SelectParent(FPreviousGeneration.get());
+  TKvIndividual* parent2 = SelectParent(FPreviousGeneration.get());
+  if (Index < FPopulation->GetCount() - 1)
+    Reproduce(parent1, parent2, FPopulation->GetItem(Index), FPopulation->GetItem(Index + 1));
+  else
+    Reproduce(parent1, parent2, FPopulation->GetItem(Index));
+}
+
+void TKvCustomGeneticComponent::DoStartEvolve() {
+  FSelection->Cursor = -1;
+  SwapGenerations();
+}
+
+void TKvCustomGeneticComponent::DoFinishEvolve() {
+  CheckGenerationCounter();
+  ++FGeneration;
+}
+
+void TKvCustomGeneticComponent::SwapGenerations() {
+  if (!FPreviousGeneration) FPreviousGeneration = CreatePopulation(FPopulation->GetItemClass());
+  std::swap(FPopulation, FPreviousGeneration);
+}
+
+// ---- Reproduction -------------------------------------------------------------------------
+
+bool TKvCustomGeneticComponent::Reproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1) {
+  bool result = DoReproduce(Parent1, Parent2, Child1);
+  if (FOnReproduction) FOnReproduction(this, Child1, result);
+  return result;
+}
+
+bool TKvCustomGeneticComponent::Reproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                                          TKvIndividual* Child2) {
+  bool result = DoReproduce(Parent1, Parent2, Child1, Child2);
+  if (FOnReproduction) {
+    FOnReproduction(this, Child1, result);
+    FOnReproduction(this, Child2, result);
+  }
+  return result;
+}
+
+bool TKvCustomGeneticComponent::DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1) {
+  const TGAGeneticOperations ops = FSettings.Operations;
+  InitializeChild(Parent1, Parent2, Child1);
+  bool result = ops.Contains(TGAGeneticOperation::goCrossover) && Crossover(Parent1, Parent2, Child1);
+  if (ops.Contains(TGAGeneticOperation::goMutate)) result = Mutate(Child1) || result;
+  if (ops.Contains(TGAGeneticOperation::goInvert)) result = Invert(Child1) || result;
+  return result;
+}
+
+bool TKvCustomGeneticComponent::DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                                            TKvIndividual* Child2) {
+  const TGAGeneticOperations ops = FSettings.Operations;
+  InitializeChild(Parent1, Parent2, Child1);
+  InitializeChild(Parent2, Parent1, Child2);
+  bool result = ops.Contains(TGAGeneticOperation::goCrossover) && Crossover(Parent1, Parent2, Child1, Child2);
+  if (ops.Contains(TGAGeneticOperation::goMutate)) {
+    result = Mutate(Child1) || result;
+    result = Mutate(Child2) || result;
+  }
+  if (ops.Contains(TGAGeneticOperation::goInvert)) {
+    result = Invert(Child1) || result;
+    result = Invert(Child2) || result;
+  }
+  return result;
+}
+
+void TKvCustomGeneticComponent::InitializeChild(TKvIndividual* Parent1, TKvIndividual* Parent2,
+                                                TKvIndividual* Child) {
+  Child->Assign(Parent1);
+  if (FOnInitializeChild) FOnInitializeChild(this, Parent1, Parent2, Child);
+}
+
+bool TKvCustomGeneticComponent::Crossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1) {
+  if (!(Random() < FSettings.CrossoverProbability)) return false;
+  bool flag = true;
+  if (FOnCrossover) FOnCrossover(this, Parent1, Parent2, Child1, flag);
+  if (flag) flag = DoCrossover(Parent1, Parent2, Child1, nullptr);
+  return flag;
+}
+
+bool TKvCustomGeneticComponent::Crossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                                          TKvIndividual* Child2) {
+  if (!(Random() < FSettings.CrossoverProbability)) return false;
+  bool flag = true;
+  if (FOnCrossover) FOnCrossover(this, Parent1, Parent2, Child1, flag);
+  if (flag) flag = DoCrossover(Parent1, Parent2, Child1, Child2);
+  return flag;
+}
+
+bool TKvCustomGeneticComponent::Mutate(TKvIndividual* Item) {
+  if (!(Random() < FSettings.MutationProbability)) return false;
+  bool flag = true;
+  if (FOnMutation) FOnMutation(this, Item, flag);
+  if (flag) flag = DoMutate(Item);
+  return flag;
+}
+
+bool TKvCustomGeneticComponent::Invert(TKvIndividual* Item) {
+  if (!(Random() < FSettings.InversionProbability)) return false;
+  bool flag = true;
+  if (FOnInversion) FOnInversion(this, Item, flag);
+  if (flag) flag = DoInvert(Item);
+  return flag;
+}
+
+bool TKvCustomGeneticComponent::DoCrossover(TKvIndividual*, TKvIndividual*, TKvIndividual*, TKvIndividual*) {
+  return false;
+}
+
+bool TKvCustomGeneticComponent::DoMutate(TKvIndividual*) { return false; }
+
+bool TKvCustomGeneticComponent::DoInvert(TKvIndividual*) { return false; }
+
+}  // namespace kv

@@ -1,0 +1,460 @@
+// The base of every evolutionary engine: the genetic component that owns two populations of
+// individuals (KvIndividual.h), runs generations (serially or on the thread pool), selects
+// parents, reproduces them, keeps the fitness statistics and decides when evolution is
+// finished.
+//
+// Descendants supply the genetic material: DoInitialize, DoCrossover, DoMutate, DoInvert, and
+// CreatePopulation when they have their own individual class. Components are made with
+// kv::New (or through their class reference), which runs AfterConstruction: that is where the
+// population is created, so a descendant's CreatePopulation is the one that runs.
+//
+// The sources: KvGeneticBase.cpp (lifecycle, settings, the generation loop, reproduction),
+// KvGeneticBase.Selection.cpp (the selection methods, over the data of KvGeneticSelection.h),
+// KvGeneticBase.Statistics.cpp (fitness statistics and termination, KvGeneticStatistics.h),
+// KvGeneticBase.IO.cpp (description, form streaming and loading, settings documents).
+//
+// Thread-safety: one thread at a time uses a component (Halt may be set from any thread).
+// Evolve runs on the caller's thread. ParallelEvolve breeds the pairs of child slots
+// and evaluates fitness on the thread pool; the application's handlers are then called from
+// pool threads, and making them thread-safe is the application's affair. Random draws made
+// inside the parallel loops come from per-item generators (platform/rtl/Parallel.h; both loops
+// run over the pairs, so the two children of a pair share one), so a seeded run gives the same
+// population whatever the number of threads.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "evolution/core/KvGAConsts.h"
+#include "evolution/core/KvGeneticStatistics.h"
+#include "platform/rtl/Collections.h"
+#include "platform/rtl/Components.h"
+#include "platform/rtl/Events.h"
+#include "platform/rtl/Interfaces.h"
+#include "platform/rtl/Lists.h"
+
+namespace kv {
+
+class TFloatPriorityQueue;
+class TStrings;
+class TStream;
+class TWriter;
+struct IXMLNode;
+struct IXMLGeneticDocumentType;
+
+struct TKvSelectionState;
+class TKvCustomGeneticComponent;
+class TKvIndividual;
+class TKvPopulation;
+
+// The class reference of an individual class (TKvIndividual or a descendant).
+using TKvIndividualClass = TClass;
+
+// Raises EGAException SLimitExceeded ("<Name> <Value> exceeds the limit of <Limit>") when Value
+// is above Limit.
+void CheckGeneticLimit(const String& Name, Int64 Value, Int64 Limit);
+
+// ---- Event types --------------------------------------------------------------------------
+
+using TKvInitializationEvent = TEvent<void(TObject* Sender, bool& Initialized)>;
+using TKvFitnessEvent = TEvent<void(TObject* Sender, TKvIndividual* Item, TGAFitness& Fitness)>;
+using TKvIndividualEvent = TEvent<void(TObject* Sender, TKvIndividual* Item)>;
+using TKvParentChildEvent =
+    TEvent<void(TObject* Sender, TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child)>;
+using TKvMutationEvent = TEvent<void(TObject* Sender, TKvIndividual* Item, bool& DoMutation)>;
+using TKvSelectionEvent = TEvent<void(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent)>;
+using TKvCrossoverEvent = TEvent<void(TObject* Sender, TKvIndividual* Parent1, TKvIndividual* Parent2,
+                                      TKvIndividual* Child, bool& DoMutation)>;
+
+// ---- The genetic component ----------------------------------------------------------------
+
+class TKvCustomGeneticComponent : public TComponent {
+  KV_CLASS(TKvCustomGeneticComponent, TComponent)
+ public:
+  explicit TKvCustomGeneticComponent(TComponent* AOwner);
+  ~TKvCustomGeneticComponent() override;
+  // Creates the population through CreatePopulation (the concrete class's override).
+  void AfterConstruction() override;
+
+  // ---- Virtual operations, in their fixed order ----
+  // Told by a population when an individual joined, is leaving or is being deleted.
+  virtual void PopulationNotify(TCollectionItem* Item, TCollectionNotification Action);
+  // Told by a population when an individual (nil: the whole population) changed.
+  virtual void PopulationUpdate(TCollectionItem* Item);
+
+ protected:
+  // Crosses the parents into the children; Child2 may be nil (one-child reproduction). Returns
+  // true when it changed something. Here: nothing, false.
+  virtual bool DoCrossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                           TKvIndividual* Child2);
+  virtual void DoParallelEvolve();
+  virtual void DoParallelCalculateFitnessStatistics();
+  virtual void DoEvolve();
+  virtual void DoEvolveOneStep(Integer Index);
+  virtual void DoFinishEvolve();
+  virtual void DoStartEvolve();
+  virtual TGAFitness DoEvaluateWeightedFitness(TKvIndividual* Item);
+  virtual void DoCalculateFitnessStatistics();
+  virtual void DoCalculateWeightedFitnessStatistics();
+  // Gives every individual of Population random genetic material. Here: nothing.
+  virtual void DoInitialize();
+  virtual bool DoInvert(TKvIndividual* Item);
+  virtual bool DoMutate(TKvIndividual* Item);
+  virtual bool DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1);
+  virtual bool DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                           TKvIndividual* Child2);
+  // Selection without a handler: raises EGAException "No custom selection function defined".
+  virtual TKvIndividual* DoSelectParent(TKvPopulation* Population);
+  // Builds what the selection method needs from Population (roulette table, elitist ranking).
+  virtual void DoSelectionPreparation();
+  // Ranks Source in the elitist priority queue.
+  virtual void PrioritizePopulation(TKvPopulation* Source);
+  // Makes Child a copy of Parent1, then tells OnInitializeChild.
+  virtual void InitializeChild(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child);
+
+ public:
+  // The built-in selection methods, shaped as selection handlers.
+  virtual void SelectElitist(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent);
+  virtual void SelectRoulette(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent);
+  virtual void SelectTournament(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent);
+  virtual void SelectStochasticTournament(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent);
+  // Probability draw, OnCrossover veto, DoCrossover.
+  virtual bool Crossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1);
+  virtual bool Crossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                         TKvIndividual* Child2);
+  // Probability draw, OnInversion veto, DoInvert.
+  virtual bool Invert(TKvIndividual* Item);
+  // Probability draw, OnMutation veto, DoMutate.
+  virtual bool Mutate(TKvIndividual* Item);
+  // Statistics and selection preparation of the whole population.
+  virtual void EvaluateFitness();
+  // The raw fitness of Item (its handler; 0 without one), or with Weighted its weighted one.
+  virtual TGAFitness EvaluateFitness(TKvIndividual* Item, bool Weighted);
+  // One serial generation, then OnEvolve.
+  virtual void Evolve();
+  // One generation bred and evaluated on the thread pool, then OnEvolve.
+  virtual void ParallelEvolve();
+  // EvaluateFitness() with the fitness of every individual forced on the thread pool.
+  virtual void ParallelEvaluateFitness();
+  // Appends the description of the settings to Strings; TabStr indents the detail lines.
+  virtual void Describe(TStrings* Strings, const String& TabStr);
+  // A fraction as the percentage the descriptions show: fixed with two decimals (0.986 gives
+  // 99.00); 100 or more exceeds the fixed format's precision of 2 and takes the general form.
+  static String DescribePercent(double Value);
+  // Parent2 when it is the fitter, otherwise Parent1 (a tie keeps Parent1).
+  virtual TKvIndividual* Fittest(TKvIndividual* Parent1, TKvIndividual* Parent2, bool UsePureFitness);
+  // Fills the population up to InitialPopulation, initialises and evaluates it, copies it into
+  // PreviousGeneration; Generation becomes 0.
+  virtual void Initialize();
+  // Fitness cutoff, diversity limit, generation limit, each behind its switch.
+  virtual bool IsFinished();
+  virtual bool Reproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1);
+  virtual bool Reproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                         TKvIndividual* Child2);
+  // OnSelection's choice, or DoSelectParent without a handler. A handler that chooses no
+  // parent raises EGAException.
+  virtual TKvIndividual* SelectParent(TKvPopulation* Population);
+  virtual void LoadFromFile(const String& FileName);
+  virtual void LoadFromStream(TStream* Stream);
+  virtual void LoadFromXML(const TIntf<IXMLGeneticDocumentType>& Doc);
+  virtual void SaveToFile(const String& FileName);
+  virtual void SaveToStream(TStream* Stream);
+  virtual void SaveToXML(const TIntf<IXMLGeneticDocumentType>& Doc);
+  // The worst fitness of the fitness direction.
+  virtual TGAFitness UnfitFitness();
+
+  // The description, indented by three blanks, one line per line break.
+  virtual String ToString();
+  // The six float settings are written to forms when they differ from their defaults.
+  void DefineProperties(TFiler* Filer) override;
+
+  // Reading a form changes the component property by property. Loading keeps the settings and
+  // the population aside and lets the reader fill a new, empty population; Loaded checks what
+  // was read as a whole and keeps it, LoadFailed (a read that failed) puts everything back.
+  // The population read replaces the old one only when the form held one. A check that fails
+  // in Loaded puts everything back too and raises.
+  void Loading() override;
+  void Loaded() override;
+  void LoadFailed() override;
+
+  // ---- Non-virtual operations ----
+  // Runs up to Generations generations; stops early when IsFinished holds or Halt is set.
+  // Returns the number of generations that ran (skipped ones are not counted).
+  Integer Evolve(Integer Generations);
+  Integer ParallelEvolve(Integer Generations);
+  // Exchanges the Population and PreviousGeneration objects.
+  void SwapGenerations();
+  // Selects uniformly at random.
+  void SelectRandom(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent);
+  // -1, 0 or 1; positive when Parent2 is the fitter.
+  Integer CompareFitness(TKvIndividual* Parent1, TKvIndividual* Parent2, bool UsePureFitness);
+  TGAFitness GetAdjustedFitness(TGAFitness Fitness) const;
+  TGAFitness GetNormalizedFitness(TGAFitness Fitness) const;
+  TGAFitness GetNormalizedWeightedFitness(TGAFitness WeightedFitness) const;
+  bool IsCustomSelection() const { return FSettings.SelectionMethod == TGASelectionMethod::smCustom; }
+
+  // ---- Properties ----
+  TKvPopulation* GetPopulation() const { return FPopulation.get(); }
+  // Copies Value's individuals into the component's own population.
+  void SetPopulation(TKvPopulation* Value);
+  TKvPopulation* GetPreviousGeneration() const { return FPreviousGeneration.get(); }
+  // Creates the component's own previous generation when it has none, then copies Value in.
+  void SetPreviousGeneration(TKvPopulation* Value);
+  TKvIndividual* GetFittestIndividual() const { return FFittestIndividual; }
+
+  Integer GetGeneration() const { return FGeneration; }
+  void SetGeneration(Integer Value) { FGeneration = Value; }
+  Integer GetGenerationLimit() const { return FSettings.Termination.GenerationLimit; }
+  void SetGenerationLimit(Integer Value);
+  bool GetUseGenerationLimit() const { return FSettings.Termination.UseGenerationLimit; }
+  void SetUseGenerationLimit(bool Value) { FSettings.Termination.UseGenerationLimit = Value; }
+  TGAFitness GetFitnessCutoff() const { return FSettings.Termination.FitnessCutoff; }
+  void SetFitnessCutoff(TGAFitness Value) { FSettings.Termination.FitnessCutoff = Value; }
+  bool GetUseFitnessCutoff() const { return FSettings.Termination.UseFitnessCutoff; }
+  void SetUseFitnessCutoff(bool Value) { FSettings.Termination.UseFitnessCutoff = Value; }
+  TGAProbability GetDiversityLimit() const { return FSettings.Termination.DiversityLimit; }
+  void SetDiversityLimit(TGAProbability Value);
+  bool GetUseDiversityLimit() const { return FSettings.Termination.UseDiversityLimit; }
+  void SetUseDiversityLimit(bool Value) { FSettings.Termination.UseDiversityLimit = Value; }
+  TGAProbability GetElitistPct() const { return FSettings.ElitistPct; }
+  void SetElitistPct(TGAProbability Value);
+  TGAProbability GetCrossoverProbability() const { return FSettings.CrossoverProbability; }
+  void SetCrossoverProbability(TGAProbability Value);
+  TGAProbability GetInversionProbability() const { return FSettings.InversionProbability; }
+  void SetInversionProbability(TGAProbability Value);
+  TGAProbability GetMutationProbability() const { return FSettings.MutationProbability; }
+  void SetMutationProbability(TGAProbability Value);
+  TGAFitnessMethod GetFitnessMethod() const { return FSettings.FitnessMethod; }
+  void SetFitnessMethod(TGAFitnessMethod Value) { FSettings.FitnessMethod = Value; }
+  TGASelectionMethod GetSelectionMethod() const { return FSettings.SelectionMethod; }
+  // Installs the method's built-in handler into OnSelection (smCustom clears OnSelection).
+  void SetSelectionMethod(TGASelectionMethod Value);
+  Integer GetTournamentField() const { return FSettings.TournamentField; }
+  // Values below 2 give 2; a value above Limits.MaxTournamentField raises EGAException.
+  void SetTournamentField(Integer Value);
+  Integer GetInitialPopulation() const { return FSettings.InitialPopulation; }
+  // Values below 0 give 0; a value above Limits.MaxPopulation raises EGAException.
+  void SetInitialPopulation(Integer Value);
+  Integer GetInitialDuplicatesRetries() const { return FSettings.InitialDuplicatesRetries; }
+  // Values below 0 give 0; a value above Limits.MaxInitialDuplicatesRetries raises.
+  void SetInitialDuplicatesRetries(Integer Value);
+  // The bounds that documents, form streams and the size setters are held to.
+  const TKvGeneticLimits& GetLimits() const { return FLimits; }
+  void SetLimits(const TKvGeneticLimits& Value) { FLimits = Value; }
+  TGAGeneticOperations GetOperations() const { return FSettings.Operations; }
+  void SetOperations(TGAGeneticOperations Value) { FSettings.Operations = Value; }
+  bool GetInitialized() const { return FInitialized; }
+  // May be set from any thread; Evolve(N) stops after the running generation.
+  bool GetHalt() const { return FHalt.load(std::memory_order_relaxed); }
+  void SetHalt(bool Value) { FHalt.store(Value, std::memory_order_relaxed); }
+
+  TGAFitness GetMaxFitness() const { return FStatistics.Raw.Max; }
+  TGAFitness GetMinFitness() const { return FStatistics.Raw.Min; }
+  TGAFitness GetAvgFitness() const;
+  TGAFitness GetMaxWeightedFitness() const { return FStatistics.Weighted.Max; }
+  TGAFitness GetMinWeightedFitness() const { return FStatistics.Weighted.Min; }
+  TGAFitness GetAvgWeightedFitness() const;
+  // AvgFitness / MaxFitness; +infinity when MaxFitness is 0.
+  TGAFitness GetDiversity() const;
+
+  // ---- Events ----
+  const TNotifyEvent& GetOnEvolve() const { return FOnEvolve; }
+  void SetOnEvolve(TNotifyEvent Value) { FOnEvolve = std::move(Value); }
+  const TKvFitnessEvent& GetOnEvaluateFitness() const { return FOnEvaluateFitness; }
+  void SetOnEvaluateFitness(TKvFitnessEvent Value) { FOnEvaluateFitness = std::move(Value); }
+  const TKvFitnessEvent& GetOnEvaluateWeightedFitness() const { return FOnEvaluateWeightedFitness; }
+  void SetOnEvaluateWeightedFitness(TKvFitnessEvent Value) { FOnEvaluateWeightedFitness = std::move(Value); }
+  const TKvInitializationEvent& GetOnInitialization() const { return FOnInitialization; }
+  void SetOnInitialization(TKvInitializationEvent Value) { FOnInitialization = std::move(Value); }
+  const TKvParentChildEvent& GetOnInitializeChild() const { return FOnInitializeChild; }
+  void SetOnInitializeChild(TKvParentChildEvent Value) { FOnInitializeChild = std::move(Value); }
+  const TKvCrossoverEvent& GetOnCrossover() const { return FOnCrossover; }
+  void SetOnCrossover(TKvCrossoverEvent Value) { FOnCrossover = std::move(Value); }
+  const TKvMutationEvent& GetOnMutation() const { return FOnMutation; }
+  void SetOnMutation(TKvMutationEvent Value) { FOnMutation = std::move(Value); }
+  const TKvMutationEvent& GetOnInversion() const { return FOnInversion; }
+  void SetOnInversion(TKvMutationEvent Value) { FOnInversion = std::move(Value); }
+  const TKvMutationEvent& GetOnReproduction() const { return FOnReproduction; }
+  void SetOnReproduction(TKvMutationEvent Value) { FOnReproduction = std::move(Value); }
+  const TKvSelectionEvent& GetOnSelection() const { return FOnSelection; }
+  // A handler makes the selection method smCustom; nil returns to roulette selection.
+  void SetOnSelection(TKvSelectionEvent Value);
+
+ protected:
+  // A new population owned by the component, with items of ItemClass.
+  virtual std::unique_ptr<TKvPopulation> CreatePopulation(TKvIndividualClass ItemClass);
+  // From another genetic component: settings, statistics, generation and both populations'
+  // contents (see the source).
+  void DoAssign(TPersistent* Source) override;
+
+  // The steps of a form load (see Loading). BeginFormLoad keeps aside what the reader may
+  // change; CheckFormLoad raises when what was read cannot be kept; EndFormLoad keeps it
+  // (Commit) or puts back what was kept aside. Descendants that keep more call these first
+  // (BeginFormLoad, CheckFormLoad) or last (EndFormLoad).
+  virtual void BeginFormLoad();
+  virtual void CheckFormLoad();
+  virtual void EndFormLoad(bool Commit);
+  // Reads and converts the shared settings of Doc as LoadFromXML does, changing nothing:
+  // raises what LoadFromXML would raise. Loads that must check a whole document first call it.
+  void CheckSettingsDocument(const TIntf<IXMLGeneticDocumentType>& Doc) const;
+  // While a form is being read: the population a commit would keep (the one read, or the old
+  // one when the form held none); otherwise Population.
+  TKvPopulation* GetFormLoadPopulation() const;
+  // The description's last section: the termination conditions that are switched on, or the
+  // line that says there are none. Describe ends with it.
+  void DescribeTermination(TStrings* Strings, const String& TabStr);
+
+  // Bodies of one parallel pair: DoEvolveOneStep(2 * Index) with the pair's own selection
+  // cursor.
+  void DoParallelEvolveOneStep(Integer Index);
+  // Whether a parallel generation may evaluate each pair's children in the work item that
+  // bred them, in one parallel region, instead of in a second loop after all pairs are bred.
+  // The fitness results and the random draws are the same either way (the evaluations draw
+  // from the generators the second loop would have given them); what changes is that
+  // DoParallelCalculateFitnessStatistics then finds the children evaluated. Here: false, for
+  // components whose evaluation needs the whole bred population first; the genetic algorithm
+  // says true.
+  virtual bool EvaluateWhileBreeding() const { return false; }
+  // Builds the cumulative normalised fitness table of roulette selection from Source.
+  void CalculateCumulativeNormalizedFitnesses(TKvPopulation* Source);
+  const TGAFitnessArray& GetCumNormFitnesses() const;
+  // The elitist ranking (nil until first used).
+  TFloatPriorityQueue* GetPriorityQueue() const;
+  // The selection cursor of the calling context: the running parallel pair's own, otherwise
+  // the component's.
+  Integer& SelectionCursor();
+
+  // The form writers and their stored tests of the six float settings.
+  void WriteFitnessCutoff(TWriter* Writer);
+  void WriteDiversityLimit(TWriter* Writer);
+  void WriteElitistPct(TWriter* Writer);
+  void WriteCrossoverProbability(TWriter* Writer);
+  void WriteInversionProbability(TWriter* Writer);
+  void WriteMutationProbability(TWriter* Writer);
+  bool IsFitnessCutoffStored() const;
+  bool IsDiversityLimitStored() const;
+  bool IsElitistPctStored() const;
+  bool IsCrossoverProbabilityStored() const;
+  bool IsInversionProbabilityStored() const;
+  bool IsMutationProbabilityStored() const;
+
+ private:
+  bool IsMaximizing() const;
+  bool IsWeighted() const;
+  // True when selection cannot tell the individuals apart (minimum equals maximum).
+  bool AllValuesEqual() const;
+  // The number of elitist slots minus one, for a ranking of Count individuals.
+  Integer ElitistRange(Integer Count) const;
+  void CheckHandlers() const;
+  // The selection data describe the population they were built from (KvGeneticSelection.h).
+  void InvalidateSelectionData();
+  // The steps of one generation (DoEvolve, DoParallelEvolve).
+  // False when there is nothing to evolve (finished, or no individuals); initialises first.
+  bool ReadyToEvolve();
+  // The generation's checks (counter, handlers), then DoStartEvolve.
+  void StartGeneration();
+  // Breeds every pair of child slots on the caller's thread.
+  void BreedSerially();
+  // Breeds every pair of child slots on the thread pool.
+  void BreedInParallel();
+  // Before the parallel pair loop, on the caller's thread: evaluates marked parents and builds
+  // the selection data, so that the loop only reads shared state.
+  void PrepareParallelBreeding();
+  // When a generation starts: the fitness snapshot of the parents for tournament selection, when
+  // the tournament is the built-in one over raw fitness (see KvGeneticSelection.h).
+  void PrepareFitnessSnapshot();
+  // Whether this class keeps the base SelectTournament and Fittest, which the snapshot's
+  // tournament stands in for.
+  bool KeepsBaseTournament();
+  // Whether this class keeps the base EvaluateFitness(Item, Weighted), DoEvaluateWeightedFitness
+  // and DoCalculateFitnessStatistics: without a weighted handler the weighted statistics are
+  // then the raw ones, value for value.
+  bool KeepsBaseWeightedFitness();
+  // Whether this class keeps the base DoCalculateFitnessStatistics and Fittest, which the
+  // statistics over the children's fitness array of a parallel generation stand in for.
+  bool KeepsBaseFitnessStatistics();
+  // The raw statistics and the fittest individual from Fitness, the raw fitness of every
+  // individual of the population in index order: DoCalculateFitnessStatistics's values, in its
+  // order, read from one array.
+  void CalculateFitnessStatistics(const TGAFitness* Fitness);
+  // The built-in tournament over the snapshot: the same draws and the same outcome.
+  TKvIndividual* SnapshotTournament(TKvPopulation* Population) const;
+  void InstallSelectionHandler();
+  void ClearStatistics();
+  // Raises EGAException when the generation counter cannot count one more generation.
+  void CheckGenerationCounter() const;
+
+  // The settings, in the order the designer shows them; a form load keeps them aside as a
+  // whole (TFormLoadBackup).
+  struct TSettings {
+    TGAFitnessMethod FitnessMethod = TGAFitnessMethod::fmMinimize;
+    TGASelectionMethod SelectionMethod = TGASelectionMethod::smRoulette;
+    TGAProbability CrossoverProbability = CROSSOVER_PROBABILITY;
+    TGAProbability InversionProbability = INVERSION_PROBABILITY;
+    TGAProbability MutationProbability = MUTATION_PROBABILITY;
+    TGAProbability ElitistPct = DEFAULT_ELITIST_PCT;
+    Integer TournamentField = 2;
+    Integer InitialPopulation = 100;
+    Integer InitialDuplicatesRetries = 10;
+    TGAGeneticOperations Operations = {TGAGeneticOperation::goCrossover, TGAGeneticOperation::goMutate,
+                                       TGAGeneticOperation::goInvert};
+    TKvTerminationSettings Termination;
+  };
+  // What a form load keeps aside (see Loading).
+  struct TFormLoadBackup {
+    String Name;
+    TSettings Settings;
+    Integer Generation = 0;
+    TKvSelectionEvent OnSelection;
+    // The population as it was; the reader fills the new one in FPopulation.
+    std::unique_ptr<TKvPopulation> Population;
+    // The new population's notification count when the read began: more means the form held
+    // a population.
+    Int64 StagedChanges = 0;
+  };
+
+  // ---- Settings ----
+  TSettings FSettings;
+  TKvGeneticLimits FLimits;
+
+  // ---- Populations and the state of the run ----
+  std::unique_ptr<TKvPopulation> FPopulation;
+  std::unique_ptr<TKvPopulation> FPreviousGeneration;
+  bool FInitialized = false;
+  Integer FGeneration = 0;
+  std::atomic<bool> FHalt{false};
+  // Set by a parallel generation that evaluated the children while breeding them; their
+  // fitness values, in index order (the serial statistics pass gathers them there too).
+  bool FChildrenEvaluated = false;
+  TGAFitnessArray FChildFitness;
+  std::unique_ptr<TFormLoadBackup> FFormLoad;
+
+  // ---- Statistics of the last evaluated generation ----
+  TKvFitnessStatistics FStatistics;
+  TKvIndividual* FFittestIndividual = nullptr;
+  // Set when DoCalculateFitnessStatistics has just taken the raw statistics, for the weighted
+  // pass that follows it.
+  bool FRawStatisticsTaken = false;
+
+  // ---- Selection data (KvGeneticSelection.h) ----
+  std::unique_ptr<TKvSelectionState> FSelection;
+
+  // ---- Events ----
+  TNotifyEvent FOnEvolve;
+  TKvFitnessEvent FOnEvaluateFitness;
+  TKvFitnessEvent FOnEvaluateWeightedFitness;
+  TKvInitializationEvent FOnInitialization;
+  TKvParentChildEvent FOnInitializeChild;
+  TKvCrossoverEvent FOnCrossover;
+  TKvMutationEvent FOnMutation;
+  TKvMutationEvent FOnInversion;
+  TKvMutationEvent FOnReproduction;
+  TKvSelectionEvent FOnSelection;
+};
+
+}  // namespace kv
+
+// The individuals and populations the component works on. Their header needs the component's
+// definition (a population's owner is its component) and comes after it; either header may be
+// included first.
+#include "evolution/core/KvIndividual.h"  // IWYU pragma: export

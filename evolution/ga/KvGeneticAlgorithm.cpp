@@ -1,0 +1,406 @@
+// The genetic-algorithm component: genotype and chromosome length, initialisation without
+// duplicates, the crossover-point rules, mutation and inversion. Its documents are in
+// KvGeneticAlgorithm.XML.cpp, its published properties in KvGeneticAlgorithm.Properties.cpp.
+#include "evolution/ga/KvGeneticAlgorithm.h"
+
+#include <algorithm>
+#include <typeinfo>
+#include <utility>
+
+#include "common/KvDictionary.h"
+#include "evolution/core/KvBaseMethodCheck.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Generics.h"
+#include "platform/rtl/Random.h"
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/UpdateScope.h"
+
+namespace kv {
+
+namespace {
+
+// The individual as a GA individual: a plain cast for the population's own class, a checked
+// one (EInvalidCast) for anything else.
+TKvGAIndividual* AsGAIndividual(TKvIndividual* Item) {
+  if (Item && typeid(*Item) == typeid(TKvGAIndividual)) return static_cast<TKvGAIndividual*>(Item);
+  return As<TKvGAIndividual>(Item);
+}
+
+}  // namespace
+
+TKvCustomGeneticAlgorithm::TKvCustomGeneticAlgorithm(TComponent* AOwner) : TKvCustomGeneticComponent(AOwner) {}
+
+TKvCustomGeneticAlgorithm::~TKvCustomGeneticAlgorithm() { FGenes.reset(); }
+
+void TKvCustomGeneticAlgorithm::AfterConstruction() {
+  TKvCustomGeneticComponent::AfterConstruction();
+  FGenes = CreateGenes(TKvGAGene::StaticClass());
+  // The object has its final class now.
+  KeepsBaseReproduction();
+}
+
+std::unique_ptr<TKvPopulation> TKvCustomGeneticAlgorithm::CreatePopulation(TKvIndividualClass) {
+  return New<TKvGAPopulation>(this, TKvGAIndividual::StaticClass());
+}
+
+std::unique_ptr<TKvGAGenes> TKvCustomGeneticAlgorithm::CreateGenes(TClass GeneClass) {
+  return New<TKvGAGenes>(this, GeneClass);
+}
+
+void TKvCustomGeneticAlgorithm::DoAssign(TPersistent* Source) {
+  if (auto* source = dynamic_cast<TKvCustomGeneticAlgorithm*>(Source)) {
+    FGeneSize = source->FGeneSize;
+    FCrossoverMethod = source->FCrossoverMethod;
+    FGenes->Assign(source->FGenes.get());
+  }
+  TKvCustomGeneticComponent::DoAssign(Source);
+}
+
+// ---- Notifications from the population and the genotype ----------------------------------
+
+void TKvCustomGeneticAlgorithm::PopulationNotify(TCollectionItem* Item, TCollectionNotification Action) {
+  TKvCustomGeneticComponent::PopulationNotify(Item, Action);
+  if (Action != TCollectionNotification::cnAdded) return;
+  auto* individual = dynamic_cast<TKvGAIndividual*>(Item);
+  if (!individual) return;
+  // A form read adds individuals one by one: each is counted before its chromosome is made.
+  if (GetComponentState().Contains(TComponentStateItem::csLoading)) {
+    const Integer count = Item->TCollectionItem::GetCollection()->GetCount();
+    CheckGeneticLimit(u"Population size", count, GetLimits().MaxPopulation);
+    CheckPopulationBits(count, FGeneSize);
+  }
+  individual->GetBits()->SetSize(FGeneSize);
+}
+
+void TKvCustomGeneticAlgorithm::CheckPopulationBits(Integer Count, Integer Size) const {
+  const Int64 bits = Int64{std::max(Count, 0)} * std::max(Size, 0);
+  if (bits > GetLimits().MaxPopulationBits)
+    throw EGAException(SPopulationBitsExceeded, {Count, Size, GetLimits().MaxPopulationBits});
+}
+
+void TKvCustomGeneticAlgorithm::Initialize() {
+  CheckPopulationBits(std::max(GetPopulation()->GetCount(), GetInitialPopulation()), FGeneSize);
+  TKvCustomGeneticComponent::Initialize();
+}
+
+// ---- Form loads ---------------------------------------------------------------------------
+
+void TKvCustomGeneticAlgorithm::BeginFormLoad() {
+  std::unique_ptr<TKvGAGenes> staged = CreateGenes(FGenes->GetItemClass());
+  TKvCustomGeneticComponent::BeginFormLoad();
+  FFormLoadGenes.GeneSize = FGeneSize;
+  FFormLoadGenes.CrossoverMethod = FCrossoverMethod;
+  FFormLoadGenes.StagedChanges = staged->FChanges;
+  FFormLoadGenes.Genes = std::exchange(FGenes, std::move(staged));
+}
+
+void TKvCustomGeneticAlgorithm::CheckFormLoad() {
+  TKvCustomGeneticComponent::CheckFormLoad();
+  // The setters left the float test to here: the properties of a gene come one at a time.
+  const bool genesRead = FGenes->FChanges != FFormLoadGenes.StagedChanges;
+  const TKvGAGenes* genes = genesRead ? FGenes.get() : FFormLoadGenes.Genes.get();
+  for (Integer i = 0; i < genes->GetCount(); ++i) genes->GetItem(i)->CheckLayout();
+  CheckPopulationBits(std::max(GetFormLoadPopulation()->GetCount(), GetInitialPopulation()), FGeneSize);
+}
+
+void TKvCustomGeneticAlgorithm::EndFormLoad(bool Commit) {
+  const bool genesRead = FGenes->FChanges != FFormLoadGenes.StagedChanges;
+  // The genes read replace the old ones; otherwise the old ones (the same objects) stay.
+  if (!Commit || !genesRead) std::swap(FGenes, FFormLoadGenes.Genes);
+  FFormLoadGenes.Genes.reset();
+  if (!Commit) {
+    FGeneSize = FFormLoadGenes.GeneSize;
+    FCrossoverMethod = FFormLoadGenes.CrossoverMethod;
+  }
+  TKvCustomGeneticComponent::EndFormLoad(Commit);
+  if (!Commit || FGeneSize == FFormLoadGenes.GeneSize) return;
+  // A new GeneSize reaches the population kept from before the read as the setter would.
+  TKvGAPopulation* population = GetPopulation();
+  TUpdateScope update(*population);
+  for (Integer i = 0; i < population->GetCount(); ++i) {
+    TKvGAIndividual* individual = population->GetItem(i);
+    if (individual->GetBits()->GetSize() == FGeneSize) continue;
+    individual->GetBits()->SetSize(FGeneSize);
+    individual->Modified();
+  }
+}
+
+void TKvCustomGeneticAlgorithm::GeneNotify(TKvGAGene*, TCollectionNotification) {}
+
+void TKvCustomGeneticAlgorithm::GeneUpdate(TKvGAGene*) {}
+
+void TKvCustomGeneticAlgorithm::GenesSizeChange() {
+  if (FGenes && FGeneSize < FGenes->GetSize()) SetGeneSize(FGenes->GetSize());
+}
+
+// ---- Properties ---------------------------------------------------------------------------
+
+void TKvCustomGeneticAlgorithm::SetGenes(TKvGAGenes* Value) { FGenes->Assign(Value); }
+
+void TKvCustomGeneticAlgorithm::SetGeneSize(Integer Value) {
+  if (Value == FGeneSize) return;
+  if (Value < 0) throw EArgumentOutOfRangeException(String(rtlconsts::SArgumentOutOfRange));
+  CheckGeneticLimit(u"GeneSize", Value, GetLimits().MaxChromosomeBits);
+  TKvGAPopulation* population = GetPopulation();
+  CheckPopulationBits(population->GetCount(), Value);
+  FGeneSize = Value;
+  // An empty population has nothing to resize and is told nothing: a form read tells by its
+  // notifications whether the form held a population.
+  if (population->GetCount() == 0) return;
+  TUpdateScope update(*population);
+  for (Integer i = 0; i < population->GetCount(); ++i) {
+    TKvGAIndividual* individual = population->GetItem(i);
+    individual->GetBits()->SetSize(Value);
+    individual->Modified();
+  }
+}
+
+TKvGAPopulation* TKvCustomGeneticAlgorithm::GetPopulation() const {
+  return static_cast<TKvGAPopulation*>(TKvCustomGeneticComponent::GetPopulation());
+}
+
+void TKvCustomGeneticAlgorithm::SetPopulation(TKvGAPopulation* Value) { TKvCustomGeneticComponent::SetPopulation(Value); }
+
+TKvGAPopulation* TKvCustomGeneticAlgorithm::GetPreviousGeneration() const {
+  return static_cast<TKvGAPopulation*>(TKvCustomGeneticComponent::GetPreviousGeneration());
+}
+
+void TKvCustomGeneticAlgorithm::SetPreviousGeneration(TKvGAPopulation* Value) {
+  TKvCustomGeneticComponent::SetPreviousGeneration(Value);
+}
+
+TKvGAIndividual* TKvCustomGeneticAlgorithm::GetFittestIndividual() const {
+  return static_cast<TKvGAIndividual*>(TKvCustomGeneticComponent::GetFittestIndividual());
+}
+
+// ---- Initialisation -----------------------------------------------------------------------
+
+void TKvCustomGeneticAlgorithm::DoInitialize() { InitializeChromosomes(); }
+
+void TKvCustomGeneticAlgorithm::DoStartEvolve() {
+  // Without genes, gene-boundary crossover has no boundary to draw and an empty chromosome
+  // has nothing to breed: say so instead of failing in the middle of the generation.
+  const bool geneCrossover = FCrossoverMethod == TGACrossoverMethod::cmGeneBoundary &&
+                             GetOperations().Contains(TGAGeneticOperation::goCrossover);
+  if (FGenes->GetCount() == 0 && (FGeneSize == 0 || geneCrossover))
+    throw EGAException(SNoGenesToEvolve);
+  // Asked here, on the calling thread, before a parallel generation's pairs read the answer.
+  KeepsBaseReproduction();
+  TKvCustomGeneticComponent::DoStartEvolve();
+}
+
+Integer TKvCustomGeneticAlgorithm::InitializeChromosomes() {
+  TKvGAPopulation* population = GetPopulation();
+  const Integer count = population->GetCount();
+  Integer budget = GetInitialDuplicatesRetries();
+  if (budget <= 0) {
+    for (Integer i = 0; i < count; ++i) population->GetItem(i)->GetBits()->Randomize();
+    return 0;
+  }
+  // Chromosomes are compared by their words; a registered chromosome does not change while
+  // the dictionary lives, so it can serve as its own key.
+  using TKey = const TKvGABits*;
+  generics::TKvDictionary<TKey, TKvGAIndividual*> registered(
+      count, TEqualityComparer<TKey>::Construct([](const TKey& a, const TKey& b) { return a->SameBits(b); },
+                                                [](const TKey& a) { return static_cast<int32_t>(a->Hash() >> 33); }));
+  Integer unique = 0;
+  for (Integer i = 0; i < count; ++i) {
+    TKvGAIndividual* individual = population->GetItem(i);
+    TKvGABits* bits = individual->GetBits();
+    bits->Randomize();
+    while (budget > 0) {
+      if (!registered.ContainsKey(bits)) {
+        registered.Add(bits, individual);
+        ++unique;
+        break;
+      }
+      --budget;
+      bits->Randomize();
+    }
+  }
+  return unique;
+}
+
+// ---- Reproduction -------------------------------------------------------------------------
+
+Integer TKvCustomGeneticAlgorithm::DrawCrossoverBit(Integer Size) const {
+  return DrawCrossoverBit(Size, CurrentRandom());
+}
+
+Integer TKvCustomGeneticAlgorithm::DrawCrossoverBit(Integer Size, TRandomSource& Source) const {
+  // Random(N) of the given source: 0 without a draw for N <= 0.
+  auto Random = [&Source](Integer N) { return N > 0 ? Source.NextInt(N) : 0; };
+  switch (FCrossoverMethod) {
+    case TGACrossoverMethod::cmGeneBoundary: {
+      const Integer genes = FGenes->GetCount();
+      // The first gene is never drawn: the bit is the first bit of a later gene.
+      if (genes >= 2) return FGenes->GetItem(1 + Random(genes - 1))->GetOffset();
+      // One gene (or none: the list's index error): steps of the gene's size.
+      const TKvGAGene* gene = FGenes->GetItem(0);
+      const Integer step = gene->GetSize();
+      if (step <= 0) throw EGAException(SGeneBoundaryZeroSize, {gene->GetDisplayName()});
+      return Random(Size) / step * step;
+    }
+    case TGACrossoverMethod::cmBitBoundary:
+      break;
+    case TGACrossoverMethod::cmByteBoundary:
+      if (FGeneSize >= 16) return 8 * (Random(Size / 8) + 1);
+      break;
+    case TGACrossoverMethod::cmWordBoundary:
+      if (FGeneSize >= 32) return 16 * (Random(Size / 16) + 1);
+      break;
+    case TGACrossoverMethod::cmLongwordBoundary:
+      if (FGeneSize >= 64) return 32 * (Random(Size / 32) + 1);
+      break;
+  }
+  return Random(Size);
+}
+
+bool TKvCustomGeneticAlgorithm::DoCrossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                                            TKvIndividual* Child2) {
+  TKvGAIndividual* parent1 = AsGAIndividual(Parent1);
+  TKvGAIndividual* parent2 = AsGAIndividual(Parent2);
+  TKvGAIndividual* child1 = AsGAIndividual(Child1);
+  TKvGAIndividual* child2 = Child2 ? AsGAIndividual(Child2) : nullptr;
+  bool flag = true;
+  Integer bit = DrawCrossoverBit(child1->GetBits()->GetSize());
+  if (FOnCrossover) FOnCrossover(this, parent1, parent2, child1, bit, flag);
+  if (flag) child1->GetBits()->CrossOver(parent1->GetBits(), parent2->GetBits(), bit);
+  if (!child2) return flag;
+  // The second child sees the parents the other way round, with the bit and the flag as the
+  // first call left them.
+  if (FOnCrossover) FOnCrossover(this, parent2, parent1, child2, bit, flag);
+  if (flag) child2->GetBits()->CrossOver(parent2->GetBits(), parent1->GetBits(), bit);
+  return flag;
+}
+
+// ---- The direct road of reproduction -------------------------------------------------------
+
+bool TKvCustomGeneticAlgorithm::KeepsBaseReproduction() {
+  if (FKeepsBaseReproduction >= 0) return FKeepsBaseReproduction != 0;
+  bool keeps = false;
+#ifdef KV_HAS_BASE_METHOD_CHECK
+  using A = TKvCustomGeneticAlgorithm;
+  using I = TKvIndividual;
+  static A plain(nullptr);
+  keeps = KeepsBaseMethod(this, &plain, &A::InitializeChild) &&
+          KeepsBaseMethod(this, &plain, static_cast<bool (A::*)(I*, I*, I*)>(&A::Crossover)) &&
+          KeepsBaseMethod(this, &plain, static_cast<bool (A::*)(I*, I*, I*, I*)>(&A::Crossover)) &&
+          KeepsBaseMethod(this, &plain, &A::DoCrossover) && KeepsBaseMethod(this, &plain, &A::Mutate) &&
+          KeepsBaseMethod(this, &plain, &A::DoMutate);
+#endif
+  FKeepsBaseReproduction = keeps ? 1 : 0;
+  return keeps;
+}
+
+bool TKvCustomGeneticAlgorithm::BreedDirectly(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                                              TKvIndividual* Child2, bool& Result) {
+  // The individuals: GA individuals of the population's own class (their chromosomes are plain
+  // TKvGABits), the children distinct from the parents and from each other.
+  auto plain = [](TKvIndividual* Item) { return Item && typeid(*Item) == typeid(TKvGAIndividual); };
+  if (!plain(Parent1) || !plain(Parent2) || !plain(Child1) || (Child2 && !plain(Child2))) return false;
+  if (Child1 == Parent1 || Child1 == Parent2 || Child2 == Parent1 || Child2 == Parent2 || Child1 == Child2)
+    return false;
+  // Copying a parent with a stale fitness evaluates it; a child's change is announced unless its
+  // population is inside an update: both would let a handler see the child before its crossover.
+  if (Parent1->GetNeedFitness() || Parent2->GetNeedFitness()) return false;
+  for (TKvIndividual* child : {Child1, Child2})
+    if (child)
+      if (const TCollection* c = child->TCollectionItem::GetCollection(); c && c->GetUpdateCount() == 0) return false;
+  if (GetOnInitializeChild() || TKvCustomGeneticComponent::GetOnCrossover() || FOnCrossover) return false;
+  if (!KeepsBaseReproduction()) return false;
+
+  auto* parent1 = static_cast<TKvGAIndividual*>(Parent1);
+  auto* parent2 = static_cast<TKvGAIndividual*>(Parent2);
+  auto* child1 = static_cast<TKvGAIndividual*>(Child1);
+  auto* child2 = static_cast<TKvGAIndividual*>(Child2);
+  const TKvGABits* bits1 = parent1->GetBits();
+  const TKvGABits* bits2 = parent2->GetBits();
+  // InitializeChild's copies, the chromosomes left for later: the fitness, mark and name.
+  child1->AssignIndividual(parent1);
+  if (child2) child2->AssignIndividual(parent2);
+  // Crossover's draws. Should one raise, the children are left as the copies would have left them.
+  const TGAGeneticOperations ops = GetOperations();
+  // The thread's source, looked up once: Random() and Random(N) would draw from it.
+  TRandomSource& random = CurrentRandom();
+  bool crossed = false;
+  Integer bit = 0;
+  try {
+    if (ops.Contains(TGAGeneticOperation::goCrossover) && random.NextReal() < GetCrossoverProbability()) {
+      bit = DrawCrossoverBit(bits1->GetSize(), random);
+      crossed = true;
+    }
+  } catch (...) {
+    child1->GetBits()->CopyFrom(bits1);
+    if (child2) child2->GetBits()->CopyFrom(bits2);
+    throw;
+  }
+  if (!crossed) {
+    child1->GetBits()->CopyFrom(bits1);
+    if (child2) child2->GetBits()->CopyFrom(bits2);
+  } else if (bits1->GetSize() == bits2->GetSize()) {
+    child1->GetBits()->CrossFrom(bits1, bits2, bit);
+    if (child2) child2->GetBits()->CrossFrom(bits2, bits1, bit);
+  } else {
+    child1->GetBits()->CopyFrom(bits1);
+    child1->GetBits()->CrossOver(bits1, bits2, bit);
+    if (child2) {
+      child2->GetBits()->CopyFrom(bits2);
+      child2->GetBits()->CrossOver(bits2, bits1, bit);
+    }
+  }
+  // Mutate's road (OnMutation, then the chromosome's per-bit draws), then the inversions.
+  bool result = crossed;
+  if (ops.Contains(TGAGeneticOperation::goMutate)) {
+    const TGAProbability probability = GetMutationProbability();
+    if (const TKvMutationEvent& handler = GetOnMutation()) {
+      // A handler may draw or install a source of its own: the chromosome asks for the current one.
+      for (TKvGAIndividual* child : {child1, child2}) {
+        if (!child) continue;
+        bool flag = true;
+        handler(this, child, flag);
+        result = (flag && child->GetBits()->Mutate(probability)) || result;
+      }
+    } else {
+      result = child1->GetBits()->MutateWith(probability, random) || result;
+      if (child2) result = child2->GetBits()->MutateWith(probability, random) || result;
+    }
+  }
+  if (ops.Contains(TGAGeneticOperation::goInvert)) {
+    result = Invert(Child1) || result;
+    if (Child2) result = Invert(Child2) || result;
+  }
+  Result = result;
+  return true;
+}
+
+bool TKvCustomGeneticAlgorithm::DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1) {
+  bool result = false;
+  if (BreedDirectly(Parent1, Parent2, Child1, nullptr, result)) return result;
+  return TKvCustomGeneticComponent::DoReproduce(Parent1, Parent2, Child1);
+}
+
+bool TKvCustomGeneticAlgorithm::DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
+                                            TKvIndividual* Child2) {
+  bool result = false;
+  if (BreedDirectly(Parent1, Parent2, Child1, Child2, result)) return result;
+  return TKvCustomGeneticComponent::DoReproduce(Parent1, Parent2, Child1, Child2);
+}
+
+bool TKvCustomGeneticAlgorithm::Mutate(TKvIndividual* Item) {
+  bool flag = true;
+  if (const TKvMutationEvent& handler = GetOnMutation()) handler(this, Item, flag);
+  if (flag) flag = DoMutate(Item);
+  return flag;
+}
+
+bool TKvCustomGeneticAlgorithm::DoMutate(TKvIndividual* Item) {
+  return AsGAIndividual(Item)->GetBits()->Mutate(GetMutationProbability());
+}
+
+bool TKvCustomGeneticAlgorithm::DoInvert(TKvIndividual* Item) {
+  AsGAIndividual(Item)->GetBits()->Invert(-1, -1);
+  return true;
+}
+
+}  // namespace kv

@@ -1,0 +1,257 @@
+#include "evolution/gp/KvGPExecutor.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "evolution/core/KvDocumentRoads.h"
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace kv {
+
+namespace {
+
+// Calls Visit for every node of the tree under Root, without recursion.
+template <class T, class F>
+void ForEachNode(TKvGPNode<T>* Root, F&& Visit) {
+  if (!Root) return;
+  std::vector<TKvGPNode<T>*> stack{Root};
+  while (!stack.empty()) {
+    TKvGPNode<T>* node = stack.back();
+    stack.pop_back();
+    Visit(node);
+    for (Integer i = node->GetChildCount() - 1; i >= 0; --i) stack.push_back(node->GetChild(i));
+  }
+}
+
+}  // namespace
+
+template <class T>
+TKvCustomGeneticProgrammingExecutor<T>::TKvCustomGeneticProgrammingExecutor(TComponent* AOwner)
+    : TComponent(AOwner), FGPProgramLines(New<TStringList>()) {}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::AfterConstruction() {
+  TComponent::AfterConstruction();
+  FInstructions.reset(CreateInstructions(TInstruction::StaticClass()));
+}
+
+template <class T>
+TKvCustomGeneticProgrammingExecutor<T>::~TKvCustomGeneticProgrammingExecutor() {
+  FDestroying = true;
+  FGPProgram.reset();
+  FPendingProgram = nullptr;
+  FInstructions.reset();
+}
+
+template <class T>
+TKvGPInstructions<T>* TKvCustomGeneticProgrammingExecutor<T>::CreateInstructions(TClass InstructionClass) {
+  return New<TInstructions>(this, InstructionClass).release();
+}
+
+template <class T>
+TKvGPNode<T>* TKvCustomGeneticProgrammingExecutor<T>::CreateNode(TInstruction* Item, TNode* aParent) {
+  std::unique_ptr<TNode> node = New<TKvGPTreeNode<T>>(Item);
+  if (aParent) aParent->AddChild(node.get());
+  return node.release();
+}
+
+// ---- Keeping the program bound to the own instructions -------------------------------------
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::InstructionNotify(TInstruction* Item, TCollectionNotification Action) {
+  if (FDestroying || !FGPProgram || !Item) return;
+  if (Action != TCollectionNotification::cnDeleting && Action != TCollectionNotification::cnExtracting) return;
+  bool uses = false;
+  ForEachNode<T>(FGPProgram.get(), [&](TNode* node) { uses = uses || node->GetInstruction() == Item; });
+  if (!uses) return;
+  // The program would point at an instruction that is going: it is kept as text and let go,
+  // then rebuilt by name once the set has changed (InstructionUpdate).
+  FPendingProgram = NewGPDomain()->Get_FittestIndividual()->Get_DNA();
+  FGPProgram->SaveToXML(FPendingProgram);
+  FGPProgram.reset();
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::InstructionUpdate(TInstruction*) {
+  // Called once a change of the set is complete (never inside an update bracket).
+  if (FDestroying || !FPendingProgram) return;
+  const TIntf<IXMLDnaType> text = std::move(FPendingProgram);
+  FPendingProgram = nullptr;
+  if (FInstructions->GetCount() == 0) return;
+  std::unique_ptr<TNode> root(CreateNode(nullptr, nullptr));
+  root->SetInstruction(FInstructions->GetItem(0));
+  try {
+    root->LoadFromXML(text);
+  } catch (const Exception&) {
+    return;  // an instruction it used has gone: the program is dropped
+  }
+  FGPProgram = std::move(root);
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::BindByPosition(const TInstructions* Set) {
+  std::unordered_map<const TInstruction*, TInstruction*> own;
+  const Integer count = std::min(Set->GetCount(), FInstructions->GetCount());
+  for (Integer i = 0; i < count; ++i) own.emplace(Set->GetItem(i), FInstructions->GetItem(i));
+  String missing;
+  bool unbound = false;
+  ForEachNode<T>(FGPProgram.get(), [&](TNode* node) {
+    TInstruction* instruction = node->GetInstruction();
+    if (!instruction || instruction->GetCollection() == FInstructions.get()) return;
+    auto it = own.find(instruction);
+    if (it != own.end()) {
+      node->SetInstruction(it->second);
+    } else if (!unbound) {
+      unbound = true;
+      missing = instruction->GetDisplayName();
+    }
+  });
+  if (unbound) {
+    // A node of some other set: the program could not outlive that set.
+    FGPProgram.reset();
+    throw EGPException(SUnknownInstruction, {missing});
+  }
+}
+
+// ---- Program ------------------------------------------------------------------------------
+
+template <class T>
+TKvGPNode<T>* TKvCustomGeneticProgrammingExecutor<T>::NewRoot() {
+  FPendingProgram = nullptr;
+  // Made on the instruction, so that a constant's node starts with the constant's value.
+  FGPProgram.reset(CreateNode(FInstructions->GetItem(0), nullptr));
+  return FGPProgram.get();
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::CopyProgram(const TNode* Source) {
+  auto* source = const_cast<TNode*>(Source);  // Assign reads the source only
+  if (FGPProgram) {
+    FGPProgram->Assign(source);
+    return;
+  }
+  std::unique_ptr<TNode> root(Source->CreateNode(nullptr, nullptr));
+  root->Assign(source);
+  FGPProgram = std::move(root);
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::SetGPProgram(TNode* Value) {
+  FGPProgramLines->Clear();
+  if (!Value) {
+    FGPProgram.reset();
+    return;
+  }
+  std::unique_ptr<TNode> root(Value->CreateNode(nullptr, nullptr));
+  root->Assign(Value);
+  // Every node moves to the own instruction of its name before the copy is kept.
+  ForEachNode<T>(root.get(), [&](TNode* node) {
+    TInstruction* instruction = node->GetInstruction();
+    if (instruction && instruction->GetCollection() != FInstructions.get())
+      node->SetInstruction(FInstructions->GetItemByName(instruction->GetDisplayName()));
+  });
+  FPendingProgram = nullptr;
+  FGPProgram = std::move(root);
+}
+
+template <class T>
+TStrings* TKvCustomGeneticProgrammingExecutor<T>::GetGPProgramLines() {
+  if (FGPProgramLines->GetCount() == 0 && FGPProgram) GenerateXML();
+  return FGPProgramLines.get();
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::SetGPProgramLines(TStrings* Value) {
+  FGPProgramLines->Assign(Value);
+  if (GetComponentState().Contains(TComponentStateItem::csDesigning)) Parse();
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::GenerateXML() {
+  if (!FGPProgram) return;
+  // The same document form that Parse binds: a "GPDomain" whose fittest individual holds the
+  // program. The instructions stay out: the text is read against the executor's own set.
+  const TIntf<IXMLGPDomainType> domain = NewGPDomain();
+  const TIntf<IXMLDocument> doc = domain->GetOwnerDocument();
+  doc->SetOptions(doc->GetOptions() + TXMLDocOptions{TXMLDocOption::doNodeAutoIndent});
+  FGPProgram->SaveToXML(domain->Get_FittestIndividual()->Get_DNA());
+  FGPProgramLines->SetText(domain->GetXML());
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::Parse() {
+  if (FInstructions->GetCount() == 0) return;
+  NewRoot();
+  const TIntf<IXMLDocument> doc = NewXMLDocument();
+  doc->LoadFromXML(GetGPProgramLines()->GetText());
+  LoadFromXML(GetGPDomain(doc));
+}
+
+// ---- Copying ------------------------------------------------------------------------------
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::DoAssign(TPersistent* Source) {
+  if (auto* executor = dynamic_cast<TKvCustomGeneticProgrammingExecutor*>(Source)) {
+    if (executor == this) return;
+    FInstructions->AssignAll(executor->FInstructions.get());
+    if (!executor->FGPProgram) AssignError(Source);
+    CopyProgram(executor->FGPProgram.get());
+    BindByPosition(executor->FInstructions.get());
+    FGPProgramLines->Clear();
+    return;
+  }
+  if (auto* component = dynamic_cast<TKvCustomGeneticProgramming<T>*>(Source)) {
+    FInstructions->AssignAll(component->GetInstructions());
+    FGPProgramLines->Clear();
+    TKvGPIndividual<T>* fittest = component->GetFittestIndividual();
+    if (fittest && fittest->GetDNA()) {
+      CopyProgram(fittest->GetDNA());
+      BindByPosition(component->GetInstructions());
+    }
+    return;
+  }
+  TComponent::DoAssign(Source);
+}
+
+// ---- Documents ----------------------------------------------------------------------------
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::LoadFromXML(const TIntf<IXMLGPDomainType>& GPXML) {
+  const TIntf<IXMLGPInstructions> instructions = GPXML->Get_Instructions();
+  if (instructions->HasChildNodes()) FInstructions->LoadFromXML(instructions);
+  if (FInstructions->GetCount() == 0) return;
+  // The root starts on an instruction of the own set, through which loading finds the set.
+  NewRoot()->LoadFromXML(GPXML->Get_FittestIndividual()->Get_DNA());
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::SaveToXML(const TIntf<IXMLGPDomainType>& GPXML) {
+  FInstructions->SaveToXML(GPXML->Get_Instructions());
+  if (FGPProgram) FGPProgram->SaveToXML(GPXML->Get_FittestIndividual()->Get_DNA());
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::LoadFromFile(const String& FileName) {
+  LoadDocumentFile(*this, FileName, &LoadGeneticProgram);
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::LoadFromStream(TStream* Stream) {
+  LoadDocumentStream(*this, Stream, &NewGeneticProgram, &GetGeneticProgram);
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::SaveToFile(const String& FileName) {
+  WriteFileAtomically(FileName, [this](TStream* Stream) { SaveDocumentStream(*this, Stream, &NewGeneticProgram, true); });
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::SaveToStream(TStream* Stream) {
+  SaveDocumentStream(*this, Stream, &NewGeneticProgram);
+}
+
+template class TKvCustomGeneticProgrammingExecutor<TGAFloat>;
+template class TKvCustomGeneticProgrammingExecutor<Variant>;
+
+}  // namespace kv

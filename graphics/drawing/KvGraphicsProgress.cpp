@@ -1,0 +1,163 @@
+#include "graphics/drawing/KvGraphicsProgress.h"
+
+#if defined(KV_GFX_VCL)
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "graphics/drawing/KvGraphicsGradients.h"
+#include "graphics/drawing/KvGraphicsRestore.h"
+#include "graphics/drawing/KvGraphicsShapes.h"
+#include "graphics/drawing/KvGraphicsSlices.h"
+#include "graphics/drawing/KvVclColors.h"
+#include "platform/vcl/Canvas.h"
+#endif
+
+namespace kv::gfx::KV_GFX_NS {
+
+#if defined(KV_GFX_VCL)
+
+TColor IndexToColor(Integer Index, Integer Count, const TColors& Colors) {
+  const Int64 m = static_cast<Int64>(Colors.size());
+  if (m == 0) return 0;
+  if (m == 1) return Colors[0];
+  double d = static_cast<double>(Count) / static_cast<double>(m - 1);
+  if (d <= 0) d = Count;
+  // No items to spread over: nothing to blend, so the ends of the list.
+  if (d == 0) return Index <= 0 ? Colors[0] : Colors[static_cast<size_t>(m - 1)];
+  const Int64 k = Index / std::max<Int64>(1, kv::Round(d));
+  // The pair (k, k + 1) must lie in the list: before it is the first colour, past it the last.
+  if (Index < 0 || k < 0) return Colors[0];
+  if (k > m - 2) return Colors[static_cast<size_t>(m - 1)];
+  const TRGB c1 = ColorToRGB(Colors[static_cast<size_t>(k)]);
+  const TRGB c2 = ColorToRGB(Colors[static_cast<size_t>(k + 1)]);
+  const double f = static_cast<double>(Index) - d * static_cast<double>(k) + 1;
+  auto channel = [&](uint8_t a, uint8_t b) { return DoubleToByte(a - (static_cast<double>(a) - b) / d * f); };
+  return RGBToColor({channel(c1.R, c2.R), channel(c1.G, c2.G), channel(c1.B, c2.B)});
+}
+
+Integer ProgressSegmentsReached(Integer Position, Integer Min, Integer Max, Integer Segments) {
+  if (Segments < 1) return 0;
+  if (Max >= Min && Position > Max) Position = Max;
+  if (Min == Max || Position == Max) return Segments;
+  const double reached =
+      std::trunc((static_cast<double>(Position) - Min) / ((static_cast<double>(Max) - Min) / Segments));
+  if (!(reached > 0)) return 0;
+  return reached >= Segments ? Segments : static_cast<Integer>(reached);
+}
+
+namespace {
+
+// The frame the three routines share: remembers the brush and pen colours, walks the reached
+// segments with the colour stepping, and puts the colours back.
+void ProgressFrame(TCanvas* Canvas, Integer Position, Integer Min, Integer Max, const TColors& Colors,
+                   bool ColorOutline, Integer Segments, Integer FirstIndex, TProgressDisplayType DisplayType,
+                   const std::function<void(Integer Index, bool Draw)>& Visit) {
+  if (Colors.empty() || Segments < 1) return;
+  kv::vcl::TBrush* brush = Canvas->GetBrush();
+  kv::vcl::TPen* pen = Canvas->GetPen();
+  const TColor brushColor = brush->GetColor(), penColor = pen->GetColor();
+  TRestoreOnExit restore([&] {
+    brush->SetColor(brushColor);
+    pen->SetColor(penColor);
+  });
+  const Integer reached = ProgressSegmentsReached(Position, Min, Max, Segments);
+  auto setColor = [&](TColor c) {
+    brush->SetColor(c);
+    if (ColorOutline) pen->SetColor(c);
+  };
+  setColor(Colors[0]);
+  const Integer last = FirstIndex + reached - 1;
+  for (Integer i = FirstIndex; i <= last; ++i) {
+    Visit(i, DisplayType == TProgressDisplayType::dtAllProgress || i == last);
+    setColor(IndexToColor(i, Segments, Colors));
+  }
+}
+
+Integer ToInt(Int64 V) { return static_cast<Integer>(std::clamp<Int64>(V, INT32_MIN, INT32_MAX)); }
+Int64 TruncI(double V) { return kv::Trunc(V); }
+
+}  // namespace
+
+void ProgressCircle(TCanvas* Canvas, const TRect& Rect, Integer Margin, Integer Position, Integer Min, Integer Max,
+                    const TColors& Colors, bool ColorOutline, Integer Segments, TKvShapeType ShapeType,
+                    TKvShapeOrientation Orientation, bool Bevel, Integer BevelWidth, Integer Spacing,
+                    TProgressDirection Direction, TProgressDisplayType DisplayType) {
+  const double w = static_cast<double>(std::abs(Rect.Width())), h = static_cast<double>(std::abs(Rect.Height()));
+  const Int64 x0 = std::min(Rect.Left, Rect.Right), y0 = std::min(Rect.Top, Rect.Bottom);
+  ProgressFrame(Canvas, Position, Min, Max, Colors, ColorOutline, Segments, 1, DisplayType, [&](Integer i, bool draw) {
+    if (!draw) return;
+    const double pi = std::numbers::pi;
+    const Int64 sw = kv::Round((w - 2.0 * Margin) * pi / Segments) - Spacing;
+    const Int64 sh = kv::Round((h - 2.0 * Margin) * pi / Segments) - Spacing;
+    const double sign = Direction == TProgressDirection::pdBackward ? -1 : 1;
+    const double a = sign * i * 360.0 / Segments * pi / 180.0;
+    const double aw = w - static_cast<double>(sw) - 2.0 * Margin, ah = h - static_cast<double>(sh) - 2.0 * Margin;
+    const Int64 left = x0 + Margin + TruncI(aw / 2 + std::cos(a) * aw / 2);
+    const Int64 top = y0 + Margin + TruncI(ah / 2 - std::sin(a) * ah / 2);
+    DrawShape(Canvas, TRect{ToInt(left), ToInt(top), ToInt(left + sw), ToInt(top + sh)}, ShapeType, Orientation,
+              Bevel, BevelWidth);
+  });
+}
+
+void ProgressPie(TCanvas* Canvas, const TRect& Rect, Integer /*Margin*/, Integer Position, Integer Min, Integer Max,
+                 const TColors& Colors, bool ColorOutline, Integer Segments, Integer Spacing,
+                 TProgressDirection Direction, TProgressDisplayType DisplayType) {
+  ProgressFrame(Canvas, Position, Min, Max, Colors, ColorOutline, Segments, 0, DisplayType, [&](Integer i, bool draw) {
+    if (!draw) return;
+    const double slot = 360.0 / Segments;
+    const double a = Direction == TProgressDirection::pdBackward ? 360.0 - (i + 1) * slot : i * slot;
+    const double start = a + Spacing / 2.0, end = a + slot - Spacing / 2.0;
+    // A spacing as wide as the slot leaves nothing to draw (not a near-full pie).
+    if (end <= start) return;
+    DrawPieSlice(Canvas, Rect, start, end, 0, 1.0f);
+  });
+}
+
+void ProgressRect(TCanvas* Canvas, const TRect& Rect, Integer Margin, Integer Position, Integer Min, Integer Max,
+                  const TColors& Colors, bool ColorOutline, Integer Segments, TKvShapeType ShapeType,
+                  TKvShapeOrientation Orientation, bool Bevel, Integer BevelWidth, Integer Spacing,
+                  TProgressOrientation ProgressOrientation, TProgressDirection Direction,
+                  TProgressDisplayType DisplayType) {
+  if (Segments < 1) return;
+  const double w = static_cast<double>(std::abs(Rect.Width())), h = static_cast<double>(std::abs(Rect.Height()));
+  const Int64 x0 = std::min(Rect.Left, Rect.Right), y0 = std::min(Rect.Top, Rect.Bottom);
+  const bool horizontal = ProgressOrientation == TProgressOrientation::poHorizontal;
+  const bool backward = Direction == TProgressDirection::pdBackward;
+  Single sw, sh, x = static_cast<Single>(Margin), y = static_cast<Single>(Margin), stepX = 0, stepY = 0;
+  if (horizontal) {
+    sw = static_cast<Single>((w - 2.0 * Margin - double{static_cast<double>(Spacing)} * Segments) / Segments);
+    sh = static_cast<Single>(h - 2.0 * Margin);
+    stepX = static_cast<Single>(Spacing + double{sw});
+    if (backward) {
+      x = static_cast<Single>(w - Margin - sw);
+      stepX = -stepX;
+    }
+  } else {
+    sh = static_cast<Single>((h - 2.0 * Margin - double{static_cast<double>(Spacing)} * Segments) / Segments);
+    sw = static_cast<Single>(w - 2.0 * Margin);
+    stepY = static_cast<Single>(Spacing + double{sh});
+    if (backward) {
+      y = static_cast<Single>(h - Margin - sh);
+      stepY = -stepY;
+    }
+  }
+  ProgressFrame(Canvas, Position, Min, Max, Colors, ColorOutline, Segments, 1, DisplayType, [&](Integer, bool draw) {
+    TRect box{ToInt(x0 + TruncI(x)), ToInt(y0 + TruncI(y)), ToInt(x0 + TruncI(double{x} + sw)),
+              ToInt(y0 + TruncI(double{y} + sh))};
+    if (horizontal && double{x} + sw > w - Margin)
+      box = {ToInt(x0 + TruncI(std::min(w - Margin, double{x}))), ToInt(y0 + TruncI(y)),
+             ToInt(x0 + static_cast<Int64>(w) - Margin), ToInt(y0 + TruncI(double{y} + sh))};
+    else if (!horizontal && double{y} + sh > h - Margin)
+      box = {ToInt(x0 + TruncI(x)), ToInt(y0 + TruncI(std::min(h - Margin, double{y}))),
+             ToInt(x0 + TruncI(double{x} + sw)), ToInt(y0 + static_cast<Int64>(h) - Margin)};
+    if (draw) DrawShape(Canvas, box, ShapeType, Orientation, Bevel, BevelWidth);
+    x += stepX;
+    y += stepY;
+  });
+}
+
+#endif
+
+}  // namespace kv::gfx::KV_GFX_NS

@@ -1,0 +1,135 @@
+// B-spline and Catmull-Rom polygons: the four blending weights, the pieces and the drawing.
+#include "graphics/drawing/KvGraphicsSplines.h"
+
+#include <cmath>
+#include <span>
+#include <type_traits>
+
+#include "graphics/model/KvGraphicsGeometry.h"
+#include "platform/rtl/SysUtils.h"
+
+#if defined(KV_GFX_VCL)
+#include "graphics/drawing/KvVclCanvasHelper.h"
+#include "platform/vcl/Canvas.h"
+#else
+#include "graphics/fmx/KvFmxCanvasHelper.h"
+#endif
+
+namespace kv::gfx::KV_GFX_NS {
+
+namespace {
+
+// At most this many points per piece, so a huge or non-finite chord cannot ask for unbounded
+// memory or time.
+constexpr double kMaxPiecePoints = 1 << 20;
+
+// The weight of control point k of a piece at t: 0 to 3 the B-spline, 10 to 13 Catmull-Rom.
+double Weight(int k, double t) {
+  const double u = 1 - t;
+  switch (k) {
+    case 0: return u * u * u / 6;
+    case 1: return t * t * (t / 2 - 1) + 2.0 / 3;
+    case 2: return t * (t * u + 1) / 2 + 1.0 / 6;
+    case 3: return t * t * t / 6;
+    case 10: return -u * u * t / 2;
+    case 11: return t * t * (3 * t - 5) / 2 + 1;
+    case 12: return t * (t * (4 - 3 * t) + 1) / 2;
+    case 13: return -u * t * t / 2;
+    default: return 0;
+  }
+}
+
+struct TDoublePoint {
+  double X, Y;
+};
+
+// Samples one piece; Emit receives each point in double precision.
+template <class Emit>
+void Piece(const TDoublePoint& A, const TDoublePoint& B, const TDoublePoint& C, const TDoublePoint& D, int Base,
+           Integer Steps, Emit&& Out) {
+  double len = std::hypot(C.X - B.X, C.Y - B.Y);
+  if (len == 0) len = 1;
+  double dt = static_cast<double>(Steps) / len;
+  if (!(dt >= 1 / kMaxPiecePoints)) dt = std::isnan(dt) ? 2 : 1 / kMaxPiecePoints;
+  for (double t = 0; t <= 1; t += dt) {
+    const double wa = Weight(Base, t), wb = Weight(Base + 1, t), wc = Weight(Base + 2, t), wd = Weight(Base + 3, t);
+    Out(TDoublePoint{wa * A.X + wb * B.X + wc * C.X + wd * D.X, wa * A.Y + wb * B.Y + wc * C.Y + wd * D.Y});
+  }
+}
+
+// The pieces of the whole polygon (see the header for the open and closed forms).
+template <class P, class Emit>
+void Curve(const std::vector<P>& Points, bool BSpline, bool Closed, Integer Steps, Emit&& Out) {
+  const std::size_t Count = Points.size();
+  if (Count < 2) return;
+  if (Steps < 1) Steps = 1;
+  std::vector<TDoublePoint> Q;
+  Q.reserve(Count + 2);
+  if (!Closed) Q.push_back({static_cast<double>(Points.front().X), static_cast<double>(Points.front().Y)});
+  for (const P& Pt : Points) Q.push_back({static_cast<double>(Pt.X), static_cast<double>(Pt.Y)});
+  if (!Closed) Q.push_back({static_cast<double>(Points.back().X), static_cast<double>(Points.back().Y)});
+  const std::size_t n = Q.size();
+  const int Base = BSpline ? 0 : 10;
+  if (Closed) {
+    // Pieces on the edges Q[i] .. Q[i + 1] for i = 0 .. n - 2, blending their cyclic
+    // neighbours: the first wraps from the last vertex, the last runs on towards the first.
+    for (std::size_t i = 0; i + 1 < n; ++i)
+      Piece(Q[(i + n - 1) % n], Q[i], Q[i + 1], Q[(i + 2) % n], Base, Steps, Out);
+  } else {
+    for (std::size_t i = 1; i + 2 < n; ++i) Piece(Q[i - 1], Q[i], Q[i + 1], Q[i + 2], Base, Steps, Out);
+  }
+}
+
+}  // namespace
+
+TKvPoints BezierPolygonPoints(const TKvPoints& Points, bool BSpline, bool Closed, Integer Steps) {
+  TKvPoints Result;
+  Curve(Points, BSpline, Closed, Steps, [&Result](const TDoublePoint& D) {
+    Result.push_back({static_cast<Single>(D.X), static_cast<Single>(D.Y)});
+  });
+  return Result;
+}
+
+std::vector<TPoint> BezierPolygonPoints(const std::vector<TPoint>& Points, bool BSpline, bool Closed, Integer Steps) {
+  std::vector<TPoint> Result;
+  Curve(Points, BSpline, Closed, Steps,
+        [&Result](const TDoublePoint& D) { Result.push_back({RoundToInteger(D.X), RoundToInteger(D.Y)}); });
+  return Result;
+}
+
+namespace {
+// The curve as a filled polygon or an open polyline; nothing for an empty curve.
+template <class Points>
+void DrawPoints(TCanvas* Canvas, const Points& Curve, bool Fill, [[maybe_unused]] Single Opacity) {
+  if (Curve.empty()) return;
+#if defined(KV_GFX_VCL)
+  if constexpr (std::is_same_v<Points, TKvPoints>) {
+    const TVclCanvasHelper Helper(Canvas);
+    if (Fill) Helper.Polygon(Curve);
+    else Helper.Polyline(Curve);
+  } else {
+    if (Fill) Canvas->Polygon(Curve);
+    else Canvas->Polyline(Curve);
+  }
+#else
+  const TFMXCanvasHelper Helper(*Canvas);
+  const std::span<const typename Points::value_type> P(Curve);
+  if (Fill) Helper.Polygon(P, Opacity);
+  else Helper.Polyline(P, Opacity);
+#endif
+}
+}  // namespace
+
+void DrawBezierPolygon(TCanvas* Canvas, const std::vector<TPoint>& Points, bool BSpline, bool Closed, bool Fill,
+                       Integer Steps, Single Opacity) {
+  if (Opacity <= 0) return;
+  DrawPoints(Canvas, BezierPolygonPoints(Points, BSpline, Closed, Steps), Fill, Opacity);
+}
+
+void DrawBezierPolygon(TCanvas* Canvas, const TKvPoints& Points, bool BSpline, bool Closed, bool Fill,
+                       Integer Steps, Single Opacity) {
+  if (Opacity <= 0) return;
+  DrawPoints(Canvas, BezierPolygonPoints(Points, BSpline, Closed, Steps), Fill, Opacity);
+}
+
+}  // namespace kv::gfx::KV_GFX_NS

@@ -1,0 +1,345 @@
+// TKvPathData's text form: the lenient parser of SVG-style path strings and the writer.
+#include <functional>
+
+#include "graphics/model/KvGraphicsPathData.h"
+#include "platform/rtl/UpdateScope.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace kv::gfx::KV_GFX_NS {
+
+namespace {
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+bool IsCommandLetter(char16_t c) { return String(u"zmlchvsqtaZMLCHVSQTA").find(c) != String::npos; }
+
+// The tokenizer over one cleaned text; P is a 0-based position.
+class TPathTokenizer {
+ public:
+  explicit TPathTokenizer(const String& Text) : S(Text) {}
+
+  const String& S;
+  std::size_t P = 0;
+
+  bool Within() const { return P < S.size(); }
+
+  String GetTok() {
+    if (!Within()) return {};
+    SkipBlanks();
+    const std::size_t Start = P;
+    while (Within() && IsCommandLetter(S[P])) ++P;
+    return S.substr(Start, P - Start);
+  }
+
+  String GetNum() {
+    if (!Within()) return {};
+    SkipSeparator();
+    const std::size_t Start = P;
+    bool Dot = false;
+    while (Within()) {
+      const char16_t c = S[P];
+      const bool Taken = P > Start;
+      if (c == u'e' || c == u'E') {
+        ++P;
+        continue;
+      }
+      if (c == u'-') {
+        const char16_t Prev = Taken ? S[P - 1] : u'\0';
+        if (Taken && Prev != u'e' && Prev != u'E') break;
+        ++P;
+        continue;
+      }
+      if (!Dot) {
+        if (!IsDigit(c) && c != u'.') break;
+      } else if (!IsDigit(c)) {
+        break;
+      }
+      if (c == u'.') Dot = true;
+      ++P;
+    }
+    String Result = S.substr(Start, P - Start);
+    SkipSeparator();
+    return Result;
+  }
+
+  String GetDigit() {
+    if (!Within()) return {};
+    SkipSeparator();
+    const std::size_t Start = P;
+    while (Within()) {
+      const char16_t c = S[P];
+      if (c == u'-' && P > Start) break;
+      if (!IsDigit(c) && c != u'.' && c != u'-') break;
+      ++P;
+      if (IsDigit(c)) break;
+    }
+    String Result = S.substr(Start, P - Start);
+    SkipSeparator();
+    return Result;
+  }
+
+  TPointF GetPoint() {
+    if (!Within()) return {};
+    SkipBlanksAndCommas();
+    const String X = GetNum();
+    SkipBlanksAndCommas();
+    const String Y = GetNum();
+    SkipBlanksAndCommas();
+    const double XV = StrToFloat(X, USFormatSettings());
+    const double YV = StrToFloat(Y, USFormatSettings());
+    return {static_cast<Single>(XV), static_cast<Single>(YV)};
+  }
+
+  Single GetNumber() { return static_cast<Single>(StrToFloat(GetNum(), USFormatSettings())); }
+
+  bool MoreFollows() const { return Within() && (IsDigit(S[P]) || S[P] == u'-'); }
+
+ private:
+  void SkipBlanks() {
+    while (Within() && S[P] == u' ') ++P;
+  }
+  void SkipSeparator() {
+    SkipBlanks();
+    if (Within() && S[P] == u',') {
+      ++P;
+      SkipBlanks();
+    }
+  }
+  void SkipBlanksAndCommas() {
+    while (Within() && (S[P] == u' ' || S[P] == u',')) ++P;
+  }
+};
+
+TPointF Plus(const TPointF& A, const TPointF& B) { return {A.X + B.X, A.Y + B.Y}; }
+
+// The cubic control points of the quadratic from P0 through K to E.
+void QuadToCubic(const TPointF& P0, const TPointF& K, const TPointF& E, TPointF& C1, TPointF& C2) {
+  constexpr double F = 0.6666666666666666;
+  C1 = {static_cast<Single>(P0.X + (static_cast<double>(K.X) - P0.X) * F),
+        static_cast<Single>(P0.Y + (static_cast<double>(K.Y) - P0.Y) * F)};
+  C2 = {static_cast<Single>(E.X + (static_cast<double>(K.X) - E.X) * F),
+        static_cast<Single>(E.Y + (static_cast<double>(K.Y) - E.Y) * F)};
+}
+
+}  // namespace
+
+void TKvPathData::SetPathString(const String& Value) {
+  String Text = Value;
+  for (char16_t& c : Text)
+    if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
+  TUpdateScope update(*this);
+  Clear();
+  TPathTokenizer T(Text);
+  std::size_t PrevPos = static_cast<std::size_t>(-1);
+  char16_t PrevCommand = 0;
+  TPointF LastControl;
+
+  auto RunCommand = [&](char16_t Cmd) {
+    switch (Cmd) {
+      case u'M':
+      case u'm': {
+        const bool Rel = Cmd == u'm';
+        const TPointF P = T.GetPoint();
+        Rel ? MoveToRel(P) : MoveTo(P);
+        while (T.MoreFollows()) {
+          const TPointF Q = T.GetPoint();
+          Rel ? LineToRel(Q) : LineTo(Q);
+        }
+        LastControl = LastPoint();
+        break;
+      }
+      case u'L':
+      case u'l':
+        do {
+          const TPointF P = T.GetPoint();
+          Cmd == u'l' ? LineToRel(P) : LineTo(P);
+        } while (T.MoreFollows());
+        LastControl = LastPoint();
+        break;
+      case u'H':
+        HLineTo(T.GetNumber());
+        LastControl = LastPoint();
+        break;
+      case u'h':
+        HLineToRel(T.GetNumber());
+        LastControl = LastPoint();
+        break;
+      case u'V':
+        VLineTo(T.GetNumber());
+        LastControl = LastPoint();
+        break;
+      case u'v':
+        VLineToRel(T.GetNumber());
+        LastControl = LastPoint();
+        break;
+      case u'C':
+      case u'c':
+        do {
+          const TPointF A = T.GetPoint();
+          const TPointF B = T.GetPoint();
+          const TPointF E = T.GetPoint();
+          Cmd == u'c' ? CurveToRel(A, B, E) : CurveTo(A, B, E);
+        } while (T.MoreFollows());
+        LastControl = LastPoint();
+        break;
+      case u'S':
+      case u's':
+        do {
+          const TPointF B = T.GetPoint();
+          const TPointF E = T.GetPoint();
+          Cmd == u's' ? SmoothCurveToRel(B, E) : SmoothCurveTo(B, E);
+        } while (T.MoreFollows());
+        LastControl = LastPoint();
+        break;
+      case u'Q':
+      case u'q': {
+        const bool Rel = Cmd == u'q';
+        TPointF P0 = LastPoint();
+        TPointF K = T.GetPoint();
+        if (Rel) K = Plus(P0, K);
+        for (;;) {
+          TPointF E = T.GetPoint();
+          if (Rel) E = Plus(P0, E);
+          TPointF C1, C2;
+          QuadToCubic(P0, K, E, C1, C2);
+          CurveTo(C1, C2, E);
+          LastControl = K;
+          if (!T.MoreFollows()) break;
+          P0 = E;
+          K = T.GetPoint();
+          if (Rel) K = Plus(P0, K);
+        }
+        break;
+      }
+      case u'T':
+      case u't': {
+        const bool Rel = Cmd == u't';
+        TPointF P0 = LastPoint();
+        TPointF K{2 * P0.X - LastControl.X, 2 * P0.Y - LastControl.Y};
+        TPointF E = T.GetPoint();
+        if (Rel) E = Plus(P0, E);
+        for (;;) {
+          TPointF C1, C2;
+          QuadToCubic(P0, K, E, C1, C2);
+          CurveTo(C1, C2, E);
+          LastControl = K;
+          if (!T.MoreFollows()) break;
+          P0 = E;
+          K = {2 * P0.X - K.X, 2 * P0.Y - K.Y};
+          E = T.GetPoint();
+          if (Rel) E = Plus(P0, E);
+        }
+        break;
+      }
+      case u'A':
+      case u'a': {
+        const TPointF Start = LastPoint();
+        const TPointF Radius = T.GetPoint();
+        const Single Rotation = T.GetNumber();
+        const bool LargeArc = StrToFloat(T.GetDigit(), USFormatSettings()) == 1;
+        const bool Sweep = StrToFloat(T.GetDigit(), USFormatSettings()) == 1;
+        TPointF End = T.GetPoint();
+        if (Cmd == u'a') End = Plus(Start, End);
+        AddArcSvg(Start, Radius, Rotation, LargeArc, Sweep, End);
+        LastControl = LastPoint();
+        break;
+      }
+      case u'Z':
+      case u'z':
+        ClosePath();
+        break;
+      default:
+        break;
+    }
+  };
+
+  while (T.Within() && T.P != PrevPos) {
+    PrevPos = T.P;
+    const String Tok = T.GetTok();
+    // Numbers without a letter repeat the previous command, also a one-character number at
+    // the very end of the text.
+    const String Pending = !Tok.empty() ? Tok : (PrevCommand != 0 ? String(1, PrevCommand) : String());
+    for (const char16_t Cmd : Pending) {
+      PrevCommand = Cmd;
+      try {
+        RunCommand(Cmd);
+      } catch (const Exception&) {
+        // A bad or missing number abandons this command; what it added stays.
+      }
+    }
+  }
+  if (!FPathData.empty() && FPathData.back().Kind == TKvPathPointKind::ppMoveTo) ClosePath();
+}
+
+namespace {
+
+// Appends the text of the unit of points starting at I and returns the index after it.
+std::size_t WriteUnit(const std::vector<TKvPathPoint>& Pts, std::size_t I, const String& Pattern, String& Out) {
+  auto Num = [&](Single V) { return FormatFloat(Pattern, static_cast<double>(V), USFormatSettings()); };
+  auto Pt = [&](const TPointF& P) {
+    Out += Num(P.X);
+    Out += u',';
+    Out += Num(P.Y);
+    Out += u' ';
+  };
+  switch (Pts[I].Kind) {
+    case TKvPathPointKind::ppMoveTo:
+      Out += u'M';
+      Pt(PointOf(Pts[I]));
+      return I + 1;
+    case TKvPathPointKind::ppLineTo:
+      Out += u'L';
+      Pt(PointOf(Pts[I]));
+      return I + 1;
+    case TKvPathPointKind::ppCurveTo:
+      Out += u'C';
+      for (std::size_t k = I; k < I + 3 && k < Pts.size(); ++k) Pt(PointOf(Pts[k]));
+      return I + 3;
+    case TKvPathPointKind::ppClose:
+      Out += u"Z ";
+      return I + 1;
+  }
+  return I + 1;
+}
+
+}  // namespace
+
+String TKvPathData::GetPathString() const {
+  String Out;
+  for (std::size_t I = 0; I < FPathData.size();) I = WriteUnit(FPathData, I, FFormatStr, Out);
+  return Out;
+}
+
+String TKvPathData::SplitDataByLength(Integer Len, const String& Delimiter) const {
+  String Out;
+  Integer Line = 0;
+  for (std::size_t I = 0; I < FPathData.size();) {
+    const std::size_t Before = Out.size();
+    I = WriteUnit(FPathData, I, FFormatStr, Out);
+    Line += static_cast<Integer>(Out.size() - Before);
+    if (Line > Len) {
+      Out += Delimiter;
+      Line = 0;
+    }
+  }
+  return Out;
+}
+
+void TKvPathData::SetFormatStr(const String& Value) {
+  if (Value == FFormatStr) return;
+  // The writer's numbers must read back through the parser as one number each: a pattern
+  // whose output holds group separators, exponents, signs or text would be misread.
+  for (const double Sample : {123.45, -1234567.25, 0.0, 0.001, -0.5, 99999.0}) {
+    const String Text = FormatFloat(Value, Sample, USFormatSettings());
+    TPathTokenizer T(Text);
+    const String Num = T.GetNum();
+    double Read = 0;
+    if (Num.empty() || T.Within() || !TryStrToFloat(Num, Read, USFormatSettings()))
+      throw EConvertError(Format(u"'%s' is not a valid path number format: '%s' would be misread",
+                                 {Value, Text}));
+  }
+  FFormatStr = Value;
+}
+
+}  // namespace kv::gfx::KV_GFX_NS

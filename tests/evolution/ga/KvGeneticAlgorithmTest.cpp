@@ -1,0 +1,662 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/evolution/GATestKit.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Parallel.h"
+#include "platform/rtl/Random.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
+
+// Allocations of the calling thread while it counts them (see SteadyStateAllocatesNothing).
+namespace {
+thread_local bool tlsCountAllocations = false;
+thread_local long tlsAllocations = 0;
+}  // namespace
+
+void* operator new(std::size_t Size) {
+  if (tlsCountAllocations) ++tlsAllocations;
+  if (void* p = std::malloc(Size ? Size : 1)) return p;
+  throw std::bad_alloc();
+}
+// Kept out of line: inlined into a caller of the standard new, g++ would take the pairing of
+// malloc and free for a mismatch.
+__attribute__((noinline)) void operator delete(void* P) noexcept { std::free(P); }
+__attribute__((noinline)) void operator delete(void* P, std::size_t) noexcept { std::free(P); }
+
+using namespace gatest;
+
+namespace {
+
+std::vector<String> Chromosomes(const TKvGAPopulation* Population) {
+  std::vector<String> out;
+  for (Integer i = 0; i < Population->GetCount(); ++i) out.push_back(Text(Population->GetItem(i)->GetBits()));
+  return out;
+}
+
+void CountOnes(TKvCustomGeneticAlgorithm* Algorithm) {
+  Algorithm->SetOnEvaluateFitness([](TObject*, TKvIndividual* item, TGAFitness& f) {
+    f = static_cast<TKvGAIndividual*>(item)->GetBits()->NumberOfOnes();
+  });
+}
+
+// A small OneMax: Bits bits, a population of Count, tournament selection.
+std::unique_ptr<TTestAlgorithm> OneMax(Integer Bits, Integer Count) {
+  auto ga = NewAlgorithm();
+  AddGenes(ga->GetGenes(), {Bits}, TGeneType::gtUnknown);
+  ga->SetInitialPopulation(Count);
+  ga->SetFitnessMethod(TGAFitnessMethod::fmMaximize);
+  ga->SetSelectionMethod(TGASelectionMethod::smTournament);
+  ga->SetCrossoverMethod(TGACrossoverMethod::cmBitBoundary);
+  ga->SetMutationProbability(0.01);
+  CountOnes(ga.get());
+  return ga;
+}
+
+}  // namespace
+
+TEST(GeneticAlgorithm, CrossoverPointByMethod) {
+  using M = TGACrossoverMethod;
+  const struct {
+    M Method;
+    std::vector<Integer> Genes;
+    Integer GeneSize;
+    Integer Draw;  // the one integer draw the rule takes
+    Integer Bit;
+  } cases[] = {
+      // Gene boundaries: a gene from the second to the last, never the first.
+      {M::cmGeneBoundary, {8, 8, 16}, 32, 0, 8},
+      {M::cmGeneBoundary, {8, 8, 16}, 32, 1, 16},
+      // One gene: a bit of the chromosome, rounded down to the gene's size.
+      {M::cmGeneBoundary, {8}, 32, 7, 0},
+      {M::cmGeneBoundary, {8}, 32, 13, 8},
+      {M::cmGeneBoundary, {8}, 32, 31, 24},
+      {M::cmBitBoundary, {12}, 12, 11, 11},
+      {M::cmByteBoundary, {12}, 12, 5, 5},  // fewer than 16 bits: any bit
+      {M::cmByteBoundary, {32}, 32, 0, 8},
+      {M::cmByteBoundary, {32}, 32, 3, 32},  // the whole first parent
+      {M::cmWordBoundary, {31}, 31, 30, 30},
+      {M::cmWordBoundary, {32}, 32, 1, 32},
+      {M::cmLongwordBoundary, {63}, 63, 62, 62},
+      {M::cmLongwordBoundary, {64}, 64, 0, 32},
+  };
+  for (const auto& c : cases) {
+    auto ga = NewAlgorithm();
+    for (Integer size : c.Genes) AddGenes(ga->GetGenes(), {size});
+    ga->SetGeneSize(c.GeneSize);
+    ga->SetCrossoverMethod(c.Method);
+    TScriptedRandom script{c.Draw};
+    TRandomScope scope(script);
+    EXPECT_EQ(ga->DrawCrossoverBit(c.GeneSize), c.Bit) << StringToUtf8(GetEnumName(c.Method)) << " draw " << c.Draw;
+    EXPECT_EQ(script.Remaining(), 0u);
+  }
+}
+
+TEST(GeneticAlgorithm, GeneBoundaryNeedsAGeneWithBits) {
+  auto ga = NewAlgorithm();
+  ga->SetGeneSize(16);
+  EXPECT_THROW(ga->DrawCrossoverBit(16), EListError);
+  TKvGAGene* gene = ga->GetGenes()->Add();
+  gene->SetName(u"empty");
+  try {
+    ga->DrawCrossoverBit(16);
+    FAIL() << "no exception";
+  } catch (const EGAException& e) {
+    EXPECT_EQ(e.Message(), u"Gene boundary crossover needs a gene of at least one bit; \"empty\" has size 0");
+  }
+}
+
+TEST(GeneticAlgorithm, CrossoverEventMovesTheBitOrVetoes) {
+  auto ga = NewAlgorithm();
+  AddGenes(ga->GetGenes(), {4, 4});
+  auto* population = ga->GetPopulation();
+  TKvGAIndividual* p1 = population->Add();
+  TKvGAIndividual* p2 = population->Add();
+  TKvGAIndividual* c1 = population->Add();
+  TKvGAIndividual* c2 = population->Add();
+  SetText(p1->GetBits(), u"11111111");
+  SetText(p2->GetBits(), u"00000000");
+
+  struct TCall {
+    TKvGAIndividual *Parent1, *Parent2, *Child;
+    Integer Bit;
+  };
+  std::vector<TCall> calls;
+  bool vetoFirst = false;
+  ga->SetOnCrossover([&](TObject*, TKvGAIndividual* a, TKvGAIndividual* b, TKvGAIndividual* child, Integer& bit,
+                         bool& flag) {
+    calls.push_back({a, b, child, bit});
+    if (calls.size() == 1) {
+      bit = 2;
+      if (vetoFirst) flag = false;
+    }
+  });
+
+  SetText(c1->GetBits(), u"01010101");
+  SetText(c2->GetBits(), u"01010101");
+  EXPECT_TRUE(ga->DoCrossover(p1, p2, c1, c2));
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].Bit, 4);  // the only gene after the first
+  EXPECT_EQ(calls[0].Parent1, p1);
+  EXPECT_EQ(calls[0].Child, c1);
+  EXPECT_EQ(calls[1].Parent1, p2);
+  EXPECT_EQ(calls[1].Parent2, p1);
+  EXPECT_EQ(calls[1].Child, c2);
+  EXPECT_EQ(calls[1].Bit, 2);  // the second call sees the bit as the first left it
+  EXPECT_EQ(Text(c1->GetBits()), u"11100000");
+  EXPECT_EQ(Text(c2->GetBits()), u"00011111");
+
+  // A veto in the first call holds for the second child too, unless the handler lifts it.
+  calls.clear();
+  vetoFirst = true;
+  SetText(c1->GetBits(), u"01010101");
+  SetText(c2->GetBits(), u"01010101");
+  EXPECT_FALSE(ga->DoCrossover(p1, p2, c1, c2));
+  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_EQ(Text(c1->GetBits()), u"01010101");
+  EXPECT_EQ(Text(c2->GetBits()), u"01010101");
+
+  // One child: one call.
+  calls.clear();
+  vetoFirst = false;
+  EXPECT_TRUE(ga->DoCrossover(p2, p1, c1, nullptr));
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(Text(c1->GetBits()), u"00011111");
+}
+
+TEST(GeneticAlgorithm, MutateDrawsOnlyPerBitAndHonoursTheVeto) {
+  auto ga = NewAlgorithm();
+  ga->SetGeneSize(4);
+  ga->SetMutationProbability(0.6);
+  TKvGAIndividual* item = ga->GetPopulation()->Add();
+  {
+    TScriptedRandom script{0.5, 0.7, 0.1, 0.6};  // no draw against the probability first
+    TRandomScope scope(script);
+    EXPECT_TRUE(ga->Mutate(item));
+    EXPECT_EQ(script.Remaining(), 0u);
+  }
+  EXPECT_EQ(Text(item->GetBits()), u"1010");
+  ga->SetOnMutation([](TObject*, TKvIndividual*, bool& flag) { flag = false; });
+  TScriptedRandom none;
+  TRandomScope scope(none);
+  EXPECT_FALSE(ga->Mutate(item));
+  EXPECT_EQ(Text(item->GetBits()), u"1010");
+}
+
+TEST(GeneticAlgorithm, InversionFlipsARandomRun) {
+  auto ga = NewAlgorithm();
+  ga->SetGeneSize(6);
+  TKvGAIndividual* item = ga->GetPopulation()->Add();
+  TScriptedRandom script{1, 2};
+  TRandomScope scope(script);
+  EXPECT_TRUE(ga->DoInvert(item));
+  EXPECT_EQ(Text(item->GetBits()), u"011100");
+}
+
+TEST(GeneticAlgorithm, ZeroMutationStillEvaluatesEveryChild) {
+  auto ga = NewAlgorithm();
+  ga->SetGeneSize(16);
+  ga->SetInitialPopulation(6);
+  ga->SetOperations({TGAGeneticOperation::goMutate});
+  ga->SetMutationProbability(0);
+  int evaluations = 0;
+  ga->SetOnEvaluateFitness([&](TObject*, TKvIndividual*, TGAFitness& f) {
+    ++evaluations;
+    f = 1;
+  });
+  SetRandSeed(5);
+  ga->Initialize();
+  const std::vector<String> parents = Chromosomes(ga->GetPopulation());
+  EXPECT_EQ(evaluations, 6);
+  ga->Evolve();
+  EXPECT_EQ(evaluations, 12);
+  // No bit flipped: every child is one of the parents.
+  const std::set<String> pool(parents.begin(), parents.end());
+  for (const String& child : Chromosomes(ga->GetPopulation())) EXPECT_TRUE(pool.count(child)) << StringToUtf8(child);
+}
+
+TEST(GeneticAlgorithm, InitialisationRetriesDuplicatesWithinTheBudget) {
+  auto build = [](Integer Count, Integer Retries) {
+    auto ga = NewAlgorithm();
+    ga->SetGeneSize(2);
+    ga->SetInitialDuplicatesRetries(Retries);
+    for (Integer i = 0; i < Count; ++i) ga->GetPopulation()->Add();
+    return ga;
+  };
+  // A draw below one half sets its bit: (0.1, 0.9) gives "10".
+  {
+    auto ga = build(3, 10);
+    TScriptedRandom script{0.1, 0.9, 0.1, 0.9, 0.9, 0.1, 0.9, 0.9};
+    TRandomScope scope(script);
+    EXPECT_EQ(ga->InitializeChromosomes(), 3);
+    EXPECT_EQ(Chromosomes(ga->GetPopulation()), (std::vector<String>{u"10", u"01", u"00"}));
+    EXPECT_EQ(script.Remaining(), 0u);
+  }
+  // The budget is shared: once spent, chromosomes are drawn once and kept unchecked.
+  {
+    auto ga = build(3, 1);
+    TScriptedRandom script{0.1, 0.9, 0.1, 0.9, 0.1, 0.9, 0.1, 0.9};
+    TRandomScope scope(script);
+    EXPECT_EQ(ga->InitializeChromosomes(), 1);
+    EXPECT_EQ(Chromosomes(ga->GetPopulation()), (std::vector<String>{u"10", u"10", u"10"}));
+    EXPECT_EQ(script.Remaining(), 0u);
+  }
+  // No retries: no check at all.
+  {
+    auto ga = build(5, 0);
+    EXPECT_EQ(ga->InitializeChromosomes(), 0);
+  }
+  // Eight individuals over four possible chromosomes: at most four are unique.
+  {
+    auto ga = build(8, 10);
+    SetRandSeed(11);
+    const Integer unique = ga->InitializeChromosomes();
+    EXPECT_GE(unique, 1);
+    EXPECT_LE(unique, 4);
+  }
+  // With budget to spare, no two chromosomes are the same (words compared, not text).
+  {
+    auto ga = build(300, 1000);
+    ga->SetGeneSize(12);
+    SetRandSeed(3);
+    EXPECT_EQ(ga->InitializeChromosomes(), 300);
+    const std::vector<String> all = Chromosomes(ga->GetPopulation());
+    EXPECT_EQ(std::set<String>(all.begin(), all.end()).size(), 300u);
+  }
+}
+
+TEST(GeneticAlgorithm, GeneSizeGrowsWithTheGenesAndResizesThePopulation) {
+  auto ga = NewAlgorithm();
+  CountOnes(ga.get());
+  ga->SetGeneSize(32);
+  AddGenes(ga->GetGenes(), {12, 8});
+  EXPECT_EQ(ga->GetGeneSize(), 32);
+  AddGenes(ga->GetGenes(), {16});
+  EXPECT_EQ(ga->GetGeneSize(), 36);
+  TKvGAIndividual* item = ga->GetPopulation()->Add();
+  EXPECT_EQ(item->GetBits()->GetSize(), 36);
+  item->GetFitness();
+  ga->SetGeneSize(40);
+  EXPECT_EQ(item->GetBits()->GetSize(), 40);
+  EXPECT_TRUE(item->GetNeedFitness());
+  // Deleting genes never shrinks the chromosomes; setting a smaller size cuts them.
+  ga->GetGenes()->Delete(2);
+  EXPECT_EQ(ga->GetGeneSize(), 40);
+  ga->SetGeneSize(10);
+  EXPECT_EQ(item->GetBits()->GetSize(), 10);
+  EXPECT_THROW(ga->SetGeneSize(-1), EArgumentOutOfRangeException);
+  EXPECT_EQ(ga->GetGeneSize(), 10);
+}
+
+TEST(GeneticAlgorithm, AssignCopiesGenotypeAndSettings) {
+  auto source = NewAlgorithm();
+  AddGenes(source->GetGenes(), {3, 5});
+  source->GetGenes()->GetItem(1)->SetName(u"second");
+  source->SetGeneSize(16);
+  source->SetCrossoverMethod(TGACrossoverMethod::cmWordBoundary);
+  source->SetOnCrossover([](TObject*, TKvGAIndividual*, TKvGAIndividual*, TKvGAIndividual*, Integer&, bool&) {});
+  SetText(source->GetPopulation()->Add()->GetBits(), String(16, u'1'));
+
+  auto target = NewAlgorithm();
+  target->Assign(source.get());
+  EXPECT_EQ(target->GetGeneSize(), 16);
+  EXPECT_EQ(target->GetCrossoverMethod(), TGACrossoverMethod::cmWordBoundary);
+  ASSERT_EQ(target->GetGenes()->GetCount(), 2);
+  EXPECT_EQ(target->GetGenes()->GetItem(1)->GetName(), u"second");
+  EXPECT_EQ(target->GetGenes()->GetItem(1)->GetOffset(), 3);
+  EXPECT_FALSE(target->GetOnCrossover());
+  ASSERT_EQ(target->GetPopulation()->GetCount(), 1);
+  EXPECT_EQ(Text(target->GetPopulation()->GetItem(0)->GetBits()), String(16, u'1'));
+  EXPECT_NE(target->GetGenes()->GetItem(0), source->GetGenes()->GetItem(0));
+}
+
+TEST(GeneticAlgorithm, FormRoundTripKeepsGenesAndSettings) {
+  auto source = New<TKvGeneticAlgorithm>(nullptr);
+  TKvGAGenes* genes = source->GetGenes();
+  TKvGAGene* offset = genes->Add();
+  offset->SetName(u"offset");
+  offset->SetGeneType(TGeneType::gtInteger);
+  offset->SetSize(8);
+  offset->SetPreserveSignBit(true);
+  offset->SetMaxValue(50);
+  offset->SetMinValue(-50);
+  TKvGAGene* level = genes->Add();
+  level->SetGeneType(TGeneType::gtFloat);
+  level->SetSize(16);
+  level->SetPreserveSignBit(true);
+  level->SetMaxValue(0);
+  level->SetMinValue(-20);
+  TKvGAGene* flag = genes->Add();
+  flag->SetGeneType(TGeneType::gtBoolean);
+  flag->SetSize(1);
+  TKvGAGene* colour = genes->Add();
+  colour->SetGeneType(TGeneType::gtEnumeration);
+  for (const char16_t* name : {u"Red", u"Green", u"Blue"}) colour->GetEnumerations()->Add(name);
+  source->SetGeneSize(40);
+  source->SetCrossoverMethod(TGACrossoverMethod::cmWordBoundary);
+  source->SetSelectionMethod(TGASelectionMethod::smTournament);
+  source->SetMutationProbability(0.25);
+  source->GetPopulation()->Add()->SetName(u"first");
+  source->GetPopulation()->Add();
+
+  TMemoryStream stream;
+  WriteComponent(&stream, source.get());
+  stream.SetPosition(0);
+  auto target = New<TKvGeneticAlgorithm>(nullptr);
+  ReadComponent(&stream, target.get());
+
+  ASSERT_EQ(target->GetGenes()->GetCount(), 4);
+  const TKvGAGene* signedGene = target->GetGenes()->GetItem(0);
+  EXPECT_EQ(signedGene->GetName(), u"offset");
+  EXPECT_TRUE(signedGene->GetPreserveSignBit());
+  EXPECT_EQ(signedGene->GetMinValue(), -50);
+  EXPECT_EQ(signedGene->GetMaxValue(), 50);
+  const TKvGAGene* negative = target->GetGenes()->GetItem(1);
+  EXPECT_EQ(negative->GetOffset(), 8);
+  EXPECT_EQ(negative->GetMinValue(), -20);
+  EXPECT_EQ(negative->GetMaxValue(), 0);
+  EXPECT_EQ(target->GetGenes()->GetItem(2)->GetGeneType(), TGeneType::gtBoolean);
+  // The enumerated values travel with the form, and their number sets the gene's size again.
+  const TKvGAGene* enumerated = target->GetGenes()->GetItem(3);
+  ASSERT_NE(enumerated->GetEnumerations(), nullptr);
+  EXPECT_EQ(enumerated->GetEnumerations()->GetText(), u"Red\nGreen\nBlue\n");
+  EXPECT_EQ(enumerated->GetSize(), 2);
+  EXPECT_EQ(enumerated->GetOffset(), 25);
+  EXPECT_EQ(target->GetGeneSize(), 40);
+  EXPECT_EQ(target->GetCrossoverMethod(), TGACrossoverMethod::cmWordBoundary);
+  EXPECT_EQ(target->GetSelectionMethod(), TGASelectionMethod::smTournament);
+  EXPECT_EQ(target->GetMutationProbability(), 0.25);
+  ASSERT_EQ(target->GetPopulation()->GetCount(), 2);
+  EXPECT_EQ(target->GetPopulation()->GetItem(0)->GetName(), u"first");
+  EXPECT_EQ(target->GetPopulation()->GetItem(1)->GetBits()->GetSize(), 40);
+}
+
+TEST(GeneticAlgorithm, EvolvesOneMaxTheSameOnAnyNumberOfThreads) {
+  std::vector<std::vector<String>> results;
+  for (int threads : {1, 4}) {
+    TParallelLimit limit(threads);
+    auto ga = OneMax(96, 40);
+    SetRandSeed(77);
+    ga->Initialize();
+    const double start = ga->GetMaxFitness();
+    EXPECT_EQ(ga->ParallelEvolve(25), 25);
+    EXPECT_GT(ga->GetMaxFitness(), start);
+    results.push_back(Chromosomes(ga->GetPopulation()));
+  }
+  EXPECT_EQ(results[0], results[1]);
+  // The serial loop breeds the same kind of population.
+  auto serial = OneMax(96, 40);
+  SetRandSeed(77);
+  serial->Initialize();
+  const double start = serial->GetMaxFitness();
+  EXPECT_EQ(serial->Evolve(25), 25);
+  EXPECT_GT(serial->GetMaxFitness(), start);
+}
+
+// A parallel generation takes its statistics from the children's fitness as they were
+// evaluated; the serial pass over the same population must give the same values bit for bit
+// (the sum in index order, the first of equally fit individuals as the fittest).
+TEST(GeneticAlgorithm, ParallelStatisticsMatchTheSerialPass) {
+  for (TGAFitnessMethod method : {TGAFitnessMethod::fmMaximize, TGAFitnessMethod::fmMinimize}) {
+    for (bool parallel : {false, true}) {
+      SCOPED_TRACE(StringToUtf8(GetEnumName(method)) + (parallel ? " parallel" : " serial"));
+      TParallelLimit limit(4);
+      auto ga = OneMax(40, 61);
+      ga->SetFitnessMethod(method);
+      // Tenths do not add up exactly, so a different order of the sum shows; few distinct
+      // values make ties for the fittest.
+      ga->SetOnEvaluateFitness([](TObject*, TKvIndividual* item, TGAFitness& f) {
+        f = 0.1 * (static_cast<TKvGAIndividual*>(item)->GetBits()->NumberOfOnes() / 4);
+      });
+      SetRandSeed(5);
+      if (parallel)
+        ga->ParallelEvolve(6);
+      else
+        ga->Evolve(6);
+      // The statistics as a plain pass in index order gives them: the sum from the first
+      // individual on, the fittest the first of the best values.
+      TKvPopulation* population = ga->GetPopulation();
+      TKvIndividual* fittest = population->GetItem(0);
+      double sum = fittest->GetFitness(), max = sum, min = sum;
+      for (Integer i = 1; i < population->GetCount(); ++i) {
+        TKvIndividual* item = population->GetItem(i);
+        const double f = item->GetFitness();
+        sum += f;
+        max = std::max(max, f);
+        min = std::min(min, f);
+        if (method == TGAFitnessMethod::fmMaximize ? f > fittest->GetFitness() : f < fittest->GetFitness())
+          fittest = item;
+      }
+      EXPECT_EQ(ga->GetMaxFitness(), max);
+      EXPECT_EQ(ga->GetMinFitness(), min);
+      EXPECT_EQ(ga->GetAvgFitness(), sum / population->GetCount());
+      EXPECT_EQ(ga->GetFittestIndividual(), fittest);
+    }
+  }
+}
+
+TEST(GeneticAlgorithm, SteadyStateAllocatesNothing) {
+  // The counter sees allocations at all.
+  tlsAllocations = 0;
+  tlsCountAllocations = true;
+  auto probe = std::make_unique<int>(1);
+  tlsCountAllocations = false;
+  ASSERT_EQ(tlsAllocations, 1);
+  for (TGASelectionMethod method : {TGASelectionMethod::smTournament, TGASelectionMethod::smRoulette}) {
+    auto ga = OneMax(300, 50);
+    ga->SetSelectionMethod(method);
+    ga->SetInversionProbability(0.5);
+    SetRandSeed(1);
+    ga->Evolve(2);  // initialisation and the second population are made here
+    tlsAllocations = 0;
+    tlsCountAllocations = true;
+    ga->Evolve(3);
+    tlsCountAllocations = false;
+    EXPECT_EQ(tlsAllocations, 0) << StringToUtf8(GetEnumName(method));
+  }
+}
+
+// A form holds each changed float setting once (the component's own property definitions
+// write it; the published property of the same name only reads it back) and none that keeps
+// its default; reading the form restores every value.
+TEST(GeneticAlgorithm, FormWritesEachChangedFloatSettingOnce) {
+  auto source = New<TKvGeneticAlgorithm>(nullptr);
+  source->SetFitnessCutoff(0);  // 0 differs from the default cutoff of 1, so it is written
+  source->SetDiversityLimit(0.5);
+  source->SetElitistPct(0.25);
+  source->SetCrossoverProbability(0.75);
+  source->SetMutationProbability(0.125);
+  // InversionProbability keeps its default and is not written.
+
+  TMemoryStream stream;
+  WriteComponent(&stream, source.get());
+  const auto* bytes = reinterpret_cast<const char*>(stream.Memory());
+  const std::string form(bytes, bytes + stream.GetSize());
+  const auto occurrences = [&](const std::string& name) {
+    // Property names are written with a length byte in front of them.
+    const std::string tagged = std::string(1, static_cast<char>(name.size())) + name;
+    size_t count = 0;
+    for (size_t at = form.find(tagged); at != std::string::npos; at = form.find(tagged, at + 1)) ++count;
+    return count;
+  };
+  for (const char* name :
+       {"FitnessCutoff", "DiversityLimit", "ElitistPct", "CrossoverProbability", "MutationProbability"})
+    EXPECT_EQ(occurrences(name), 1u) << name;
+  EXPECT_EQ(occurrences("InversionProbability"), 0u);
+
+  stream.SetPosition(0);
+  auto target = New<TKvGeneticAlgorithm>(nullptr);
+  ReadComponent(&stream, target.get());
+  EXPECT_EQ(target->GetFitnessCutoff(), 0);
+  EXPECT_EQ(target->GetDiversityLimit(), source->GetDiversityLimit());
+  EXPECT_EQ(target->GetElitistPct(), source->GetElitistPct());
+  EXPECT_EQ(target->GetCrossoverProbability(), source->GetCrossoverProbability());
+  EXPECT_EQ(target->GetMutationProbability(), source->GetMutationProbability());
+  EXPECT_EQ(target->GetInversionProbability(), source->GetInversionProbability());
+}
+
+// Without genes there is nothing to breed: both evolution roads say so before any work.
+TEST(GeneticAlgorithm, EvolvingWithoutGenesRaisesAClearError) {
+  for (const bool parallel : {false, true}) {
+    auto ga = New<TKvGeneticAlgorithm>(nullptr);
+    ga->SetInitialPopulation(4);
+    ga->SetOnEvaluateFitness([](TObject*, TKvIndividual*, TGAFitness& Fitness) { Fitness = 1; });
+    try {
+      if (parallel)
+        ga->ParallelEvolve();
+      else
+        ga->Evolve();
+      ADD_FAILURE() << "no exception, parallel " << parallel;
+    } catch (const EGAException& e) {
+      EXPECT_EQ(e.Message(), SNoGenesToEvolve);
+    }
+    EXPECT_EQ(ga->GetGeneration(), 0);
+  }
+}
+
+// A seeded OneMax-like run of 20 generations: the final population's chromosomes and cached
+// fitnesses hashed in index order. The hashes are pinned: a change of the generation loop, the
+// operators or the parallel loop that moves one draw or one bit shows here. The parallel road
+// draws from per-pair generators, so it has a value of its own, the same on every number of
+// threads.
+namespace {
+
+UInt64 SeededRunHash(TGASelectionMethod Method, int Threads) {
+  auto ga = NewAlgorithm();
+  AddGenes(ga->GetGenes(), {64, 64, 64, 8});
+  ga->SetInitialPopulation(61);
+  ga->SetFitnessMethod(TGAFitnessMethod::fmMaximize);
+  ga->SetSelectionMethod(Method);
+  ga->SetCrossoverMethod(TGACrossoverMethod::cmBitBoundary);
+  ga->SetMutationProbability(0.01);
+  ga->SetOnEvaluateFitness([](TObject*, TKvIndividual* item, TGAFitness& f) {
+    f = static_cast<TKvGAIndividual*>(item)->GetBits()->NumberOfOnes();
+  });
+  SetRandSeed(20261217);
+  if (Threads == 0) {
+    ga->Evolve(20);
+  } else {
+    TParallelLimit limit(Threads);
+    ga->ParallelEvolve(20);
+  }
+  UInt64 h = 0xCBF29CE484222325ull;
+  auto mix = [&h](UInt64 v) { h = (h ^ v) * 0x100000001B3ull; };
+  const TKvGAPopulation* population = ga->GetPopulation();
+  for (Integer i = 0; i < population->GetCount(); ++i) {
+    TKvGAIndividual* item = population->GetItem(i);
+    mix(item->GetBits()->Hash());
+    mix(static_cast<UInt64>(item->GetFitness()));
+  }
+  mix(static_cast<UInt64>(ga->GetGeneration()));
+  return h;
+}
+
+}  // namespace
+
+TEST(GeneticAlgorithm, SeededRunFinalPopulationIsPinnedOnAnyNumberOfThreads) {
+  struct TCase {
+    TGASelectionMethod Method;
+    UInt64 Serial, Parallel;
+  };
+  const TCase cases[] = {
+      {TGASelectionMethod::smTournament, 0x3bf2961cc13e06a1ull, 0xd232c0f9fd282f7cull},
+      {TGASelectionMethod::smStochasticTournament, 0xf333b41b4c7cf8b1ull, 0x434c22f3e78567b7ull},
+      {TGASelectionMethod::smRoulette, 0xea63aa8efb210a32ull, 0xa503699c95a5ee73ull},
+      {TGASelectionMethod::smElitist, 0xa457e6e15f012d55ull, 0x38db7c540e558dbbull},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(StringToUtf8(GetEnumName(c.Method)));
+    EXPECT_EQ(SeededRunHash(c.Method, 0), c.Serial);
+    for (int threads : {1, 2, 8}) EXPECT_EQ(SeededRunHash(c.Method, threads), c.Parallel) << threads << " threads";
+  }
+}
+
+// A child written straight from both parents (the algorithm's own reproduction road) must end
+// exactly where a copy of the first parent rewritten by the crossover ends. A descendant that
+// overrides InitializeChild, even only to call the base, keeps the copying road: both classes
+// run the same seeded generations and must agree on every chromosome, fitness, name, the
+// Reproduce results and the next draw.
+namespace {
+
+class TCopyingAlgorithm : public TKvGeneticAlgorithm {
+  KV_CLASS(TCopyingAlgorithm, TKvGeneticAlgorithm)
+ public:
+  explicit TCopyingAlgorithm(TComponent* AOwner = nullptr) : TKvGeneticAlgorithm(AOwner) {}
+  Integer Copies = 0;
+
+ protected:
+  void InitializeChild(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child) override {
+    ++Copies;
+    TKvGeneticAlgorithm::InitializeChild(Parent1, Parent2, Child);
+  }
+};
+
+struct TRoadCase {
+  const char* Name;
+  TGAGeneticOperations Operations;
+  TGACrossoverMethod Method;
+  std::initializer_list<Integer> Genes;
+  bool VetoingMutationHandler;
+};
+
+std::vector<std::string> RunRoad(TKvGeneticAlgorithm* Ga, const TRoadCase& Case) {
+  AddGenes(Ga->GetGenes(), Case.Genes);
+  Ga->SetInitialPopulation(31);
+  Ga->SetFitnessMethod(TGAFitnessMethod::fmMaximize);
+  Ga->SetSelectionMethod(TGASelectionMethod::smTournament);
+  Ga->SetCrossoverMethod(Case.Method);
+  Ga->SetCrossoverProbability(0.7);
+  Ga->SetMutationProbability(0.05);
+  Ga->SetInversionProbability(0.3);
+  Ga->SetOperations(Case.Operations);
+  CountOnes(Ga);
+  Integer mutations = 0;
+  if (Case.VetoingMutationHandler)
+    Ga->SetOnMutation([&mutations](TObject*, TKvIndividual*, bool& flag) { flag = ++mutations % 3 != 0; });
+  std::vector<std::string> out;
+  Ga->SetOnReproduction([&out](TObject*, TKvIndividual*, bool& result) { out.push_back(result ? "+" : "-"); });
+  SetRandSeed(77);
+  Ga->Initialize();
+  // Named parents: a child takes its first parent's name.
+  for (Integer i = 0; i < Ga->GetPopulation()->GetCount(); i += 3)
+    Ga->GetPopulation()->GetItem(i)->SetName(u"n" + IntToStr(i));
+  Ga->Evolve(6);
+  const TKvGAPopulation* population = Ga->GetPopulation();
+  for (Integer i = 0; i < population->GetCount(); ++i) {
+    TKvGAIndividual* item = population->GetItem(i);
+    out.push_back(StringToUtf8(item->GetName() + u" " + Text(item->GetBits())) + " " +
+                  std::to_string(item->GetFitness()));
+  }
+  out.push_back(std::to_string(Random()));
+  return out;
+}
+
+}  // namespace
+
+TEST(GeneticAlgorithm, DirectBreedingEndsWhereTheCopyingRoadEnds) {
+  using O = TGAGeneticOperation;
+  const TRoadCase cases[] = {
+      {"crossover and mutation", {O::goCrossover, O::goMutate}, TGACrossoverMethod::cmBitBoundary, {64, 64, 8}, false},
+      {"all three, gene boundaries", {O::goCrossover, O::goMutate, O::goInvert}, TGACrossoverMethod::cmGeneBoundary,
+       {5, 17, 40}, false},
+      {"crossover only, bytes", {O::goCrossover}, TGACrossoverMethod::cmByteBoundary, {70}, false},
+      {"mutation only", {O::goMutate}, TGACrossoverMethod::cmBitBoundary, {33}, false},
+      {"a vetoing mutation handler", {O::goCrossover, O::goMutate}, TGACrossoverMethod::cmBitBoundary, {12, 12},
+       true},
+  };
+  for (const TRoadCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto direct = NewAlgorithm();
+    auto copying = New<TCopyingAlgorithm>();
+    const std::vector<std::string> a = RunRoad(direct.get(), c);
+    const std::vector<std::string> b = RunRoad(copying.get(), c);
+    EXPECT_GT(copying->Copies, 0);
+    EXPECT_EQ(a, b);
+  }
+}

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include "tests/evolution/GPComponentKit.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Parallel.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/Random.h"
+
+using namespace kv;
+using namespace kvtest;
+using enum TGPGeneticInstruction;
+
+namespace {
+
+TGAFloat Eval(TKvGPIndividual<TGAFloat>* I) {
+  TKvGPContext<TGAFloat> context;
+  return I->Execute(&context);
+}
+
+}  // namespace
+
+TEST(KvCustomGeneticProgramming, DefaultsAndSetterClamps) {
+  auto gp = New<TTestGP>(nullptr);
+  EXPECT_EQ(gp->GetCrossoverProbability(), 0.9);
+  EXPECT_EQ(gp->GetTournamentField(), 7);
+  EXPECT_EQ(gp->GetBloatLimit(), 10);
+  EXPECT_EQ(gp->GetMutationWeights(), DefaultMutationWeights);
+  EXPECT_EQ(gp->GetMutationWeightSum(), 75u);
+  EXPECT_EQ(gp->GetSelectionNonTerminalsProbability(), 0.9);
+  EXPECT_EQ(gp->GetPointMutationProbability(), 0.1);
+  EXPECT_EQ(gp->GetParsimonyCoefficient(), 1.0);
+  EXPECT_EQ(gp->GetTarpeianProbability(), 0.3);
+  EXPECT_EQ(gp->GetInitializationDepth(), 0);
+  EXPECT_EQ(gp->GetInitializationMethod(), TGPInitializationMethod::imFull);
+  EXPECT_EQ(gp->GetBloatStrategy(), TGPBloatStrategy::bsNone);
+  EXPECT_EQ(gp->GetPointMutationMethod(), TGPPointMutationMethod::pmmPerNode);
+  gp->SetBloatLimit(3);
+  EXPECT_EQ(gp->GetBloatLimit(), 5);
+  gp->SetInitializationDepth(-2);
+  EXPECT_EQ(gp->GetInitializationDepth(), 0);
+  gp->SetMutateHoistWeight(-4);
+  EXPECT_EQ(gp->GetMutateHoistWeight(), 0);
+  EXPECT_EQ(gp->GetMutationWeightSum(), 50u);
+  gp->SetMutatePointWeight(300);
+  EXPECT_EQ(gp->GetMutatePointWeight(), 255);
+  EXPECT_EQ(gp->GetMutationWeightSum(), 305u);
+}
+
+TEST(KvCustomGeneticProgramming, FunctionAndTerminalBookkeepingEmptiesThePopulation) {
+  auto gp = New<TTestGP>(nullptr);
+  gp->GetPopulation()->Add();
+  TKvGPInstruction<TGAFloat>* item = gp->GetInstructions()->Add();
+  EXPECT_EQ(gp->GetTerminalsCount(), 1);
+  EXPECT_EQ(gp->GetPopulation()->GetCount(), 0);
+  gp->GetPopulation()->Add();
+  item->SetArity(2);
+  EXPECT_EQ(gp->GetFunctionsCount(), 1);
+  EXPECT_EQ(gp->GetTerminalsCount(), 0);
+  gp->GetPopulation()->Add();
+  gp->SetPreviousGeneration(gp->GetPopulation());
+  delete item;
+  EXPECT_EQ(gp->GetFunctionsCount() + gp->GetTerminalsCount(), 0);
+  EXPECT_EQ(gp->GetPopulation()->GetCount(), 0);
+  EXPECT_EQ(gp->GetPreviousGeneration()->GetCount(), 0);
+}
+
+TEST(KvCustomGeneticProgramming, FactoriesSimilarInstructionAndSearchSpace) {
+  auto gp = New<TTestGP>(nullptr);
+  EXPECT_THROW(gp->GetNode(nullptr, 0), EGPException);
+  EXPECT_THROW(gp->GetOperationNode(nullptr, 0), EGPException);
+  EXPECT_THROW(gp->GetTerminalNode(nullptr, 0), EGPException);
+  auto* f2 = Add(*gp, u"f2", gpFunction, 2);
+  Add(*gp, u"f1", gpFunction, 1);
+  Add(*gp, u"x", gpVariable);
+  Add(*gp, u"y", gpVariable);
+  EXPECT_EQ(gp->SearchSpaceSize(0), 2);
+  EXPECT_EQ(gp->SearchSpaceSize(1), 20);
+  std::unique_ptr<TKvGPNode<TGAFloat>> node(gp->CreateNode(f2, nullptr));
+  std::unique_ptr<TKvGPNode<TGAFloat>> similar(gp->GetNode(nullptr, node.get(), 0));
+  EXPECT_EQ(similar->GetInstruction(), f2);
+  // Two functions of arity 2: the draw picks among them, in set order.
+  auto* g2 = Add(*gp, u"g2", gpFunction, 2);
+  {
+    TScriptedRandom script{TScriptedRandom::TDraw(1)};
+    TRandomScope scope(script);
+    EXPECT_EQ(gp->GetSimilarInstruction(f2), g2);
+  }
+  // An instruction of another set has no counterpart here.
+  auto other = New<TTestGP>(nullptr);
+  auto* foreign = Add(*other, u"c", gpConstant);
+  EXPECT_THROW(gp->GetSimilarInstruction(foreign), EGPException);
+}
+
+TEST(KvCustomGeneticProgramming, StatisticsDescribeTheCurrentPopulation) {
+  auto gp = New<TTestGP>(nullptr);
+  auto* f = Add(*gp, u"f", gpFunction, 2);
+  auto* x = Add(*gp, u"x", gpVariable);
+  auto tree = [&](int Levels) {  // a chain of f's: size 2 * Levels - 1 ... built by hand
+    TKvGPNode<TGAFloat>* root = gp->CreateNode(x, nullptr);
+    for (int i = 1; i < Levels; ++i) {
+      TKvGPNode<TGAFloat>* up = gp->CreateNode(f, nullptr);
+      up->AddChild(root);
+      gp->CreateNode(x, up);
+      root = up;
+    }
+    return root;
+  };
+  for (int levels : {2, 4, 3}) gp->GetPopulation()->Add()->AssignDNA(tree(levels));
+  EXPECT_EQ(gp->GetMinProgramSize(), 3);
+  EXPECT_EQ(gp->GetMaxProgramSize(), 7);
+  EXPECT_EQ(gp->GetAvgProgramSize(), 5.0f);
+  EXPECT_EQ(gp->GetMinProgramDepth(), 1);
+  EXPECT_EQ(gp->GetMaxProgramDepth(), 3);
+  gp->GetPopulation()->Clear();
+  EXPECT_EQ(gp->GetMaxProgramSize(), 0);
+  EXPECT_EQ(gp->GetAvgProgramDepth(), 0.0f);
+}
+
+TEST(KvCustomGeneticProgramming, AssignRebindsTreesToTheTargetsInstructions) {
+  auto target = New<TTestGP>(nullptr);
+  {
+    auto source = New<TTestGP>(nullptr);
+    auto* k = Add(*source, u"k", gpConstant);
+    k->SetValue(2.5);
+    source->GetPopulation()->Add()->AssignDNA(source->CreateNode(k, nullptr));
+    source->SetPreviousGeneration(source->GetPopulation());
+    target->Assign(source.get());
+  }
+  ASSERT_EQ(target->GetPopulation()->GetCount(), 1);
+  TKvGPIndividual<TGAFloat>* ind = target->GetPopulation()->GetItem(0);
+  EXPECT_EQ(ind->GetDNA()->GetInstruction(), target->GetInstructions()->GetItem(0));
+  EXPECT_EQ(target->GetPreviousGeneration()->GetItem(0)->GetDNA()->GetInstruction(),
+            target->GetInstructions()->GetItem(0));
+  EXPECT_EQ(Eval(ind), 2.5);
+}
+
+TEST(KvCustomGeneticProgramming, FullAndGrowBuilders) {
+  auto gp = New<TTestGP>(nullptr);
+  Add(*gp, u"f", gpFunction, 2);
+  Add(*gp, u"x", gpVariable);
+  std::unique_ptr<TKvGPNode<TGAFloat>> full(gp->DoInitializeFull(nullptr, 0, 3));
+  EXPECT_EQ(full->Size(), 7);
+  EXPECT_EQ(full->Depth(), 2);
+  std::unique_ptr<TKvGPNode<TGAFloat>> leaf(gp->DoInitializeFull(nullptr, 0, 1));
+  EXPECT_EQ(leaf->Size(), 1);
+  // Grow: draws over the whole set; x (index 1) at the root stops at once.
+  TScriptedRandom script{TScriptedRandom::TDraw(1)};
+  {
+    TRandomScope scope(script);
+    std::unique_ptr<TKvGPNode<TGAFloat>> grown(gp->DoInitializeGrow(nullptr, 0, 5));
+    EXPECT_EQ(grown->ToString(), u"x");
+  }
+  // A depth that would need more nodes than the budget raises instead of exhausting memory.
+  gp->NodeBudget = 100;
+  EXPECT_NO_THROW(std::unique_ptr<TKvGPNode<TGAFloat>>(gp->DoInitializeFull(nullptr, 0, 6)));
+  EXPECT_THROW(gp->DoInitializeFull(nullptr, 0, 40), EGPException);
+  EXPECT_THROW(gp->DoInitializeFull(nullptr, 0, 7), EGPException);
+}
+
+TEST(KvCustomGeneticProgramming, RampedBudgetsAndDuplicates) {
+  auto gp = New<TTestGP>(nullptr);
+  Add(*gp, u"f", gpFunction, 1);
+  Add(*gp, u"x", gpVariable);
+  gp->SetInitializationMethod(TGPInitializationMethod::imRampedFull);
+  gp->SetInitializationDepth(5);
+  gp->SetInitialDuplicatesRetries(0);
+  for (int i = 0; i < 4; ++i) gp->GetPopulation()->Add();
+  gp->InitializePrograms();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(gp->GetPopulation()->GetItem(i)->GetDNA()->Size(), i + 2);
+  // The duplicate example: individual 1 is rebuilt ten times at budget 2, then at 3.
+  gp->SetInitializationMethod(TGPInitializationMethod::imFull);
+  gp->SetInitializationDepth(2);
+  gp->SetInitialDuplicatesRetries(10);
+  EXPECT_EQ(gp->InitializePrograms(), 33);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(gp->GetPopulation()->GetItem(i)->GetDNA()->Size(), i + 2);
+  // Terminals only, grow: no distinct program exists; the run still ends.
+  auto leaves = New<TTestGP>(nullptr);
+  Add(*leaves, u"x", gpVariable);
+  leaves->SetInitializationMethod(TGPInitializationMethod::imGrow);
+  for (int i = 0; i < 3; ++i) leaves->GetPopulation()->Add();
+  leaves->InitializePrograms();
+  EXPECT_EQ(leaves->GetPopulation()->GetItem(2)->GetDNA()->ToString(), u"x");
+}
+
+namespace {
+
+// The program texts of the population after four parallel generations from Seed.
+std::vector<String> ParallelPrograms(int Threads, UInt64 Seed) {
+  TParallelLimit limit(Threads);
+  TRandomGenerator g(Seed);
+  TRandomScope scope(g);
+  auto gp = New<TTestGP>(nullptr);
+  auto* plus = Add(*gp, u"plus", gpFunction, 2);
+  plus->SetOnExecute([](TObject*, const TKvGPNode<TGAFloat>* n, const TKvGPContext<TGAFloat>* c, TGAFloat& r) {
+    r = n->GetChild(0)->Execute(c) + n->GetChild(1)->Execute(c);
+  });
+  for (const char16_t* name : {u"one", u"two", u"three"}) {
+    auto* k = Add(*gp, name, gpConstant);
+    k->SetValue(name[1] == u'n' ? 1 : name[1] == u'w' ? 2 : 3);
+  }
+  gp->SetInitializationMethod(TGPInitializationMethod::imRampedHalfAndHalf);
+  gp->SetInitializationDepth(4);
+  gp->SetInitialPopulation(24);
+  gp->SetSelectionMethod(TGASelectionMethod::smTournament);
+  TTestGP* raw = gp.get();
+  // The fitness reads the program statistics from pool threads, as the Tarpeian test does.
+  gp->SetOnEvaluateFitness([raw](TObject*, TKvIndividual* Item, TGAFitness& F) {
+    TKvGPContext<TGAFloat> context;
+    F = static_cast<TKvGPIndividual<TGAFloat>*>(Item)->Execute(&context) + 0 * raw->GetAvgProgramSize();
+  });
+  gp->ParallelEvolve(4);
+  std::vector<String> texts;
+  for (Integer i = 0; i < gp->GetPopulation()->GetCount(); ++i) texts.push_back(gp->GetPopulation()->GetItem(i)->ToString());
+  return texts;
+}
+
+}  // namespace
+
+TEST(KvCustomGeneticProgramming, ParallelEvolveGivesTheSamePopulationOnAnyNumberOfThreads) {
+  const std::vector<String> reference = ParallelPrograms(1, 5);
+  ASSERT_EQ(reference.size(), 24u);
+  for (int threads : {2, 8}) EXPECT_EQ(ParallelPrograms(threads, 5), reference) << threads << " threads";
+}
+
+TEST(KvCustomGeneticProgramming, FloatSettingsInFormStreams) {
+  auto names = [](TComponent* C) {
+    TMemoryStream s;
+    WriteComponent(&s, C);
+    s.SetPosition(0);
+    TReader r(&s);
+    r.ReadSignature();
+    r.ReadStr();
+    r.ReadStr();
+    std::vector<String> out;
+    while (!r.EndOfList()) {
+      out.push_back(r.ReadStr());
+      r.ReadFloat();
+    }
+    return out;
+  };
+  auto a = New<TTestGP>(nullptr);
+  // All defaults: of the floats only the crossover probability (0.9, not the base's 0.98).
+  EXPECT_EQ(names(a.get()), std::vector<String>{u"CrossoverProbability"});
+  a->SetTarpeianProbability(0.5);
+  a->SetParsimonyCoefficient(2);
+  // The base's settings are restored through published properties, which this bare
+  // component has none of: keep them at their defaults here.
+  a->SetCrossoverProbability(0.98);
+  EXPECT_EQ(names(a.get()), (std::vector<String>{u"ParsimonyCoefficient", u"TarpeianProbability"}));
+  TMemoryStream form;
+  WriteComponent(&form, a.get());
+  form.SetPosition(0);
+  auto b = New<TTestGP>(nullptr);
+  ReadComponent(&form, b.get());
+  EXPECT_EQ(b->GetTarpeianProbability(), 0.5);
+  EXPECT_EQ(b->GetParsimonyCoefficient(), 2.0);
+  EXPECT_EQ(b->GetSelectionNonTerminalsProbability(), 0.9);
+}
+
+TEST(KvCustomGeneticProgramming, InitialisationErrorsAndEdgeCases) {
+  auto gp = New<TTestGP>(nullptr);
+  int initialised = 0;
+  auto* x = Add(*gp, u"x", gpVariable);
+  x->SetOnInitialize([&initialised](TObject*) { ++initialised; });
+  // No individuals: every instruction is initialised, nothing is built.
+  EXPECT_EQ(gp->InitializePrograms(), 0);
+  EXPECT_EQ(initialised, 1);
+  // No functions: a full tree of more than one level cannot be built; the individual keeps
+  // its old tree.
+  gp->GetPopulation()->Add();
+  gp->SetInitializationDepth(3);
+  EXPECT_THROW(gp->InitializePrograms(), EGPException);
+  EXPECT_EQ(gp->GetPopulation()->GetItem(0)->GetDNA()->GetInstruction(), nullptr);
+  // Depth 1 still builds two levels: the budget is at least 2.
+  Add(*gp, u"neg", gpFunction, 1);
+  gp->GetPopulation()->Add();
+  gp->SetInitializationDepth(1);
+  gp->SetInitialDuplicatesRetries(0);
+  gp->InitializePrograms();
+  EXPECT_EQ(gp->GetPopulation()->GetItem(0)->GetDNA()->Size(), 2);
+  EXPECT_EQ(gp->GetMaxProgramSize(), 2);
+}

@@ -1,0 +1,221 @@
+// The concrete components and executors: their factories, the binary component's limits and
+// the published properties.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "evolution/gp/KvGPComponents.h"
+#include "platform/rtl/Parallel.h"
+#include "platform/rtl/Random.h"
+
+using namespace kv;
+
+namespace {
+
+using enum TGPGeneticInstruction;
+
+// What an engine's factories make: the set's class, its items' class, a node's class.
+struct TMade {
+  String SetClass, ItemClass, NodeClass;
+};
+
+template <class T>
+TMade Made(IKvGeneticProgramEngine<T>* Engine) {
+  TKvGPInstructions<T>* set = Engine->GetInstructions();
+  TKvGPInstruction<T>* item = set->Add();
+  std::unique_ptr<TKvGPNode<T>> node(Engine->CreateNode(item, nullptr));
+  TMade made{set->ClassName(), item->ClassName(), node->ClassName()};
+  set->Clear();
+  return made;
+}
+
+}  // namespace
+
+TEST(GPComponents, FactoriesMakeTheirConcreteClasses) {
+  struct TCase {
+    std::unique_ptr<TComponent> Component;
+    TMade Expected;
+  };
+  const String fi = u"TKvGPFloatInstructions", f = u"TKvGPFloatInstruction";
+  const String vi = u"TKvGPVariantInstructions", v = u"TKvGPVariantInstruction";
+  TCase cases[] = {
+      {New<TKvGeneticProgramming>(nullptr), {fi, f, u"TKvGPFloatNode"}},
+      {New<TKvBinaryGeneticProgramming>(nullptr), {fi, f, u"TKvGPBinaryFloatNode"}},
+      {New<TKvGeneticProgrammingExecutor>(nullptr), {fi, f, u"TKvGPFloatNode"}},
+      {New<TKvGeneticProgrammingVariant>(nullptr), {vi, v, u"TKvGPVariantNode"}},
+      {New<TKvGeneticProgrammingVariantExecutor>(nullptr), {vi, v, u"TKvGPVariantNode"}},
+  };
+  for (TCase& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Component->ClassName()));
+    TMade made;
+    if (auto* floats = dynamic_cast<IKvGeneticProgramEngine<TGAFloat>*>(c.Component.get()))
+      made = Made(floats);
+    else
+      made = Made(dynamic_cast<IKvGeneticProgramEngine<Variant>*>(c.Component.get()));
+    EXPECT_EQ(made.SetClass, c.Expected.SetClass);
+    EXPECT_EQ(made.ItemClass, c.Expected.ItemClass);
+    EXPECT_EQ(made.NodeClass, c.Expected.NodeClass);
+  }
+}
+
+TEST(GPComponents, BinaryComponentRefusesAThirdChild) {
+  auto binary = New<TKvBinaryGeneticProgramming>(nullptr);
+  auto* set = binary->GetInstructions();
+  auto* f = set->Add();
+  f->SetName(u"f");
+  f->SetArity(3);
+  auto* x = set->Add();
+  x->SetName(u"x");
+  std::unique_ptr<TKvGPNode<TGAFloat>> node(binary->CreateNode(f, nullptr));
+  binary->CreateNode(x, node.get());
+  binary->CreateNode(x, node.get());
+  std::unique_ptr<TKvGPNode<TGAFloat>> third(binary->CreateNode(x, nullptr));
+  EXPECT_THROW(node->AddChild(third.get()), EGPException);
+  // The arity is not lowered: growing a tree with the three-argument function fails.
+  EXPECT_EQ(f->GetArity(), 3);
+  TRandomGenerator g(3);
+  TRandomScope scope(g);
+  EXPECT_THROW(std::unique_ptr<TKvGPNode<TGAFloat>>(binary->DoInitializeFull(nullptr, 0, 2)), EListError);
+}
+
+TEST(GPComponents, BinarySetCopiedIntoFloatComponentMakesFloatNodes) {
+  auto binary = New<TKvBinaryGeneticProgramming>(nullptr);
+  auto* plus = binary->GetInstructions()->Add();
+  plus->SetName(u"plus");
+  plus->SetArity(2);
+  binary->GetInstructions()->Add()->SetName(u"x");
+  auto floats = New<TKvGeneticProgramming>(nullptr);
+  floats->SetInstructions(binary->GetInstructions());
+  ASSERT_EQ(floats->GetInstructions()->GetCount(), 2);
+  EXPECT_EQ(floats->GetFunctionsCount(), 1);
+  std::unique_ptr<TKvGPNode<TGAFloat>> a(floats->GetInstructions()->GetItem(0)->GetCollection()->Engine()->CreateNode(
+      floats->GetInstructions()->GetItem(0), nullptr));
+  std::unique_ptr<TKvGPNode<TGAFloat>> b(binary->CreateNode(plus, nullptr));
+  EXPECT_EQ(a->ClassName(), u"TKvGPFloatNode");
+  EXPECT_EQ(b->ClassName(), u"TKvGPBinaryFloatNode");
+  // A function node shows no value of its own; the program text shows its name.
+  EXPECT_EQ(a->ValueToString(), u"");
+  EXPECT_EQ(a->ToString(), u"plus");
+}
+
+TEST(GPComponents, PublishedProperties) {
+  auto gp = New<TKvGeneticProgramming>(nullptr);
+  auto binary = New<TKvBinaryGeneticProgramming>(nullptr);
+  const TPropList* list = GetPropList(gp.get());
+  const TPropList* binaryList = GetPropList(binary.get());
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(binaryList, nullptr);
+  EXPECT_EQ(list->GetCount(), 41);
+  EXPECT_EQ(binaryList->GetCount(), 41);
+  EXPECT_EQ(list->GetItem(0).GetName(), u"BloatLimit");
+  EXPECT_EQ(list->GetItem(40).GetName(), u"UseGenerationLimit");
+  EXPECT_EQ(binaryList->GetItem(7).GetName(), u"Generation");
+  EXPECT_EQ(binaryList->GetItem(8).GetName(), u"UseGenerationLimit");
+  EXPECT_EQ(binaryList->GetItem(40).GetName(), u"GenerationLimit");
+  // Every ordinal property of a new component holds its declared default.
+  for (const TPropInfo& p : *list) {
+    if (p.GetKind() == TTypeKind::tkFloat || p.GetKind() == TTypeKind::tkClass || p.GetKind() == TTypeKind::tkMethod)
+      continue;
+    EXPECT_TRUE(IsDefaultPropValue(gp.get(), p)) << StringToUtf8(p.GetName());
+  }
+  const TPropInfo* weight = GetPropInfo(gp.get(), u"MutateHoistWeight");
+  SetOrdProp(gp.get(), *weight, 9);
+  EXPECT_EQ(gp->GetMutateHoistWeight(), 9);
+  EXPECT_EQ(gp->GetMutationWeightSum(), 25u + 25 + 9);
+
+  auto executor = New<TKvGeneticProgrammingExecutor>(nullptr);
+  const TPropList* executorList = GetPropList(executor.get());
+  ASSERT_NE(executorList, nullptr);
+  ASSERT_EQ(executorList->GetCount(), 2);
+  EXPECT_EQ(GetObjectProp(executor.get(), *GetPropInfo(executor.get(), u"GPProgramLines")),
+            executor->GetGPProgramLines());
+  EXPECT_EQ(GetObjectProp(executor.get(), *GetPropInfo(executor.get(), u"Instructions")), executor->GetInstructions());
+}
+
+namespace {
+
+// A symbolic-regression run from a fixed seed (x^3 + x on 10 points, {+, -, *, protected /}
+// and x, every mutation kind and the depth limit), reduced to one number: FNV-1a over each
+// final program's text and fitness bits, in population order. Threads 0 runs Evolve on the
+// calling thread; otherwise ParallelEvolve runs on at most that many threads.
+template <class TComponentClass>
+uint64_t SeededRunHash(int Threads) {
+  std::unique_ptr<TParallelLimit> limit(Threads > 0 ? new TParallelLimit(Threads) : nullptr);
+  TRandomGenerator g(20261217);
+  TRandomScope scope(g);
+  auto gp = New<TComponentClass>(nullptr);
+  const auto function = [&gp](const char16_t* Name, double (*Op)(double, double)) {
+    TKvGPInstruction<TGAFloat>* f = gp->GetInstructions()->Add();
+    f->SetName(Name);
+    f->SetArity(2);
+    f->SetOnExecute([Op](TObject*, const TKvGPNode<TGAFloat>* n, const TKvGPContext<TGAFloat>* c, TGAFloat& r) {
+      r = Op(n->GetChild(0)->Execute(c), n->GetChild(1)->Execute(c));
+    });
+  };
+  function(u"add", [](double a, double b) { return a + b; });
+  function(u"sub", [](double a, double b) { return a - b; });
+  function(u"mul", [](double a, double b) { return a * b; });
+  function(u"div", [](double a, double b) { return std::fabs(b) < 1e-6 ? 1.0 : a / b; });
+  gp->GetInstructions()->Add()->SetName(u"x");
+  std::vector<std::unique_ptr<TKvGPContext<TGAFloat>>> contexts;
+  std::vector<double> targets;
+  for (int i = 0; i < 10; ++i) {
+    const double x = -1.0 + 2.0 * i / 9;
+    contexts.push_back(New<TKvGPContext<TGAFloat>>());
+    contexts.back()->GetValues()->AddOrSetValue(u"x", x);
+    targets.push_back(x * x * x + x);
+  }
+  gp->SetInitialPopulation(200);
+  gp->SetInitialDuplicatesRetries(0);
+  gp->SetInitializationMethod(TGPInitializationMethod::imRampedHalfAndHalf);
+  gp->SetInitializationDepth(5);
+  gp->SetFitnessMethod(TGAFitnessMethod::fmMinimize);
+  gp->SetSelectionMethod(TGASelectionMethod::smTournament);
+  gp->SetMutationProbability(0.2);
+  gp->SetBloatStrategy(TGPBloatStrategy::bsDepthLimit);
+  gp->SetBloatLimit(12);
+  gp->SetOnEvaluateFitness([&contexts, &targets](TObject*, TKvIndividual* Item, TGAFitness& Fitness) {
+    auto* program = static_cast<TKvGPIndividual<TGAFloat>*>(Item);
+    double error = 0;
+    for (size_t i = 0; i < contexts.size(); ++i) error += std::fabs(program->Execute(contexts[i].get()) - targets[i]);
+    Fitness = std::isfinite(error) ? error : 1e30;
+  });
+  if (Threads > 0)
+    gp->ParallelEvolve(12);
+  else
+    gp->Evolve(12);
+  uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
+  for (Integer i = 0; i < gp->GetPopulation()->GetCount(); ++i) {
+    auto* program = static_cast<TKvGPIndividual<TGAFloat>*>(gp->GetPopulation()->GetItem(i));
+    for (char16_t ch : program->GetDNA()->ToString()) mix(ch);
+    mix(std::bit_cast<uint64_t>(static_cast<double>(program->GetFitness())));
+  }
+  return hash;
+}
+
+}  // namespace
+
+// Pins the outcome of seeded runs, so that work on the speed of breeding and evaluation cannot
+// change a program or a fitness unnoticed. The parallel run gives one result on any number of
+// threads (each pair breeds under its own generator), which differs from the serial one.
+TEST(GPComponents, SeededRunsKeepTheirResults) {
+  struct TCase {
+    const char* Name;
+    uint64_t (*Run)(int);
+    uint64_t Serial, Parallel;
+  };
+  const TCase cases[] = {
+      {"float tree", &SeededRunHash<TKvGeneticProgramming>, 17270224149482581484ull, 7993809057060620707ull},
+      {"binary", &SeededRunHash<TKvBinaryGeneticProgramming>, 17611902105883152002ull, 17217425269713528235ull},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(c.Run(0), c.Serial);
+    for (int threads : {1, 2, 8}) EXPECT_EQ(c.Run(threads), c.Parallel) << threads << " threads";
+  }
+}
