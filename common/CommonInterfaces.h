@@ -94,8 +94,8 @@ struct IVector : virtual ILocation {
   virtual Single DotProduct(Single X, Single Y, Single Z) = 0;
   virtual Single DistanceTo(ILocation* Vector) = 0;
   virtual Single DistanceTo(Single X, Single Y, Single Z) = 0;
-  virtual Single DistanceSqrTo(ILocation* Vector) = 0;
-  virtual Single DistanceSqrTo(Single X, Single Y, Single Z) = 0;
+  virtual double DistanceSqrTo(ILocation* Vector) = 0;
+  virtual double DistanceSqrTo(Single X, Single Y, Single Z) = 0;
   virtual bool Equals(ILocation* Vector) = 0;
   virtual bool Equals(Single X, Single Y, Single Z) = 0;
   virtual bool EqualsStar(ILocation* Vector) = 0;

@@ -213,13 +213,14 @@ Single TKvVector::DotProduct(Single X, Single Y, Single Z) {
   return static_cast<Single>(double(FX) * X + double(FY) * Y + double(FZ) * Z);
 }
 
-Single TKvVector::DistanceSqrTo(ILocation* Vector) {
+double TKvVector::DistanceSqrTo(ILocation* Vector) {
   return DistanceSqrTo(Vector->GetX(), Vector->GetY(), Vector->GetZ());
 }
 
-Single TKvVector::DistanceSqrTo(Single X, Single Y, Single Z) {
+double TKvVector::DistanceSqrTo(Single X, Single Y, Single Z) {
+  // Kept in double: the squared distance is compared, not stored.
   const double dx = double(FX) - X, dy = double(FY) - Y, dz = double(FZ) - Z;
-  return static_cast<Single>(dx * dx + dy * dy + dz * dz);
+  return dx * dx + dy * dy + dz * dz;
 }
 
 Single TKvVector::DistanceTo(ILocation* Vector) { return DistanceTo(Vector->GetX(), Vector->GetY(), Vector->GetZ()); }

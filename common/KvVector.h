@@ -79,8 +79,8 @@ class TKvVector : public TPersistent, public IVector {
   Single DotProduct(Single X, Single Y, Single Z) override;
   Single DistanceTo(ILocation* Vector) override;
   Single DistanceTo(Single X, Single Y, Single Z) override;
-  Single DistanceSqrTo(ILocation* Vector) override;
-  Single DistanceSqrTo(Single X, Single Y, Single Z) override;
+  double DistanceSqrTo(ILocation* Vector) override;
+  double DistanceSqrTo(Single X, Single Y, Single Z) override;
   // Every component within 0.0001 of the other's.
   bool Equals(ILocation* Vector) override;
   bool Equals(Single X, Single Y, Single Z) override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <type_traits>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -67,6 +68,12 @@ TEST(KvVectorTest, ScalarsMagnitudeAndQueries) {
   EXPECT_FLOAT_EQ(a.DotProduct(4, 5, 6), 32);
   EXPECT_FLOAT_EQ(a.DistanceTo(1, 2, 6), 3);
   EXPECT_FLOAT_EQ(a.DistanceSqrTo(1, 2, 6), 9);
+  // The squared distance stays a double: 4097² = 16785409 has no single-precision value.
+  TIntf<IVector> far = NewIntf<TKvVector>(4098.0f, 0.0f, 0.0f);
+  TIntf<IVector> near = NewIntf<TKvVector>(1.0f, 0.0f, 0.0f);
+  static_assert(std::is_same_v<decltype(far->DistanceSqrTo(1, 0, 0)), double>);
+  EXPECT_EQ(far->DistanceSqrTo(1, 0, 0), 16785409.0);
+  EXPECT_EQ(far->DistanceSqrTo(static_cast<ILocation*>(near.Get())), 16785409.0);
   EXPECT_TRUE(TKvVector(1, 1, 1).Equals(1.00005f, 1, 1));
   EXPECT_FALSE(TKvVector(1, 1, 1).Equals(1.0002f, 1, 1));
   EXPECT_TRUE(a.EqualsStar(2, 4, 6));
