@@ -3,12 +3,22 @@
 #include <utility>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/RtlConsts.h"
 
 namespace kv {
 
 namespace {
 constexpr char16_t SListIsEmpty[] = u"list is empty";
+
+// The range errors of the changing operations are the inner generic list's: the argument
+// error, raised before anything changes.
+[[noreturn]] void RaiseArgumentOutOfRange() {
+  throw EArgumentOutOfRangeException(String(rtlconsts::SArgumentOutOfRange));
 }
+void CheckRange(int32_t Index, int32_t High) {
+  if (Index < 0 || Index > High) RaiseArgumentOutOfRange();
+}
+}  // namespace
 
 // Holds the inner list's lock for one scope, released on every path.
 class TInterfaceListPersistent::TLocked {
@@ -65,7 +75,7 @@ void TInterfaceListPersistent::SetCapacity(int32_t NewCapacity) {
 
 void TInterfaceListPersistent::SetCount(int32_t NewCount) {
   TLocked list(*FList);
-  if (NewCount < 0) RaiseListCountError(NewCount);
+  if (NewCount < 0) RaiseArgumentOutOfRange();
   while (list->GetCount() > NewCount) list->Delete(list->GetCount() - 1);
   while (list->GetCount() < NewCount) list->Add(nullptr);
 }
@@ -80,6 +90,7 @@ void TInterfaceListPersistent::Delete(int32_t Index) {
   TIntf<IInterface> item;
   {
     TLocked list(*FList);
+    CheckRange(Index, list->GetCount() - 1);
     item = list->GetItem(Index);
     list->Delete(Index);
   }
@@ -88,6 +99,8 @@ void TInterfaceListPersistent::Delete(int32_t Index) {
 
 void TInterfaceListPersistent::Exchange(int32_t Index1, int32_t Index2) {
   TLocked list(*FList);
+  CheckRange(Index1, list->GetCount() - 1);
+  CheckRange(Index2, list->GetCount() - 1);
   list->Exchange(Index1, Index2);
 }
 
@@ -126,6 +139,7 @@ int32_t TInterfaceListPersistent::Add(IInterface* Item) {
 void TInterfaceListPersistent::Insert(int32_t Index, IInterface* Item) {
   {
     TLocked list(*FList);
+    CheckRange(Index, list->GetCount());
     list->Insert(Index, TIntf<IInterface>(Item));
   }
   if (Item) Notify(Item, TListNotification::lnAdded);
@@ -153,6 +167,8 @@ void TInterfaceListPersistent::Unlock() { FList->UnlockList(); }
 
 void TInterfaceListPersistent::Move(int32_t CurIndex, int32_t NewIndex) {
   TLocked list(*FList);
+  CheckRange(CurIndex, list->GetCount() - 1);
+  CheckRange(NewIndex, list->GetCount() - 1);
   list->Move(CurIndex, NewIndex);
 }
 

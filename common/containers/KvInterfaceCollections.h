@@ -59,20 +59,22 @@ class TInterfaceListPersistent : public TRefCountedPersistent, public ICloneable
   void Put(int32_t Index, IInterface* Item) override;
   // Below Count the trailing entries are dropped first.
   void SetCapacity(int32_t NewCapacity) override;
-  // Negative: EListError. Smaller: the trailing entries are released; larger: nil entries
-  // are appended. No notification.
+  // Negative: EArgumentOutOfRangeException. Smaller: the trailing entries are released;
+  // larger: nil entries are appended. No notification.
   void SetCount(int32_t NewCount) override;
   // Releases every entry; no notification.
   void Clear() override;
   // Notify(item, deleted) after the lock is left for a non-nil item, whose reference is
-  // released after Notify returns. A bad index raises before anything changes.
+  // released after Notify returns. An index outside 0..Count-1 raises
+  // EArgumentOutOfRangeException before anything changes.
   void Delete(int32_t Index) override;
+  // Swaps two entries; an index outside 0..Count-1 raises EArgumentOutOfRangeException.
   void Exchange(int32_t Index1, int32_t Index2) override;
   TIntf<IInterface> First() override;
   int32_t IndexOf(IInterface* Item) override;
   // Appends; Notify(Item, added) after the lock is left when Item is not nil.
   int32_t Add(IInterface* Item) override;
-  // 0 <= Index <= Count; Notify(Item, added) as Add.
+  // 0 <= Index <= Count (else EArgumentOutOfRangeException); Notify(Item, added) as Add.
   void Insert(int32_t Index, IInterface* Item) override;
   // Get(Count - 1) under the lock (index -1 on an empty list).
   TIntf<IInterface> Last() override;
@@ -85,7 +87,8 @@ class TInterfaceListPersistent : public TRefCountedPersistent, public ICloneable
   // Removes that occurrence and returns its former index (-1: nothing changed); then
   // Notify(Item, deleted) when an entry went and Item is not nil.
   int32_t RemoveItem(IInterface* Item, TDirection Direction);
-  // Moves an entry; the entries between shift by one. No notification.
+  // Moves an entry; the entries between shift by one. No notification. An index outside
+  // 0..Count-1 raises EArgumentOutOfRangeException.
   void Move(int32_t CurIndex, int32_t NewIndex);
   // Orders by reference address, or by Compare.
   void Sort();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -72,7 +73,7 @@ TEST(InterfaceListPersistent, FailedAndSilentOperationsSendNothing) {
   list.Add(a.Get());
   list.Add(b.Get());
   list.Log.clear();
-  EXPECT_THROW(list.Delete(5), EListError);
+  EXPECT_THROW(list.Delete(5), EArgumentOutOfRangeException);
   EXPECT_EQ(list.GetCount(), 2);
   EXPECT_EQ(list.Remove(NewItem().Get()), -1);
   list.Put(0, b.Get());
@@ -113,8 +114,38 @@ TEST(InterfaceListPersistent, RangeErrorsCarryTheIndex) {
   }
   EXPECT_THROW(list.Get(-1), EListError);
   EXPECT_THROW(list.Put(1, nullptr), EListError);
-  EXPECT_THROW(list.SetCount(-1), EListError);
-  EXPECT_THROW(list.Insert(2, nullptr), EListError);
+}
+
+TEST(InterfaceListPersistent, ChangingOperationsRaiseTheArgumentRangeErrorAndChangeNothing) {
+  using TOp = std::function<void(TInterfaceListPersistent&)>;
+  const std::pair<const char*, TOp> Cases[] = {
+      {"Insert past Count", [](auto& l) { l.Insert(3, nullptr); }},
+      {"Insert before 0", [](auto& l) { l.Insert(-1, nullptr); }},
+      {"Delete Count", [](auto& l) { l.Delete(2); }},
+      {"Delete -1", [](auto& l) { l.Delete(-1); }},
+      {"Exchange first index", [](auto& l) { l.Exchange(2, 0); }},
+      {"Exchange second index", [](auto& l) { l.Exchange(0, -1); }},
+      {"Move from Count", [](auto& l) { l.Move(2, 0); }},
+      {"Move to Count", [](auto& l) { l.Move(0, 2); }},
+      {"SetCount -1", [](auto& l) { l.SetCount(-1); }},
+  };
+  auto a = NewItem(), b = NewItem();
+  for (const auto& [name, op] : Cases) {
+    SCOPED_TRACE(name);
+    TWatchedList list;
+    list.Add(a.Get());
+    list.Add(b.Get());
+    list.Log.clear();
+    try {
+      op(list);
+      ADD_FAILURE() << "no error";
+    } catch (const EArgumentOutOfRangeException&) {
+    }
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.Get(0), a);
+    EXPECT_EQ(list.Get(1), b);
+    EXPECT_TRUE(list.Log.empty());
+  }
 }
 
 TEST(InterfaceListPersistent, ReleasesItsReferencesOnClearDestructionAndLastRelease) {
