@@ -8,8 +8,8 @@
 namespace kv::gfx::vcl {
 
 namespace {
-TTriVertex Vertex(Integer X, Integer Y, TColor Color) {
-  const TRGB c = ColorToRGB(Color);
+// A vertex at (X, Y) whose 16-bit channels are the colour bytes times 256.
+TTriVertex Vertex(Integer X, Integer Y, const TRGB& c) {
   TTriVertex v;
   v.x = X;
   v.y = Y;
@@ -35,15 +35,14 @@ std::array<TTriVertex, 4> DiagonalGradientVertices(const TRect& Rect, const TCol
   }
   const TColor first = Colors[0];
   const TColor second = ColorsHigh >= 1 ? Colors[1] : Colors[0];
-  v[start] = Vertex(corners[start].X, corners[start].Y, first);
-  v[finish] = Vertex(corners[finish].X, corners[finish].Y, second);
-  for (size_t m : {mid1, mid2}) {
-    v[m].x = corners[m].X;
-    v[m].y = corners[m].Y;
-    v[m].Red = static_cast<uint16_t>((v[start].Red + v[finish].Red) / 2);
-    v[m].Green = static_cast<uint16_t>((v[start].Green + v[finish].Green) / 2);
-    v[m].Blue = static_cast<uint16_t>((v[start].Blue + v[finish].Blue) / 2);
-  }
+  const TRGB a = ColorToRGB(first), b = ColorToRGB(second);
+  v[start] = Vertex(corners[start].X, corners[start].Y, a);
+  v[finish] = Vertex(corners[finish].X, corners[finish].Y, b);
+  // The two other corners take the average of the colour bytes (rounded down), widened to a
+  // 16-bit channel like the ends: red and blue meet at $7F00, not at $7F80.
+  const TRGB average{static_cast<uint8_t>((a.R + b.R) / 2), static_cast<uint8_t>((a.G + b.G) / 2),
+                     static_cast<uint8_t>((a.B + b.B) / 2)};
+  for (size_t m : {mid1, mid2}) v[m] = Vertex(corners[m].X, corners[m].Y, average);
   return v;
 }
 

@@ -217,10 +217,22 @@ TEST(KvGraphicsGradients, DiagonalDirectionsColourTheirStartAndEndVertices) {
     };
     EXPECT_EQ(channels(k.Start), (std::vector<Int64>{0xFF00, 0, 0, 0}));
     EXPECT_EQ(channels(k.End), (std::vector<Int64>{0, 0, 0xFF00, 0}));
-    EXPECT_EQ(channels(k.Mid1), (std::vector<Int64>{0x7F80, 0, 0x7F80, 0}));
+    // (255 + 0) div 2 = $7F of the colour bytes, then times 256.
+    EXPECT_EQ(channels(k.Mid1), (std::vector<Int64>{0x7F00, 0, 0x7F00, 0}));
     EXPECT_EQ(channels(k.Mid2), channels(k.Mid1));
     EXPECT_EQ(std::vector<Int64>(g.Args.end() - 6, g.Args.end()), (std::vector<Int64>{0, 1, 3, 1, 2, 3}));
   }
+  // Each byte is averaged on its own: (1 + 2) div 2, (3 + 4) div 2, (200 + 101) div 2.
+  const TColor odd[] = {static_cast<TColor>(0xC80301), static_cast<TColor>(0x650402)};
+  const auto v = DiagonalGradientVertices({0, 0, 10, 10}, odd, 1, TGradientDirection::gdDownRight);
+  for (size_t m : {1u, 3u}) {
+    EXPECT_EQ(v[m].Red, 0x0100);
+    EXPECT_EQ(v[m].Green, 0x0300);
+    EXPECT_EQ(v[m].Blue, 0x9600);
+    EXPECT_EQ(v[m].Alpha, 0);
+  }
+  EXPECT_EQ(v[0].Blue, 0xC800);
+  EXPECT_EQ(v[2].Blue, 0x6500);
 }
 
 TEST(KvGraphicsGradients, RenderedBandsShowTheBlendAndNothingPastTheRectangle) {
