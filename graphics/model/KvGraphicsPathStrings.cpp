@@ -258,8 +258,13 @@ void TKvPathData::SetPathString(const String& Value) {
     PrevPos = T.P;
     const String Tok = T.GetTok();
     // Numbers without a letter repeat the previous command, also a one-character number at
-    // the very end of the text.
-    const String Pending = !Tok.empty() ? Tok : (PrevCommand != 0 ? String(1, PrevCommand) : String());
+    // the very end of the text. Once only blanks were left (the tokenizer is past the end)
+    // nothing runs: trailing blanks after a Z, as the writer leaves them, add no second close.
+    String Pending;
+    if (!Tok.empty())
+      Pending = Tok;
+    else if (T.Within() && PrevCommand != 0)
+      Pending = String(1, PrevCommand);
     for (const char16_t Cmd : Pending) {
       PrevCommand = Cmd;
       try {

@@ -2,6 +2,7 @@
 
 #include "graphics/model/KvGraphicsPathData.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/graphics/PathTextRoundTrip.h"
 
 using namespace kv;
 using namespace kv::gfx::vcl;
@@ -78,6 +79,34 @@ TEST(KvGraphicsPathStrings, WriterTexts) {
   P.CurveTo({1, 2}, {3, 4}, {5, 6});
   EXPECT_EQ(P.GetPathString(), u"M0.100000001,1.5 C1,2 3,4 5,6 ");
   EXPECT_EQ(TKvPathData().GetPathString(), u"");
+}
+
+TEST(KvGraphicsPathStrings, BlanksAfterTheLastCommandRunNothing) {
+  const struct {
+    const char16_t* Text;
+    Integer Count;
+  } Cases[] = {
+      {u"M0,0 L10,0 L10,10 Z", 4},    {u"M0,0 L10,0 L10,10 Z ", 4}, {u"M0,0 L10,0 L10,10 Z \t\r\n ", 4},
+      {u"M10,20 Z ", 2},              {u"M1,1 Z Z ", 3},             {u"M0,0 h 5 ", 2},
+      {u"M0,0 C1,2 3,4 5,6 ", 4},
+  };
+  for (const auto& C : Cases) {
+    TKvPathData P;
+    P.SetPathString(C.Text);
+    EXPECT_EQ(P.GetCount(), C.Count) << String(C.Text).size();
+  }
+  // Written and read again any number of times, the path stays as it was.
+  TKvPathData P;
+  P.SetPathString(u"M0,0 L10,0 L10,10 Z");
+  const String Written = P.GetPathString();
+  for (int Round = 0; Round < 3; ++Round) P.SetPathString(P.GetPathString());
+  EXPECT_EQ(P.GetCount(), 4);
+  EXPECT_EQ(P.GetPathString(), Written);
+}
+
+TEST(KvGraphicsPathStrings, SeededRandomTextsSurviveTheRoundTrip) {
+  gfx::testkit::TPathTextGenerator Texts(20261217);
+  for (int i = 0; i < 400; ++i) gfx::testkit::ExpectPathTextRoundTrip<TKvPathData>(Texts.Next());
 }
 
 TEST(KvGraphicsPathStrings, SplitDataByLength) {
