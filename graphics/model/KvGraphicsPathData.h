@@ -113,7 +113,8 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   void AddArc(const TPointF& Center, const TPointF& Radius, Single StartAngle, Single SweepAngle);
   // The endpoint arc of path strings: from Start to EndPoint on the ellipse of Radius turned
   // by Rotation degrees. Equal end points add nothing; a zero radius adds a line to EndPoint.
-  // Notifies once, after its last point is in place.
+  // The VCL build notifies once, after its last point is in place; the FMX build notifies
+  // once per curve added, each time with that curve's final points.
   void AddArcSvg(const TPointF& Start, const TPointF& Radius, Single Rotation, bool LargeArc, bool Sweep,
                  const TPointF& EndPoint);
 

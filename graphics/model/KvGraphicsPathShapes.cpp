@@ -125,16 +125,31 @@ void TKvPathData::AddArcSvg(const TPointF& Start, const TPointF& Radius, Single 
   if (!Sweep && dtheta > 0) dtheta -= kTwoPi;
   if (Sweep && dtheta < 0) dtheta += kTwoPi;
 
-  TUpdateScope update(*this);
-  const std::size_t c0 = FPathData.size();
-  SplitArc({0, 0}, Pt(rx, ry), static_cast<Single>(theta1 * 180.0 / kPi), static_cast<Single>(dtheta * 180.0 / kPi),
-           false);
+  // The arc is built round the origin, then turned by the rotation and moved to the centre.
   TMatrix Move = KvIdentityMatrix;
   Move.m31 = static_cast<Single>(cx);
   Move.m32 = static_cast<Single>(cy);
   const TMatrix M = KvMatrixMultiply(CreateRotationKvMatrix(static_cast<Single>(phi)), Move);
-  for (std::size_t i = c0; i < FPathData.size(); ++i)
-    SetPointOf(FPathData[i], KvPoint(KvMatrixTransform(M, KvVector(PointOf(FPathData[i]), 1))));
+  const auto Place = [&M](std::vector<TKvPathPoint>& Pts, std::size_t From) {
+    for (std::size_t i = From; i < Pts.size(); ++i)
+      SetPointOf(Pts[i], KvPoint(KvMatrixTransform(M, KvVector(PointOf(Pts[i]), 1))));
+  };
+  const Single Start1 = static_cast<Single>(theta1 * 180.0 / kPi), Sweep1 = static_cast<Single>(dtheta * 180.0 / kPi);
+#if defined(KV_GFX_FMX)
+  // The float canvas's path tells of every curve added: the arc is placed in a scratch path
+  // and each of its curves is then added here with its final points, one change event each.
+  TKvPathData Arc;
+  Arc.SplitArc({0, 0}, Pt(rx, ry), Start1, Sweep1, false);
+  Place(Arc.FPathData, 0);
+  const auto& A = Arc.FPathData;
+  for (std::size_t i = 0; i + 2 < A.size(); i += 3) CurveTo(PointOf(A[i]), PointOf(A[i + 1]), PointOf(A[i + 2]));
+#else
+  // The integer canvas's path tells once, after the last point is in place.
+  TUpdateScope update(*this);
+  const std::size_t c0 = FPathData.size();
+  SplitArc({0, 0}, Pt(rx, ry), Start1, Sweep1, false);
+  Place(FPathData, c0);
+#endif
 }
 
 }  // namespace kv::gfx::KV_GFX_NS

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/fmx/RecordingCanvas.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -98,6 +100,41 @@ TEST(KvFmxPathData, EndpointArcRulingsHoldInThisBuild) {
   p.AddArcSvg({0, 0}, {0, 5}, 0, false, true, {10, 0});
   ASSERT_EQ(p.GetCount(), 2);
   EXPECT_EQ(p.GetPoint(1).Kind, TKvPathPointKind::ppLineTo);
+}
+
+TEST(KvFmxPathData, EndpointArcNotifiesOncePerCurveWithItsFinalPoints) {
+  // A half circle is two quarter curves; the other arcs as many as their sweep needs.
+  const struct {
+    TPointF Radius;
+    Single Rotation;
+    bool LargeArc;
+  } Cases[] = {{{5, 5}, 0, false}, {{10, 5}, 30, false}, {{10, 5}, 30, true}, {{8, 8}, 0, true}};
+  for (const auto& C : Cases) {
+    TKvPathData p;
+    p.MoveTo({0, 0});
+    std::vector<TPointF> seen;
+    p.SetOnChanged([&](TObject*) { seen.push_back(p.LastPoint()); });
+    p.AddArcSvg({0, 0}, C.Radius, C.Rotation, C.LargeArc, true, {10, 0});
+    SCOPED_TRACE(testing::Message() << C.Rotation << " " << C.LargeArc);
+    ASSERT_GE(seen.size(), C.LargeArc ? 2u : 1u);
+    ASSERT_EQ(p.GetCount(), static_cast<Integer>(1 + 3 * seen.size()));
+    if (C.Radius.X == 5) {
+      EXPECT_EQ(seen.size(), 2u);
+    }
+    // Each event saw its curve's end where it stays: the points were never moved afterwards.
+    for (size_t k = 0; k < seen.size(); ++k)
+      EXPECT_EQ(seen[k], p.GetPoint(static_cast<Integer>(3 * k + 3)).Point) << k;
+    EXPECT_NEAR(seen.back().X, 10, 1e-4);
+    EXPECT_NEAR(seen.back().Y, 0, 1e-4);
+  }
+  // Inside a batch the arc still notifies once.
+  TKvPathData batched;
+  int events = 0;
+  batched.SetOnChanged([&](TObject*) { ++events; });
+  batched.BeginUpdate();
+  batched.AddArcSvg({0, 0}, {5, 5}, 0, false, true, {10, 0});
+  batched.EndUpdate();
+  EXPECT_EQ(events, 1);
 }
 
 TEST(KvFmxPathData, FrameworkPathAgreesWithTheModelsShapes) {
