@@ -41,8 +41,8 @@ void Brush(C* c, TColor Color) {
 }
 
 // A text with a clear background.
-void Label(C* c, int X, int Y, const String& Text, int Height = 11) {
-  Font(c, Height);
+void Label(C* c, int X, int Y, const String& Text, int Height = 11, TColor Color = Ink) {
+  Font(c, Height, false, Color);
   c->GetBrush()->SetStyle(TBrushStyle::bsClear);
   c->TextOut(X, Y, Text);
 }
@@ -80,6 +80,7 @@ void Gradients(C* c, const TRect& area) {
   Label(c, x, y + h + 3, u"Ellipse, middle");
   x += w + 12;
   Pen(c, Ink);
+  Brush(c, 0xFFFFFF);  // the centre is filled with the brush, so it must be solid too
   RectGradient(c, {x, y, x + w, y + h}, sunset, 3, 3, 1);
   Label(c, x, y + h + 3, u"RectGradient");
   // The eight compass directions.
@@ -106,6 +107,12 @@ void ShapeStyles(C* c, const TRect& area, const TBitmap& image) {
     Brush(c, row == 0 ? 0x7FFF00 : (row == 1 ? 0xEBCE87 : 0x7AA0FF));
     DrawShape(c, {x + 4, y, x + 66, y + 48}, &image, static_cast<TKvShapeStyle>(i), true, 0xFFFFFF, 0x696969, 4, 1);
     Label(c, x, y + 52, names[i], 8);
+    if (static_cast<TKvShapeStyle>(i) == TKvShapeStyle::ss3DImage) {
+      // This style paints nothing: the cell says so rather than look forgotten.
+      Label(c, x + 4, y + 10, u"draws no", 9, 0x808080);
+      Label(c, x + 4, y + 22, u"picture of", 9, 0x808080);
+      Label(c, x + 4, y + 34, u"its own", 9, 0x808080);
+    }
   }
 }
 
@@ -222,10 +229,10 @@ void Text(C* c, const TRect& area) {
   Font(c, 13);
   DrawTextLabel(c, sample, kv::vcl::DT_WORDBREAK | kv::vcl::DT_VCENTER, {box.Left + 8, box.Top, box.Right - 8, box.Bottom});
   Label(c, area.Left, area.Top + 194, u"DrawTextLabel, wrapped, centred vertically");
-  // Rotated text: the font turned, its box measured with GetRotatedTextExtent.
-  const int cx = area.Left + 420, cy = area.Top + 100;
+  // Rotated text: the font turned about the start of each text, which sits on a small circle.
+  const int cx = area.Left + 430, cy = area.Top + 92;
   for (int angle = 0; angle < 360; angle += 45) {
-    Font(c, 13, true, angle % 90 == 0 ? 0x8B0000 : 0x006400);
+    Font(c, 11, true, angle % 90 == 0 ? 0x8B0000 : 0x006400);
     RotateFont(c->GetFont(), static_cast<Single>(angle));
     c->GetBrush()->SetStyle(TBrushStyle::bsClear);
     const double a = angle * 3.14159265358979 / 180;
@@ -233,7 +240,7 @@ void Text(C* c, const TRect& area) {
                u"rotated " + IntToStr(angle));
   }
   Font(c, 11);
-  Label(c, area.Left + 330, area.Top + 194, u"RotateFont in steps of 45 degrees");
+  Label(c, area.Left + 340, area.Top + 194, u"RotateFont in steps of 45 degrees");
 }
 
 void PathString(C* c, const TRect& area) {
@@ -270,8 +277,15 @@ void FitnessPlot(C* c, const TRect& area, const std::vector<TFitnessPoint>& hist
     const int y = bottom - (bottom - top) * i / 4;
     Pen(c, 0xE0D8D0);
     TVclCanvasHelper(c).DrawLine(TPoint{left, y}, TPoint{right, y});
-    Label(c, area.Left + 8, y - 7, IntToStr(static_cast<int>(hi * i / 4)), 10);
+    Label(c, area.Left + 24, y - 7, IntToStr(static_cast<int>(hi * i / 4)), 10);
   }
+  // The y axis's title, turned to run upwards beside the values and centred on the axis.
+  Font(c, 11);
+  const String yTitle = u"fitness";
+  const int yTitleWidth = c->TextWidth(yTitle);
+  RotateFont(c->GetFont(), 90);
+  c->GetBrush()->SetStyle(TBrushStyle::bsClear);
+  c->TextOut(area.Left + 2, (top + bottom) / 2 + yTitleWidth / 2, yTitle);
   for (int g = first; g <= last; g += std::max(1, (last - first) / 8)) {
     const TPointF p = at(g, 0);
     Label(c, static_cast<int>(p.X) - 6, bottom + 6, IntToStr(g), 10);
