@@ -67,7 +67,8 @@ int main() {
 
   gp->Evolve(30);  // serial; ParallelEvolve(30) runs on the thread pool
   TKvGPIndividual<TGAFloat>* best = gp->GetFittestIndividual();
-  std::printf("best %s, error %g\n", StringToUtf8(best->GetDNA()->ToString()).c_str(), best->GetFitness());
+  std::printf("best: %d nodes, error %g\n%s\n", best->GetDNA()->Size(), best->GetFitness(),
+              StringToUtf8(best->GetDNA()->ToString()).c_str());
   gp->SaveToFile(u"gp_run.xml");  // settings, instructions and programs
-  return best->GetFitness() < 1e-9 ? 0 : 1;
+  return best->GetFitness() < 1e-9 ? 0 : 1;  // 0 when the formula was found
 }
