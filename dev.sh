@@ -6,7 +6,8 @@
 #                     own (tests/package), then the AddressSanitizer build of the tests
 #   ./dev.sh tsan     ThreadSanitizer build of the tests
 #   ./dev.sh demo     build the demo programs (and only what they need) and run them: the
-#                     genetic algorithm, then symbolic regression by genetic programming
+#                     genetic algorithm, symbolic regression by genetic programming, then the
+#                     design host loading the plug-in
 #   ./dev.sh bench    build and run the benchmarks
 #   ./dev.sh peers    OneMax with GAlib and DEAP and Rastrigin with GAlib (bench/peers/run.sh), then
 #                     symbolic regression side by side with DEAP (bench/peers/run_gp.sh)
@@ -52,16 +53,35 @@ run_tests() { # preset
   ctest --preset "$1" -j "$JOBS"
 }
 
-# Installs the release build into a temporary prefix, then configures, builds and runs the
-# small project in tests/package against it through find_package(kv).
+# Installs the release build into a temporary prefix, checks the libraries' versioned names,
+# then configures, builds and runs the small project in tests/package against it through
+# find_package(kv) (the GA, the plug-in through the design host, the README's first GP program
+# and first drawing), and builds the first drawing once more with pkg-config alone.
 package_test() (
+  src=$PWD
   prefix=$(mktemp -d)
   trap 'rm -rf "$prefix"' EXIT
   cmake --install build/release --prefix "$prefix/install" >/dev/null
+  for lib in "$prefix"/install/lib/lib*.so; do
+    readelf -d "$lib" | grep -q "SONAME.*\[$(basename "$lib").[0-9]*\.[0-9]*\]" ||
+      { echo "package: $lib has no versioned SONAME"; exit 1; }
+  done
   cmake -S tests/package -B "$prefix/build" -G Ninja -DCMAKE_CXX_COMPILER=g++ \
         -DCMAKE_PREFIX_PATH="$prefix/install" $(werror) >/dev/null
   cmake --build "$prefix/build" -j "$JOBS" >/dev/null
-  "$prefix/build/kv_package_check"
+  cd "$prefix/build"
+  ./kv_package_check
+  ./first_gp >/dev/null
+  echo "package ok: the first genetic-programming program found the formula"
+  ./first_drawing
+  [ "$(head -c 4 first_drawing.png | tail -c 3)" = PNG ] || { echo "package: first_drawing.png is no PNG"; exit 1; }
+  mkdir pc && cd pc
+  export PKG_CONFIG_PATH="$prefix/install/lib/pkgconfig"
+  g++ -std=c++20 "$src/tests/package/first_drawing.cpp" -o first_drawing $(pkg-config --cflags --libs kv) \
+      -Wl,-rpath,"$(pkg-config --variable=libdir kv)"
+  ./first_drawing
+  cmp -s first_drawing.png ../first_drawing.png || { echo "package: the pkg-config build drew another image"; exit 1; }
+  echo "package ok: built with pkg-config, the first drawing is the same PNG"
 )
 
 case "${1:-test}" in
@@ -78,10 +98,13 @@ case "${1:-test}" in
   tsan) setup; build tsan; run_tests tsan ;;
   demo)
     setup
-    build release kv_demo kv_gp_demo
+    echo "Building the demos: the first build compiles the libraries and takes several minutes..."
+    build release kv_demo kv_gp_demo kv_designhost
     build/release/examples/kv_demo "${@:2}"
     echo
     build/release/examples/kv_gp_demo
+    echo
+    build/release/examples/kv_designhost
     ;;
   bench)
     setup

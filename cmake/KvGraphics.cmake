@@ -15,7 +15,7 @@ function(kv_graphics_flavour name flavour)
     list(APPEND _shared ${_units})
   endforeach()
   add_library(${name} SHARED ${_shared} ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+  kv_usage_requirements(${name})
   target_link_libraries(${name} PUBLIC brannock ${ARG_LIBS})
   if(flavour STREQUAL "FMX")
     # Users of the FMX build compile its headers in its flavour, except a target that links
@@ -23,6 +23,8 @@ function(kv_graphics_flavour name flavour)
     # per source file.
     target_compile_definitions(${name} PRIVATE KV_GFX_FLAVOUR_FMX=1 INTERFACE
       $<$<NOT:$<BOOL:$<TARGET_PROPERTY:KV_GFX_BOTH_FLAVOURS>>>:KV_GFX_FLAVOUR_FMX=1>)
+    # The same for users outside CMake (the pkg-config file, cmake/KvInstall.cmake).
+    set_target_properties(${name} PROPERTIES KV_PKG_CONFIG_CFLAGS -DKV_GFX_FLAVOUR_FMX=1)
   elseif(NOT flavour STREQUAL "VCL")
     message(FATAL_ERROR "kv_graphics_flavour: flavour must be VCL or FMX, not ${flavour}")
   endif()

@@ -8,17 +8,30 @@ function(kv_library name kind dir)
 endfunction()
 
 # What every library carries to its users: C++20, the include root (the source tree when
-# built, <prefix>/include when installed), a kv:: alias like the exported name, and its place
-# in the package's export set (cmake/KvInstall.cmake).
+# built, <prefix>/include/kv when installed, so that an #include line reads the same in both),
+# a kv:: alias like the exported name, a version and an ABI version in its file name
+# (libkvrtl.so.0.1 for version 0.1.x: before 1.0 each minor version may change the ABI), and its
+# place in the package's export set (cmake/KvInstall.cmake).
 function(kv_usage_requirements name)
   target_compile_features(${name} PUBLIC cxx_std_20)
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/kv>)
   add_library(kv::${name} ALIAS ${name})
   set_property(GLOBAL APPEND PROPERTY KV_EXPORTED_TARGETS ${name})
-  # Installed, the libraries find each other beside themselves, wherever the prefix is.
-  set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(${name} PROPERTIES
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}
+    # Installed, the libraries find each other beside themselves, wherever the prefix is.
+    INSTALL_RPATH "$ORIGIN")
+endfunction()
+
+# A plug-in module (loaded with dlopen, never linked): a kv:: alias, and its place in the
+# package, which installs it to <prefix>/lib/kv, from where it finds the libraries one folder up.
+function(kv_plugin_module name)
+  add_library(kv::${name} ALIAS ${name})
+  set_property(GLOBAL APPEND PROPERTY KV_EXPORTED_MODULES ${name})
+  set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN/..")
 endfunction()
 
 # Each test executable runs as a few CTest shards (GoogleTest's own sharding) rather than
