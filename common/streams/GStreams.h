@@ -417,10 +417,11 @@ class TGSpecialFiler : public TObject {
   // Writes Value as a collection (nil: an empty one), each item led by its class name.
   // EStreamError "No TWriter defined for filer" without a writer (nothing is written).
   void WriteCollection(TCollection* Value);
-  // Clears Collection and reads the items, each of its registered class, inside one update
-  // bracket. EStreamError "No TReader defined for filer" without a reader (the collection is
-  // untouched); EClassNotFound for an unregistered class and EReadError for a class that is
-  // not of the collection's item class (the items read so far stay).
+  // Reads the items, each of its registered class, and then replaces Collection's items by
+  // them inside one update bracket. EStreamError "No TReader defined for filer" without a
+  // reader; EClassNotFound for an unregistered class, EReadError for a class that is not of
+  // the collection's item class and the filer's errors for malformed input. A read that fails
+  // leaves the collection as it was.
   void ReadCollection(TCollection* Collection);
 
  private:

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <list>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "common/streams/FilerHelper.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/StringList.h"
@@ -487,4 +489,69 @@ TEST(GLists, StreamingRoundTrip) {
   TGStringStack copy;
   copy.Assign(&strings);
   EXPECT_TRUE(copy.Equals(&strings));
+}
+
+namespace {
+
+TBytes RootForm(TPersistent* Object) {
+  TBytesStream out;
+  {
+    TWriter writer(&out);
+    TWriterHelper(&writer).WriteRootPersistent(Object);
+  }
+  return out.Bytes();
+}
+
+void ReadRoot(const TBytes& Bytes, TPersistent* Object) {
+  TBytesStream in(Bytes);
+  TReader reader(&in);
+  TReaderHelper(&reader).ReadRootPersistent(Object);
+}
+
+// A failed stream read leaves a string queue, stack or priority queue as it was (its written
+// form, its very nodes): strings followed by a bad property, and every cut of a good stream.
+template <class Q>
+void FailedReadsLeaveTheStrings() {
+  const String cls = Q::StaticClass()->ClassName();
+  Q target;
+  target.PushString(u"keep");
+  target.PushString(u"these");
+  TSQNode* head = target.GetNode(0);
+  const TBytes before = RootForm(&target);
+  TBytesStream bad;
+  {
+    TWriter w(&bad);
+    w.WriteSignature();
+    w.WriteStr(cls);
+    w.WriteStr(u"");
+    w.WritePropName(u"Strings");
+    w.WriteListBegin();
+    w.WriteString(u"new");
+    w.WriteListEnd();
+    w.WritePropName(u"NoSuchProperty");
+    w.WriteInteger(1);
+    w.WriteListEnd();
+    w.WriteListEnd();
+  }
+  EXPECT_THROW(ReadRoot(bad.Bytes(), &target), EReadError);
+  EXPECT_EQ(RootForm(&target), before);
+  EXPECT_EQ(target.GetNode(0), head);
+
+  Q source;
+  for (const char16_t* text : {u"a", u"bc", u"def"}) source.PushString(text);
+  const TBytes good = RootForm(&source);
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    EXPECT_ANY_THROW(ReadRoot(TBytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(cut)), &target)) << cut;
+    ASSERT_EQ(RootForm(&target), before) << cut;
+  }
+  ReadRoot(good, &target);
+  EXPECT_EQ(RootForm(&target), good);
+}
+
+}  // namespace
+
+TEST(GLists, FailedStreamReadsLeaveTheQueue) {
+  FailedReadsLeaveTheStrings<TGStringQueue>();
+  FailedReadsLeaveTheStrings<TGStringStack>();
+  FailedReadsLeaveTheStrings<TGPriorityStringQueue>();
 }
