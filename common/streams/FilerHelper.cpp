@@ -29,9 +29,12 @@ std::unique_ptr<TPersistent> StandInFor(TPersistent* Instance) {
   }
 }
 
-// Reads properties until the end of the list into the stand-in (or Instance itself).
-void ReadPropertiesInto(TReader* Reader, TPersistent* Target) {
-  while (!Reader->EndOfList()) Reader->ReadProperty(Target);
+// Reads properties until the end of the list into the stand-in (or Instance itself); false
+// when the list was empty.
+bool ReadPropertiesInto(TReader* Reader, TPersistent* Target) {
+  bool any = false;
+  for (; !Reader->EndOfList(); any = true) Reader->ReadProperty(Target);
+  return any;
 }
 }  // namespace
 
@@ -69,10 +72,11 @@ void TReaderHelper::ReadRootPersistent(TPersistent* Instance) {
     throw EReadError(streammsg::SClassNameMismatch, {className, Instance->ClassName()});
   FReader->ReadStr();  // the object name
   const std::unique_ptr<TPersistent> standIn = StandInFor(Instance);
-  ReadPropertiesInto(FReader, standIn ? standIn.get() : Instance);
+  const bool read = ReadPropertiesInto(FReader, standIn ? standIn.get() : Instance);
   FReader->ReadListEnd();
   FReader->ReadListEnd();
-  if (standIn) Instance->Assign(standIn.get());
+  // An empty property list changes nothing: the object keeps its very contents.
+  if (standIn && read) Instance->Assign(standIn.get());
 }
 
 void TReaderHelper::ReadPersistent(TPersistent* Instance) {
@@ -80,10 +84,11 @@ void TReaderHelper::ReadPersistent(TPersistent* Instance) {
   FReader->CheckValue(TValueType::vaCollection);
   FReader->ReadListBegin();
   const std::unique_ptr<TPersistent> standIn = StandInFor(Instance);
-  ReadPropertiesInto(FReader, standIn ? standIn.get() : Instance);
+  const bool read = ReadPropertiesInto(FReader, standIn ? standIn.get() : Instance);
   FReader->ReadListEnd();
   FReader->ReadListEnd();
-  if (standIn) Instance->Assign(standIn.get());
+  // An empty property list changes nothing: the object keeps its very contents.
+  if (standIn && read) Instance->Assign(standIn.get());
 }
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Filer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -560,15 +561,17 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   try {
     DoReadComponent(Component, nullptr);
   } catch (...) {
-    // Every component read leaves the loading state, also after a failed read, which each
-    // component is told of (LoadFailed, the last read first) so that it can put back what the
-    // read changed. Then the components the read made go again (the last made first, so that
-    // none is freed twice through its owner) and the top component gets its name back.
+    // The components the read made go again, the last made first (so that none is freed
+    // twice through its owner); every other component read leaves the loading state and is
+    // told of the failure (LoadFailed, the last read first) so that it can put back what the
+    // read changed; the top component gets its name back.
     std::vector<TComponent*> loaded = std::move(FLoaded);
     std::vector<TComponent*> created = std::move(FCreated);
     FLoaded.clear();
     FCreated.clear();
     SetRoot(nullptr);
+    std::erase_if(loaded, [&](TComponent* c) { return std::find(created.begin(), created.end(), c) != created.end(); });
+    for (auto c = created.rbegin(); c != created.rend(); ++c) delete *c;
     for (auto c = loaded.rbegin(); c != loaded.rend(); ++c) {
       try {
         (*c)->LoadFailed();
@@ -576,7 +579,6 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
         // The read's own error is the one to report.
       }
     }
-    for (auto c = created.rbegin(); c != created.rend(); ++c) delete *c;
     try {
       if (Component->GetName() != oldName) Component->SetName(oldName);
     } catch (...) {

@@ -163,9 +163,9 @@ class TReader : public TFiler {
   // Reads a component (not nil) and returns it. Its owned components are read too: those it
   // owns already (found by name) or new ones of their registered classes. Every component read
   // is in the loading state (Loading) until the outermost ReadComponent ends, which calls
-  // Loaded on each, in the order read. When the read fails it calls LoadFailed on each instead,
-  // the last read first, then frees the components the read made (LoadFailed must leave them
-  // to it) and gives the component its name back.
+  // Loaded on each, in the order read. When the read fails it frees the components the read
+  // made, calls LoadFailed on the others instead (the last read first) and gives the component
+  // its name back.
   TComponent* ReadComponent(TComponent* Component);
   // Reads one property (name and value) into Instance: a published property, else one that
   // Instance defines; EReadError "Property %s does not exist" otherwise.

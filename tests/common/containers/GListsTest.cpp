@@ -15,6 +15,7 @@
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
 
 using namespace kv;
 
@@ -554,4 +555,29 @@ TEST(GLists, FailedStreamReadsLeaveTheQueue) {
   FailedReadsLeaveTheStrings<TGStringQueue>();
   FailedReadsLeaveTheStrings<TGStringStack>();
   FailedReadsLeaveTheStrings<TGPriorityStringQueue>();
+}
+
+// The object lists stream no property of their own: a stream with one fails and one without
+// any reads, and either way the list keeps its very nodes.
+TEST(GLists, ObjectListStreamsChangeNothing) {
+  TObjects objects(2);
+  TGLinkedList list;
+  TGQueue queue;
+  TGStack stack;
+  for (TGCustomLinkedList* l : std::initializer_list<TGCustomLinkedList*>{&list, &queue, &stack}) {
+    SCOPED_TRACE(StringToUtf8(l->ClassName()));
+    l->Add(objects[0]);
+    l->Add(objects[1]);
+    TSQNode* head = l->GetNode(0);
+    TBytes stream = RootForm(l);
+    ReadRoot(stream, l);
+    EXPECT_EQ(l->GetNode(0), head);
+    const size_t end = stream.size() - 2;  // before the two list ends
+    ASSERT_EQ(stream[end], 0);
+    TBytes named(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(end));
+    named.insert(named.end(), {4, 'S', 'i', 'z', 'e', 2, 7, 0, 0});
+    EXPECT_THROW(ReadRoot(named, l), EReadError);
+    EXPECT_EQ(ItemsOf(*l), (std::vector<TObject*>{l == &stack ? objects[1] : objects[0], l == &stack ? objects[0] : objects[1]}));
+    EXPECT_EQ(l->GetNode(0), head);
+  }
 }

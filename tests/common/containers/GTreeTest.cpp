@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/streams/FilerHelper.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Streams.h"
+
 #include <map>
 #include <random>
 #include <string>
@@ -347,6 +352,29 @@ TEST(GHeightBalancedTreeTest, CopyKeepsPrioritiesAndBalance) {
   copy.Assign(&tree);
   EXPECT_EQ(Shape(copy.GetHBRoot()), "4(2(1,-),6)");
   CheckAvl(copy.GetHBRoot(), INT32_MIN, INT32_MAX);
+}
+
+
+// A tree streams no property of its own: a stream that names one fails and leaves the tree as
+// it was, and one without any reads and keeps the very nodes.
+TEST(GTreeTest, TreeStreamsChangeNothing) {
+  TSampleTree t;
+  TBytesStream out;
+  {
+    TWriter writer(&out);
+    TWriterHelper(&writer).WriteRootPersistent(&t.Tree);
+  }
+  const auto read = [&](const TBytes& Bytes) {
+    TBytesStream in(Bytes);
+    TReader reader(&in);
+    TReaderHelper(&reader).ReadRootPersistent(&t.Tree);
+  };
+  read(out.Bytes());
+  TBytes named(out.Bytes().begin(), out.Bytes().end() - 2);
+  named.insert(named.end(), {4, 'R', 'o', 'o', 't', 2, 7, 0, 0});
+  EXPECT_THROW(read(named), EReadError);
+  EXPECT_EQ(t.Tree.GetRoot(), t.Root);
+  EXPECT_EQ(Walk(t.Tree, TTraversalOrder::toPreOrder), "1 2 3 4 ");
 }
 
 }  // namespace
