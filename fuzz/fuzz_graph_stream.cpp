@@ -4,15 +4,17 @@
 // components); a read that succeeds must write a stream that reads back to the same form.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "common/graphs/ActivityNetwork.h"
 #include "common/graphs/GGraph.h"
+#include "fuzz/StreamForms.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Streams.h"
 
 using namespace kv;
+using kvfuzz::Check;
+using kvfuzz::WrittenForm;
 
 namespace {
 
@@ -22,16 +24,6 @@ std::unique_ptr<TGCustomGraph> NewGraph(uint8_t Mode) {
     case 2: return New<TActivityNetwork>(nullptr);
     default: return New<TGGraph>(nullptr);
   }
-}
-
-TBytes WrittenForm(TComponent* Component) {
-  TBytesStream out;
-  WriteComponent(&out, Component);
-  return out.Bytes();
-}
-
-void Check(bool Holds) {
-  if (!Holds) std::abort();
 }
 
 }  // namespace

@@ -5,15 +5,16 @@
 // form, with the entries kept.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "common/containers/GHashTable.h"
-#include "common/streams/FilerHelper.h"
+#include "fuzz/StreamForms.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Streams.h"
 
 using namespace kv;
+using kvfuzz::Check;
+using kvfuzz::ReadRoot;
 
 namespace {
 
@@ -23,23 +24,6 @@ std::unique_ptr<TGCustomHashtable> NewTable(uint8_t Mode) {
     case 2: return std::make_unique<TGStringHashtable>(13);
     default: return std::make_unique<TGHashIntTable>(11);
   }
-}
-
-TBytes WrittenForm(TPersistent* Object) {
-  TBytesStream out;
-  TWriter writer(&out);
-  TWriterHelper(&writer).WriteRootPersistent(Object);
-  return out.Bytes();
-}
-
-void ReadRoot(const TBytes& Bytes, TPersistent* Object) {
-  TBytesStream in(Bytes);
-  TReader reader(&in);
-  TReaderHelper(&reader).ReadRootPersistent(Object);
-}
-
-void Check(bool Holds) {
-  if (!Holds) std::abort();
 }
 
 }  // namespace
@@ -60,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   };
   const int32_t count = (mode & 8) ? 0 : 4;
   for (int i = 0; i < count; ++i) table->PutValue(key(i), &values[i]);
-  const TBytes before = WrittenForm(table.get());
+  const TBytes before = kvfuzz::RootForm(table.get());
   auto entriesKept = [&] {
     if (table->GetCount() != count) return false;
     for (int i = 0; i < count; ++i)
@@ -70,14 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
     ReadRoot(TBytes(Data + 1, Data + Size), table.get());
   } catch (const Exception&) {
-    Check(WrittenForm(table.get()) == before);
+    Check(kvfuzz::RootForm(table.get()) == before);
     Check(entriesKept());
     return 0;
   }
   Check(entriesKept());
-  const TBytes after = WrittenForm(table.get());
+  const TBytes after = kvfuzz::RootForm(table.get());
   std::unique_ptr<TGCustomHashtable> again = NewTable(mode);
   ReadRoot(after, again.get());
-  Check(WrittenForm(again.get()) == after);
+  Check(kvfuzz::RootForm(again.get()) == after);
   return 0;
 }

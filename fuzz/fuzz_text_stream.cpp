@@ -5,12 +5,13 @@
 // sanitizers watch) and read no more characters than there are bytes.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "common/streams/GStreams.h"
+#include "fuzz/StreamForms.h"
 #include "platform/rtl/Exceptions.h"
 
 using namespace kv;
+using kvfuzz::Check;
 
 namespace {
 
@@ -22,10 +23,6 @@ TEncoding* EncodingOf(uint8_t Mode) {
     case 4: return TEncoding::Default();
     default: return nullptr;
   }
-}
-
-void Check(bool Holds) {
-  if (!Holds) std::abort();
 }
 
 }  // namespace

@@ -562,9 +562,10 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     DoReadComponent(Component, nullptr);
   } catch (...) {
     // The components the read made go again, the last made first (so that none is freed
-    // twice through its owner); every other component read leaves the loading state and is
-    // told of the failure (LoadFailed, the last read first) so that it can put back what the
-    // read changed; the top component gets its name back.
+    // twice through its owner); the top component gets its name back; every other component
+    // read leaves the loading state and is told of the failure (LoadFailed, the last read
+    // first) so that it can put back what the read changed. Nothing is touched after that: a
+    // component may free itself in LoadFailed.
     std::vector<TComponent*> loaded = std::move(FLoaded);
     std::vector<TComponent*> created = std::move(FCreated);
     FLoaded.clear();
@@ -572,16 +573,16 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     SetRoot(nullptr);
     std::erase_if(loaded, [&](TComponent* c) { return std::find(created.begin(), created.end(), c) != created.end(); });
     for (auto c = created.rbegin(); c != created.rend(); ++c) delete *c;
+    try {
+      if (Component->GetName() != oldName) Component->SetName(oldName);
+    } catch (...) {
+      // The read's own error is the one to report.
+    }
     for (auto c = loaded.rbegin(); c != loaded.rend(); ++c) {
       try {
         (*c)->LoadFailed();
       } catch (...) {
-        // The read's own error is the one to report.
       }
-    }
-    try {
-      if (Component->GetName() != oldName) Component->SetName(oldName);
-    } catch (...) {
     }
     throw;
   }

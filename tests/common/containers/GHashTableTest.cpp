@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "common/streams/FilerHelper.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TypInfo.h"
+#include "tests/common/StreamTestKit.h"
 
 using namespace kv;
 using ghashtable::EGHashtableError;
@@ -477,20 +477,8 @@ TEST(GHashTable, PublishedSettingsStream) {
 
 namespace {
 
-TBytes RootForm(TPersistent* Object) {
-  TBytesStream out;
-  {
-    TWriter writer(&out);
-    TWriterHelper(&writer).WriteRootPersistent(Object);
-  }
-  return out.Bytes();
-}
-
-void ReadRoot(const TBytes& Bytes, TPersistent* Object) {
-  TBytesStream in(Bytes);
-  TReader reader(&in);
-  TReaderHelper(&reader).ReadRootPersistent(Object);
-}
+using streamtest::ReadRoot;
+using streamtest::RootForm;
 
 // A table stream: the signature, the class name, an empty name, what Props writes, the ends.
 TBytes TableStream(const String& ClassName, const std::function<void(TWriter&)>& Props) {

@@ -10,12 +10,12 @@
 #include <random>
 #include <vector>
 
-#include "common/streams/FilerHelper.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/common/StreamTestKit.h"
 
 using namespace kv;
 
@@ -494,20 +494,8 @@ TEST(GLists, StreamingRoundTrip) {
 
 namespace {
 
-TBytes RootForm(TPersistent* Object) {
-  TBytesStream out;
-  {
-    TWriter writer(&out);
-    TWriterHelper(&writer).WriteRootPersistent(Object);
-  }
-  return out.Bytes();
-}
-
-void ReadRoot(const TBytes& Bytes, TPersistent* Object) {
-  TBytesStream in(Bytes);
-  TReader reader(&in);
-  TReaderHelper(&reader).ReadRootPersistent(Object);
-}
+using streamtest::ReadRoot;
+using streamtest::RootForm;
 
 // A failed stream read leaves a string queue, stack or priority queue as it was (its written
 // form, its very nodes): strings followed by a bad property, and every cut of a good stream.

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/streams/FilerHelper.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Filer.h"
-#include "platform/rtl/Streams.h"
+#include "tests/common/StreamTestKit.h"
 
 #include <map>
 #include <random>
@@ -359,20 +357,11 @@ TEST(GHeightBalancedTreeTest, CopyKeepsPrioritiesAndBalance) {
 // it was, and one without any reads and keeps the very nodes.
 TEST(GTreeTest, TreeStreamsChangeNothing) {
   TSampleTree t;
-  TBytesStream out;
-  {
-    TWriter writer(&out);
-    TWriterHelper(&writer).WriteRootPersistent(&t.Tree);
-  }
-  const auto read = [&](const TBytes& Bytes) {
-    TBytesStream in(Bytes);
-    TReader reader(&in);
-    TReaderHelper(&reader).ReadRootPersistent(&t.Tree);
-  };
-  read(out.Bytes());
-  TBytes named(out.Bytes().begin(), out.Bytes().end() - 2);
+  const TBytes written = streamtest::RootForm(&t.Tree);
+  streamtest::ReadRoot(written, &t.Tree);
+  TBytes named(written.begin(), written.end() - 2);
   named.insert(named.end(), {4, 'R', 'o', 'o', 't', 2, 7, 0, 0});
-  EXPECT_THROW(read(named), EReadError);
+  EXPECT_THROW(streamtest::ReadRoot(named, &t.Tree), EReadError);
   EXPECT_EQ(t.Tree.GetRoot(), t.Root);
   EXPECT_EQ(Walk(t.Tree, TTraversalOrder::toPreOrder), "1 2 3 4 ");
 }

@@ -8,6 +8,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/common/StreamTestKit.h"
 
 using namespace kv;
 
@@ -236,15 +237,12 @@ TEST(ActivityNetwork, FailedStreamReadsLeaveTheNetwork) {
   WriteComponent(&good, c.Net.get());
   auto target = New<TActivityNetwork>(nullptr);
   target->CreateNode(u"Keep");
-  TBytesStream before;
-  WriteComponent(&before, target.get());
+  const TBytes before = streamtest::WrittenForm(target.get());
   TGGraphNode* keep = target->GetNode(0);
   for (size_t cut = 1; cut < good.Bytes().size(); ++cut) {
     TBytesStream part(TBytes(good.Bytes().begin(), good.Bytes().begin() + static_cast<ptrdiff_t>(cut)));
     EXPECT_ANY_THROW(ReadComponent(&part, target.get())) << cut;
-    TBytesStream after;
-    WriteComponent(&after, target.get());
-    ASSERT_EQ(after.Bytes(), before.Bytes()) << cut;
+    ASSERT_EQ(streamtest::WrittenForm(target.get()), before) << cut;
   }
   EXPECT_FALSE(target->GetDirected());
   EXPECT_EQ(target->GetNode(0), keep);

@@ -10,6 +10,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/common/StreamTestKit.h"
 
 using namespace kv;
 
@@ -759,11 +760,7 @@ TEST(GGraphStreaming, ALabelGraphRoundTripsAndRefusesDuplicateCaptionsWhole) {
 
 namespace {
 
-TBytes WrittenForm(TComponent* Component) {
-  TBytesStream out;
-  WriteComponent(&out, Component);
-  return out.Bytes();
-}
+using streamtest::WrittenForm;
 
 // A graph stream from its parts: the properties Props writes, then Children empty child
 // graphs, then what Tail writes (which may break the stream).
