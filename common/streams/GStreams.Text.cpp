@@ -280,14 +280,15 @@ void TGTextStream::PutBack(Char Value) {
     TGBufferStream::PutBack(Value);
     return;
   }
-  uint8_t bytes[4];
+  uint8_t bytes[4] = {};
   size_t count = 0;
+  bool joinsPending = false;
   switch (FDecoder) {
     case TDecoder::dcUtf8:
       if (FPendingLow && Value >= 0xD800 && Value < 0xDC00) {
         // The high half of a character beyond 16 bits: put back all four bytes.
         const uint32_t code = 0x10000 + ((uint32_t(Value) - 0xD800) << 10) + (FPendingLow - 0xDC00);
-        FPendingLow = 0;
+        joinsPending = true;
         bytes[0] = static_cast<uint8_t>(0xF0 | (code >> 18));
         bytes[1] = static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F));
         bytes[2] = static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F));
@@ -325,6 +326,7 @@ void TGTextStream::PutBack(Char Value) {
     }
   }
   PushBackBytes(bytes, count);
+  if (joinsPending) FPendingLow = 0;
   FEndOfData = false;
 }
 
