@@ -1,11 +1,17 @@
 // Writes the fuzz targets' seeds with the library itself: genetic-algorithm documents and
-// forms of a small evolved component, string-list files in each encoding, and path strings and
-// "Path" stream values (each behind the path target's mode byte).
+// forms of a small evolved component, string-list files in each encoding, path strings and
+// "Path" stream values (each behind the path target's mode byte), text in each encoding, graph
+// component streams and hash-table streams (each behind its target's mode byte).
 //   make_seeds <folder>   (writes <folder>/ga_document, <folder>/ga_form, <folder>/string_list,
-//                          <folder>/path)
+//                          <folder>/path, <folder>/text_stream, <folder>/graph_stream,
+//                          <folder>/hash_table_stream)
 #include <filesystem>
 #include <string>
 
+#include "common/containers/GHashTable.h"
+#include "common/graphs/ActivityNetwork.h"
+#include "common/graphs/GGraph.h"
+#include "common/streams/FilerHelper.h"
 #include "evolution/ga/KvGeneticAlgorithm.h"
 #include "graphics/model/KvGraphicsPathData.h"
 #include "platform/rtl/AtomicFile.h"
@@ -52,7 +58,8 @@ std::unique_ptr<TKvGeneticAlgorithm> Sample(int Variant) {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const std::filesystem::path root(argv[1]);
-  for (const char* dir : {"ga_document", "ga_form", "string_list", "path"}) std::filesystem::create_directories(root / dir);
+  for (const char* dir : {"ga_document", "ga_form", "string_list", "path", "text_stream", "graph_stream", "hash_table_stream"})
+    std::filesystem::create_directories(root / dir);
   auto file = [&](const char* dir, const std::string& name) { return Utf8ToString((root / dir / name).string()); };
   for (int variant = 0; variant < 3; ++variant) {
     std::unique_ptr<TKvGeneticAlgorithm> ga = Sample(variant);
@@ -86,6 +93,60 @@ int main(int argc, char** argv) {
     WriteFileAtomically(file("path", "stream" + n), [&](TStream* stream) {
       stream->WriteBuffer("\1", 1);
       P.WritePath(stream);
+    });
+  }
+
+  // Text behind the text target's mode byte (0 detect, 1 UTF-8, 2 UTF-16 LE, 3 UTF-16 BE, 4
+  // default; the block size in the byte's higher digits).
+  const String text = u"  12 -7 2.5e3 word\r\nline two\tx\r caf\u00E9 \u20AC \U0001F600 \"q\",;\n";
+  const struct {
+    uint8_t Mode;
+    TEncoding* Encoding;
+    bool Preamble;
+  } texts[] = {{0, TEncoding::UTF8(), true},           {0, TEncoding::Unicode(), true},
+               {0, TEncoding::BigEndianUnicode(), true}, {1, TEncoding::UTF8(), false},
+               {2, TEncoding::Unicode(), false},       {3 + 5, TEncoding::BigEndianUnicode(), false},
+               {4 + 10, TEncoding::Default(), false}};
+  k = 0;
+  for (const auto& t : texts) {
+    WriteFileAtomically(file("text_stream", "text" + std::to_string(k++)), [&](TStream* stream) {
+      stream->WriteBuffer(&t.Mode, 1);
+      const TBytes preamble = t.Preamble ? t.Encoding->GetPreamble() : TBytes();
+      const TBytes bytes = t.Encoding->GetBytes(text);
+      if (!preamble.empty()) stream->WriteBuffer(preamble.data(), static_cast<int64_t>(preamble.size()));
+      stream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    });
+  }
+
+  // Graph component streams behind the graph target's mode byte (the class: 0 plain, 1 label,
+  // 2 activity network).
+  for (uint8_t mode = 0; mode < 3; ++mode) {
+    std::unique_ptr<TGCustomGraph> graph;
+    if (mode == 0) graph = New<TGGraph>(nullptr);
+    if (mode == 1) graph = New<TGLabelGraph>(nullptr);
+    if (mode == 2) graph = New<TActivityNetwork>(nullptr);
+    graph->SetDirected(true);
+    TGGraphNode* a = graph->CreateNode(u"A");
+    TGGraphNode* b = graph->CreateNode(u"B");
+    a->AddEdge(b);
+    b->AddEdge(graph->CreateNode(u"C"));
+    WriteFileAtomically(file("graph_stream", "graph" + std::to_string(mode)), [&](TStream* stream) {
+      stream->WriteBuffer(&mode, 1);
+      WriteComponent(stream, graph.get());
+    });
+  }
+
+  // Hash-table streams behind the table target's mode byte (0 integer, 1 pointer, 2 string keys).
+  for (uint8_t mode = 0; mode < 3; ++mode) {
+    std::unique_ptr<TGCustomHashtable> table;
+    if (mode == 0) table = std::make_unique<TGHashIntTable>(211, 1.5f);
+    if (mode == 1) table = std::make_unique<TGHashtable>(31, 0.5f);
+    if (mode == 2) table = std::make_unique<TGStringHashtable>(57, 2.0f);
+    table->SetHashType(static_cast<TGHashType>(mode + 1));
+    WriteFileAtomically(file("hash_table_stream", "table" + std::to_string(mode)), [&](TStream* stream) {
+      stream->WriteBuffer(&mode, 1);
+      TWriter writer(stream);
+      TWriterHelper(&writer).WriteRootPersistent(table.get());
     });
   }
   return 0;

@@ -7,6 +7,10 @@
 #   fuzz_string_list   string-list files with the encoding detected from the byte-order mark
 #   fuzz_path          path strings and "Path" stream values (parse, measure, hit-test, draw,
 #                      write and read back)
+#   fuzz_text_stream   text in every encoding through the text stream's readers (characters,
+#                      tokens, lines, blanks, numbers, push-back), every read inside the block
+#   fuzz_graph_stream  graph component streams; a failed read leaves the graph as it was
+#   fuzz_hash_table_stream  hash-table streams; a failed read leaves the table as it was
 #
 #   fuzz/run.sh [seconds] [target...]     (no target: all of them, one after another)
 #
@@ -20,7 +24,8 @@ out=${KV_FUZZ_OUT:-$root/build/fuzz}
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_xml_load fuzz_ga_document fuzz_ga_form fuzz_string_list fuzz_path)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_xml_load fuzz_ga_document fuzz_ga_form fuzz_string_list fuzz_path fuzz_text_stream fuzz_graph_stream
+                                   fuzz_hash_table_stream)
 jobs=${JOBS:-$(nproc)}
 mkdir -p "$out/obj"
 
@@ -64,6 +69,9 @@ for t in "${targets[@]}"; do
     fuzz_ga_form)     seeds=("$out/seeds/ga_form"); dict=(-dict="$here/ga.dict") ;;
     fuzz_string_list) seeds=("$out/seeds/string_list"); dict=() ;;
     fuzz_path)        seeds=("$out/seeds/path"); dict=(-dict="$here/path.dict") ;;
+    fuzz_text_stream) seeds=("$out/seeds/text_stream"); dict=() ;;
+    fuzz_graph_stream) seeds=("$out/seeds/graph_stream"); dict=() ;;
+    fuzz_hash_table_stream) seeds=("$out/seeds/hash_table_stream"); dict=() ;;
   esac
   mkdir -p "$out/corpus/$t"
   echo "== $t: $seconds s"

@@ -36,19 +36,58 @@ TObject* TGQueue::GetTop() const {
   return GetHead()->GetItem();
 }
 
-TSQNode* TGStack::AddNode(std::unique_ptr<TSQNode> ANode) { return Insert(std::move(ANode), GetHead()); }
+namespace {
+// The priority of every node of List from its head (0 for nodes without one), taken before a
+// copy starts, so that a queue may add itself.
+template <class TPriorityNode>
+std::vector<int32_t> PrioritiesOf(TSQNode* Head) {
+  std::vector<int32_t> priorities;
+  for (TSQNode* node = Head; node; node = node->GetNext()) {
+    auto* prioritized = dynamic_cast<TPriorityNode*>(node);
+    priorities.push_back(prioritized ? prioritized->GetPriority() : 0);
+  }
+  return priorities;
+}
+}  // namespace
+
+template <class TStack>
+bool TGQueue::AssignStack(TPersistent* Source) {
+  auto* stack = dynamic_cast<TStack*>(Source);
+  if (!stack) return false;
+  TUpdateScope update(*this);
+  Clear();
+  static_cast<TStack*>(this)->AddStack(stack);
+  return true;
+}
+
+template <class TPriorityNode>
+void TGQueue::AddWithPriorities(TGCustomLinkedList* LinkedList) {
+  TUpdateScope update(*this);
+  const std::vector<int32_t> priorities = PrioritiesOf<TPriorityNode>(HeadOf(LinkedList));
+  std::vector<std::unique_ptr<TSQNode>> copies = CopyNodes(LinkedList);
+  for (size_t i = 0; i < copies.size(); ++i) {
+    SetNodePriority(As<TPriorityNode>(copies[i].get()), priorities[i]);
+    AddNode(std::move(copies[i]));
+  }
+}
+
+template <class TPriorityNode>
+TPriorityNode* TGQueue::ReplaceWithPriority(TPriorityNode* ANode, int32_t NewPriority) {
+  Find(ANode);
+  std::unique_ptr<TSQNode> node = NewNode();
+  node->Assign(ANode);
+  SetNodePriority(As<TPriorityNode>(node.get()), NewPriority);
+  auto* result = static_cast<TPriorityNode*>(Insert(std::move(node), nullptr));
+  Delete(ANode);
+  return result;
+}
+
+TSQNode* TGStack::AddNode(std::unique_ptr<TSQNode> ANode) { return AddAtHead(std::move(ANode)); }
 
 void TGStack::AddStack(TGStack* Stack) { PrependCopies(Stack); }
 
 void TGStack::DoAssign(TPersistent* Source) {
-  auto* stack = dynamic_cast<TGStack*>(Source);
-  if (!stack) {
-    TGQueue::DoAssign(Source);
-    return;
-  }
-  TUpdateScope update(*this);
-  Clear();
-  AddStack(stack);
+  if (!AssignStack<TGStack>(Source)) TGQueue::DoAssign(Source);
 }
 
 // ---- TGStringQueue and TGStringStack --------------------------------------------------------
@@ -161,19 +200,12 @@ void TGStringQueue::ReadStrings(TReader* Reader) {
   }
 }
 
-TSQNode* TGStringStack::AddNode(std::unique_ptr<TSQNode> ANode) { return Insert(std::move(ANode), GetHead()); }
+TSQNode* TGStringStack::AddNode(std::unique_ptr<TSQNode> ANode) { return AddAtHead(std::move(ANode)); }
 
 void TGStringStack::AddStack(TGStringStack* Stack) { PrependCopies(Stack); }
 
 void TGStringStack::DoAssign(TPersistent* Source) {
-  auto* stack = dynamic_cast<TGStringStack*>(Source);
-  if (!stack) {
-    TGStringQueue::DoAssign(Source);
-    return;
-  }
-  TUpdateScope update(*this);
-  Clear();
-  AddStack(stack);
+  if (!AssignStack<TGStringStack>(Source)) TGStringQueue::DoAssign(Source);
 }
 
 // ---- priority queues ------------------------------------------------------------------------
@@ -207,28 +239,8 @@ TSQNode* TGPriorityQueue::Insert(std::unique_ptr<TSQNode> ANode, TSQNode* /*Befo
   return node;
 }
 
-namespace {
-// The priority of every node of List from its head (0 for nodes without one), taken before a
-// copy starts, so that a queue may add itself.
-template <class TPriorityNode>
-std::vector<int32_t> PrioritiesOf(TSQNode* Head) {
-  std::vector<int32_t> priorities;
-  for (TSQNode* node = Head; node; node = node->GetNext()) {
-    auto* prioritized = dynamic_cast<TPriorityNode*>(node);
-    priorities.push_back(prioritized ? prioritized->GetPriority() : 0);
-  }
-  return priorities;
-}
-}  // namespace
-
 void TGPriorityQueue::AddLinkedList(TGCustomLinkedList* LinkedList) {
-  TUpdateScope update(*this);
-  const std::vector<int32_t> priorities = PrioritiesOf<TSQPriorityNode>(HeadOf(LinkedList));
-  std::vector<std::unique_ptr<TSQNode>> copies = CopyNodes(LinkedList);
-  for (size_t i = 0; i < copies.size(); ++i) {
-    SetNodePriority(As<TSQPriorityNode>(copies[i].get()), priorities[i]);
-    AddNode(std::move(copies[i]));
-  }
+  AddWithPriorities<TSQPriorityNode>(LinkedList);
 }
 
 TSQPriorityNode* TGPriorityQueue::PushP(TObject* Value, int32_t APriority) {
@@ -239,13 +251,7 @@ TSQPriorityNode* TGPriorityQueue::PushP(TObject* Value, int32_t APriority) {
 }
 
 TSQPriorityNode* TGPriorityQueue::ChangePriority(TSQPriorityNode* ANode, int32_t NewPriority) {
-  Find(ANode);
-  std::unique_ptr<TSQNode> node = NewNode();
-  node->Assign(ANode);
-  SetNodePriority(As<TSQPriorityNode>(node.get()), NewPriority);
-  auto* result = static_cast<TSQPriorityNode*>(Insert(std::move(node), nullptr));
-  Delete(ANode);
-  return result;
+  return ReplaceWithPriority(ANode, NewPriority);
 }
 
 TSQPriorityNode* TGPriorityQueue::ChangePriority(int32_t Index, int32_t NewPriority) {
@@ -274,13 +280,7 @@ TSQNode* TGPriorityStringQueue::Insert(std::unique_ptr<TSQNode> ANode, TSQNode* 
 }
 
 void TGPriorityStringQueue::AddLinkedList(TGCustomLinkedList* LinkedList) {
-  TUpdateScope update(*this);
-  const std::vector<int32_t> priorities = PrioritiesOf<TSQPriorityStringNode>(HeadOf(LinkedList));
-  std::vector<std::unique_ptr<TSQNode>> copies = CopyNodes(LinkedList);
-  for (size_t i = 0; i < copies.size(); ++i) {
-    SetNodePriority(As<TSQPriorityStringNode>(copies[i].get()), priorities[i]);
-    AddNode(std::move(copies[i]));
-  }
+  AddWithPriorities<TSQPriorityStringNode>(LinkedList);
 }
 
 TSQPriorityStringNode* TGPriorityStringQueue::PushP(TObject* Value, int32_t APriority) {
@@ -297,13 +297,7 @@ TSQPriorityStringNode* TGPriorityStringQueue::PushItemP(const String& Value, TOb
 }
 
 TSQPriorityStringNode* TGPriorityStringQueue::ChangePriority(TSQPriorityStringNode* ANode, int32_t NewPriority) {
-  Find(ANode);
-  std::unique_ptr<TSQNode> node = NewNode();
-  node->Assign(ANode);
-  SetNodePriority(As<TSQPriorityStringNode>(node.get()), NewPriority);
-  auto* result = static_cast<TSQPriorityStringNode*>(Insert(std::move(node), nullptr));
-  Delete(ANode);
-  return result;
+  return ReplaceWithPriority(ANode, NewPriority);
 }
 
 TSQPriorityStringNode* TGPriorityStringQueue::ChangePriority(int32_t Index, int32_t NewPriority) {

@@ -300,6 +300,24 @@ class TGQueue : public TGCustomLinkedList {
   virtual TSQNode* Push(TObject* Value);
   // The head's item, left in place. "List is empty".
   TObject* GetTop() const;
+
+ protected:
+  // The steps the object and string forms of the stacks and priority queues share; TStack and
+  // TPriorityNode name the form.
+  // A stack's AddNode: in front of the head.
+  TSQNode* AddAtHead(std::unique_ptr<TSQNode> ANode) { return Insert(std::move(ANode), GetHead()); }
+  // A stack's copy of a stack of its own kind (false for any other source): cleared, then
+  // AddStack, in one update bracket.
+  template <class TStack>
+  bool AssignStack(TPersistent* Source);
+  // Copies of LinkedList's nodes with their priorities (0 for nodes without one), each added
+  // through AddNode, in one update bracket.
+  template <class TPriorityNode>
+  void AddWithPriorities(TGCustomLinkedList* LinkedList);
+  // A copy of ANode with NewPriority placed by priority; ANode (which must be in the queue) is
+  // freed.
+  template <class TPriorityNode>
+  TPriorityNode* ReplaceWithPriority(TPriorityNode* ANode, int32_t NewPriority);
 };
 
 // Last-in first-out: nodes are added in front of the head.

@@ -52,10 +52,6 @@ void TGCustomGraph::EndUpdateNodes() {
   for (TGGraphNode* node : CollectNodes(*this)) node->EndUpdate();
 }
 
-void TGCustomGraph::Loaded() {
-  TComponent::Loaded();
-  Change();
-}
 
 TGGraphNode* TGCustomGraph::NewNode() { return TGGraphNode::Create(FNodeClass, this); }
 
@@ -95,6 +91,12 @@ void TGCustomGraph::ModifySuccessor(TGGraphNode*, TGGraphNode* Successor, TGGrap
 }
 
 void TGCustomGraph::SetDirected(bool Value) {
+  if (FStaged) {
+    // A form read in progress: applied when it has succeeded.
+    FStaged->Directed = Value;
+    FStaged->Steps.push_back({false, Value, {}});
+    return;
+  }
   if (Value == FDirected) return;
   FDirected = Value;
   BeginUpdateNodes();

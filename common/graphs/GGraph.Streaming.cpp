@@ -1,5 +1,7 @@
 // The defined property "NodeNEdges": the node list (class name and data per node), then the
 // edge list (class name, ordinals of both ends and data per edge), through the component filer.
+#include <vector>
+
 #include "common/graphs/GGraph.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/RtlConsts.h"
@@ -64,13 +66,54 @@ void TGCustomGraph::LoadNodesProperty(TReader* Reader) {
   } catch (const EInvalidCast&) {
   }
   if (scratch) {
-    scratch->FDirected = FDirected;
+    const bool directed = FStaged ? FStaged->Directed : FDirected;
+    scratch->FDirected = directed;
     scratch->ReadNodesAndEdges(Reader);
     scratch.reset();
+    const int64_t end = stream->GetPosition();
+    if (FStaged) {
+      // Kept until the whole form has been read.
+      TStagedStep step{true, directed, std::vector<uint8_t>(static_cast<size_t>(end - start))};
+      stream->SetPosition(start);
+      stream->ReadBuffer(step.Data.data(), end - start);
+      FStaged->Steps.push_back(std::move(step));
+      return;
+    }
     stream->SetPosition(start);
   }
   Clear();
   ReadNodesAndEdges(Reader);
+}
+
+void TGCustomGraph::Loading() {
+  TComponent::Loading();
+  if (FStaged) return;  // the same graph named twice in one form
+  FStaged = std::make_unique<TStagedRead>();
+  FStaged->Directed = FDirected;
+}
+
+void TGCustomGraph::Loaded() {
+  std::unique_ptr<TStagedRead> staged = std::move(FStaged);
+  TComponent::Loaded();
+  if (staged) {
+    for (const TStagedStep& step : staged->Steps) {
+      if (!step.Nodes) {
+        SetDirected(step.Directed);
+        continue;
+      }
+      TBytesStream data(step.Data);
+      TReader reader(&data);
+      Clear();
+      ReadNodesAndEdges(&reader);
+    }
+  }
+  Change();
+}
+
+void TGCustomGraph::LoadFailed() {
+  // Nothing read is applied; the graph leaves the loading state as it was.
+  FStaged.reset();
+  TComponent::Loaded();
 }
 
 void TGCustomGraph::ReadNodesAndEdges(TReader* Reader) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/CommonInterfaces.h"
 #include "common/KvHashTables.h"
@@ -457,7 +458,12 @@ class TGCustomGraph : public TComponent, public TPublishedProperties {
 
   // Defines "NodeNEdges", written when the graph has nodes.
   void DefineProperties(TFiler* Filer) override;
+  // A form read (ReadComponent) changes nothing until it has succeeded: Loading starts keeping
+  // "Directed" and "NodeNEdges" aside (the nodes are read once into a scratch graph, which
+  // checks them), Loaded applies them in the order read, LoadFailed drops them.
+  void Loading() override;
   void Loaded() override;
+  void LoadFailed() override;
   const TPropList& GetPropList() const override;
 
  protected:
@@ -474,6 +480,19 @@ class TGCustomGraph : public TComponent, public TPublishedProperties {
   void LoadNodesProperty(TReader* Reader);
   // Reads the two lists of "NodeNEdges" into this (cleared) graph.
   void ReadNodesAndEdges(TReader* Reader);
+
+  // What a form read in progress would change, in the order read: a new direction, or the
+  // bytes of a "NodeNEdges" value (checked already) read under the direction before it.
+  struct TStagedStep {
+    bool Nodes = false;
+    bool Directed = false;
+    std::vector<uint8_t> Data;
+  };
+  struct TStagedRead {
+    bool Directed = false;  // the direction as the steps so far leave it
+    std::vector<TStagedStep> Steps;
+  };
+  std::unique_ptr<TStagedRead> FStaged;  // only while a form read is in progress
 
   // The node class, node numbering and node-insertion guard that concrete graphs manage.
   TGGraphNodeClass FNodeClass;

@@ -45,6 +45,10 @@ class TReaderHelper {
   // Reads what WriteRootPersistent wrote into Instance. EReadError "Stream read error: %s does
   // not match expected %s class name" when the stream names another class (before any
   // property is read).
+  // Both reads go into a copy of Instance (a new object of its class assigned from it), which
+  // Instance is assigned from once the whole value has been read: a read that fails leaves
+  // Instance as it was. A component, or an object whose class cannot be made and assigned that
+  // way, is read in place.
   void ReadRootPersistent(TPersistent* Instance);
   // Reads what WritePersistent wrote into Instance (EReadError when the collection marker is
   // not next).

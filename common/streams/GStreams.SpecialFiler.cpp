@@ -25,13 +25,10 @@ void TGSpecialFiler::WriteCollection(TCollection* Value) {
 void TGSpecialFiler::ReadCollection(TCollection* Collection) {
   if (!FReader) throw EStreamError(String(streammsg::SNoReader));
   if (!Collection) throw EArgumentNilException(String(rtlconsts::SArgumentNil));
-  struct TUpdate {
-    TCollection* C;
-    ~TUpdate() { C->EndUpdate(); }
-  };
-  Collection->BeginUpdate();
-  TUpdate update{Collection};
-  Collection->Clear();
+  // The items are read into a collection of the same item class first; only when the whole
+  // list has been read do they replace the collection's items, so a read that fails leaves
+  // the collection as it was.
+  TCollection staged(Collection->GetItemClass());
   FReader->ReadValue();
   while (!FReader->EndOfList()) {
     FReader->ReadListBegin();
@@ -41,12 +38,20 @@ void TGSpecialFiler::ReadCollection(TCollection* Collection) {
     // Only the collection's own item family may be made from a stream.
     if (!cls->InheritsFrom(Collection->GetItemClass()))
       throw EReadError(rtlconsts::SInvalidStreamData, {className});
-    // The item joins the collection as its creation completes; the collection owns it.
-    TCollectionItem* item = NewInstance<TCollectionItem>(cls, Collection).release();
+    // The item joins the staged collection as its creation completes; that collection owns it.
+    TCollectionItem* item = NewInstance<TCollectionItem>(cls, &staged).release();
     while (!FReader->EndOfList()) FReader->ReadProperty(item);
     FReader->ReadListEnd();
   }
   FReader->ReadListEnd();
+  struct TUpdate {
+    TCollection* C;
+    ~TUpdate() { C->EndUpdate(); }
+  };
+  Collection->BeginUpdate();
+  TUpdate update{Collection};
+  Collection->Clear();
+  while (staged.GetCount() > 0) staged.GetItem(0)->SetCollection(Collection);
 }
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 // The text stream: encodings and byte-order marks, character decoding on the block, tokens,
 // lines, numbers and text writing.
+#include <algorithm>
 #include <cstring>
 
 #include "common/streams/GStreams.h"
@@ -123,10 +124,15 @@ int64_t TGTextStream::PreambleSize() {
 }
 
 int64_t TGTextStream::Seek(int64_t Offset, Word Origin) {
+  const int64_t current = InnerStream()->GetPosition() + GetBufferPosition();
   const int64_t result = TGBufferStream::Seek(Offset, Origin);
   FPreambleStreamed = result > 0;
-  FPendingLow = 0;
-  FEndOfData = false;
+  if (result != current) {
+    // Moved: what was read ahead belongs to the old place. Asking for the position keeps it.
+    FPendingLow = 0;
+    FEndOfData = false;
+    ForgetLastChar();
+  }
   return result;
 }
 
@@ -138,6 +144,7 @@ int64_t TGTextStream::SeekExcludePreamble(int64_t Offset, Word Origin) {
   }
   FPendingLow = 0;
   FEndOfData = false;
+  ForgetLastChar();
   return result;
 }
 
@@ -145,7 +152,12 @@ int64_t TGTextStream::SeekExcludePreamble(int64_t Offset, Word Origin) {
 
 Char TGTextStream::GetChar() {
   FEndOfData = false;
-  if (FPendingLow) return std::exchange(FPendingLow, Char{0});
+  ForgetLastChar();
+  if (FPendingLow) {
+    FLastChar = std::exchange(FPendingLow, Char{0});
+    FLastFromPending = true;
+    return FLastChar;
+  }
   if (FMode != TBlockMode::bmRead || FBufferPtr == FBufferEnd) {
     // Let the buffered read fill the block (and deal with a byte-order mark), then step back
     // onto the byte it handed out, which is still in the block.
@@ -157,13 +169,19 @@ Char TGTextStream::GetChar() {
     --FBufferPtr;
   }
   EnsureEncoding();
+  Char c = 0;
   switch (FDecoder) {
-    case TDecoder::dcUtf8: return DecodeUtf8();
-    case TDecoder::dcUtf16LE: return DecodeUtf16(false);
-    case TDecoder::dcUtf16BE: return DecodeUtf16(true);
-    case TDecoder::dcOther: break;
+    case TDecoder::dcUtf8: c = DecodeUtf8(); break;
+    case TDecoder::dcUtf16LE: c = DecodeUtf16(false); break;
+    case TDecoder::dcUtf16BE: c = DecodeUtf16(true); break;
+    case TDecoder::dcOther: c = DecodeOther(); break;
   }
-  return DecodeOther();
+  // The decoders leave FCharStart on the character's first byte (in the block as it is now).
+  FLastChar = c;
+  FLastCount = std::min(FBufferPtr - FCharStart, MaxCharBytes);
+  std::memcpy(FLastBytes, FBuffer.data() + FBufferPtr - FLastCount, FLastCount);
+  FLastLeftPending = FPendingLow != 0;
+  return c;
 }
 
 bool TGTextStream::GetChar(Char& AChar) {
@@ -172,6 +190,7 @@ bool TGTextStream::GetChar(Char& AChar) {
 }
 
 Char TGTextStream::DecodeUtf8() {
+  FCharStart = FBufferPtr;
   const uint8_t lead = FBuffer[FBufferPtr];
   if (lead < 0x80) {
     ++FBufferPtr;
@@ -182,7 +201,10 @@ Char TGTextStream::DecodeUtf8() {
     ++FBufferPtr;
     return kReplacement;
   }
-  if (FBufferEnd - FBufferPtr < length) Refill();
+  if (FBufferEnd - FBufferPtr < length) {
+    Refill();
+    FCharStart = FBufferPtr;
+  }
   const size_t available = std::min(length, FBufferEnd - FBufferPtr);
   const uint8_t* p = FBuffer.data() + FBufferPtr;
   // The second byte's range excludes overlong forms, surrogates and code points past U+10FFFF.
@@ -208,6 +230,7 @@ Char TGTextStream::DecodeUtf8() {
 
 Char TGTextStream::DecodeUtf16(bool BigEndian) {
   if (FBufferEnd - FBufferPtr < 2) Refill();
+  FCharStart = FBufferPtr;
   if (FBufferEnd - FBufferPtr < 2) {
     ++FBufferPtr;  // an odd byte at the end of the data
     return kReplacement;
@@ -220,32 +243,52 @@ Char TGTextStream::DecodeUtf16(bool BigEndian) {
 Char TGTextStream::DecodeOther() {
   // An encoding this stream does not know: grow the byte sequence until it decodes to one
   // character, as far as a character's bytes can reach.
-  constexpr size_t kMaxBytes = 8;
-  for (size_t length = 1; length <= kMaxBytes; ++length) {
-    if (FBufferEnd - FBufferPtr < length && Refill() == 0 && FBufferEnd - FBufferPtr < length) break;
+  for (size_t length = 1; length <= MaxCharBytes; ++length) {
+    // Only bytes the block holds are offered to the encoding: a refill may bring fewer than
+    // asked for (or none at the end of the data, or in a block smaller than a character).
+    if (FBufferEnd - FBufferPtr < length) Refill();
+    if (FBufferEnd - FBufferPtr < length) break;
     const String s = FEncoding->GetString(FBuffer.data() + FBufferPtr, length);
     if (s.size() == 1) {
+      FCharStart = FBufferPtr;
       FBufferPtr += length;
       return s[0];
     }
   }
+  FCharStart = FBufferPtr;
   ++FBufferPtr;
   return kReplacement;
 }
 
 void TGTextStream::PutBack(Char Value) {
+  if (Value == FLastChar && (FLastCount || FLastFromPending)) {
+    // The character just read goes back as what it was read from, whatever the encoding makes
+    // of it: a replacement character returns its malformed bytes, a surrogate of a four-byte
+    // character returns its four bytes (or waits again as the pending low half).
+    if (FLastFromPending) {
+      FPendingLow = Value;
+    } else {
+      PushBackBytes(FLastBytes, FLastCount);
+      if (FLastLeftPending) FPendingLow = 0;
+    }
+    ForgetLastChar();
+    FEndOfData = false;
+    return;
+  }
+  ForgetLastChar();
   if (!FEncoding) {
     TGBufferStream::PutBack(Value);
     return;
   }
-  uint8_t bytes[4];
+  uint8_t bytes[4] = {};
   size_t count = 0;
+  bool joinsPending = false;
   switch (FDecoder) {
     case TDecoder::dcUtf8:
       if (FPendingLow && Value >= 0xD800 && Value < 0xDC00) {
         // The high half of a character beyond 16 bits: put back all four bytes.
         const uint32_t code = 0x10000 + ((uint32_t(Value) - 0xD800) << 10) + (FPendingLow - 0xDC00);
-        FPendingLow = 0;
+        joinsPending = true;
         bytes[0] = static_cast<uint8_t>(0xF0 | (code >> 18));
         bytes[1] = static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F));
         bytes[2] = static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F));
@@ -277,14 +320,13 @@ void TGTextStream::PutBack(Char Value) {
       break;
     case TDecoder::dcOther: {
       const TBytes encoded = FEncoding->GetBytes(StringView(&Value, 1));
-      for (size_t i = encoded.size(); i-- > 0;) TGBufferStream::PutBack(Byte{encoded[i]});
+      PushBackBytes(encoded.data(), encoded.size());
       FEndOfData = false;
       return;
     }
   }
-  if (FMode == TBlockMode::bmNone || FBufferPtr < count) TGBufferStream::PutBack(Byte{0});  // raises
-  FBufferPtr -= count;
-  std::memcpy(FBuffer.data() + FBufferPtr, bytes, count);
+  PushBackBytes(bytes, count);
+  if (joinsPending) FPendingLow = 0;
   FEndOfData = false;
 }
 

@@ -211,16 +211,19 @@ void TGBufferStream::SetBufferSize(uint32_t Value) {
   FState = TBufferState::bsUnknown;
 }
 
-void TGBufferStream::PutBack(Byte Value) {
-  if (FMode == TBlockMode::bmNone || FBufferPtr < 1) throw EStreamError(String(SPushBackOverflow));
-  FBuffer[--FBufferPtr] = Value;
+void TGBufferStream::PushBackBytes(const uint8_t* Bytes, size_t Count) {
+  // The bytes go in front of the current place, never before the block's start: without room
+  // for all of them nothing is stored.
+  if (FMode == TBlockMode::bmNone || FBufferPtr < Count) throw EStreamError(String(SPushBackOverflow));
+  FBufferPtr -= Count;
+  if (Count) std::memcpy(FBuffer.data() + FBufferPtr, Bytes, Count);
 }
 
+void TGBufferStream::PutBack(Byte Value) { PushBackBytes(&Value, 1); }
+
 void TGBufferStream::PutBack(Char Value) {
-  if (FMode == TBlockMode::bmNone || FBufferPtr < 2) throw EStreamError(String(SPushBackOverflow));
-  FBufferPtr -= 2;
-  FBuffer[FBufferPtr] = static_cast<uint8_t>(Value & 0xFF);
-  FBuffer[FBufferPtr + 1] = static_cast<uint8_t>(Value >> 8);
+  const uint8_t bytes[2] = {static_cast<uint8_t>(Value & 0xFF), static_cast<uint8_t>(Value >> 8)};
+  PushBackBytes(bytes, 2);
 }
 
 }  // namespace kv

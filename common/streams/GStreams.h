@@ -98,6 +98,10 @@ class TGBufferStream : public TStream {
   // Moves the unread bytes to the start of the block and reads more behind them, so that a
   // reader that needs several bytes at once finds them together. Returns the bytes added.
   int64_t Refill();
+  // Stores Count bytes in front of the current place, in order, so that the next read returns
+  // them; EStreamError "Overflow on push back" (and nothing stored) unless the block holds that
+  // many bytes before the current place.
+  void PushBackBytes(const uint8_t* Bytes, size_t Count);
   void ForgetStream() { FStream = nullptr; }
 
   std::vector<uint8_t> FBuffer;
@@ -142,7 +146,9 @@ class TGTextStream : public TGBufferStream {
 
   // Reading. GetChar returns one 16-bit character per call and #0 at the end of the data.
   // Malformed bytes read as U+FFFD; a UTF-8 character beyond 16 bits reads as its two
-  // surrogates in two calls.
+  // surrogates in two calls. The bytes of the last character read are kept, so that putting
+  // that character back restores exactly what was read (a U+FFFD goes back as the malformed
+  // bytes it stood for).
   virtual Char GetChar();
   // Stores the character; false when it is #0.
   virtual bool GetChar(Char& AChar);
@@ -186,6 +192,8 @@ class TGTextStream : public TGBufferStream {
   // The byte length of the encoding's preamble (the default encoding is set when none is).
   int64_t PreambleSize();
 
+  // The last character read goes back as the bytes it was read from; any other character is
+  // encoded. EStreamError "Overflow on push back" when the block has no room for its bytes.
   void PutBack(Char Value) override;
 
   const String& GetDelimiters() const { return FDelimiters; }
@@ -208,6 +216,10 @@ class TGTextStream : public TGBufferStream {
   Char DecodeUtf8();
   Char DecodeUtf16(bool BigEndian);
   Char DecodeOther();
+  void ForgetLastChar() { FLastCount = 0; FLastFromPending = false; }
+
+  // The most bytes one character is decoded from (an unknown encoding is tried up to this).
+  static constexpr size_t MaxCharBytes = 8;
 
   bool FOwnStream = false;
   bool FPreambleStreamed;
@@ -215,6 +227,15 @@ class TGTextStream : public TGBufferStream {
   TEncoding* FEncoding = nullptr;
   TDecoder FDecoder = TDecoder::dcUtf8;
   Char FPendingLow = 0;  // the low surrogate of a UTF-8 character beyond 16 bits
+  // The last character GetChar returned and where it came from: the bytes it was decoded from
+  // (FLastCount of them; none when it came from FPendingLow), and whether its decoding left a
+  // low surrogate pending. FCharStart is where the decoder found the character's first byte.
+  Char FLastChar = 0;
+  uint8_t FLastBytes[MaxCharBytes] = {};
+  size_t FLastCount = 0;
+  bool FLastFromPending = false;
+  bool FLastLeftPending = false;
+  size_t FCharStart = 0;
   bool FEndOfData = false;
   uint64_t FDelimiterBits[4] = {};  // delimiters below 256, for a quick test
   std::unique_ptr<TStream> FOwnedStream;
@@ -396,10 +417,11 @@ class TGSpecialFiler : public TObject {
   // Writes Value as a collection (nil: an empty one), each item led by its class name.
   // EStreamError "No TWriter defined for filer" without a writer (nothing is written).
   void WriteCollection(TCollection* Value);
-  // Clears Collection and reads the items, each of its registered class, inside one update
-  // bracket. EStreamError "No TReader defined for filer" without a reader (the collection is
-  // untouched); EClassNotFound for an unregistered class and EReadError for a class that is
-  // not of the collection's item class (the items read so far stay).
+  // Reads the items, each of its registered class, and then replaces Collection's items by
+  // them inside one update bracket. EStreamError "No TReader defined for filer" without a
+  // reader; EClassNotFound for an unregistered class, EReadError for a class that is not of
+  // the collection's item class and the filer's errors for malformed input. A read that fails
+  // leaves the collection as it was.
   void ReadCollection(TCollection* Collection);
 
  private:

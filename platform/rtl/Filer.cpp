@@ -1,6 +1,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Filer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -534,6 +535,7 @@ TComponent* TReader::DoReadComponent(TComponent* Component, TComponent* Owner) {
       if (!cls->InheritsFrom(TComponent::StaticClass())) RaiseInvalidImage();
       // The owner owns the new component from its creation on.
       Component = NewInstance<TComponent>(cls, Owner).release();
+      FCreated.push_back(Component);
       Component->SetName(name);
     }
   } else if (Component->GetName().empty() && !name.empty()) {
@@ -554,25 +556,41 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   if (!outer) return DoReadComponent(Component, nullptr);
   SetRoot(Component);
   FLoaded.clear();
-  auto finish = [this](bool Failed) {
-    // Every component read leaves the loading state, also after a failed read, which each
-    // component is told of (LoadFailed) so that it can put back what the read changed.
-    std::vector<TComponent*> loaded = std::move(FLoaded);
-    FLoaded.clear();
-    SetRoot(nullptr);
-    for (TComponent* c : loaded) Failed ? c->LoadFailed() : c->Loaded();
-  };
+  FCreated.clear();
+  const String oldName = Component->GetName();
   try {
     DoReadComponent(Component, nullptr);
   } catch (...) {
+    // The components the read made go again, the last made first (so that none is freed
+    // twice through its owner); the top component gets its name back; every other component
+    // read leaves the loading state and is told of the failure (LoadFailed, the last read
+    // first) so that it can put back what the read changed. Nothing is touched after that: a
+    // component may free itself in LoadFailed.
+    std::vector<TComponent*> loaded = std::move(FLoaded);
+    std::vector<TComponent*> created = std::move(FCreated);
+    FLoaded.clear();
+    FCreated.clear();
+    SetRoot(nullptr);
+    std::erase_if(loaded, [&](TComponent* c) { return std::find(created.begin(), created.end(), c) != created.end(); });
+    for (auto c = created.rbegin(); c != created.rend(); ++c) delete *c;
     try {
-      finish(true);
+      if (Component->GetName() != oldName) Component->SetName(oldName);
     } catch (...) {
       // The read's own error is the one to report.
     }
+    for (auto c = loaded.rbegin(); c != loaded.rend(); ++c) {
+      try {
+        (*c)->LoadFailed();
+      } catch (...) {
+      }
+    }
     throw;
   }
-  finish(false);
+  std::vector<TComponent*> loaded = std::move(FLoaded);
+  FLoaded.clear();
+  FCreated.clear();
+  SetRoot(nullptr);
+  for (TComponent* c : loaded) c->Loaded();
   return Component;
 }
 

@@ -163,7 +163,9 @@ class TReader : public TFiler {
   // Reads a component (not nil) and returns it. Its owned components are read too: those it
   // owns already (found by name) or new ones of their registered classes. Every component read
   // is in the loading state (Loading) until the outermost ReadComponent ends, which calls
-  // Loaded on each, in the order read (also when the read fails).
+  // Loaded on each, in the order read. When the read fails it frees the components the read
+  // made, calls LoadFailed on the others instead (the last read first) and gives the component
+  // its name back.
   TComponent* ReadComponent(TComponent* Component);
   // Reads one property (name and value) into Instance: a published property, else one that
   // Instance defines; EReadError "Property %s does not exist" otherwise.
@@ -209,6 +211,7 @@ class TReader : public TFiler {
   String FPropName;            // the property waiting for a DefineProperties reader
   int FDepth = 0;              // nesting of lists and components
   std::vector<TComponent*> FLoaded;
+  std::vector<TComponent*> FCreated;  // made by the current read, owned by their owners
 };
 
 // Writes the signature and the component (WriteComponent) into Stream at its position.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <deque>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/TypInfo.h"
+#include "tests/common/StreamTestKit.h"
 
 using namespace kv;
 using ghashtable::EGHashtableError;
@@ -471,4 +473,96 @@ TEST(GHashTable, PublishedSettingsStream) {
   EXPECT_EQ(target.GetCapacity(), 211u);
   SetOrdProp(&target, *capacity, 307);
   EXPECT_EQ(target.GetCapacity(), 307u);
+}
+
+namespace {
+
+using streamtest::ReadRoot;
+using streamtest::RootForm;
+
+// A table stream: the signature, the class name, an empty name, what Props writes, the ends.
+TBytes TableStream(const String& ClassName, const std::function<void(TWriter&)>& Props) {
+  TBytesStream out;
+  {
+    TWriter w(&out);
+    w.WriteSignature();
+    w.WriteStr(ClassName);
+    w.WriteStr(u"");
+    Props(w);
+    w.WriteListEnd();
+    w.WriteListEnd();
+  }
+  return out.Bytes();
+}
+
+}  // namespace
+
+// A table stream that fails part-way leaves the table as it was: the settings read before the
+// bad one are not applied, and the entries stay. Every cut of a good stream fails the same way;
+// the whole stream is then read in full.
+TEST(GHashTable, FailedStreamReadsLeaveTheTable) {
+  const auto capacity = [](TWriter& w) {
+    w.WritePropName(u"Capacity");
+    w.WriteInteger(211);
+  };
+  const auto loadFactor = [](TWriter& w) {
+    w.WritePropName(u"LoadFactor");
+    w.WriteSingle(1.5f);
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TWriter&)> Props;
+  };
+  const TCase cases[] = {
+      {"Capacity and LoadFactor, then an unknown HashType",
+       [&](TWriter& w) {
+         capacity(w);
+         loadFactor(w);
+         w.WritePropName(u"HashType");
+         w.WriteIdent(u"htNoSuchHash");
+       }},
+      {"a HashType change on a table with entries",
+       [&](TWriter& w) {
+         capacity(w);
+         w.WritePropName(u"HashType");
+         w.WriteIdent(u"htFolding");
+       }},
+      {"a Capacity past the streamed limit", [&](TWriter& w) {
+         loadFactor(w);
+         w.WritePropName(u"Capacity");
+         w.WriteInteger(int64_t{1} << 30);
+       }},
+      {"an unknown property", [&](TWriter& w) {
+         capacity(w);
+         w.WritePropName(u"Buckets");
+         w.WriteInteger(3);
+       }},
+  };
+  TGHashIntTable table(53, 0.5f);
+  int values[3] = {};
+  for (int32_t key = 1; key <= 3; ++key) table.Put(key, &values[key - 1]);
+  const TBytes before = RootForm(&table);
+  const auto unchanged = [&] {
+    EXPECT_EQ(RootForm(&table), before);
+    EXPECT_EQ(table.GetCapacity(), 53u);
+    EXPECT_EQ(table.GetCount(), 3);
+    for (int32_t key = 1; key <= 3; ++key) EXPECT_EQ(table.Get(key), &values[key - 1]);
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_ANY_THROW(ReadRoot(TableStream(u"TGHashIntTable", c.Props), &table));
+    unchanged();
+  }
+
+  TGHashIntTable source(211, 1.5f);
+  source.SetHashType(TGHashType::htMidSquare);
+  const TBytes good = RootForm(&source);
+  TGHashIntTable empty;
+  const TBytes emptyForm = RootForm(&empty);
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    EXPECT_ANY_THROW(ReadRoot(TBytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(cut)), &empty)) << cut;
+    ASSERT_EQ(RootForm(&empty), emptyForm) << cut;
+  }
+  ReadRoot(good, &empty);
+  EXPECT_EQ(RootForm(&empty), good);
 }

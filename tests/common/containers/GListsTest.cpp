@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <list>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/common/StreamTestKit.h"
 
 using namespace kv;
 
@@ -487,4 +490,82 @@ TEST(GLists, StreamingRoundTrip) {
   TGStringStack copy;
   copy.Assign(&strings);
   EXPECT_TRUE(copy.Equals(&strings));
+}
+
+namespace {
+
+using streamtest::ReadRoot;
+using streamtest::RootForm;
+
+// A failed stream read leaves a string queue, stack or priority queue as it was (its written
+// form, its very nodes): strings followed by a bad property, and every cut of a good stream.
+template <class Q>
+void FailedReadsLeaveTheStrings() {
+  const String cls = Q::StaticClass()->ClassName();
+  Q target;
+  target.PushString(u"keep");
+  target.PushString(u"these");
+  TSQNode* head = target.GetNode(0);
+  const TBytes before = RootForm(&target);
+  TBytesStream bad;
+  {
+    TWriter w(&bad);
+    w.WriteSignature();
+    w.WriteStr(cls);
+    w.WriteStr(u"");
+    w.WritePropName(u"Strings");
+    w.WriteListBegin();
+    w.WriteString(u"new");
+    w.WriteListEnd();
+    w.WritePropName(u"NoSuchProperty");
+    w.WriteInteger(1);
+    w.WriteListEnd();
+    w.WriteListEnd();
+  }
+  EXPECT_THROW(ReadRoot(bad.Bytes(), &target), EReadError);
+  EXPECT_EQ(RootForm(&target), before);
+  EXPECT_EQ(target.GetNode(0), head);
+
+  Q source;
+  for (const char16_t* text : {u"a", u"bc", u"def"}) source.PushString(text);
+  const TBytes good = RootForm(&source);
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    EXPECT_ANY_THROW(ReadRoot(TBytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(cut)), &target)) << cut;
+    ASSERT_EQ(RootForm(&target), before) << cut;
+  }
+  ReadRoot(good, &target);
+  EXPECT_EQ(RootForm(&target), good);
+}
+
+}  // namespace
+
+TEST(GLists, FailedStreamReadsLeaveTheQueue) {
+  FailedReadsLeaveTheStrings<TGStringQueue>();
+  FailedReadsLeaveTheStrings<TGStringStack>();
+  FailedReadsLeaveTheStrings<TGPriorityStringQueue>();
+}
+
+// The object lists stream no property of their own: a stream with one fails and one without
+// any reads, and either way the list keeps its very nodes.
+TEST(GLists, ObjectListStreamsChangeNothing) {
+  TObjects objects(2);
+  TGLinkedList list;
+  TGQueue queue;
+  TGStack stack;
+  for (TGCustomLinkedList* l : std::initializer_list<TGCustomLinkedList*>{&list, &queue, &stack}) {
+    SCOPED_TRACE(StringToUtf8(l->ClassName()));
+    l->Add(objects[0]);
+    l->Add(objects[1]);
+    TSQNode* head = l->GetNode(0);
+    TBytes stream = RootForm(l);
+    ReadRoot(stream, l);
+    EXPECT_EQ(l->GetNode(0), head);
+    const size_t end = stream.size() - 2;  // before the two list ends
+    ASSERT_EQ(stream[end], 0);
+    TBytes named(stream.begin(), stream.begin() + static_cast<ptrdiff_t>(end));
+    named.insert(named.end(), {4, 'S', 'i', 'z', 'e', 2, 7, 0, 0});
+    EXPECT_THROW(ReadRoot(named, l), EReadError);
+    EXPECT_EQ(ItemsOf(*l), (std::vector<TObject*>{l == &stack ? objects[1] : objects[0], l == &stack ? objects[0] : objects[1]}));
+    EXPECT_EQ(l->GetNode(0), head);
+  }
 }

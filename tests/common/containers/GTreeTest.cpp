@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/Exceptions.h"
+#include "tests/common/StreamTestKit.h"
+
 #include <map>
 #include <random>
 #include <string>
@@ -347,6 +350,20 @@ TEST(GHeightBalancedTreeTest, CopyKeepsPrioritiesAndBalance) {
   copy.Assign(&tree);
   EXPECT_EQ(Shape(copy.GetHBRoot()), "4(2(1,-),6)");
   CheckAvl(copy.GetHBRoot(), INT32_MIN, INT32_MAX);
+}
+
+
+// A tree streams no property of its own: a stream that names one fails and leaves the tree as
+// it was, and one without any reads and keeps the very nodes.
+TEST(GTreeTest, TreeStreamsChangeNothing) {
+  TSampleTree t;
+  const TBytes written = streamtest::RootForm(&t.Tree);
+  streamtest::ReadRoot(written, &t.Tree);
+  TBytes named(written.begin(), written.end() - 2);
+  named.insert(named.end(), {4, 'R', 'o', 'o', 't', 2, 7, 0, 0});
+  EXPECT_THROW(streamtest::ReadRoot(named, &t.Tree), EReadError);
+  EXPECT_EQ(t.Tree.GetRoot(), t.Root);
+  EXPECT_EQ(Walk(t.Tree, TTraversalOrder::toPreOrder), "1 2 3 4 ");
 }
 
 }  // namespace

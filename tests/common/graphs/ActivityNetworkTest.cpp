@@ -8,6 +8,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/common/StreamTestKit.h"
 
 using namespace kv;
 
@@ -224,4 +225,28 @@ TEST(ActivityNetwork, StreamingKeepsTimesAndStoredNames) {
   // Never asked for, so written empty; the default name comes back when asked.
   back->GetNode(0)->SetCaption(u"Start");
   EXPECT_EQ(sf->GetName(), u"Start --> F");
+}
+
+// A network stream that fails anywhere (every cut of a good one) leaves the network as it was:
+// its written form, direction, events and their times.
+TEST(ActivityNetwork, FailedStreamReadsLeaveTheNetwork) {
+  TChain c;
+  TGraphWeight time = 0;
+  c.Net->GetEarliestCompletionTime(c.S, c.F, time);
+  TBytesStream good;
+  WriteComponent(&good, c.Net.get());
+  auto target = New<TActivityNetwork>(nullptr);
+  target->CreateNode(u"Keep");
+  const TBytes before = streamtest::WrittenForm(target.get());
+  TGGraphNode* keep = target->GetNode(0);
+  for (size_t cut = 1; cut < good.Bytes().size(); ++cut) {
+    TBytesStream part(TBytes(good.Bytes().begin(), good.Bytes().begin() + static_cast<ptrdiff_t>(cut)));
+    EXPECT_ANY_THROW(ReadComponent(&part, target.get())) << cut;
+    ASSERT_EQ(streamtest::WrittenForm(target.get()), before) << cut;
+  }
+  EXPECT_FALSE(target->GetDirected());
+  EXPECT_EQ(target->GetNode(0), keep);
+  good.SetPosition(0);
+  ReadComponent(&good, target.get());
+  EXPECT_EQ(target->GetNode(2)->GetEarliestEventTime(), 7);
 }

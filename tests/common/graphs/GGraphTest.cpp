@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/common/StreamTestKit.h"
 
 using namespace kv;
 
@@ -753,3 +755,131 @@ TEST(GGraphStreaming, ALabelGraphRoundTripsAndRefusesDuplicateCaptionsWhole) {
   ASSERT_EQ(target->GetNodeCount(), 1);
   EXPECT_NE(target->FindNode(u"Keep"), nullptr);
 }
+
+// ---- failed reads ----------------------------------------------------------------------------
+
+namespace {
+
+using streamtest::WrittenForm;
+
+// A graph stream from its parts: the properties Props writes, then Children empty child
+// graphs, then what Tail writes (which may break the stream).
+std::unique_ptr<TBytesStream> GraphStream(const String& GraphClass, const std::function<void(TWriter&)>& Props,
+                                          int Children, const std::function<void(TWriter&)>& Tail) {
+  auto s = std::make_unique<TBytesStream>();
+  {
+    TWriter w(s.get());
+    w.WriteSignature();
+    w.WriteStr(GraphClass);
+    w.WriteStr(u"");
+    Props(w);
+    w.WriteListEnd();
+    for (int i = 0; i < Children; ++i) {
+      w.WriteStr(GraphClass);
+      w.WriteStr(u"Child" + IntToStr(i));
+      w.WriteListEnd();
+      w.WriteListEnd();
+    }
+    Tail(w);
+  }
+  s->SetPosition(0);
+  return s;
+}
+
+// Each failed read leaves the graph as it was (its written form, its very nodes, its name and
+// its owned components): a direction read before bad nodes, nodes read before a bad property,
+// child graphs made before an error and a name taken from the stream all go. Every cut of a
+// good stream fails the same way, and the whole stream then reads.
+template <class G>
+void FailedReadsLeaveTheGraph() {
+  const String cls = G::StaticClass()->ClassName();
+  auto source = New<G>(nullptr);
+  source->SetDirected(true);
+  source->CreateNode(u"P")->AddEdge(source->CreateNode(u"Q"));
+  TMemoryStream good;
+  WriteComponent(&good, source.get());
+
+  const auto directed = [](TWriter& w) {
+    w.WritePropName(u"Directed");
+    w.WriteBoolean(true);
+  };
+  const auto nodes = [](TWriter& w) {
+    w.WritePropName(u"NodeNEdges");
+    w.WriteListBegin();
+    w.WriteString(u"TGGraphNode");
+    w.WriteString(u"N");
+    w.WriteListEnd();
+    w.WriteListBegin();
+    w.WriteListEnd();
+  };
+  const auto none = [](TWriter&) {};
+  const auto badClass = [](TWriter& w) {
+    w.WriteStr(u"TNoSuchGraphClass");
+    w.WriteStr(u"X");
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TWriter&)> Props;
+    int Children;
+    std::function<void(TWriter&)> Tail;
+  };
+  const TCase cases[] = {
+      {"Directed, then bad nodes",
+       [&](TWriter& w) {
+         directed(w);
+         w.WritePropName(u"NodeNEdges");
+         w.WriteListBegin();
+         w.WriteString(u"TNoSuchNode");
+       },
+       0, none},
+      {"nodes, then a bad property",
+       [&](TWriter& w) {
+         directed(w);
+         nodes(w);
+         w.WritePropName(u"NoSuchProperty");
+         w.WriteInteger(1);
+       },
+       0, none},
+      {"150 child graphs, then a bad class", nodes, 150, badClass},
+  };
+  auto target = New<G>(nullptr);
+  target->CreateNode(u"Keep")->AddEdge(target->CreateNode(u"Also"));
+  const TBytes before = WrittenForm(target.get());
+  TGGraphNode* keep = target->FindNode(u"Keep");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_ANY_THROW(ReadComponent(GraphStream(cls, c.Props, c.Children, c.Tail).get(), target.get()));
+    EXPECT_EQ(WrittenForm(target.get()), before);
+    EXPECT_EQ(target->GetComponentCount(), 0);
+    EXPECT_FALSE(target->GetDirected());
+    EXPECT_EQ(target->FindNode(u"Keep"), keep);
+  }
+
+  // A stream that names the graph and then fails leaves no name behind.
+  TBytes named = GraphStream(cls, nodes, 0, badClass)->Bytes();
+  const size_t at = 4 + 1 + StringToUtf8(cls).size();  // the empty name's length byte
+  ASSERT_EQ(named[at], 0);
+  named[at] = 1;
+  named.insert(named.begin() + static_cast<ptrdiff_t>(at) + 1, 'G');
+  TBytesStream renamed(named);
+  EXPECT_ANY_THROW(ReadComponent(&renamed, target.get()));
+  EXPECT_EQ(target->GetName(), u"");
+  EXPECT_EQ(WrittenForm(target.get()), before);
+
+  for (int64_t cut = 1; cut < good.GetSize(); ++cut) {  // (a count of 0 copies everything)
+    good.SetPosition(0);
+    TMemoryStream part;
+    part.CopyFrom(&good, cut);
+    part.SetPosition(0);
+    EXPECT_ANY_THROW(ReadComponent(&part, target.get())) << cut;
+    ASSERT_EQ(WrittenForm(target.get()), before) << cut;
+  }
+  good.SetPosition(0);
+  ReadComponent(&good, target.get());
+  EXPECT_EQ(WrittenForm(target.get()), WrittenForm(source.get()));
+}
+
+}  // namespace
+
+TEST(GGraphStreaming, FailedReadsLeaveAGraphAsItWas) { FailedReadsLeaveTheGraph<TGGraph>(); }
+TEST(GGraphStreaming, FailedReadsLeaveALabelGraphAsItWas) { FailedReadsLeaveTheGraph<TGLabelGraph>(); }

@@ -130,22 +130,36 @@ TEST(GSpecialFiler, RefusesMissingFilersAndUnknownOrForeignClasses) {
   }
   EXPECT_EQ(items.GetCount(), 1);
 
-  // An unregistered class: the items before it stay and the update bracket closes.
+  // A failed read leaves the collection as it was, its very items included: an unregistered
+  // class after a good item, a registered class outside the item family, a cut stream.
   TCollection mixed(TShapeItem::StaticClass());
   mixed.Add();
   New<TUnlistedItem>(&mixed).release();
   TMemoryStream stream;
   Write(stream, &mixed);
   TCollection back(TShapeItem::StaticClass());
+  auto* kept = static_cast<TShapeItem*>(back.Add());
+  kept->SetSize(5);
   EXPECT_THROW(Read(stream, &back), EClassNotFound);
-  EXPECT_EQ(back.GetCount(), 1);
-  EXPECT_EQ(back.GetUpdateCount(), 0);
-
-  // A registered class outside the collection's item family is never made.
   TCollection others(TOtherItem::StaticClass());
   others.Add();
   TMemoryStream foreign;
   Write(foreign, &others);
-  EXPECT_THROW(Read(foreign, &back), EReadError);
-  EXPECT_EQ(back.GetCount(), 0);
+  EXPECT_THROW(Read(foreign, &back), EReadError);  // a foreign class is never made
+  TCollection two(TShapeItem::StaticClass());
+  two.Add();
+  two.Add();
+  TMemoryStream whole;
+  Write(whole, &two);
+  for (int64_t cut = 1; cut < whole.GetSize(); ++cut) {  // (a count of 0 copies everything)
+    TMemoryStream part;
+    whole.SetPosition(0);
+    part.CopyFrom(&whole, cut);
+    part.SetPosition(0);
+    EXPECT_ANY_THROW(Read(part, &back)) << cut;
+  }
+  ASSERT_EQ(back.GetCount(), 1);
+  EXPECT_EQ(back.GetItem(0), kept);
+  EXPECT_EQ(kept->GetSize(), 5);
+  EXPECT_EQ(back.GetUpdateCount(), 0);
 }

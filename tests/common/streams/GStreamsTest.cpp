@@ -389,5 +389,222 @@ TEST(TGTextStreamTest, OwnsItsFile) {
   EXPECT_THROW(TGTextStream(name + u".missing", fmOpenRead), EFOpenError);
 }
 
+
+// ---- hostile input -------------------------------------------------------------------------
+
+// Four bytes a character, little endian; a cut-off group decodes to nothing. The stream knows
+// no such encoding and grows each character's bytes until they decode.
+class TQuadEncoding : public TEncoding {
+ public:
+  using TEncoding::GetString;
+  TBytes GetBytes(StringView S) const override {
+    TBytes out;
+    for (Char c : S) out.insert(out.end(), {uint8_t(c & 0xFF), uint8_t(c >> 8), 0, 0});
+    return out;
+  }
+  String GetString(const uint8_t* Bytes, size_t Count) const override {
+    String out;
+    for (size_t i = 0; i + 4 <= Count; i += 4) {
+      const uint32_t code = Bytes[i] | Bytes[i + 1] << 8 | Bytes[i + 2] << 16 | uint32_t(Bytes[i + 3]) << 24;
+      out += code > 0xFFFF ? Char{0xFFFD} : static_cast<Char>(code);
+    }
+    return out;
+  }
+  TBytes GetPreamble() const override { return {}; }
+};
+
+// Lines as GetLine cuts them: at CR, LF or CR LF, and at a NUL, which reads as the end.
+std::vector<String> SplitLines(const String& Text) {
+  std::vector<String> lines;
+  String line;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const Char c = Text[i];
+    if (c != u'\r' && c != u'\n' && c != 0) {
+      line += c;
+      continue;
+    }
+    if (c == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n') ++i;
+    // A CR looks at the next character: a CR at the very end leaves the data at its end, so
+    // the empty line it closes reads like the end of the data.
+    if (c == u'\r' && i + 1 == Text.size() && line.empty()) break;
+    lines.push_back(std::exchange(line, String()));
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+String WithoutNul(String S) {
+  std::erase(S, Char{0});
+  return S;
+}
+
+// Short, malformed inputs (each read in every encoding, through every reading routine, with
+// small blocks too) stay inside the block and read as sane text: GetChar returns no more
+// characters than there are bytes, and tokens, lines and numbers read the same characters.
+TEST(TGTextStreamTest, HostileBytesReadSafelyThroughEveryRoutine) {
+  const std::vector<TBytes> inputs = {
+      {0x80},                          // a lone continuation byte
+      {0xFF, 0xFE, 0x41},              // UTF-16 LE mark, one odd byte
+      {0xFE, 0xFF, 0x41},              // UTF-16 BE mark, one odd byte
+      {0xEF, 0xBB, 0xBF, 0x80},        // UTF-8 mark, a continuation byte
+      {0x80, 0xBF, 0x80, 0x20, 0x31},  // continuation bytes before a number
+      {0xED, 0xA0, 0x80},              // an encoded surrogate
+      {0xED, 0xB0, 0x80, 0x0A, 0xC0, 0x80},  // a low surrogate, an overlong NUL
+      {0xF4, 0x90, 0x80, 0x80},        // past U+10FFFF
+      {0xF0, 0x9F, 0x98},              // a four-byte character cut off
+      {0xF0, 0x9F, 0x98, 0x80, 0x20},  // a four-byte character and a space
+      {0xFF, 0xFE, 0x00, 0xD8, 0x0D},  // a lone high surrogate, a cut-off code unit
+      {0xFF, 0xFE},                    // a mark alone
+      {0xEF, 0xBB},                    // a cut-off mark
+      {0x0D, 0x80, 0x0D, 0x0A, 0x0D},  // line ends around a bad byte
+      {0x31, 0x32, 0xE2, 0x82},        // digits, then a cut-off character
+      {0x00, 0x80, 0x00, 0x20, 0x09},  // NULs, blanks and a bad byte
+  };
+  TQuadEncoding quad;
+  TEncoding* const encodings[] = {nullptr, TEncoding::UTF8(), TEncoding::Unicode(), TEncoding::BigEndianUnicode(),
+                                  TEncoding::Default(), &quad};
+  for (const TBytes& input : inputs)
+    for (TEncoding* const& encoding : encodings)
+      for (uint32_t block : {8192u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "input " << (&input - inputs.data()) << ", encoding "
+                                        << (&encoding - encodings) << ", block " << block);
+        auto open = [&](TBytesStream& inner) {
+          auto s = std::make_unique<TGTextStream>(&inner, encoding);
+          s->SetBufferSize(block);
+          return s;
+        };
+        TBytesStream charsInner(input);
+        const auto chars = open(charsInner);
+        String all;
+        for (Char c = chars->GetChar(); !chars->EndOfData(); c = chars->GetChar()) {
+          all += c;
+          ASSERT_LE(all.size(), input.size());
+        }
+        EXPECT_EQ(chars->GetChar(), 0);
+
+        TBytesStream tokensInner(input);
+        const auto tokens = open(tokensInner);
+        String joined;
+        for (size_t step = 0; step <= input.size() * 2 + 2; ++step) {
+          const String token = tokens->GetToken();
+          if (!token.empty()) {
+            joined += token;
+            continue;
+          }
+          const Char c = tokens->GetChar();  // the delimiter (or a NUL) that ended it
+          if (tokens->EndOfData()) break;
+          joined += c;
+        }
+        EXPECT_TRUE(tokens->EndOfData());
+        EXPECT_EQ(WithoutNul(joined), WithoutNul(all));
+
+        TBytesStream linesInner(input);
+        const auto lines = open(linesInner);
+        std::vector<String> read;
+        for (size_t step = 0; step <= input.size(); ++step) {
+          String line = lines->GetLine();
+          if (line.empty() && lines->EndOfData()) break;
+          read.push_back(line);
+        }
+        EXPECT_EQ(read, SplitLines(all));
+
+        TBytesStream skipInner(input);
+        const auto skip = open(skipInner);
+        String visible;
+        for (size_t step = 0; step <= input.size() + 1 && !skip->EndOfData(); ++step) {
+          skip->SkipInLineSpaces();
+          skip->SkipSpaces();
+          const Char c = skip->GetChar();
+          if (c > 32) visible += c;
+        }
+        EXPECT_TRUE(skip->EndOfData());
+        String above;
+        for (Char c : all)
+          if (c > 32) above += c;
+        EXPECT_EQ(visible, above);
+
+        for (bool floats : {false, true}) {
+          TBytesStream numbersInner(input);
+          const auto numbers = open(numbersInner);
+          for (size_t step = 0; step <= input.size() + 1 && !numbers->EndOfData(); ++step) {
+            try {
+              floats ? numbers->GetFloat() : numbers->GetInteger();
+            } catch (const EConvertError&) {
+            }
+          }
+          EXPECT_TRUE(numbers->EndOfData());
+        }
+      }
+}
+
+// A character read and put back returns as the bytes it was read from, also when they do not
+// encode it (a replacement character): reading it again ends at the same position. Asking for
+// the position between the halves of a surrogate pair keeps the second half.
+TEST(TGTextStreamTest, PutBackReturnsTheBytesRead) {
+  struct TCase {
+    TBytes Bytes;
+    TEncoding* Encoding;
+    String Chars;  // what GetChar returns, character by character
+  };
+  const TCase cases[] = {
+      {{0x80, 0x41}, TEncoding::UTF8(), u"\uFFFDA"},
+      {{0xFF, 0xFE, 0x41}, nullptr, u"\uFFFD"},
+      {{0xFE, 0xFF, 0x41}, nullptr, u"\uFFFD"},
+      {{0xED, 0xA0, 0x80}, TEncoding::UTF8(), u"\uFFFD\uFFFD\uFFFD"},
+      {{0xE2, 0x82, 0x41}, TEncoding::UTF8(), u"\uFFFDA"},
+      {{0xF0, 0x9F, 0x98, 0x80, 0x41}, TEncoding::UTF8(), u"\U0001F600A"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    TBytesStream inner(c.Bytes);
+    TGTextStream s(&inner, c.Encoding);
+    for (Char expected : c.Chars) {
+      ASSERT_EQ(s.GetChar(), expected);
+      const int64_t after = s.GetPosition();
+      s.PutBack(expected);
+      ASSERT_EQ(s.GetChar(), expected);
+      EXPECT_EQ(s.GetPosition(), after);  // the same bytes were read again
+    }
+    EXPECT_EQ(s.GetChar(), 0);
+    EXPECT_TRUE(s.EndOfData());
+  }
+
+  // SkipSpaces and GetInteger meet the bad byte, put it back and read it again.
+  TBytesStream bad(TBytes{0x80});
+  TGTextStream t(&bad, TEncoding::UTF8());
+  t.SkipSpaces();
+  EXPECT_EQ(t.GetPosition(), 0);
+  EXPECT_THROW(t.GetInteger(), EConvertError);
+  EXPECT_TRUE(t.GetChar() == 0 && t.EndOfData());
+
+  // Another character than the one read needs room for its own bytes: none before the block.
+  TBytesStream one(TBytes{0x80});
+  TGTextStream u(&one, TEncoding::UTF8());
+  EXPECT_EQ(u.GetChar(), Char{0xFFFD});
+  try {
+    u.PutBack(Char{0x20AC});  // three bytes, one byte of room
+    FAIL();
+  } catch (const EStreamError& e) {
+    EXPECT_EQ(e.Message(), u"Overflow on push back");
+  }
+  EXPECT_EQ(u.GetChar(), 0);  // nothing was stored
+}
+
+// An encoding the stream does not know, with a block too small for one character: the
+// decoder never looks past the bytes the block holds.
+TEST(TGTextStreamTest, UnknownEncodingInSmallBlocks) {
+  TQuadEncoding quad;
+  TBytesStream inner(quad.GetBytes(u"ab"));
+  TGTextStream s(&inner, &quad);
+  EXPECT_EQ(s.GetToken(), u"ab");
+  TBytesStream small(quad.GetBytes(u"ab"));
+  TGTextStream t(&small, &quad);
+  t.SetBufferSize(3);
+  String read;
+  for (Char c = t.GetChar(); !t.EndOfData(); c = t.GetChar()) read += c;
+  EXPECT_EQ(read.size(), 8u);  // no character fits: every byte reads as a replacement
+  EXPECT_EQ(read.find_first_not_of(Char{0xFFFD}), String::npos);
+}
+
 }  // namespace
 }  // namespace kv
