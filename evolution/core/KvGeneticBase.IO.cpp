@@ -170,10 +170,12 @@ void TKvCustomGeneticComponent::EndFormLoad(bool Commit) {
 // ---- Settings documents -------------------------------------------------------------------
 
 void TKvCustomGeneticComponent::LoadFromFile(const String& FileName) {
+  CheckNotEvolving(SLoadWhileEvolving);
   LoadDocumentFile(*this, FileName, &LoadGeneticDocument);
 }
 
 void TKvCustomGeneticComponent::LoadFromStream(TStream* Stream) {
+  CheckNotEvolving(SLoadWhileEvolving);
   LoadDocumentStream(*this, Stream, &NewGeneticDocument, &GetGeneticDocument);
 }
 
@@ -209,6 +211,7 @@ void TKvCustomGeneticComponent::CheckSettingsDocument(const TIntf<IXMLGeneticDoc
 }
 
 void TKvCustomGeneticComponent::LoadFromXML(const TIntf<IXMLGeneticDocumentType>& Doc) {
+  CheckNotEvolving(SLoadWhileEvolving);
   // Every value is read and converted before the first one is set: a document that fails
   // to convert leaves the settings as they were.
   const TDocumentSettings s = ReadDocumentSettings(Doc);

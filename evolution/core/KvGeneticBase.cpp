@@ -51,6 +51,7 @@ std::unique_ptr<TKvPopulation> TKvCustomGeneticComponent::CreatePopulation(TKvIn
 }
 
 void TKvCustomGeneticComponent::DoAssign(TPersistent* Source) {
+  CheckNotEvolving(SAssignWhileEvolving);
   auto* source = dynamic_cast<TKvCustomGeneticComponent*>(Source);
   if (!source) {
     TComponent::DoAssign(Source);
@@ -180,7 +181,30 @@ bool TKvCustomGeneticComponent::KeepsBaseWeightedFitness() {
 
 // ---- Initialisation and the generation loop -----------------------------------------------
 
+namespace {
+
+// Sets a flag for the life of the scope, then puts its old value back.
+class TFlagScope {
+ public:
+  TFlagScope(bool& Flag, bool Value) : FFlag(Flag), FSaved(std::exchange(Flag, Value)) {}
+  ~TFlagScope() { FFlag = FSaved; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FSaved;
+};
+
+}  // namespace
+
+void TKvCustomGeneticComponent::CheckNotEvolving(const char16_t* Message) const {
+  if (FEvolving) throw EGAException(String(Message));
+}
+
 void TKvCustomGeneticComponent::Initialize() {
+  CheckNotEvolving(SInitializeWhileEvolving);
+  const TFlagScope evolving(FEvolving, true);
   FInitialized = false;
   while (FPopulation->GetCount() < FSettings.InitialPopulation) FPopulation->Add();
   if (FOnInitialization) FOnInitialization(this, FInitialized);
@@ -194,16 +218,21 @@ void TKvCustomGeneticComponent::Initialize() {
 void TKvCustomGeneticComponent::DoInitialize() {}
 
 void TKvCustomGeneticComponent::Evolve() {
+  CheckNotEvolving(SEvolveWhileEvolving);
+  const TFlagScope evolving(FEvolving, true);
   DoEvolve();
   if (FOnEvolve) FOnEvolve(this);
 }
 
 void TKvCustomGeneticComponent::ParallelEvolve() {
+  CheckNotEvolving(SEvolveWhileEvolving);
+  const TFlagScope evolving(FEvolving, true);
   DoParallelEvolve();
   if (FOnEvolve) FOnEvolve(this);
 }
 
 Integer TKvCustomGeneticComponent::Evolve(Integer Generations) {
+  CheckNotEvolving(SEvolveWhileEvolving);
   SetHalt(false);
   const Integer start = FGeneration;
   if (Generations <= 0) return 0;
@@ -215,6 +244,7 @@ Integer TKvCustomGeneticComponent::Evolve(Integer Generations) {
 }
 
 Integer TKvCustomGeneticComponent::ParallelEvolve(Integer Generations) {
+  CheckNotEvolving(SEvolveWhileEvolving);
   SetHalt(false);
   const Integer start = FGeneration;
   if (Generations <= 0) return 0;
@@ -240,7 +270,11 @@ void TKvCustomGeneticComponent::CheckGenerationCounter() const {
 }
 
 bool TKvCustomGeneticComponent::ReadyToEvolve() {
-  if (!FInitialized) Initialize();
+  if (!FInitialized) {
+    // The generation's own initialisation, not a handler's call.
+    const TFlagScope initializing(FEvolving, false);
+    Initialize();
+  }
   return !IsFinished() && FPopulation->GetCount() != 0;
 }
 

@@ -62,6 +62,7 @@ void TKvGAGenes::SaveToXML(const TIntf<IXMLGenoType>& GenoType) {
 }
 
 void TKvGAGenes::LoadFromXML(const TIntf<IXMLGenoType>& GenoType) {
+  if (FAlgorithm) FAlgorithm->CheckNotEvolving(SLoadWhileEvolving);
   // Everything is read and checked first; the genes change only once the whole element is
   // known to load, so a failed load keeps the gene objects as they were.
   const TGenotypeSpec spec = ReadGenotype(GenoType, GetLimits(), GetItemClass()->ClassName());

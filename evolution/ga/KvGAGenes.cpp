@@ -252,7 +252,8 @@ Double TKvGAGene::GeneAsDouble(const TKvEncodedBits* Bits, Integer Offset) const
 
 String TKvGAGene::GeneAsEnumeration(const TKvEncodedBits* Bits, Integer Offset) const {
   const Integer index = Bits->GetAsInteger(Offset, FSize, false);
-  if (index < 0 || index >= EnumerationCount()) throw EGAException(String(SNoEnumerationFound));
+  const Integer count = EnumerationCount();
+  if (index < 0 || index >= count) throw EGAException(SGeneNoEnumerationFound, {GetDisplayName(), index, count});
   return FEnumerations->Get(index);
 }
 
@@ -297,7 +298,7 @@ void TKvGAGene::SetGeneAsDouble(TKvEncodedBits* Bits, Integer Offset, Double Val
 
 void TKvGAGene::SetGeneAsEnumeration(TKvEncodedBits* Bits, Integer Offset, const String& Value) {
   const Integer index = FEnumerations ? FEnumerations->IndexOf(Value) : -1;
-  if (index < 0) throw EGAException(SValueNotEnumeration, {Value});
+  if (index < 0) throw EGAException(SGeneValueNotEnumeration, {Value, GetDisplayName()});
   Bits->SetPreserveSignBit(false);
   Bits->SetAsInteger(Offset, FSize, index);
 }

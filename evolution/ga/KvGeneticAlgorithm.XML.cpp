@@ -25,6 +25,7 @@ void TKvCustomGeneticAlgorithm::SaveToXML(const TIntf<IXMLGeneticAlgorithm>& Doc
 }
 
 void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGeneticAlgorithm>& Doc) {
+  CheckNotEvolving(SLoadWhileEvolving);
   // The whole document is read, converted and checked before the first setting changes: a
   // document that fails leaves the component as it was.
   CheckSettingsDocument(TIntf<IXMLGeneticDocumentType>(Doc));
@@ -59,6 +60,7 @@ void TKvCustomGeneticAlgorithm::SaveToXML(const TIntf<IXMLGADomainType>& Domain)
 }
 
 void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGADomainType>& Domain) {
+  CheckNotEvolving(SLoadWhileEvolving);
   CheckDomain(Domain);
   if (!GetInitialized()) {
     // Initialising adds no individuals with InitialPopulation 0; it marks the component
@@ -82,10 +84,12 @@ void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGADomainType>& Domai
 }
 
 void TKvCustomGeneticAlgorithm::LoadFromFile(const String& FileName) {
+  CheckNotEvolving(SLoadWhileEvolving);
   LoadDocumentFile(*this, FileName, &LoadGeneticAlgorithm);
 }
 
 void TKvCustomGeneticAlgorithm::LoadFromStream(TStream* Stream) {
+  CheckNotEvolving(SLoadWhileEvolving);
   LoadDocumentStream(*this, Stream, &NewGeneticAlgorithm, &GetGeneticAlgorithm);
 }
 

@@ -48,6 +48,7 @@ std::unique_ptr<TKvGAGenes> TKvCustomGeneticAlgorithm::CreateGenes(TClass GeneCl
 }
 
 void TKvCustomGeneticAlgorithm::DoAssign(TPersistent* Source) {
+  CheckNotEvolving(SAssignWhileEvolving);
   if (auto* source = dynamic_cast<TKvCustomGeneticAlgorithm*>(Source)) {
     FGeneSize = source->FGeneSize;
     FCrossoverMethod = source->FCrossoverMethod;

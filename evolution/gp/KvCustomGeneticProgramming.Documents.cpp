@@ -73,6 +73,7 @@ void TKvCustomGeneticProgramming<T>::SaveToXML(const TIntf<IXMLGeneticProgram>& 
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGeneticProgram>& GPXML) {
+  CheckNotEvolving(SLoadWhileEvolving);
   // The settings are read and converted before the first one changes: a value that does not
   // convert leaves them all as they were.
   CheckSettingsDocument(TIntf<IXMLGeneticDocumentType>(GPXML));
@@ -101,6 +102,7 @@ void TKvCustomGeneticProgramming<T>::SaveToXML(const TIntf<IXMLGPDomainType>& GP
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPDomainType>& GPXML) {
+  CheckNotEvolving(SLoadWhileEvolving);
   if (!GetInitialized()) {
     // With nothing to add, initialising only marks the component initialised, so that
     // evolution goes on from the loaded programs. The two settings it touches are the
@@ -127,11 +129,13 @@ void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPDomainType>& 
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromFile(const String& FileName) {
+  CheckNotEvolving(SLoadWhileEvolving);
   LoadDocumentFile(*this, FileName, &LoadGeneticProgram);
 }
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromStream(TStream* Stream) {
+  CheckNotEvolving(SLoadWhileEvolving);
   LoadDocumentStream(*this, Stream, &NewGeneticProgram, &GetGeneticProgram);
 }
 

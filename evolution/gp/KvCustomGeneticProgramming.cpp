@@ -74,6 +74,7 @@ void TKvCustomGeneticProgramming<T>::DefineProperties(TFiler* Filer) {
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::DoAssign(TPersistent* Source) {
+  CheckNotEvolving(SAssignWhileEvolving);
   auto* source = dynamic_cast<TKvCustomGeneticProgramming*>(Source);
   if (source && source != this) {
     FBloatStrategy = source->FBloatStrategy;

@@ -192,6 +192,7 @@ TEST(GAGenes, EnumerationValues) {
   auto genes = NewGenes();
   NewGene(genes.get(), TGeneType::gtBoolean, 1);
   TKvGAGene* colour = genes->Add();
+  colour->SetName(u"colour");
   colour->SetGeneType(TGeneType::gtEnumeration);
   colour->GetEnumerations()->Add(u"Red");
   colour->GetEnumerations()->Add(u"Green");
@@ -212,7 +213,8 @@ TEST(GAGenes, EnumerationValues) {
     colour->SetGeneAsEnumeration(&bits, u"Yellow");
     FAIL() << "no exception";
   } catch (const EGAException& e) {
-    EXPECT_EQ(e.Message(), u"\"Yellow\" is not a valid enumerated value");
+    // The message names the gene after the text callers match.
+    EXPECT_EQ(e.Message(), u"\"Yellow\" is not a valid enumerated value of gene \"colour\"");
   }
   bits.SetAsInteger(1, 2, 3, false);
   for (auto read : {+[](TKvGAGene* g, TKvGABits* b) { g->GeneAsEnumeration(b); },
@@ -221,7 +223,8 @@ TEST(GAGenes, EnumerationValues) {
       read(colour, &bits);
       FAIL() << "no exception";
     } catch (const EGAException& e) {
-      EXPECT_EQ(e.Message(), u"No enumerated value found in chromosome");
+      EXPECT_EQ(e.Message(), u"No enumerated value found in chromosome for gene \"colour\" (index 3, 3 values)");
+      EXPECT_TRUE(e.Message().starts_with(SNoEnumerationFound));
     }
   }
 
@@ -233,7 +236,12 @@ TEST(GAGenes, EnumerationValues) {
   // A gene with no values reads nothing.
   TKvGAGene* empty = NewGene(genes.get(), TGeneType::gtEnumeration, 2);
   bits.SetSize(genes->GetSize());
-  EXPECT_THROW(empty->GeneAsEnumeration(&bits), EGAException);
+  try {
+    empty->GeneAsEnumeration(&bits);
+    FAIL() << "no exception";
+  } catch (const EGAException& e) {
+    EXPECT_EQ(e.Message(), u"No enumerated value found in chromosome for gene \"TKvGAGene\" (index 0, 0 values)");
+  }
   EXPECT_THROW(empty->SetGeneAsEnumeration(&bits, u"Red"), EGAException);
 }
 
