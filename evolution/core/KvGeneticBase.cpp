@@ -84,6 +84,7 @@ void TKvCustomGeneticComponent::DoAssign(TPersistent* Source) {
 }
 
 void TKvCustomGeneticComponent::PopulationNotify(TCollectionItem* Item, TCollectionNotification Action) {
+  CheckArgumentNotNil(Item);
   // Selection data built from this population no longer match it: an individual joined (the
   // data miss it) or is leaving (the data would point at it).
   FSelection->PopulationChanged(Item->TCollectionItem::GetCollection());
@@ -381,6 +382,7 @@ void TKvCustomGeneticComponent::SwapGenerations() {
 // ---- Reproduction -------------------------------------------------------------------------
 
 bool TKvCustomGeneticComponent::Reproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1) {
+  CheckArgumentNotNil(Parent1, Parent2, Child1);
   bool result = DoReproduce(Parent1, Parent2, Child1);
   if (FOnReproduction) FOnReproduction(this, Child1, result);
   return result;
@@ -388,6 +390,7 @@ bool TKvCustomGeneticComponent::Reproduce(TKvIndividual* Parent1, TKvIndividual*
 
 bool TKvCustomGeneticComponent::Reproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
                                           TKvIndividual* Child2) {
+  CheckArgumentNotNil(Parent1, Parent2, Child1, Child2);
   bool result = DoReproduce(Parent1, Parent2, Child1, Child2);
   if (FOnReproduction) {
     FOnReproduction(this, Child1, result);
@@ -429,6 +432,7 @@ void TKvCustomGeneticComponent::InitializeChild(TKvIndividual* Parent1, TKvIndiv
 }
 
 bool TKvCustomGeneticComponent::Crossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1) {
+  CheckArgumentNotNil(Parent1, Parent2, Child1);
   if (!(Random() < FSettings.CrossoverProbability)) return false;
   bool flag = true;
   if (FOnCrossover) FOnCrossover(this, Parent1, Parent2, Child1, flag);
@@ -438,6 +442,7 @@ bool TKvCustomGeneticComponent::Crossover(TKvIndividual* Parent1, TKvIndividual*
 
 bool TKvCustomGeneticComponent::Crossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
                                           TKvIndividual* Child2) {
+  CheckArgumentNotNil(Parent1, Parent2, Child1);
   if (!(Random() < FSettings.CrossoverProbability)) return false;
   bool flag = true;
   if (FOnCrossover) FOnCrossover(this, Parent1, Parent2, Child1, flag);
@@ -446,6 +451,7 @@ bool TKvCustomGeneticComponent::Crossover(TKvIndividual* Parent1, TKvIndividual*
 }
 
 bool TKvCustomGeneticComponent::Mutate(TKvIndividual* Item) {
+  CheckArgumentNotNil(Item);
   if (!(Random() < FSettings.MutationProbability)) return false;
   bool flag = true;
   if (FOnMutation) FOnMutation(this, Item, flag);
@@ -454,6 +460,7 @@ bool TKvCustomGeneticComponent::Mutate(TKvIndividual* Item) {
 }
 
 bool TKvCustomGeneticComponent::Invert(TKvIndividual* Item) {
+  CheckArgumentNotNil(Item);
   if (!(Random() < FSettings.InversionProbability)) return false;
   bool flag = true;
   if (FOnInversion) FOnInversion(this, Item, flag);

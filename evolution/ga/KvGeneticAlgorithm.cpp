@@ -389,6 +389,7 @@ bool TKvCustomGeneticAlgorithm::DoReproduce(TKvIndividual* Parent1, TKvIndividua
 }
 
 bool TKvCustomGeneticAlgorithm::Mutate(TKvIndividual* Item) {
+  CheckArgumentNotNil(Item);
   bool flag = true;
   if (const TKvMutationEvent& handler = GetOnMutation()) handler(this, Item, flag);
   if (flag) flag = DoMutate(Item);

@@ -196,6 +196,7 @@ TKvGPNode<T>* TKvCustomGeneticProgramming<T>::GetNode(TNode* Parent, Integer Ind
 
 template <class T>
 TKvGPNode<T>* TKvCustomGeneticProgramming<T>::GetNode(TNode* Parent, const TNode* Node, Integer Index) {
+  CheckArgumentNotNil(Node);
   return Place(GetSimilarInstruction(Node->GetInstruction()), Parent, Index);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -656,4 +657,59 @@ TEST(KvGeneticEvolve, ARefusedCallLeavesTheOuterEvolve) {
     ga->UseGeneFitness();
     EXPECT_EQ(ga->Evolve(2), 2);
   }
+}
+
+// ---- Nil arguments ------------------------------------------------------------------------
+
+// The public functions that need an individual, a population, a list or a stream raise the
+// argument-nil error for nil, before they change anything.
+TEST(KvGeneticComponent, NilObjectArgumentsRaiseTheArgumentNilError) {
+  TRandomGenerator g(1);
+  TRandomScope scope(g);
+  auto ga = SeededComponent(4);
+  ga->Initialize();
+  TKvIndividual* a = ga->GetPopulation()->GetItem(0);
+  TKvIndividual* b = ga->GetPopulation()->GetItem(1);
+  TKvPopulation* nilPopulation = nullptr;
+  TKvIndividual* parent = nullptr;
+  struct TCall {
+    const char* Name;
+    std::function<void()> Call;
+  };
+  const TCall calls[] = {
+      {"Reproduce 1", [&] { ga->Reproduce(a, nullptr, b); }},
+      {"Reproduce 1 child", [&] { ga->Reproduce(a, b, nullptr); }},
+      {"Reproduce 2", [&] { ga->Reproduce(nullptr, a, b, a); }},
+      {"Reproduce 2 child2", [&] { ga->Reproduce(a, b, a, nullptr); }},
+      {"Crossover 1", [&] { ga->Crossover(a, b, nullptr); }},
+      {"Crossover 2", [&] { ga->Crossover(nullptr, b, a, b); }},
+      {"Mutate", [&] { ga->Mutate(nullptr); }},
+      {"Invert", [&] { ga->Invert(nullptr); }},
+      {"EvaluateFitness", [&] { ga->EvaluateFitness(nullptr, false); }},
+      {"EvaluateFitness weighted", [&] { ga->EvaluateFitness(nullptr, true); }},
+      {"Fittest", [&] { ga->Fittest(a, nullptr, true); }},
+      {"CompareFitness", [&] { ga->CompareFitness(nullptr, b, false); }},
+      {"SelectParent", [&] { ga->SelectParent(nilPopulation); }},
+      {"SelectRandom", [&] { ga->SelectRandom(ga.get(), nilPopulation, parent); }},
+      {"SelectRoulette", [&] { ga->SelectRoulette(ga.get(), nilPopulation, parent); }},
+      {"SelectTournament", [&] { ga->SelectTournament(ga.get(), nilPopulation, parent); }},
+      {"SelectStochasticTournament", [&] { ga->SelectStochasticTournament(ga.get(), nilPopulation, parent); }},
+      {"SelectElitist", [&] { ga->SelectElitist(ga.get(), nilPopulation, parent); }},
+      {"PopulationNotify", [&] { ga->PopulationNotify(nullptr, TCollectionNotification::cnAdded); }},
+      {"Describe", [&] { ga->Describe(nullptr, u"  "); }},
+      {"LoadFromStream", [&] { ga->LoadFromStream(nullptr); }},
+      {"SaveToStream", [&] { ga->SaveToStream(nullptr); }},
+      {"LoadFromXML", [&] { ga->LoadFromXML(TIntf<IXMLGeneticDocumentType>()); }},
+      {"SaveToXML", [&] { ga->SaveToXML(TIntf<IXMLGeneticDocumentType>()); }},
+  };
+  const std::vector<double> genes = ga->Genes();
+  for (const TCall& c : calls) {
+    try {
+      c.Call();
+      ADD_FAILURE() << c.Name << ": no exception";
+    } catch (const EArgumentNilException& e) {
+      EXPECT_EQ(e.Message(), u"Argument must not be nil") << c.Name;
+    }
+  }
+  EXPECT_EQ(ga->Genes(), genes);
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <vector>
 
 #include "tests/evolution/GATestKit.h"
+#include "evolution/documents/KvGADomainXML.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -328,4 +331,34 @@ TEST(GAGenes, FloatGeneBeyondItsLayoutSaturates) {
   EXPECT_EQ(real->GeneAsFloat(&bits), 0.0f);
   real->SetGeneAsDouble(&bits, 3.25);
   EXPECT_EQ(real->GeneAsDouble(&bits), 3.25);
+}
+
+// Every reader and writer of a gene value, and the genotype's document functions, raise the
+// argument-nil error for a nil chromosome, individual or element.
+TEST(GAGenes, NilChromosomesAndElementsRaiseTheArgumentNilError) {
+  auto genes = NewGenes();
+  TKvGAGene* gene = NewGene(genes.get(), TGeneType::gtInteger, 8);
+  gene->GetEnumerations()->Add(u"a");
+  TKvEncodedBits* none = nullptr;
+  const std::function<void()> calls[] = {
+      [&] { gene->GeneAsBoolean(none); },
+      [&] { gene->GeneAsInteger(none); },
+      [&] { gene->GeneAsInt64(none, 0); },
+      [&] { gene->GeneAsFloat(none); },
+      [&] { gene->GeneAsDouble(none); },
+      [&] { gene->GeneAsEnumeration(none); },
+      [&] { gene->SetGeneAsBoolean(none, true); },
+      [&] { gene->SetGeneAsInteger(none, 1); },
+      [&] { gene->SetGeneAsInt64(none, 0, 1); },
+      [&] { gene->SetGeneAsFloat(none, 1); },
+      [&] { gene->SetGeneAsDouble(none, 1); },
+      [&] { gene->SetGeneAsEnumeration(none, u"a"); },
+      [&] { gene->AsString(none); },
+      [&] { genes->SaveToXML(NewGADomain()->Get_FittestIndividual()->Get_Genes(), nullptr); },
+      [&] { genes->SaveToXML(TIntf<IXMLGenoType>()); },
+      [&] { genes->LoadFromXML(TIntf<IXMLGenoType>()); },
+  };
+  for (size_t i = 0; i < std::size(calls); ++i)
+    EXPECT_THROW(calls[i](), EArgumentNilException) << "call " << i;
+  EXPECT_EQ(genes->GetCount(), 1);
 }

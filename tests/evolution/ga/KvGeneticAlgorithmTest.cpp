@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <set>
 #include <string>
@@ -723,4 +724,22 @@ TEST(GeneticAlgorithm, HandlersCannotLoadIntoTheEvolvingAlgorithm) {
         load.Load(raw);
         EXPECT_EQ(ga->GetGeneSize(), 12);
       }
+}
+
+TEST(GeneticAlgorithm, NilIndividualsAndDocumentsRaiseTheArgumentNilError) {
+  auto ga = OneMax(8, 4);
+  ga->Initialize();
+  const std::function<void()> calls[] = {
+      [&] { ga->Mutate(nullptr); },
+      [&] { ga->LoadFromXML(TIntf<IXMLGeneticAlgorithm>()); },
+      [&] { ga->LoadFromXML(TIntf<IXMLGADomainType>()); },
+      [&] { ga->SaveToXML(TIntf<IXMLGeneticAlgorithm>()); },
+      [&] { ga->SaveToXML(TIntf<IXMLGADomainType>()); },
+      [&] { ga->CheckDomain(TIntf<IXMLGADomainType>()); },
+      [&] { ga->LoadFromStream(nullptr); },
+      [&] { ga->SaveToStream(nullptr); },
+  };
+  for (size_t i = 0; i < std::size(calls); ++i)
+    EXPECT_THROW(calls[i](), EArgumentNilException) << "call " << i;
+  EXPECT_EQ(ga->GetPopulation()->GetCount(), 4);
 }

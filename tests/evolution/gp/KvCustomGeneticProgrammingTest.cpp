@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -363,4 +364,46 @@ TEST(KvCustomGeneticProgramming, HandlersCannotLoadOrEvolveTheEvolvingComponent)
           EXPECT_EQ(gp->GetInstructions()->GetCount(), 3);
         }
       }
+}
+
+// The component's functions that work on an individual, a node, a population or a document
+// raise the argument-nil error for nil.
+TEST(KvCustomGeneticProgramming, NilIndividualsNodesAndDocumentsRaiseTheArgumentNilError) {
+  auto gp = New<TTestGP>(nullptr);
+  Add(*gp, u"plus", gpFunction, 2);
+  Add(*gp, u"x", gpVariable);
+  gp->SetInitializationDepth(3);
+  gp->SetInitialPopulation(4);
+  gp->Initialize();
+  using TIndividual = TKvGPIndividual<TGAFloat>;
+  TIndividual* a = gp->GetPopulation()->GetItem(0);
+  TIndividual* none = nullptr;
+  TKvIndividual* parent = nullptr;
+  const std::function<void()> calls[] = {
+      [&] { gp->Mutate(none, TGPMutationMethod::mmSubtree); },
+      [&] { gp->DoSubtreeMutation(none); },
+      [&] { gp->DoReplacementMutation(none); },
+      [&] { gp->DoConstantMutation(none); },
+      [&] { gp->DoShrinkMutation(none); },
+      [&] { gp->DoHoistMutation(none); },
+      [&] { gp->DoPointMutation(none); },
+      [&] { gp->DoFairCrossover(a, nullptr, a); },
+      [&] { gp->DoFairCrossover(a, a, nullptr); },
+      [&] { gp->SelectSizeFairNode(none, TGAFitnessArray{1.0}); },
+      [&] { gp->DoAntiBloating(nullptr, a, a, true); },
+      [&] { gp->DoAntiBloating(a, a, nullptr, true); },
+      [&] { gp->EvaluateFitness(none, false); },
+      [&] { gp->SelectTournament(gp.get(), nullptr, parent); },
+      [&] { gp->GetNode(nullptr, nullptr, 0); },
+      [&] { gp->Describe(nullptr, u""); },
+      [&] { gp->LoadFromXML(TIntf<IXMLGeneticProgram>()); },
+      [&] { gp->LoadFromXML(TIntf<IXMLGPDomainType>()); },
+      [&] { gp->SaveToXML(TIntf<IXMLGeneticProgram>()); },
+      [&] { gp->SaveToXML(TIntf<IXMLGPDomainType>()); },
+      [&] { gp->LoadFromStream(nullptr); },
+      [&] { gp->SaveToStream(nullptr); },
+  };
+  for (size_t i = 0; i < std::size(calls); ++i)
+    EXPECT_THROW(calls[i](), EArgumentNilException) << "call " << i;
+  EXPECT_EQ(gp->GetPopulation()->GetCount(), 4);
 }

@@ -649,3 +649,13 @@ TEST(GPNode, HugeTreesAreFreedCopiedAndMeasuredWithoutRecursion) {
   chain->Clear();
   EXPECT_EQ(chain->Size(), 1);
 }
+
+TEST(GPNode, NilDocumentsRaiseTheArgumentNilError) {
+  TArithmetic a;
+  auto root = a.Sample();
+  EXPECT_THROW(root->LoadFromXML(TIntf<IXMLDnaType>()), EArgumentNilException);
+  EXPECT_THROW(root->SaveToXML(TIntf<IXMLDnaType>()), EArgumentNilException);
+  EXPECT_THROW(a.Engine.Set()->LoadFromXML(TIntf<IXMLGPInstructions>()), EArgumentNilException);
+  EXPECT_THROW(a.Engine.Set()->SaveToXML(TIntf<IXMLGPInstructions>()), EArgumentNilException);
+  EXPECT_EQ(root->ToString(), u"(add x (neg 2.5))");
+}
