@@ -30,6 +30,7 @@ void LoadDocumentFile(R& Reader, const String& FileName, TIntf<I> (*LoadRoot)(co
 template <class I, class R>
 void LoadDocumentStream(R& Reader, TStream* Stream, TIntf<I> (*NewRoot)(),
                         TIntf<I> (*GetRoot)(const TIntf<IXMLDocument>&)) {
+  CheckArgumentNotNil(Stream);
   const TIntf<IXMLDocument> doc = NewRoot()->GetOwnerDocument();
   doc->LoadFromStream(Stream);
   Reader.LoadFromXML(GetRoot(doc));
@@ -39,6 +40,7 @@ void LoadDocumentStream(R& Reader, TStream* Stream, TIntf<I> (*NewRoot)(),
 // element on a line of its own.
 template <class I, class W>
 void SaveDocumentStream(W& Writer, TStream* Stream, TIntf<I> (*NewRoot)(), bool Indented = false) {
+  CheckArgumentNotNil(Stream);
   const TIntf<I> root = NewRoot();
   const TIntf<IXMLDocument> doc = root->GetOwnerDocument();
   if (Indented) doc->SetOptions(doc->GetOptions() + TXMLDocOptions{TXMLDocOption::doNodeAutoIndent});

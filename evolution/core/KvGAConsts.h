@@ -188,6 +188,12 @@ inline constexpr char16_t SNoSelectionFunction[] = u"No custom selection functio
 inline constexpr char16_t SNoConstantMutation[] = u"No constant mutation function defined";
 inline constexpr char16_t SNoEnumerationFound[] = u"No enumerated value found in chromosome";
 inline constexpr char16_t SValueNotEnumeration[] = u"\"%s\" is not a valid enumerated value";
+// The same two errors naming the gene; each starts with the text above, so that a caller that
+// matches the start still matches. SGeneNoEnumerationFound: the gene's name, the index the
+// field holds and the number of values; SGeneValueNotEnumeration: the value and the gene's name.
+inline constexpr char16_t SGeneNoEnumerationFound[] =
+    u"No enumerated value found in chromosome for gene \"%s\" (index %d, %d values)";
+inline constexpr char16_t SGeneValueNotEnumeration[] = u"\"%s\" is not a valid enumerated value of gene \"%s\"";
 inline constexpr char16_t SInstructionNotUnique[] = u"instruction name must be unique";
 inline constexpr char16_t SUnknownInstruction[] = u"Unknown instruction \"%s\"";
 inline constexpr char16_t SInvalidInstructionIndex[] = u"%i is an invalid instruction set encoding";
@@ -207,6 +213,13 @@ inline constexpr char16_t SLimitExceeded[] = u"%s %d exceeds the limit of %d";
 // A population of Count chromosomes of Size bits each, beyond MaxPopulationBits.
 inline constexpr char16_t SPopulationBitsExceeded[] =
     u"%d chromosomes of %d bits exceed the limit of %d bits per population";
+// Raised when an event handler of a component that is evolving or initialising (a generation,
+// OnEvolve included, or Initialize) calls back into the component to evolve, initialise, load
+// or assign it.
+inline constexpr char16_t SEvolveWhileEvolving[] = u"Cannot evolve while the component is evolving";
+inline constexpr char16_t SInitializeWhileEvolving[] = u"Cannot initialize while the component is evolving";
+inline constexpr char16_t SLoadWhileEvolving[] = u"Cannot load while the component is evolving";
+inline constexpr char16_t SAssignWhileEvolving[] = u"Cannot assign while the component is evolving";
 // Raised by an evolution step when the generation counter cannot count one more generation.
 inline constexpr char16_t SGenerationOverflow[] = u"The generation counter is at its largest value (%d)";
 

@@ -24,6 +24,7 @@ String TKvCustomGeneticComponent::DescribePercent(double Value) {
 // ---- Description --------------------------------------------------------------------------
 
 void TKvCustomGeneticComponent::Describe(TStrings* Strings, const String& TabStr) {
+  CheckArgumentNotNil(Strings);
   Strings->Add(u"Operating Conditions");
   Strings->Add(TabStr + u"Fitness Method = " + GetEnumName(GetFitnessMethod()));
   Strings->Add(TabStr + u"Crossover Probability = " + DescribePercent(GetCrossoverProbability()) + u"%");
@@ -170,10 +171,13 @@ void TKvCustomGeneticComponent::EndFormLoad(bool Commit) {
 // ---- Settings documents -------------------------------------------------------------------
 
 void TKvCustomGeneticComponent::LoadFromFile(const String& FileName) {
+  CheckNotEvolving(SLoadWhileEvolving);
   LoadDocumentFile(*this, FileName, &LoadGeneticDocument);
 }
 
 void TKvCustomGeneticComponent::LoadFromStream(TStream* Stream) {
+  CheckNotEvolving(SLoadWhileEvolving);
+  CheckArgumentNotNil(Stream);
   LoadDocumentStream(*this, Stream, &NewGeneticDocument, &GetGeneticDocument);
 }
 
@@ -209,6 +213,8 @@ void TKvCustomGeneticComponent::CheckSettingsDocument(const TIntf<IXMLGeneticDoc
 }
 
 void TKvCustomGeneticComponent::LoadFromXML(const TIntf<IXMLGeneticDocumentType>& Doc) {
+  CheckNotEvolving(SLoadWhileEvolving);
+  CheckArgumentNotNil(Doc);
   // Every value is read and converted before the first one is set: a document that fails
   // to convert leaves the settings as they were.
   const TDocumentSettings s = ReadDocumentSettings(Doc);
@@ -230,10 +236,12 @@ void TKvCustomGeneticComponent::SaveToFile(const String& FileName) {
 }
 
 void TKvCustomGeneticComponent::SaveToStream(TStream* Stream) {
+  CheckArgumentNotNil(Stream);
   SaveDocumentStream(*this, Stream, &NewGeneticDocument, true);
 }
 
 void TKvCustomGeneticComponent::SaveToXML(const TIntf<IXMLGeneticDocumentType>& Doc) {
+  CheckArgumentNotNil(Doc);
   Doc->Set_DiversityLimit(NarrowToSingle(GetDiversityLimit()));
   Doc->Set_FitnessCutoff(NarrowToSingle(GetFitnessCutoff()));
   Doc->Set_FitnessMethod(GetEnumName(GetFitnessMethod()));

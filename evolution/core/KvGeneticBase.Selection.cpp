@@ -97,6 +97,7 @@ void TKvCustomGeneticComponent::InstallSelectionHandler() {
 }
 
 TKvIndividual* TKvCustomGeneticComponent::SelectParent(TKvPopulation* Population) {
+  CheckArgumentNotNil(Population);
   TKvIndividual* parent = nullptr;
   // A built-in method is called directly, not through its handler: the handler of a built-in
   // method is always the one InstallSelectionHandler bound to that method (any other handler
@@ -218,10 +219,12 @@ void TKvCustomGeneticComponent::PrioritizePopulation(TKvPopulation* Source) {
 // ---- The built-in methods -----------------------------------------------------------------
 
 void TKvCustomGeneticComponent::SelectRandom(TObject*, TKvPopulation* Population, TKvIndividual*& Parent) {
+  CheckArgumentNotNil(Population);
   Parent = Population->GetItem(Random(Population->GetCount()));
 }
 
 void TKvCustomGeneticComponent::SelectRoulette(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent) {
+  CheckArgumentNotNil(Population);
   if (AllValuesEqual()) {
     SelectRandom(Sender, Population, Parent);
     return;
@@ -234,6 +237,7 @@ void TKvCustomGeneticComponent::SelectRoulette(TObject* Sender, TKvPopulation* P
 }
 
 void TKvCustomGeneticComponent::SelectTournament(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent) {
+  CheckArgumentNotNil(Population);
   auto draw = [&] {
     TKvIndividual* p = nullptr;
     SelectRandom(Sender, Population, p);
@@ -245,6 +249,7 @@ void TKvCustomGeneticComponent::SelectTournament(TObject* Sender, TKvPopulation*
 
 void TKvCustomGeneticComponent::SelectStochasticTournament(TObject* Sender, TKvPopulation* Population,
                                                            TKvIndividual*& Parent) {
+  CheckArgumentNotNil(Population);
   auto first = [&] {
     TKvIndividual* p = nullptr;
     SelectRandom(Sender, Population, p);
@@ -260,6 +265,7 @@ void TKvCustomGeneticComponent::SelectStochasticTournament(TObject* Sender, TKvP
 }
 
 void TKvCustomGeneticComponent::SelectElitist(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent) {
+  CheckArgumentNotNil(Population);
   if (AllValuesEqual()) {
     SelectRandom(Sender, Population, Parent);
     return;

@@ -27,6 +27,7 @@ bool TKvCustomGeneticComponent::AllValuesEqual() const {
 // ---- Fitness ------------------------------------------------------------------------------
 
 TGAFitness TKvCustomGeneticComponent::EvaluateFitness(TKvIndividual* Item, bool Weighted) {
+  CheckArgumentNotNil(Item);
   if (Weighted) return DoEvaluateWeightedFitness(Item);
   TGAFitness fitness = 0;
   if (FOnEvaluateFitness) FOnEvaluateFitness(this, Item, fitness);
@@ -188,6 +189,7 @@ TGAFitness TKvCustomGeneticComponent::GetNormalizedWeightedFitness(TGAFitness We
 
 Integer TKvCustomGeneticComponent::CompareFitness(TKvIndividual* Parent1, TKvIndividual* Parent2,
                                                   bool UsePureFitness) {
+  CheckArgumentNotNil(Parent1, Parent2);
   const bool weighted = !UsePureFitness && IsWeighted();
   auto value = [this, weighted](TKvIndividual* p) { return weighted ? EvaluateFitness(p, true) : p->GetFitness(); };
   TGAFitness d;

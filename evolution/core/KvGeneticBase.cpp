@@ -51,6 +51,7 @@ std::unique_ptr<TKvPopulation> TKvCustomGeneticComponent::CreatePopulation(TKvIn
 }
 
 void TKvCustomGeneticComponent::DoAssign(TPersistent* Source) {
+  CheckNotEvolving(SAssignWhileEvolving);
   auto* source = dynamic_cast<TKvCustomGeneticComponent*>(Source);
   if (!source) {
     TComponent::DoAssign(Source);
@@ -83,6 +84,7 @@ void TKvCustomGeneticComponent::DoAssign(TPersistent* Source) {
 }
 
 void TKvCustomGeneticComponent::PopulationNotify(TCollectionItem* Item, TCollectionNotification Action) {
+  CheckArgumentNotNil(Item);
   // Selection data built from this population no longer match it: an individual joined (the
   // data miss it) or is leaving (the data would point at it).
   FSelection->PopulationChanged(Item->TCollectionItem::GetCollection());
@@ -180,7 +182,30 @@ bool TKvCustomGeneticComponent::KeepsBaseWeightedFitness() {
 
 // ---- Initialisation and the generation loop -----------------------------------------------
 
+namespace {
+
+// Sets a flag for the life of the scope, then puts its old value back.
+class TFlagScope {
+ public:
+  TFlagScope(bool& Flag, bool Value) : FFlag(Flag), FSaved(std::exchange(Flag, Value)) {}
+  ~TFlagScope() { FFlag = FSaved; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FSaved;
+};
+
+}  // namespace
+
+void TKvCustomGeneticComponent::CheckNotEvolving(const char16_t* Message) const {
+  if (FEvolving) throw EGAException(String(Message));
+}
+
 void TKvCustomGeneticComponent::Initialize() {
+  CheckNotEvolving(SInitializeWhileEvolving);
+  const TFlagScope evolving(FEvolving, true);
   FInitialized = false;
   while (FPopulation->GetCount() < FSettings.InitialPopulation) FPopulation->Add();
   if (FOnInitialization) FOnInitialization(this, FInitialized);
@@ -194,16 +219,21 @@ void TKvCustomGeneticComponent::Initialize() {
 void TKvCustomGeneticComponent::DoInitialize() {}
 
 void TKvCustomGeneticComponent::Evolve() {
+  CheckNotEvolving(SEvolveWhileEvolving);
+  const TFlagScope evolving(FEvolving, true);
   DoEvolve();
   if (FOnEvolve) FOnEvolve(this);
 }
 
 void TKvCustomGeneticComponent::ParallelEvolve() {
+  CheckNotEvolving(SEvolveWhileEvolving);
+  const TFlagScope evolving(FEvolving, true);
   DoParallelEvolve();
   if (FOnEvolve) FOnEvolve(this);
 }
 
 Integer TKvCustomGeneticComponent::Evolve(Integer Generations) {
+  CheckNotEvolving(SEvolveWhileEvolving);
   SetHalt(false);
   const Integer start = FGeneration;
   if (Generations <= 0) return 0;
@@ -215,6 +245,7 @@ Integer TKvCustomGeneticComponent::Evolve(Integer Generations) {
 }
 
 Integer TKvCustomGeneticComponent::ParallelEvolve(Integer Generations) {
+  CheckNotEvolving(SEvolveWhileEvolving);
   SetHalt(false);
   const Integer start = FGeneration;
   if (Generations <= 0) return 0;
@@ -240,7 +271,11 @@ void TKvCustomGeneticComponent::CheckGenerationCounter() const {
 }
 
 bool TKvCustomGeneticComponent::ReadyToEvolve() {
-  if (!FInitialized) Initialize();
+  if (!FInitialized) {
+    // The generation's own initialisation, not a handler's call.
+    const TFlagScope initializing(FEvolving, false);
+    Initialize();
+  }
   return !IsFinished() && FPopulation->GetCount() != 0;
 }
 
@@ -347,6 +382,7 @@ void TKvCustomGeneticComponent::SwapGenerations() {
 // ---- Reproduction -------------------------------------------------------------------------
 
 bool TKvCustomGeneticComponent::Reproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1) {
+  CheckArgumentNotNil(Parent1, Parent2, Child1);
   bool result = DoReproduce(Parent1, Parent2, Child1);
   if (FOnReproduction) FOnReproduction(this, Child1, result);
   return result;
@@ -354,6 +390,7 @@ bool TKvCustomGeneticComponent::Reproduce(TKvIndividual* Parent1, TKvIndividual*
 
 bool TKvCustomGeneticComponent::Reproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
                                           TKvIndividual* Child2) {
+  CheckArgumentNotNil(Parent1, Parent2, Child1, Child2);
   bool result = DoReproduce(Parent1, Parent2, Child1, Child2);
   if (FOnReproduction) {
     FOnReproduction(this, Child1, result);
@@ -395,6 +432,7 @@ void TKvCustomGeneticComponent::InitializeChild(TKvIndividual* Parent1, TKvIndiv
 }
 
 bool TKvCustomGeneticComponent::Crossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1) {
+  CheckArgumentNotNil(Parent1, Parent2, Child1);
   if (!(Random() < FSettings.CrossoverProbability)) return false;
   bool flag = true;
   if (FOnCrossover) FOnCrossover(this, Parent1, Parent2, Child1, flag);
@@ -404,6 +442,7 @@ bool TKvCustomGeneticComponent::Crossover(TKvIndividual* Parent1, TKvIndividual*
 
 bool TKvCustomGeneticComponent::Crossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
                                           TKvIndividual* Child2) {
+  CheckArgumentNotNil(Parent1, Parent2, Child1);
   if (!(Random() < FSettings.CrossoverProbability)) return false;
   bool flag = true;
   if (FOnCrossover) FOnCrossover(this, Parent1, Parent2, Child1, flag);
@@ -412,6 +451,7 @@ bool TKvCustomGeneticComponent::Crossover(TKvIndividual* Parent1, TKvIndividual*
 }
 
 bool TKvCustomGeneticComponent::Mutate(TKvIndividual* Item) {
+  CheckArgumentNotNil(Item);
   if (!(Random() < FSettings.MutationProbability)) return false;
   bool flag = true;
   if (FOnMutation) FOnMutation(this, Item, flag);
@@ -420,6 +460,7 @@ bool TKvCustomGeneticComponent::Mutate(TKvIndividual* Item) {
 }
 
 bool TKvCustomGeneticComponent::Invert(TKvIndividual* Item) {
+  CheckArgumentNotNil(Item);
   if (!(Random() < FSettings.InversionProbability)) return false;
   bool flag = true;
   if (FOnInversion) FOnInversion(this, Item, flag);

@@ -192,6 +192,12 @@ class TKvCustomGeneticComponent : public TComponent {
   TGAFitness GetNormalizedFitness(TGAFitness Fitness) const;
   TGAFitness GetNormalizedWeightedFitness(TGAFitness WeightedFitness) const;
   bool IsCustomSelection() const { return FSettings.SelectionMethod == TGASelectionMethod::smCustom; }
+  // Raises EGAException Message (one of the "Cannot ... while the component is evolving"
+  // texts) when called while the component runs a generation (OnEvolve included) or
+  // initialises: an event handler that calls back to evolve, initialise, load or assign the
+  // component would replace the populations under the running loop. Every such entry point
+  // calls it first.
+  void CheckNotEvolving(const char16_t* Message) const;
 
   // ---- Properties ----
   TKvPopulation* GetPopulation() const { return FPopulation.get(); }
@@ -423,6 +429,8 @@ class TKvCustomGeneticComponent : public TComponent {
   bool FInitialized = false;
   Integer FGeneration = 0;
   std::atomic<bool> FHalt{false};
+  // True while a generation (Evolve, ParallelEvolve) or Initialize runs (CheckNotEvolving).
+  bool FEvolving = false;
   // Set by a parallel generation that evaluated the children while breeding them; their
   // fitness values, in index order (the serial statistics pass gathers them there too).
   bool FChildrenEvaluated = false;

@@ -122,6 +122,7 @@ void TKvIndividual::LoadFromXML(const TIntf<IXMLNode>&) {}
 void TKvIndividual::SaveToXML(const TIntf<IXMLNode>&) {}
 
 void TKvPopulation::LoadFromXML(const TIntf<IXMLNode>& Node) {
+  CheckArgumentNotNil(Node);
   // The size is checked before the population changes: a document cannot ask for more
   // individuals than the component allows.
   const TIntf<IXMLNodeList> children = Node->GetChildNodes();
@@ -134,6 +135,7 @@ void TKvPopulation::LoadFromXML(const TIntf<IXMLNode>& Node) {
 }
 
 void TKvPopulation::SaveToXML(const TIntf<IXMLNode>& Node) {
+  CheckArgumentNotNil(Node);
   for (Integer i = 0; i < GetCount(); ++i) {
     TKvIndividual* individual = GetItem(i);
     individual->SaveToXML(Node->AddChild(individual->GetDisplayName()));

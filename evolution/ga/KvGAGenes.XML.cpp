@@ -23,6 +23,7 @@ String EnumerationValueOrEmpty(const TKvGAGene* Gene, const TKvEncodedBits* Bits
 }  // namespace
 
 void TKvGAGenes::SaveToXML(const TIntf<IXMLGenoType>& GenoType) {
+  CheckArgumentNotNil(GenoType);
   for (Integer i = 0; i < GetCount(); ++i) {
     const TKvGAGene* gene = GetItem(i);
     TIntf<IXMLGeneType> element;
@@ -62,6 +63,8 @@ void TKvGAGenes::SaveToXML(const TIntf<IXMLGenoType>& GenoType) {
 }
 
 void TKvGAGenes::LoadFromXML(const TIntf<IXMLGenoType>& GenoType) {
+  if (FAlgorithm) FAlgorithm->CheckNotEvolving(SLoadWhileEvolving);
+  CheckArgumentNotNil(GenoType);
   // Everything is read and checked first; the genes change only once the whole element is
   // known to load, so a failed load keeps the gene objects as they were.
   const TGenotypeSpec spec = ReadGenotype(GenoType, GetLimits(), GetItemClass()->ClassName());
@@ -89,6 +92,7 @@ void TKvGAGenes::LoadFromXML(const TIntf<IXMLGenoType>& GenoType) {
 }
 
 void TKvGAGenes::SaveToXML(const TIntf<IXMLGenes>& Genes, TKvGAIndividual* Individual) {
+  CheckArgumentNotNil(Genes, Individual);
   const TKvGABits* bits = Individual->GetBits();
   for (Integer i = 0; i < GetCount(); ++i) {
     const TKvGAGene* gene = GetItem(i);

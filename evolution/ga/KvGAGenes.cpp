@@ -231,51 +231,62 @@ void TKvGAGene::DoAssign(TPersistent* Source) {
 // ---- Readers ----
 
 bool TKvGAGene::GeneAsBoolean(const TKvEncodedBits* Bits, Integer Offset) const {
+  CheckArgumentNotNil(Bits);
   return Bits->GetAsBoolean(Offset, FSize);
 }
 
 Integer TKvGAGene::GeneAsInteger(const TKvEncodedBits* Bits, Integer Offset) const {
+  CheckArgumentNotNil(Bits);
   return Bits->GetAsInteger(Offset, FSize, FPreserveSignBit);
 }
 
 Int64 TKvGAGene::GeneAsInt64(const TKvEncodedBits* Bits, Integer Offset) const {
+  CheckArgumentNotNil(Bits);
   return Bits->GetAsInt64(Offset, FSize, FPreserveSignBit);
 }
 
 Single TKvGAGene::GeneAsFloat(const TKvEncodedBits* Bits, Integer Offset) const {
+  CheckArgumentNotNil(Bits);
   return Bits->GetAsFloat(Offset, FSize, FPreserveSignBit);
 }
 
 Double TKvGAGene::GeneAsDouble(const TKvEncodedBits* Bits, Integer Offset) const {
+  CheckArgumentNotNil(Bits);
   return Bits->GetAsDouble(Offset, FSize, FPreserveSignBit);
 }
 
 String TKvGAGene::GeneAsEnumeration(const TKvEncodedBits* Bits, Integer Offset) const {
+  CheckArgumentNotNil(Bits);
   const Integer index = Bits->GetAsInteger(Offset, FSize, false);
-  if (index < 0 || index >= EnumerationCount()) throw EGAException(String(SNoEnumerationFound));
+  const Integer count = EnumerationCount();
+  if (index < 0 || index >= count) throw EGAException(SGeneNoEnumerationFound, {GetDisplayName(), index, count});
   return FEnumerations->Get(index);
 }
 
 // ---- Writers ----
 
 void TKvGAGene::SetGeneAsBoolean(TKvEncodedBits* Bits, Integer Offset, bool Value) {
+  CheckArgumentNotNil(Bits);
   Bits->SetPreserveSignBit(FPreserveSignBit);
   Bits->SetAsBoolean(Offset, FSize, Value);
 }
 
 void TKvGAGene::SetGeneAsInteger(TKvEncodedBits* Bits, Integer Offset, Integer Value) {
+  CheckArgumentNotNil(Bits);
   Value = ClampRounded(Value, FMinValue, FMaxValue);
   Bits->SetPreserveSignBit(FPreserveSignBit);
   Bits->SetAsInteger(Offset, FSize, Value);
 }
 
 void TKvGAGene::SetGeneAsInt64(TKvEncodedBits* Bits, Integer Offset, Int64 Value) {
+  CheckArgumentNotNil(Bits);
   Value = ClampRounded(Value, FMinValue, FMaxValue);
   Bits->SetPreserveSignBit(FPreserveSignBit);
   Bits->SetAsInt64(Offset, FSize, Value);
 }
 
 void TKvGAGene::SetGeneAsFloat(TKvEncodedBits* Bits, Integer Offset, Single Value) {
+  CheckArgumentNotNil(Bits);
   const auto lo = static_cast<Single>(FMinValue);
   const auto hi = static_cast<Single>(FMaxValue);
   if (lo > Value)
@@ -287,6 +298,7 @@ void TKvGAGene::SetGeneAsFloat(TKvEncodedBits* Bits, Integer Offset, Single Valu
 }
 
 void TKvGAGene::SetGeneAsDouble(TKvEncodedBits* Bits, Integer Offset, Double Value) {
+  CheckArgumentNotNil(Bits);
   if (FMinValue > Value)
     Value = FMinValue;
   else if (Value > FMaxValue)
@@ -296,8 +308,9 @@ void TKvGAGene::SetGeneAsDouble(TKvEncodedBits* Bits, Integer Offset, Double Val
 }
 
 void TKvGAGene::SetGeneAsEnumeration(TKvEncodedBits* Bits, Integer Offset, const String& Value) {
+  CheckArgumentNotNil(Bits);
   const Integer index = FEnumerations ? FEnumerations->IndexOf(Value) : -1;
-  if (index < 0) throw EGAException(SValueNotEnumeration, {Value});
+  if (index < 0) throw EGAException(SGeneValueNotEnumeration, {Value, GetDisplayName()});
   Bits->SetPreserveSignBit(false);
   Bits->SetAsInteger(Offset, FSize, index);
 }
@@ -360,6 +373,7 @@ void TKvGAGene::SetAsEnumeration(Integer Index, const String& Value) {
 }
 
 String TKvGAGene::AsString(const TKvEncodedBits* Bits) const {
+  CheckArgumentNotNil(Bits);
   switch (FGeneType) {
     case TGeneType::gtBoolean:
       return GeneAsBoolean(Bits) ? u"True" : u"False";

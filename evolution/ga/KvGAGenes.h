@@ -95,7 +95,8 @@ class TKvGAGene : public TCollectionItem, public TPublishedProperties {
   Double GeneAsDouble(const TKvEncodedBits* Bits) const { return GeneAsDouble(Bits, FOffset); }
   Double GeneAsDouble(const TKvEncodedBits* Bits, Integer Offset) const;
   // The value at the unsigned index the field holds; EGAException "No enumerated value found
-  // in chromosome" when there is no such value.
+  // in chromosome for gene ..." (with the gene's name, the index and the number of values) when
+  // there is no such value.
   String GeneAsEnumeration(const TKvEncodedBits* Bits) const { return GeneAsEnumeration(Bits, FOffset); }
   String GeneAsEnumeration(const TKvEncodedBits* Bits, Integer Offset) const;
 
@@ -111,7 +112,8 @@ class TKvGAGene : public TCollectionItem, public TPublishedProperties {
   virtual void SetGeneAsBoolean(TKvEncodedBits* Bits, Integer Offset, bool Value);
   virtual void SetGeneAsDouble(TKvEncodedBits* Bits, Integer Offset, Double Value);
   // Looks Value up in the values list (letter case ignored, the first match wins) and writes
-  // its index unsigned; EGAException when it is not there.
+  // its index unsigned; EGAException ""<Value>" is not a valid enumerated value of gene ..."
+  // when it is not there.
   virtual void SetGeneAsEnumeration(TKvEncodedBits* Bits, Integer Offset, const String& Value);
   virtual void SetGeneAsFloat(TKvEncodedBits* Bits, Integer Offset, Single Value);
   virtual void SetGeneAsInt64(TKvEncodedBits* Bits, Integer Offset, Int64 Value);

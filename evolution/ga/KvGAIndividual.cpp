@@ -75,6 +75,7 @@ void TKvGAIndividual::SaveToXML(const TIntf<IXMLNode>& Node) {
 }
 
 void TKvGAIndividual::LoadFromXML(const TIntf<IXMLChromosome>& Chromosome) {
+  CheckArgumentNotNil(Chromosome);
   // Name and text are read and the text checked before anything changes.
   const String name = Chromosome->Get_Name();
   const String bits = Chromosome->Get_Genes()->Get_Bits();
@@ -87,6 +88,7 @@ void TKvGAIndividual::LoadFromXML(const TIntf<IXMLChromosome>& Chromosome) {
 }
 
 void TKvGAIndividual::SaveToXML(const TIntf<IXMLChromosome>& Chromosome) {
+  CheckArgumentNotNil(Chromosome);
   Chromosome->Set_Name(GetDisplayName());
   Chromosome->Set_Fitness(NarrowToSingle(GetFitness()));
   const TIntf<IXMLGenes> genes = Chromosome->Get_Genes();
@@ -105,6 +107,7 @@ void TKvGAPopulation::SaveToXML(const TIntf<IXMLNode>& Node) {
 }
 
 void TKvGAPopulation::LoadFromXML(const TIntf<IXMLChromosomes>& Chromosomes) {
+  CheckArgumentNotNil(Chromosomes);
   // The whole element is checked first: a failed load leaves the population as it was.
   CheckChromosomes(Chromosomes, FAlgorithm ? FAlgorithm->GetGeneSize() : 0,
                    FAlgorithm ? FAlgorithm->GetLimits() : TKvGeneticLimits());
@@ -115,6 +118,7 @@ void TKvGAPopulation::LoadFromXML(const TIntf<IXMLChromosomes>& Chromosomes) {
 }
 
 void TKvGAPopulation::SaveToXML(const TIntf<IXMLChromosomes>& Chromosomes) {
+  CheckArgumentNotNil(Chromosomes);
   for (Integer i = 0; i < GetCount(); ++i) GetItem(i)->SaveToXML(Chromosomes->Add());
 }
 

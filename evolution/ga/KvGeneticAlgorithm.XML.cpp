@@ -15,6 +15,7 @@
 namespace kv {
 
 void TKvCustomGeneticAlgorithm::SaveToXML(const TIntf<IXMLGeneticAlgorithm>& Doc) {
+  CheckArgumentNotNil(Doc);
   TKvCustomGeneticComponent::SaveToXML(TIntf<IXMLGeneticDocumentType>(Doc));
 
   const TIntf<KvGeneticAlgorithmXML::IXMLReproductionType> reproduction = Doc->Get_Reproduction();
@@ -25,6 +26,8 @@ void TKvCustomGeneticAlgorithm::SaveToXML(const TIntf<IXMLGeneticAlgorithm>& Doc
 }
 
 void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGeneticAlgorithm>& Doc) {
+  CheckNotEvolving(SLoadWhileEvolving);
+  CheckArgumentNotNil(Doc);
   // The whole document is read, converted and checked before the first setting changes: a
   // document that fails leaves the component as it was.
   CheckSettingsDocument(TIntf<IXMLGeneticDocumentType>(Doc));
@@ -48,17 +51,20 @@ void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGeneticAlgorithm>& D
 }
 
 void TKvCustomGeneticAlgorithm::CheckDomain(const TIntf<IXMLGADomainType>& Domain) const {
+  CheckArgumentNotNil(Domain);
   const TGenotypeSpec genotype = ReadGenotype(Domain->Get_GenoType(), GetLimits(), FGenes->GetItemClass()->ClassName());
   CheckChromosomes(Domain->Get_Chromosomes(), genotype.GeneSize(), GetLimits());
 }
 
 void TKvCustomGeneticAlgorithm::SaveToXML(const TIntf<IXMLGADomainType>& Domain) {
+  CheckArgumentNotNil(Domain);
   FGenes->SaveToXML(Domain->Get_GenoType());
   if (TKvGAIndividual* fittest = GetFittestIndividual()) fittest->SaveToXML(Domain->Get_FittestIndividual());
   GetPopulation()->SaveToXML(Domain->Get_Chromosomes());
 }
 
 void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGADomainType>& Domain) {
+  CheckNotEvolving(SLoadWhileEvolving);
   CheckDomain(Domain);
   if (!GetInitialized()) {
     // Initialising adds no individuals with InitialPopulation 0; it marks the component
@@ -82,10 +88,12 @@ void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGADomainType>& Domai
 }
 
 void TKvCustomGeneticAlgorithm::LoadFromFile(const String& FileName) {
+  CheckNotEvolving(SLoadWhileEvolving);
   LoadDocumentFile(*this, FileName, &LoadGeneticAlgorithm);
 }
 
 void TKvCustomGeneticAlgorithm::LoadFromStream(TStream* Stream) {
+  CheckNotEvolving(SLoadWhileEvolving);
   LoadDocumentStream(*this, Stream, &NewGeneticAlgorithm, &GetGeneticAlgorithm);
 }
 

@@ -48,6 +48,7 @@ std::unique_ptr<TKvGAGenes> TKvCustomGeneticAlgorithm::CreateGenes(TClass GeneCl
 }
 
 void TKvCustomGeneticAlgorithm::DoAssign(TPersistent* Source) {
+  CheckNotEvolving(SAssignWhileEvolving);
   if (auto* source = dynamic_cast<TKvCustomGeneticAlgorithm*>(Source)) {
     FGeneSize = source->FGeneSize;
     FCrossoverMethod = source->FCrossoverMethod;
@@ -388,6 +389,7 @@ bool TKvCustomGeneticAlgorithm::DoReproduce(TKvIndividual* Parent1, TKvIndividua
 }
 
 bool TKvCustomGeneticAlgorithm::Mutate(TKvIndividual* Item) {
+  CheckArgumentNotNil(Item);
   bool flag = true;
   if (const TKvMutationEvent& handler = GetOnMutation()) handler(this, Item, flag);
   if (flag) flag = DoMutate(Item);

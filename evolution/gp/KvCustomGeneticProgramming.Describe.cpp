@@ -19,6 +19,7 @@ String Entry(const TKvGPInstruction<T>* Instruction) {
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::Describe(TStrings* Strings, const String& TabStr) {
+  CheckArgumentNotNil(Strings);
   const String& t = TabStr;
   Strings->Add(u"Operating Conditions");
   Strings->Add(t + u"Fitness Method = " + GetEnumName(GetFitnessMethod()));

@@ -51,6 +51,7 @@ void SetByName(const String& Name, C* Component, void (C::*Setter)(E)) {
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::SaveToXML(const TIntf<IXMLGeneticProgram>& GPXML) {
+  CheckArgumentNotNil(GPXML);
   TKvCustomGeneticComponent::SaveToXML(TIntf<IXMLGeneticDocumentType>(GPXML));
   const TIntf<IXMLGPReproductionType> reproduction = GPXML->Get_Reproduction();
   reproduction->Set_CrossoverMethod(GetEnumName(FCrossoverMethod));
@@ -73,6 +74,8 @@ void TKvCustomGeneticProgramming<T>::SaveToXML(const TIntf<IXMLGeneticProgram>& 
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGeneticProgram>& GPXML) {
+  CheckNotEvolving(SLoadWhileEvolving);
+  CheckArgumentNotNil(GPXML);
   // The settings are read and converted before the first one changes: a value that does not
   // convert leaves them all as they were.
   CheckSettingsDocument(TIntf<IXMLGeneticDocumentType>(GPXML));
@@ -94,6 +97,7 @@ void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGeneticProgram>
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::SaveToXML(const TIntf<IXMLGPDomainType>& GPXML) {
+  CheckArgumentNotNil(GPXML);
   FInstructions->SaveToXML(GPXML->Get_Instructions());
   if (TIndividual* fittest = GetFittestIndividual()) fittest->SaveToXML(GPXML->Get_FittestIndividual());
   GetPopulation()->SaveToXML(GPXML->Get_Population());
@@ -101,6 +105,8 @@ void TKvCustomGeneticProgramming<T>::SaveToXML(const TIntf<IXMLGPDomainType>& GP
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPDomainType>& GPXML) {
+  CheckNotEvolving(SLoadWhileEvolving);
+  CheckArgumentNotNil(GPXML);
   if (!GetInitialized()) {
     // With nothing to add, initialising only marks the component initialised, so that
     // evolution goes on from the loaded programs. The two settings it touches are the
@@ -127,11 +133,13 @@ void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPDomainType>& 
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromFile(const String& FileName) {
+  CheckNotEvolving(SLoadWhileEvolving);
   LoadDocumentFile(*this, FileName, &LoadGeneticProgram);
 }
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromStream(TStream* Stream) {
+  CheckNotEvolving(SLoadWhileEvolving);
   LoadDocumentStream(*this, Stream, &NewGeneticProgram, &GetGeneticProgram);
 }
 

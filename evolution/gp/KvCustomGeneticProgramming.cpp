@@ -74,6 +74,7 @@ void TKvCustomGeneticProgramming<T>::DefineProperties(TFiler* Filer) {
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::DoAssign(TPersistent* Source) {
+  CheckNotEvolving(SAssignWhileEvolving);
   auto* source = dynamic_cast<TKvCustomGeneticProgramming*>(Source);
   if (source && source != this) {
     FBloatStrategy = source->FBloatStrategy;
@@ -195,6 +196,7 @@ TKvGPNode<T>* TKvCustomGeneticProgramming<T>::GetNode(TNode* Parent, Integer Ind
 
 template <class T>
 TKvGPNode<T>* TKvCustomGeneticProgramming<T>::GetNode(TNode* Parent, const TNode* Node, Integer Index) {
+  CheckArgumentNotNil(Node);
   return Place(GetSimilarInstruction(Node->GetInstruction()), Parent, Index);
 }
 

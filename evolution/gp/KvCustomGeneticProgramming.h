@@ -135,7 +135,10 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   // Instructions, population; an uninitialised component is initialised first (keeping its
   // InitialPopulation and Generation), and the previous generation becomes a copy.
   void LoadFromXML(const TIntf<IXMLGPDomainType>& GPXML) override;
-  void LoadFromXML(const TIntf<IXMLGPInstructions>& GPXML) override { FInstructions->LoadFromXML(GPXML); }
+  void LoadFromXML(const TIntf<IXMLGPInstructions>& GPXML) override {
+    CheckNotEvolving(SLoadWhileEvolving);
+    FInstructions->LoadFromXML(GPXML);
+  }
   void SaveToXML(const TIntf<IXMLGeneticProgram>& GPXML) override;
   void SaveToXML(const TIntf<IXMLGPDomainType>& GPXML) override;
   void SaveToXML(const TIntf<IXMLGPInstructions>& GPXML) override { FInstructions->SaveToXML(GPXML); }

@@ -36,6 +36,7 @@ bool TKvCustomGeneticProgramming<T>::DoReproduce(TKvIndividual* Parent1, TKvIndi
 template <class T>
 void TKvCustomGeneticProgramming<T>::DoAntiBloating(TKvIndividual* Parent, TKvIndividual*, TKvIndividual* Child,
                                                     bool Applied) {
+  CheckArgumentNotNil(Parent, Child);
   using enum TGPBloatStrategy;
   TIndividual* child = AsProgram<T>(Child);
   const TNode* root = child->GetDNA();
@@ -65,6 +66,7 @@ void TKvCustomGeneticProgramming<T>::DoAntiBloating(TKvIndividual* Parent, TKvIn
 
 template <class T>
 TGAFitness TKvCustomGeneticProgramming<T>::EvaluateFitness(TKvIndividual* Item, bool Weighted) {
+  CheckArgumentNotNil(Item);
   using enum TGPBloatStrategy;
   if (!Weighted) {
     const TNode* root = AsProgram<T>(Item)->GetDNA();
@@ -136,6 +138,7 @@ void TKvCustomGeneticProgramming<T>::DoCalculateWeightedFitnessStatistics() {
 template <class T>
 void TKvCustomGeneticProgramming<T>::SelectTournament(TObject* Sender, TKvPopulation* Population,
                                                       TKvIndividual*& Parent) {
+  CheckArgumentNotNil(Population);
   if (FBloatStrategy != TGPBloatStrategy::bsLexicographicParsimonyPressure) {
     TKvCustomGeneticComponent::SelectTournament(Sender, Population, Parent);
     return;

@@ -78,6 +78,7 @@ bool TKvCustomGeneticProgramming<T>::DoCrossover(TKvIndividual* Parent1, TKvIndi
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::DoFairCrossover(TKvIndividual*, TKvIndividual* Parent2, TKvIndividual* Child) {
+  CheckArgumentNotNil(Parent2, Child);
   TIndividual* donor = AsProgram<T>(Parent2);
   TIndividual* child = AsProgram<T>(Child);
   const TNodeList& list = donor->GetFlattenedDNA();
@@ -143,6 +144,7 @@ TGAFitnessArray TKvCustomGeneticProgramming<T>::CreateSizeFairRoulette(const TNo
 template <class T>
 TKvGPNode<T>* TKvCustomGeneticProgramming<T>::SelectSizeFairNode(TIndividual* Individual,
                                                                  const TGAFitnessArray& Table) const {
+  CheckArgumentNotNil(Individual);
   const TNodeList& list = Individual->GetFlattenedDNA();
   if (list.empty() || Table.empty()) return nullptr;
   const double x = Random();

@@ -218,6 +218,7 @@ void TKvCustomGeneticProgrammingExecutor<T>::DoAssign(TPersistent* Source) {
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::LoadFromXML(const TIntf<IXMLGPDomainType>& GPXML) {
+  CheckArgumentNotNil(GPXML);
   const TIntf<IXMLGPInstructions> instructions = GPXML->Get_Instructions();
   if (instructions->HasChildNodes()) FInstructions->LoadFromXML(instructions);
   if (FInstructions->GetCount() == 0) return;
@@ -227,6 +228,7 @@ void TKvCustomGeneticProgrammingExecutor<T>::LoadFromXML(const TIntf<IXMLGPDomai
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::SaveToXML(const TIntf<IXMLGPDomainType>& GPXML) {
+  CheckArgumentNotNil(GPXML);
   FInstructions->SaveToXML(GPXML->Get_Instructions());
   if (FGPProgram) FGPProgram->SaveToXML(GPXML->Get_FittestIndividual()->Get_DNA());
 }

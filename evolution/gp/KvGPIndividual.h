@@ -265,6 +265,7 @@ TKvGPNode<T>* TKvGPIndividual<T>::SelectNode(Integer Limit, bool IsSizeLimit) {
 
 template <class T>
 void TKvGPIndividual<T>::LoadFromXML(const TIntf<IXMLIndividualType>& IndividualXML) {
+  CheckArgumentNotNil(IndividualXML);
   SetName(IndividualXML->Get_Name());
   TIntf<IXMLDnaType> dna = IndividualXML->Get_DNA();
   if (!FDNA->GetInstruction())
@@ -277,6 +278,7 @@ void TKvGPIndividual<T>::LoadFromXML(const TIntf<IXMLIndividualType>& Individual
 
 template <class T>
 void TKvGPIndividual<T>::SaveToXML(const TIntf<IXMLIndividualType>& IndividualXML) {
+  CheckArgumentNotNil(IndividualXML);
   IndividualXML->Set_Name(GetName());
   IndividualXML->Set_Fitness(static_cast<Single>(GetFitness()));
   FDNA->SaveToXML(IndividualXML->Get_DNA());
@@ -308,6 +310,7 @@ class TKvGPPopulation : public TKvPopulation {
   // order, inside one update bracket (closed also when a load raises; the individuals added
   // so far stay).
   virtual void LoadFromXML(const TIntf<IXMLGPPopulation>& Population) {
+    CheckArgumentNotNil(Population);
     BeginUpdate();
     struct TEnd {
       TCollection* C;
@@ -318,6 +321,7 @@ class TKvGPPopulation : public TKvPopulation {
   }
   // Appends one "Individual" element per individual, in population order.
   virtual void SaveToXML(const TIntf<IXMLGPPopulation>& Population) {
+    CheckArgumentNotNil(Population);
     for (Integer i = 0; i < GetCount(); ++i) GetItem(i)->SaveToXML(Population->Add());
   }
 

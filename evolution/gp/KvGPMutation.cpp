@@ -38,6 +38,7 @@ bool TKvCustomGeneticProgramming<T>::DoMutate(TKvIndividual* Item) {
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::Mutate(TIndividual* Item, TGPMutationMethod Method) {
+  CheckArgumentNotNil(Item);
   using enum TGPMutationMethod;
   switch (Method) {
     case mmSubtree:
@@ -63,6 +64,7 @@ void TKvCustomGeneticProgramming<T>::Mutate(TIndividual* Item, TGPMutationMethod
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::DoSubtreeMutation(TIndividual* Item) {
+  CheckArgumentNotNil(Item);
   TNode* node = Item->SelectNode(FSelectionNonTerminalsProbability);
   if (!node) return;
   Integer budget = node->Depth();
@@ -75,6 +77,7 @@ void TKvCustomGeneticProgramming<T>::DoSubtreeMutation(TIndividual* Item) {
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::DoReplacementMutation(TIndividual* Item) {
+  CheckArgumentNotNil(Item);
   TNode* node = Item->SelectNode(FSelectionNonTerminalsProbability);
   if (!node) return;
   Integer budget = node->Depth();
@@ -92,12 +95,14 @@ void TKvCustomGeneticProgramming<T>::DoReplacementMutation(TIndividual* Item) {
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::DoConstantMutation(TIndividual* Item) {
+  CheckArgumentNotNil(Item);
   TNode* node = Item->SelectNode(0, TGPGeneticInstructions{TGPGeneticInstruction::gpConstant});
   if (node && FOnConstantMutation) FOnConstantMutation(this, node);
 }
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::DoShrinkMutation(TIndividual* Item) {
+  CheckArgumentNotNil(Item);
   TNode* node = Item->SelectNode(FSelectionNonTerminalsProbability);
   if (!node) return;
   TKvGPFlattenOnExit<T> flatten(Item);
@@ -107,6 +112,7 @@ void TKvCustomGeneticProgramming<T>::DoShrinkMutation(TIndividual* Item) {
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::DoHoistMutation(TIndividual* Item) {
+  CheckArgumentNotNil(Item);
   TNode* node = Item->SelectNode(FSelectionNonTerminalsProbability);
   if (!node || node == Item->GetDNA()) return;
   node->SetParent(nullptr);
@@ -115,6 +121,7 @@ void TKvCustomGeneticProgramming<T>::DoHoistMutation(TIndividual* Item) {
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::DoPointMutation(TIndividual* Item) {
+  CheckArgumentNotNil(Item);
   DoPointMutation(Item, Item->GetDNA());
 }
 

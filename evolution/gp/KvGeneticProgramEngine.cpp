@@ -194,6 +194,7 @@ void TKvGPInstructions<T>::AssignAll(TPersistent* Source) {
 // holds the named instructions in their old order, followed by the new ones.
 template <class T>
 void TKvGPInstructions<T>::LoadFromXML(const TIntf<IXMLGPInstructions>& InstructionXML) {
+  CheckArgumentNotNil(InstructionXML);
   const Integer present = GetCount();
   std::vector<bool> seen(static_cast<size_t>(present), false);
   const auto merge = [&](const TIntf<IXMLInstructionType>& element) {
@@ -457,6 +458,7 @@ String TKvGPNode<T>::ToString() const {
 // GPMaxLoadDepth raises EGPException before its node is made.
 template <class T>
 void TKvGPNode<T>::LoadFromXML(const TIntf<IXMLDnaType>& DNAXML) {
+  CheckArgumentNotNil(DNAXML);
   const auto loadOne = [](TKvGPNode* node, const TIntf<IXMLDnaType>& element) -> bool {
     TKvGPInstruction<T>* found = nullptr;
     if (node->FInstruction) {
@@ -496,6 +498,7 @@ void TKvGPNode<T>::LoadFromXML(const TIntf<IXMLDnaType>& DNAXML) {
 
 template <class T>
 void TKvGPNode<T>::SaveToXML(const TIntf<IXMLDnaType>& DNAXML) const {
+  CheckArgumentNotNil(DNAXML);
   std::vector<std::pair<const TKvGPNode*, TIntf<IXMLDnaType>>> work;
   work.emplace_back(this, DNAXML);
   while (!work.empty()) {

@@ -402,6 +402,7 @@ class TKvGPInstructions : public TOwnedCollection {
   virtual void LoadFromXML(const TIntf<IXMLGPInstructions>& InstructionXML);
   // Each instruction in set order appends its element.
   virtual void SaveToXML(const TIntf<IXMLGPInstructions>& InstructionXML) {
+    CheckArgumentNotNil(InstructionXML);
     for (Integer i = 0; i < GetCount(); ++i) GetItem(i)->SaveToXML(InstructionXML);
   }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/xml/XMLBinding.h"
+
 namespace kv {
 
 namespace {
@@ -31,11 +33,17 @@ void SetConstantValueText(const TIntf<IXMLInstructionType>& Element, const Strin
   if (Supports(Element, decimal)) decimal->Set_Value(Text);
 }
 
-// Document text to a float under the process's number settings (the counterpart of
-// FloatToStr, which writes the values); finite values only.
+// A float constant's document text: "." or "," as the decimal separator; finite values only.
+// Earlier versions wrote constants with FloatToStr under the process's number settings, in the
+// general format, which never groups thousands: a "," in such a text can only be the decimal
+// separator. A text with both, or with two of either, is no number.
 bool TryDocumentFloat(const String& Text, TGAFloat& Value) {
+  TFormatSettings comma = TFormatSettings::Invariant();
+  comma.DecimalSeparator = u',';
+  comma.ThousandSeparator = u'.';
   double v;
-  if (!TryStrToFloat(Text, v) || !std::isfinite(v)) return false;
+  if (!TryStrToFloat(Text, v, TFormatSettings::Invariant()) && !TryStrToFloat(Text, v, comma)) return false;
+  if (!std::isfinite(v)) return false;
   Value = v;
   return true;
 }
@@ -78,7 +86,7 @@ void TKvGPFloatInstruction::LoadValueFromXML(const TIntf<IXMLInstructionType>& I
 }
 
 void TKvGPFloatInstruction::SaveValueToXML(const TIntf<IXMLInstructionType>& InstructionXML) {
-  SetConstantValueText(InstructionXML, FloatToStr(GetValue()));
+  SetConstantValueText(InstructionXML, ToXML(GetValue()));
 }
 
 void TKvGPVariantInstruction::LoadValueFromXML(const TIntf<IXMLInstructionType>& InstructionXML) {
@@ -103,7 +111,7 @@ String TKvGPFloatNode::ValueToString() const {
 
 void TKvGPFloatNode::LoadValueFromXML(const TIntf<IXMLDnaType>& DNAXML) { SetValue(DocumentFloat(DNAXML->Get_Value())); }
 
-void TKvGPFloatNode::SaveValueToXML(const TIntf<IXMLDnaType>& DNAXML) const { DNAXML->Set_Value(FloatToStr(GetValue())); }
+void TKvGPFloatNode::SaveValueToXML(const TIntf<IXMLDnaType>& DNAXML) const { DNAXML->Set_Value(ToXML(GetValue())); }
 
 TKvGPBinaryFloatNode::TNode* TKvGPBinaryFloatNode::CreateNode(TKvGPInstruction<TGAFloat>* aInstruction,
                                                               TNode* aParent) const {
@@ -120,7 +128,7 @@ void TKvGPBinaryFloatNode::LoadValueFromXML(const TIntf<IXMLDnaType>& DNAXML) {
 }
 
 void TKvGPBinaryFloatNode::SaveValueToXML(const TIntf<IXMLDnaType>& DNAXML) const {
-  DNAXML->Set_Value(FloatToStr(GetValue()));
+  DNAXML->Set_Value(ToXML(GetValue()));
 }
 
 TKvGPVariantNode::TNode* TKvGPVariantNode::CreateNode(TKvGPInstruction<Variant>* aInstruction, TNode* aParent) const {

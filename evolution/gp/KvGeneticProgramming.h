@@ -5,13 +5,15 @@
 //             TKvGPBinaryFloatNode (binary)
 //   variant:  TKvGPVariantInstruction / TKvGPVariantInstructions, TKvGPVariantNode
 //
-// Float values, in documents and in program text (ValueToString), are written with FloatToStr
-// (general form, at most 15 significant digits) under the process's number settings at the
-// moment of the call, so the decimal separator is the one of the settings; they are read back
-// with StrToFloat under the same settings. "nan", "inf" and text that is not a number are
-// refused (a node raises EConvertError, an instruction keeps its value). A document written
-// under a decimal comma therefore reads back only under a decimal comma. Variant values are
-// written with VarToStr and read back as string variants.
+// Float constants in documents (instruction values and the values of program nodes) are
+// written in one form on every machine: the shortest text that reads back to the same double,
+// with a "." (ToXML: 0.1 gives "0.1", 1e300 "1e+300"), whatever the process's number
+// settings. They are read with a "." or a "," as the decimal separator, so that documents
+// written under a decimal comma by earlier versions, which used the process's settings, still
+// load. "nan", "inf" and text that is not a number are refused (a node raises EConvertError,
+// an instruction keeps its value). The program text shown to people (ValueToString) keeps
+// FloatToStr under the process's settings. Variant values are written with VarToStr and read
+// back as string variants.
 //
 // Thread-safety: as the generic classes (KvGeneticProgramEngine.h).
 #pragma once

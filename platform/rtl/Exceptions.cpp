@@ -1,5 +1,6 @@
 #include "platform/rtl/Exceptions.h"
 
+#include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace kv {
@@ -20,5 +21,7 @@ void Exception::SetMessage(String message) {
   FMessage = std::move(message);
   FWhat = StringToUtf8(FMessage);
 }
+
+void RaiseArgumentNil() { throw EArgumentNilException(String(rtlconsts::SArgumentNil)); }
 
 }  // namespace kv

@@ -71,4 +71,12 @@ KV_DECLARE_EXCEPTION(EComponentError, Exception);
 KV_DECLARE_EXCEPTION(EPropertyError, Exception);
 KV_DECLARE_EXCEPTION(ENotSupportedException, Exception);
 
+// Raises EArgumentNilException "Argument must not be nil": the guard of the public functions
+// that need objects (pointers or interface references) and were handed nil.
+[[noreturn]] void RaiseArgumentNil();
+template <class... T>
+inline void CheckArgumentNotNil(const T&... Arguments) {
+  if ((!Arguments || ...)) RaiseArgumentNil();
+}
+
 }  // namespace kv

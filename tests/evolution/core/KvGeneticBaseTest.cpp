@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "evolution/documents/KvGeneticDocumentXML.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Parallel.h"
+#include "platform/rtl/Streams.h"
 #include "tests/evolution/GeneticTestKit.h"
 
 using namespace kv;
@@ -527,4 +532,184 @@ TEST(KvGeneticParallel, ParentsMarkedForEvaluationAreEvaluatedBeforeTheLoop) {
   calls = 0;
   ga->ParallelEvolve();
   EXPECT_EQ(calls.load(), 64) << "each parent once; the copies carry the fitness";
+}
+
+// ---- Calls back into a component that is evolving -----------------------------------------
+
+namespace {
+
+struct TReentrantCall {
+  const char* Name;
+  void (*Call)(TGeneComponent* Ga, TGeneComponent* Other);
+  const char16_t* Message;
+};
+
+const TReentrantCall kReentrantCalls[] = {
+    {"Evolve()", [](TGeneComponent* ga, TGeneComponent*) { ga->Evolve(); }, SEvolveWhileEvolving},
+    {"Evolve(2)", [](TGeneComponent* ga, TGeneComponent*) { ga->Evolve(2); }, SEvolveWhileEvolving},
+    {"ParallelEvolve()", [](TGeneComponent* ga, TGeneComponent*) { ga->ParallelEvolve(); }, SEvolveWhileEvolving},
+    {"ParallelEvolve(2)", [](TGeneComponent* ga, TGeneComponent*) { ga->ParallelEvolve(2); }, SEvolveWhileEvolving},
+    {"Initialize", [](TGeneComponent* ga, TGeneComponent*) { ga->Initialize(); }, SInitializeWhileEvolving},
+    {"LoadFromXML", [](TGeneComponent* ga, TGeneComponent*) { ga->LoadFromXML(NewGeneticDocument()); },
+     SLoadWhileEvolving},
+    {"LoadFromStream",
+     [](TGeneComponent* ga, TGeneComponent* other) {
+       TMemoryStream stream;
+       other->SaveToStream(&stream);
+       stream.SetPosition(0);
+       ga->LoadFromStream(&stream);
+     },
+     SLoadWhileEvolving},
+    // The guard comes before the file is looked for.
+    {"LoadFromFile", [](TGeneComponent* ga, TGeneComponent*) { ga->LoadFromFile(u"no such file.xml"); },
+     SLoadWhileEvolving},
+    {"Assign", [](TGeneComponent* ga, TGeneComponent* other) { ga->Assign(other); }, SAssignWhileEvolving},
+};
+
+enum class THandler { OnEvolve, OnEvaluateFitness, OnInitialization };
+
+// Counts what the calls a handler makes raise; handlers may run on pool threads.
+struct TCallOutcomes {
+  std::mutex Lock;
+  int Refused = 0;  // EGAException with the expected message
+  std::vector<std::string> Others;
+
+  void Try(const TReentrantCall& c, TGeneComponent* ga, TGeneComponent* other) {
+    String unexpected;
+    try {
+      c.Call(ga, other);
+      unexpected = u"no exception";
+    } catch (const EGAException& e) {
+      if (e.Message() != c.Message) unexpected = e.Message();
+    } catch (const Exception& e) {
+      unexpected = e.Message();
+    }
+    const std::lock_guard<std::mutex> guard(Lock);
+    if (unexpected.empty())
+      ++Refused;
+    else
+      Others.push_back(StringToUtf8(unexpected));
+  }
+};
+
+}  // namespace
+
+// A handler that calls back to evolve, initialise, load or assign the component gets a clear
+// error, and the run around it goes on undisturbed: the generations are counted as usual.
+TEST(KvGeneticEvolve, HandlersCannotEvolveLoadOrAssignTheComponentTheyServe) {
+  for (const TReentrantCall& call : kReentrantCalls)
+    for (THandler handler : {THandler::OnEvolve, THandler::OnEvaluateFitness, THandler::OnInitialization})
+      for (TRoad road : kRoads) {
+        SCOPED_TRACE(std::string(call.Name) + " from handler " + std::to_string(static_cast<int>(handler)) +
+                     (road == TRoad::Serial ? " serial" : " parallel"));
+        TRandomGenerator g(3);
+        TRandomScope scope(g);
+        auto ga = SeededComponent(8);
+        auto other = SeededComponent(4);
+        TCallOutcomes outcomes;
+        TGeneComponent* raw = ga.get();
+        switch (handler) {
+          case THandler::OnEvolve:
+            ga->SetOnEvolve([&](TObject*) { outcomes.Try(call, raw, other.get()); });
+            break;
+          case THandler::OnEvaluateFitness:
+            ga->SetOnEvaluateFitness([&](TObject*, TKvIndividual* item, TGAFitness& f) {
+              f = Gene(item)->Gene;
+              outcomes.Try(call, raw, other.get());
+            });
+            break;
+          case THandler::OnInitialization:
+            ga->SetOnInitialization([&](TObject*, bool&) { outcomes.Try(call, raw, other.get()); });
+            break;
+        }
+        const Integer run = road == TRoad::Serial ? ga->Evolve(3) : ga->ParallelEvolve(3);
+        EXPECT_EQ(run, 3);
+        EXPECT_EQ(ga->GetGeneration(), 3);
+        EXPECT_EQ(ga->GetPopulation()->GetCount(), 8);
+        EXPECT_GT(outcomes.Refused, 0);
+        EXPECT_TRUE(outcomes.Others.empty()) << outcomes.Others.front();
+        // Once the run is over, the same calls are allowed again.
+        ga->SetOnEvolve(nullptr);
+        ga->SetOnInitialization(nullptr);
+        ga->UseGeneFitness();
+        if (call.Message != SLoadWhileEvolving) {
+          EXPECT_NO_THROW(call.Call(raw, other.get()));
+        }
+      }
+}
+
+// Unhandled, the error leaves the outer call; the component can be evolved afterwards.
+TEST(KvGeneticEvolve, ARefusedCallLeavesTheOuterEvolve) {
+  for (TRoad road : kRoads) {
+    auto ga = SeededComponent(6);
+    ga->SetOnEvaluateFitness([&](TObject*, TKvIndividual*, TGAFitness& f) {
+      f = 1;
+      if (ga->GetInitialized()) ga->Evolve();
+    });
+    ga->Initialize();
+    try {
+      RunGeneration(ga.get(), road);
+      FAIL() << "no exception";
+    } catch (const EGAException& e) {
+      EXPECT_EQ(e.Message(), u"Cannot evolve while the component is evolving");
+    }
+    EXPECT_EQ(ga->GetGeneration(), 0);
+    ga->UseGeneFitness();
+    EXPECT_EQ(ga->Evolve(2), 2);
+  }
+}
+
+// ---- Nil arguments ------------------------------------------------------------------------
+
+// The public functions that need an individual, a population, a list or a stream raise the
+// argument-nil error for nil, before they change anything.
+TEST(KvGeneticComponent, NilObjectArgumentsRaiseTheArgumentNilError) {
+  TRandomGenerator g(1);
+  TRandomScope scope(g);
+  auto ga = SeededComponent(4);
+  ga->Initialize();
+  TKvIndividual* a = ga->GetPopulation()->GetItem(0);
+  TKvIndividual* b = ga->GetPopulation()->GetItem(1);
+  TKvPopulation* nilPopulation = nullptr;
+  TKvIndividual* parent = nullptr;
+  struct TCall {
+    const char* Name;
+    std::function<void()> Call;
+  };
+  const TCall calls[] = {
+      {"Reproduce 1", [&] { ga->Reproduce(a, nullptr, b); }},
+      {"Reproduce 1 child", [&] { ga->Reproduce(a, b, nullptr); }},
+      {"Reproduce 2", [&] { ga->Reproduce(nullptr, a, b, a); }},
+      {"Reproduce 2 child2", [&] { ga->Reproduce(a, b, a, nullptr); }},
+      {"Crossover 1", [&] { ga->Crossover(a, b, nullptr); }},
+      {"Crossover 2", [&] { ga->Crossover(nullptr, b, a, b); }},
+      {"Mutate", [&] { ga->Mutate(nullptr); }},
+      {"Invert", [&] { ga->Invert(nullptr); }},
+      {"EvaluateFitness", [&] { ga->EvaluateFitness(nullptr, false); }},
+      {"EvaluateFitness weighted", [&] { ga->EvaluateFitness(nullptr, true); }},
+      {"Fittest", [&] { ga->Fittest(a, nullptr, true); }},
+      {"CompareFitness", [&] { ga->CompareFitness(nullptr, b, false); }},
+      {"SelectParent", [&] { ga->SelectParent(nilPopulation); }},
+      {"SelectRandom", [&] { ga->SelectRandom(ga.get(), nilPopulation, parent); }},
+      {"SelectRoulette", [&] { ga->SelectRoulette(ga.get(), nilPopulation, parent); }},
+      {"SelectTournament", [&] { ga->SelectTournament(ga.get(), nilPopulation, parent); }},
+      {"SelectStochasticTournament", [&] { ga->SelectStochasticTournament(ga.get(), nilPopulation, parent); }},
+      {"SelectElitist", [&] { ga->SelectElitist(ga.get(), nilPopulation, parent); }},
+      {"PopulationNotify", [&] { ga->PopulationNotify(nullptr, TCollectionNotification::cnAdded); }},
+      {"Describe", [&] { ga->Describe(nullptr, u"  "); }},
+      {"LoadFromStream", [&] { ga->LoadFromStream(nullptr); }},
+      {"SaveToStream", [&] { ga->SaveToStream(nullptr); }},
+      {"LoadFromXML", [&] { ga->LoadFromXML(TIntf<IXMLGeneticDocumentType>()); }},
+      {"SaveToXML", [&] { ga->SaveToXML(TIntf<IXMLGeneticDocumentType>()); }},
+  };
+  const std::vector<double> genes = ga->Genes();
+  for (const TCall& c : calls) {
+    try {
+      c.Call();
+      ADD_FAILURE() << c.Name << ": no exception";
+    } catch (const EArgumentNilException& e) {
+      EXPECT_EQ(e.Message(), u"Argument must not be nil") << c.Name;
+    }
+  }
+  EXPECT_EQ(ga->Genes(), genes);
 }

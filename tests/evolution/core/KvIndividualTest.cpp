@@ -139,3 +139,11 @@ TEST(GeneticPopulationXML, OneElementPerIndividualAndALoadOfThreeLeavesThree) {
   ASSERT_EQ(population->GetCount(), 3);
   EXPECT_EQ(population->GetItem(0), kept);
 }
+
+TEST(KvPopulation, NilElementsRaiseTheArgumentNilError) {
+  auto ga = NewGeneComponent();
+  ga->GetPopulation()->Add();
+  EXPECT_THROW(ga->GetPopulation()->LoadFromXML(TIntf<IXMLNode>()), EArgumentNilException);
+  EXPECT_THROW(ga->GetPopulation()->SaveToXML(TIntf<IXMLNode>()), EArgumentNilException);
+  EXPECT_EQ(ga->GetPopulation()->GetCount(), 1);
+}

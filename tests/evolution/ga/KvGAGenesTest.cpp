@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <vector>
 
 #include "tests/evolution/GATestKit.h"
+#include "evolution/documents/KvGADomainXML.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -192,6 +195,7 @@ TEST(GAGenes, EnumerationValues) {
   auto genes = NewGenes();
   NewGene(genes.get(), TGeneType::gtBoolean, 1);
   TKvGAGene* colour = genes->Add();
+  colour->SetName(u"colour");
   colour->SetGeneType(TGeneType::gtEnumeration);
   colour->GetEnumerations()->Add(u"Red");
   colour->GetEnumerations()->Add(u"Green");
@@ -212,7 +216,8 @@ TEST(GAGenes, EnumerationValues) {
     colour->SetGeneAsEnumeration(&bits, u"Yellow");
     FAIL() << "no exception";
   } catch (const EGAException& e) {
-    EXPECT_EQ(e.Message(), u"\"Yellow\" is not a valid enumerated value");
+    // The message names the gene after the text callers match.
+    EXPECT_EQ(e.Message(), u"\"Yellow\" is not a valid enumerated value of gene \"colour\"");
   }
   bits.SetAsInteger(1, 2, 3, false);
   for (auto read : {+[](TKvGAGene* g, TKvGABits* b) { g->GeneAsEnumeration(b); },
@@ -221,7 +226,8 @@ TEST(GAGenes, EnumerationValues) {
       read(colour, &bits);
       FAIL() << "no exception";
     } catch (const EGAException& e) {
-      EXPECT_EQ(e.Message(), u"No enumerated value found in chromosome");
+      EXPECT_EQ(e.Message(), u"No enumerated value found in chromosome for gene \"colour\" (index 3, 3 values)");
+      EXPECT_TRUE(e.Message().starts_with(SNoEnumerationFound));
     }
   }
 
@@ -233,7 +239,12 @@ TEST(GAGenes, EnumerationValues) {
   // A gene with no values reads nothing.
   TKvGAGene* empty = NewGene(genes.get(), TGeneType::gtEnumeration, 2);
   bits.SetSize(genes->GetSize());
-  EXPECT_THROW(empty->GeneAsEnumeration(&bits), EGAException);
+  try {
+    empty->GeneAsEnumeration(&bits);
+    FAIL() << "no exception";
+  } catch (const EGAException& e) {
+    EXPECT_EQ(e.Message(), u"No enumerated value found in chromosome for gene \"TKvGAGene\" (index 0, 0 values)");
+  }
   EXPECT_THROW(empty->SetGeneAsEnumeration(&bits, u"Red"), EGAException);
 }
 
@@ -320,4 +331,34 @@ TEST(GAGenes, FloatGeneBeyondItsLayoutSaturates) {
   EXPECT_EQ(real->GeneAsFloat(&bits), 0.0f);
   real->SetGeneAsDouble(&bits, 3.25);
   EXPECT_EQ(real->GeneAsDouble(&bits), 3.25);
+}
+
+// Every reader and writer of a gene value, and the genotype's document functions, raise the
+// argument-nil error for a nil chromosome, individual or element.
+TEST(GAGenes, NilChromosomesAndElementsRaiseTheArgumentNilError) {
+  auto genes = NewGenes();
+  TKvGAGene* gene = NewGene(genes.get(), TGeneType::gtInteger, 8);
+  gene->GetEnumerations()->Add(u"a");
+  TKvEncodedBits* none = nullptr;
+  const std::function<void()> calls[] = {
+      [&] { gene->GeneAsBoolean(none); },
+      [&] { gene->GeneAsInteger(none); },
+      [&] { gene->GeneAsInt64(none, 0); },
+      [&] { gene->GeneAsFloat(none); },
+      [&] { gene->GeneAsDouble(none); },
+      [&] { gene->GeneAsEnumeration(none); },
+      [&] { gene->SetGeneAsBoolean(none, true); },
+      [&] { gene->SetGeneAsInteger(none, 1); },
+      [&] { gene->SetGeneAsInt64(none, 0, 1); },
+      [&] { gene->SetGeneAsFloat(none, 1); },
+      [&] { gene->SetGeneAsDouble(none, 1); },
+      [&] { gene->SetGeneAsEnumeration(none, u"a"); },
+      [&] { gene->AsString(none); },
+      [&] { genes->SaveToXML(NewGADomain()->Get_FittestIndividual()->Get_Genes(), nullptr); },
+      [&] { genes->SaveToXML(TIntf<IXMLGenoType>()); },
+      [&] { genes->LoadFromXML(TIntf<IXMLGenoType>()); },
+  };
+  for (size_t i = 0; i < std::size(calls); ++i)
+    EXPECT_THROW(calls[i](), EArgumentNilException) << "call " << i;
+  EXPECT_EQ(genes->GetCount(), 1);
 }

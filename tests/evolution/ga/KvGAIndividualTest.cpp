@@ -1,6 +1,8 @@
 // The individuals of the genetic algorithm: chromosome ownership and copies.
 #include <gtest/gtest.h>
 
+#include "evolution/documents/KvGADomainXML.h"
+#include "platform/rtl/Exceptions.h"
 #include "tests/evolution/GATestKit.h"
 
 using namespace gatest;
@@ -39,4 +41,14 @@ TEST(GAIndividual, ChromosomeOwnershipAndCopies) {
   ASSERT_EQ(clone->ClassType(), TKvGABits::StaticClass());
   EXPECT_EQ(static_cast<TKvGABits*>(clone.get())->GetOwner(), nullptr);
   EXPECT_EQ(Text(clone.get()), u"111");
+}
+
+TEST(GAIndividual, NilElementsRaiseTheArgumentNilError) {
+  auto ga = NewAlgorithm();
+  TKvGAIndividual* item = ga->GetPopulation()->Add();
+  EXPECT_THROW(item->LoadFromXML(TIntf<IXMLChromosome>()), EArgumentNilException);
+  EXPECT_THROW(item->SaveToXML(TIntf<IXMLChromosome>()), EArgumentNilException);
+  EXPECT_THROW(ga->GetPopulation()->LoadFromXML(TIntf<IXMLChromosomes>()), EArgumentNilException);
+  EXPECT_THROW(ga->GetPopulation()->SaveToXML(TIntf<IXMLChromosomes>()), EArgumentNilException);
+  EXPECT_EQ(ga->GetPopulation()->GetCount(), 1);
 }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <new>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/evolution/GATestKit.h"
+#include "evolution/documents/KvGeneticAlgorithmXML.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Parallel.h"
@@ -659,4 +662,84 @@ TEST(GeneticAlgorithm, DirectBreedingEndsWhereTheCopyingRoadEnds) {
     EXPECT_GT(copying->Copies, 0);
     EXPECT_EQ(a, b);
   }
+}
+
+// A handler that loads a document, a domain or a genotype into the algorithm it serves, while
+// that algorithm evolves, gets a clear error instead of pulling the chromosomes from under the
+// running generation; genes and population stay as they were.
+TEST(GeneticAlgorithm, HandlersCannotLoadIntoTheEvolvingAlgorithm) {
+  auto source = OneMax(12, 4);
+  source->Evolve(1);
+  const TIntf<IXMLGeneticAlgorithm> doc = NewGeneticAlgorithm();
+  source->SaveToXML(doc);
+  struct TLoad {
+    const char* Name;
+    std::function<void(TTestAlgorithm*)> Load;
+  };
+  const TLoad loads[] = {
+      {"document", [&](TTestAlgorithm* ga) { ga->LoadFromXML(doc); }},
+      {"domain", [&](TTestAlgorithm* ga) { ga->LoadFromXML(doc->Get_Domain()); }},
+      {"genotype", [&](TTestAlgorithm* ga) { ga->GetGenes()->LoadFromXML(doc->Get_Domain()->Get_GenoType()); }},
+      {"stream",
+       [&](TTestAlgorithm* ga) {
+         TMemoryStream stream;
+         source->SaveToStream(&stream);
+         stream.SetPosition(0);
+         ga->LoadFromStream(&stream);
+       }},
+  };
+  for (const TLoad& load : loads)
+    for (const bool fromFitness : {false, true})
+      for (const bool parallel : {false, true}) {
+        SCOPED_TRACE(std::string(load.Name) + (fromFitness ? " from OnEvaluateFitness" : " from OnEvolve") +
+                     (parallel ? " parallel" : " serial"));
+        TRandomGenerator g(9);
+        TRandomScope scope(g);
+        auto ga = OneMax(8, 6);
+        TTestAlgorithm* raw = ga.get();
+        if (fromFitness) {
+          ga->SetOnEvaluateFitness([&](TObject*, TKvIndividual*, TGAFitness& f) {
+            f = 0;
+            load.Load(raw);
+          });
+        } else {
+          ga->SetOnEvolve([&](TObject*) { load.Load(raw); });
+        }
+        try {
+          if (parallel)
+            ga->ParallelEvolve(2);
+          else
+            ga->Evolve(2);
+          ADD_FAILURE() << "no exception";
+        } catch (const EGAException& e) {
+          EXPECT_EQ(e.Message(), u"Cannot load while the component is evolving");
+        }
+        EXPECT_EQ(ga->GetGenes()->GetCount(), 1);
+        EXPECT_EQ(ga->GetGeneSize(), 8);
+        ASSERT_EQ(ga->GetPopulation()->GetCount(), 6);
+        for (Integer i = 0; i < 6; ++i) EXPECT_EQ(ga->GetPopulation()->GetItem(i)->GetBits()->GetSize(), 8);
+        // Outside the run the same load goes through.
+        ga->SetOnEvolve(nullptr);
+        CountOnes(raw);
+        load.Load(raw);
+        EXPECT_EQ(ga->GetGeneSize(), 12);
+      }
+}
+
+TEST(GeneticAlgorithm, NilIndividualsAndDocumentsRaiseTheArgumentNilError) {
+  auto ga = OneMax(8, 4);
+  ga->Initialize();
+  const std::function<void()> calls[] = {
+      [&] { ga->Mutate(nullptr); },
+      [&] { ga->LoadFromXML(TIntf<IXMLGeneticAlgorithm>()); },
+      [&] { ga->LoadFromXML(TIntf<IXMLGADomainType>()); },
+      [&] { ga->SaveToXML(TIntf<IXMLGeneticAlgorithm>()); },
+      [&] { ga->SaveToXML(TIntf<IXMLGADomainType>()); },
+      [&] { ga->CheckDomain(TIntf<IXMLGADomainType>()); },
+      [&] { ga->LoadFromStream(nullptr); },
+      [&] { ga->SaveToStream(nullptr); },
+  };
+  for (size_t i = 0; i < std::size(calls); ++i)
+    EXPECT_THROW(calls[i](), EArgumentNilException) << "call " << i;
+  EXPECT_EQ(ga->GetPopulation()->GetCount(), 4);
 }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "tests/evolution/GPComponentKit.h"
+#include "evolution/documents/KvGeneticProgrammingXML.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Streams.h"
@@ -279,4 +285,125 @@ TEST(KvCustomGeneticProgramming, InitialisationErrorsAndEdgeCases) {
   gp->InitializePrograms();
   EXPECT_EQ(gp->GetPopulation()->GetItem(0)->GetDNA()->Size(), 2);
   EXPECT_EQ(gp->GetMaxProgramSize(), 2);
+}
+
+// A handler that loads a document, a domain or an instruction set into the component it
+// serves, or evolves it again, while that component evolves, gets a clear error; the programs
+// and the instructions stay as they were.
+TEST(KvCustomGeneticProgramming, HandlersCannotLoadOrEvolveTheEvolvingComponent) {
+  const auto make = [] {
+    auto gp = New<TTestGP>(nullptr);
+    auto* plus = Add(*gp, u"plus", gpFunction, 2);
+    plus->SetOnExecute([](TObject*, const TKvGPNode<TGAFloat>* n, const TKvGPContext<TGAFloat>* c, TGAFloat& r) {
+      r = n->GetChild(0)->Execute(c) + n->GetChild(1)->Execute(c);
+    });
+    Add(*gp, u"one", gpConstant)->SetValue(1);
+    gp->SetInitializationDepth(3);
+    gp->SetInitialPopulation(10);
+    gp->SetOnEvaluateFitness([](TObject*, TKvIndividual* Item, TGAFitness& F) {
+      F = Eval(static_cast<TKvGPIndividual<TGAFloat>*>(Item));
+    });
+    return gp;
+  };
+  auto source = make();
+  Add(*source, u"two", gpConstant)->SetValue(2);
+  source->Evolve(1);
+  const TIntf<IXMLGeneticProgram> doc = NewGeneticProgram();
+  source->SaveToXML(doc);
+  struct TCall {
+    const char* Name;
+    std::function<void(TTestGP*)> Call;
+    const char16_t* Message;
+  };
+  const TCall calls[] = {
+      {"document", [&](TTestGP* gp) { gp->LoadFromXML(doc); }, SLoadWhileEvolving},
+      {"domain", [&](TTestGP* gp) { gp->LoadFromXML(doc->Get_Domain()); }, SLoadWhileEvolving},
+      {"instructions", [&](TTestGP* gp) { gp->LoadFromXML(doc->Get_Domain()->Get_Instructions()); },
+       SLoadWhileEvolving},
+      {"evolve", [](TTestGP* gp) { gp->ParallelEvolve(); }, SEvolveWhileEvolving},
+      {"initialize", [](TTestGP* gp) { gp->Initialize(); }, SInitializeWhileEvolving},
+  };
+  for (const TCall& call : calls)
+    for (const bool fromFitness : {false, true})
+      for (const bool parallel : {false, true}) {
+        SCOPED_TRACE(std::string(call.Name) + (fromFitness ? " from OnEvaluateFitness" : " from OnEvolve") +
+                     (parallel ? " parallel" : " serial"));
+        TRandomGenerator g(4);
+        TRandomScope scope(g);
+        auto gp = make();
+        TTestGP* raw = gp.get();
+        gp->Initialize();
+        if (fromFitness) {
+          gp->SetOnEvaluateFitness([&](TObject*, TKvIndividual*, TGAFitness& F) {
+            F = 0;
+            call.Call(raw);
+          });
+        } else {
+          gp->SetOnEvolve([&](TObject*) { call.Call(raw); });
+        }
+        try {
+          if (parallel)
+            gp->ParallelEvolve(2);
+          else
+            gp->Evolve(2);
+          ADD_FAILURE() << "no exception";
+        } catch (const EGAException& e) {
+          EXPECT_EQ(e.Message(), call.Message);
+        }
+        EXPECT_EQ(gp->GetInstructions()->GetCount(), 2);
+        EXPECT_EQ(gp->GetPopulation()->GetCount(), 10);
+        // From OnEvolve the generation was complete; its programs were bred from the old ones.
+        if (!fromFitness) {
+          EXPECT_EQ(gp->GetGeneration(), 1);
+        }
+        // The loads go through outside the run.
+        gp->SetOnEvolve(nullptr);
+        gp->SetOnEvaluateFitness([](TObject*, TKvIndividual*, TGAFitness& F) { F = 0; });
+        if (call.Message == SLoadWhileEvolving) {
+          call.Call(raw);
+          EXPECT_EQ(gp->GetInstructions()->GetCount(), 3);
+        }
+      }
+}
+
+// The component's functions that work on an individual, a node, a population or a document
+// raise the argument-nil error for nil.
+TEST(KvCustomGeneticProgramming, NilIndividualsNodesAndDocumentsRaiseTheArgumentNilError) {
+  auto gp = New<TTestGP>(nullptr);
+  Add(*gp, u"plus", gpFunction, 2);
+  Add(*gp, u"x", gpVariable);
+  gp->SetInitializationDepth(3);
+  gp->SetInitialPopulation(4);
+  gp->Initialize();
+  using TIndividual = TKvGPIndividual<TGAFloat>;
+  TIndividual* a = gp->GetPopulation()->GetItem(0);
+  TIndividual* none = nullptr;
+  TKvIndividual* parent = nullptr;
+  const std::function<void()> calls[] = {
+      [&] { gp->Mutate(none, TGPMutationMethod::mmSubtree); },
+      [&] { gp->DoSubtreeMutation(none); },
+      [&] { gp->DoReplacementMutation(none); },
+      [&] { gp->DoConstantMutation(none); },
+      [&] { gp->DoShrinkMutation(none); },
+      [&] { gp->DoHoistMutation(none); },
+      [&] { gp->DoPointMutation(none); },
+      [&] { gp->DoFairCrossover(a, nullptr, a); },
+      [&] { gp->DoFairCrossover(a, a, nullptr); },
+      [&] { gp->SelectSizeFairNode(none, TGAFitnessArray{1.0}); },
+      [&] { gp->DoAntiBloating(nullptr, a, a, true); },
+      [&] { gp->DoAntiBloating(a, a, nullptr, true); },
+      [&] { gp->EvaluateFitness(none, false); },
+      [&] { gp->SelectTournament(gp.get(), nullptr, parent); },
+      [&] { gp->GetNode(nullptr, nullptr, 0); },
+      [&] { gp->Describe(nullptr, u""); },
+      [&] { gp->LoadFromXML(TIntf<IXMLGeneticProgram>()); },
+      [&] { gp->LoadFromXML(TIntf<IXMLGPDomainType>()); },
+      [&] { gp->SaveToXML(TIntf<IXMLGeneticProgram>()); },
+      [&] { gp->SaveToXML(TIntf<IXMLGPDomainType>()); },
+      [&] { gp->LoadFromStream(nullptr); },
+      [&] { gp->SaveToStream(nullptr); },
+  };
+  for (size_t i = 0; i < std::size(calls); ++i)
+    EXPECT_THROW(calls[i](), EArgumentNilException) << "call " << i;
+  EXPECT_EQ(gp->GetPopulation()->GetCount(), 4);
 }

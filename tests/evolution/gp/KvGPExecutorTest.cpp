@@ -313,3 +313,11 @@ TEST(GPExecutor, VariantProgramTextRoundTrip) {
   EXPECT_EQ(VarToStr(executor->Execute(nullptr)), u"2");
   EXPECT_EQ(executor->Execute(nullptr).VarType(), varUString);
 }
+
+TEST(GPExecutor, NilDomainsAndStreamsRaiseTheArgumentNilError) {
+  auto executor = New<TKvGeneticProgrammingExecutor>(nullptr);
+  EXPECT_THROW(executor->LoadFromXML(TIntf<IXMLGPDomainType>()), EArgumentNilException);
+  EXPECT_THROW(executor->SaveToXML(TIntf<IXMLGPDomainType>()), EArgumentNilException);
+  EXPECT_THROW(executor->LoadFromStream(nullptr), EArgumentNilException);
+  EXPECT_THROW(executor->SaveToStream(nullptr), EArgumentNilException);
+}

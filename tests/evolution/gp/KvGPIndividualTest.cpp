@@ -158,3 +158,12 @@ TEST_F(GPIndividualFixture, SelectNodeFiltersByInstructionKind) {
   EXPECT_EQ(ind->SelectNode(0.9, TGPGeneticInstructions{gpConstant}), root->GetChild(2));
   EXPECT_EQ(script.Used(), 2u);
 }
+
+TEST_F(GPIndividualFixture, NilElementsRaiseTheArgumentNilError) {
+  TInd* ind = gp->GetPopulation()->Add();
+  EXPECT_THROW(ind->LoadFromXML(TIntf<IXMLIndividualType>()), EArgumentNilException);
+  EXPECT_THROW(ind->SaveToXML(TIntf<IXMLIndividualType>()), EArgumentNilException);
+  EXPECT_THROW(gp->GetPopulation()->LoadFromXML(TIntf<IXMLGPPopulation>()), EArgumentNilException);
+  EXPECT_THROW(gp->GetPopulation()->SaveToXML(TIntf<IXMLGPPopulation>()), EArgumentNilException);
+  EXPECT_EQ(gp->GetPopulation()->GetCount(), 1);
+}

@@ -532,7 +532,7 @@ TEST(GPNode, SExpressionForms) {
 
 // ---- Documents ----------------------------------------------------------------------------
 
-TEST(GPNode, DnaRoundTripUnderTheNumberSettingsOfTheCall) {
+TEST(GPNode, DnaRoundTripWritesConstantsWithADecimalPoint) {
   TArithmetic a;
   auto root = a.Sample();
   root->GetChild(1)->GetChild(0)->SetValue(0.3);
@@ -547,7 +547,7 @@ TEST(GPNode, DnaRoundTripUnderTheNumberSettingsOfTheCall) {
   }
   EXPECT_EQ(xml,
             u"<DNA Instruction=\"add\"><Child Instruction=\"x\"/><Child Instruction=\"neg\">"
-            u"<Child Instruction=\"two\"><Value>0,3</Value></Child></Child></DNA>");
+            u"<Child Instruction=\"two\"><Value>0.3</Value></Child></Child></DNA>");
   EXPECT_EQ(back->GetChild(1)->GetChild(0)->GetValue(), 0.3);
   EXPECT_EQ(back->ToString(), root->ToString());
 }
@@ -578,7 +578,7 @@ TEST(GPNode, DnaLoadErrorsAndEmptyRoots) {
                u"</Individual></Population>");
   EXPECT_EQ(empty.ToString(), u"nil");
   // Float values that are no finite numbers are refused.
-  for (const char16_t* text : {u"nan", u"inf", u"-inf", u"", u"1,5", u"2.5x"}) {
+  for (const char16_t* text : {u"nan", u"inf", u"-inf", u"", u"1,5,0", u"2.5x"}) {
     auto node = a.Node(a.Two);
     const String xml = String(u"<Population><Individual><DNA Instruction=\"two\"><Value>") + text +
                        u"</Value></DNA></Individual></Population>";
@@ -648,4 +648,14 @@ TEST(GPNode, HugeTreesAreFreedCopiedAndMeasuredWithoutRecursion) {
   copy.reset();
   chain->Clear();
   EXPECT_EQ(chain->Size(), 1);
+}
+
+TEST(GPNode, NilDocumentsRaiseTheArgumentNilError) {
+  TArithmetic a;
+  auto root = a.Sample();
+  EXPECT_THROW(root->LoadFromXML(TIntf<IXMLDnaType>()), EArgumentNilException);
+  EXPECT_THROW(root->SaveToXML(TIntf<IXMLDnaType>()), EArgumentNilException);
+  EXPECT_THROW(a.Engine.Set()->LoadFromXML(TIntf<IXMLGPInstructions>()), EArgumentNilException);
+  EXPECT_THROW(a.Engine.Set()->SaveToXML(TIntf<IXMLGPInstructions>()), EArgumentNilException);
+  EXPECT_EQ(root->ToString(), u"(add x (neg 2.5))");
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "evolution/gp/KvGeneticProgramming.h"
@@ -32,45 +35,142 @@ struct TSettingsScope {
   ~TSettingsScope() { SetFormatSettings(Saved); }
 };
 
-TEST(GPValueClasses, FloatConstantsTakeTheNumberSettingsOfTheCall) {
+// The text a float constant gets in an instruction set and in a program's DNA.
+struct TConstantTexts {
+  String Instruction, Node;
+};
+
+TConstantTexts WriteConstant(double Value) {
+  TKvGPFloatInstructions set(nullptr);
+  auto* k = AddConstant(set, u"k");
+  k->SetValue(Value);
+  TIntf<IXMLGPInstructions> doc = NewGPInstructions();
+  set.SaveToXML(doc);
+  TIntf<IXMLDnaType> dna = NewGPPopulation()->Add()->Get_DNA();
+  TKvGPFloatNode node(k);
+  node.SaveToXML(dna);
+  return {doc->Get_Constant()->Get_Item(0)->Get_Value(), dna->Get_Value()};
+}
+
+TEST(GPValueClasses, FloatConstantsAreWrittenInOneFormWhateverTheNumberSettings) {
+  struct TCase {
+    double Value;
+    const char16_t* Text;
+  };
+  const TCase cases[] = {
+      {0.1, u"0.1"},
+      {0.5, u"0.5"},
+      {1.0 / 3, u"0.3333333333333333"},  // all 17 digits it takes, not 15
+      {-2.0, u"-2"},
+      {1e300, u"1e+300"},
+      {-0.0, u"-0"},
+      {std::numeric_limits<double>::denorm_min(), u"5e-324"},
+      {2.2250738585072009e-308, u"2.225073858507201e-308"},  // the largest denormal
+      {123456789012345680.0, u"123456789012345680"},
+  };
+  for (const char16_t separator : {u'.', u','}) {
+    TSettingsScope settings(separator);
+    for (const TCase& c : cases) {
+      const TConstantTexts texts = WriteConstant(c.Value);
+      EXPECT_EQ(texts.Instruction, c.Text) << StringToUtf8(c.Text);
+      EXPECT_EQ(texts.Node, c.Text) << StringToUtf8(c.Text);
+    }
+  }
+  // The program text shown to people keeps the process's settings.
   TKvGPFloatInstructions set(nullptr);
   auto* k = AddConstant(set, u"k");
   k->SetValue(0.5);
-  TIntf<IXMLGPInstructions> doc = NewGPInstructions();
-  TIntf<IXMLDnaType> dna = NewGPPopulation()->Add()->Get_DNA();
   TKvGPFloatNode node(k);
-  {
-    TSettingsScope comma(u',');
-    set.SaveToXML(doc);
-    node.SaveToXML(dna);
-    EXPECT_EQ(doc->Get_Constant()->Get_Item(0)->Get_Value(), u"0,5");
-    EXPECT_EQ(dna->Get_Value(), u"0,5");
-    EXPECT_EQ(node.ValueToString(), u"0,5");
-    k->SetValue(2);
-    set.LoadFromXML(doc);
-    EXPECT_EQ(k->GetValue(), 0.5);
-    node.SetValue(0);
-    node.LoadFromXML(dna);
-    EXPECT_EQ(node.GetValue(), 0.5);
+  TSettingsScope comma(u',');
+  EXPECT_EQ(node.ValueToString(), u"0,5");
+}
+
+TEST(GPValueClasses, FloatConstantsReadBackExactlyUnderEitherSeparator) {
+  const double values[] = {0.1, 1.0 / 3, -0.0, 1e300, -1.5e-310, std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::max()};
+  for (const char16_t writer : {u'.', u','}) {
+    for (const char16_t reader : {u'.', u','}) {
+      for (const double value : values) {
+        TKvGPFloatInstructions set(nullptr);
+        auto* k = AddConstant(set, u"k");
+        k->SetValue(value);
+        TIntf<IXMLGPInstructions> doc = NewGPInstructions();
+        TIntf<IXMLDnaType> dna = NewGPPopulation()->Add()->Get_DNA();
+        TKvGPFloatNode node(k);
+        {
+          TSettingsScope settings(writer);
+          set.SaveToXML(doc);
+          node.SaveToXML(dna);
+        }
+        TSettingsScope settings(reader);
+        k->SetValue(7);
+        set.LoadFromXML(doc);
+        node.SetValue(7);
+        node.LoadFromXML(dna);
+        // Bit for bit: the sign of zero counts.
+        EXPECT_EQ(std::bit_cast<uint64_t>(k->GetValue()), std::bit_cast<uint64_t>(value)) << value;
+        EXPECT_EQ(std::bit_cast<uint64_t>(node.GetValue()), std::bit_cast<uint64_t>(value)) << value;
+      }
+    }
   }
-  // Under a decimal point the same text is no number: the instruction keeps its value, the
-  // node raises the conversion error.
-  TSettingsScope point(u'.');
-  k->SetValue(2);
-  set.LoadFromXML(doc);
-  EXPECT_EQ(k->GetValue(), 2.0);
-  EXPECT_THROW(node.LoadFromXML(dna), EConvertError);
-  // At most 15 significant digits, and what is written reads back.
-  k->SetValue(1.0 / 3);
-  TIntf<IXMLGPInstructions> thirds = NewGPInstructions();
-  set.SaveToXML(thirds);
-  EXPECT_EQ(thirds->Get_Constant()->Get_Item(0)->Get_Value(), u"0.333333333333333");
-  // Text that is no finite number leaves the instruction's value as it was.
-  TIntf<IXMLDocument> bad = NewXMLDocument();
-  bad->LoadFromXML(u"<Instructions><Constant Name=\"k\"><Value>inf</Value></Constant>"
-                   u"<FloatConstant Name=\"f\"><Value>1.25</Value></FloatConstant></Instructions>");
-  set.LoadFromXML(GetGPInstructions(bad));
-  EXPECT_EQ(k->GetValue(), 1.0 / 3);
+}
+
+// Documents written by FloatToStr under the writer's settings: a "." or a "," as the decimal
+// separator, never a thousands separator. Both load under either setting; text that is no
+// such number is refused.
+TEST(GPValueClasses, ConstantsWrittenUnderTheProcessSettingsStillLoad) {
+  struct TCase {
+    const char16_t* Text;
+    bool Valid;
+    double Value;
+  };
+  const TCase cases[] = {
+      {u"0,5", true, 0.5},
+      {u"-1,25E-10", true, -1.25e-10},
+      {u"1,5E300", true, 1.5e300},
+      {u"0.333333333333333", true, 0.333333333333333},
+      {u"1E300", true, 1e300},
+      {u"1234", true, 1234},
+      {u"1,234", true, 1.234},  // a decimal comma: FloatToStr never grouped thousands
+      {u"1,234.5", false, 0},   // thousands and decimal separators together
+      {u"1.234,5", false, 0},
+      {u"1,2,3", false, 0},  // a list, not a number
+      {u"1;2", false, 0},
+      {u",", false, 0},
+      {u"", false, 0},
+      {u"INF", false, 0},
+      {u"NAN", false, 0},
+      {u"1e400", false, 0},  // beyond the double range
+  };
+  for (const char16_t separator : {u'.', u','}) {
+    TSettingsScope settings(separator);
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(StringToUtf8(c.Text));
+      TIntf<IXMLDocument> doc = NewXMLDocument();
+      doc->LoadFromXML(u"<Instructions><Constant Name=\"k\"/></Instructions>");
+      TIntf<IXMLGPInstructions> instructions = GetGPInstructions(doc);
+      instructions->Get_Constant()->Get_Item(0)->Set_Value(c.Text);
+      TKvGPFloatInstructions set(nullptr);
+      auto* k = AddConstant(set, u"k");
+      k->SetValue(7);
+      set.LoadFromXML(instructions);
+      EXPECT_EQ(k->GetValue(), c.Valid ? c.Value : 7.0);
+      TIntf<IXMLDnaType> dna = NewGPPopulation()->Add()->Get_DNA();
+      dna->Set_Value(c.Text);
+      TKvGPFloatNode node(k);
+      if (c.Valid) {
+        node.LoadValueFromXML(dna);
+        EXPECT_EQ(node.GetValue(), c.Value);
+      } else {
+        EXPECT_THROW(node.LoadValueFromXML(dna), EConvertError);
+      }
+    }
+  }
+  // "FloatConstant" elements are read the same way.
+  TIntf<IXMLDocument> doc = NewXMLDocument();
+  doc->LoadFromXML(u"<Instructions><FloatConstant Name=\"f\"><Value>1,25</Value></FloatConstant></Instructions>");
+  TKvGPFloatInstructions set(nullptr);
+  set.LoadFromXML(GetGPInstructions(doc));
   EXPECT_EQ(set.FindItemName(u"f")->GetValue(), 1.25);
 }
 
