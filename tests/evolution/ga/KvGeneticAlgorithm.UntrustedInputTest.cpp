@@ -27,7 +27,7 @@ namespace {
 std::filesystem::path DataFile(const char* Name) {
   const char* root = std::getenv("KV_TEST_DATA");
   const std::filesystem::path dir = root ? std::filesystem::path(root)
-                                         : std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+                                         : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
   return dir / "evolution" / Name;
 }
 
