@@ -28,7 +28,7 @@ struct IXMLDomainFields : virtual IXMLNode {
 
 // The class of an individual interface Intf: "Name" (String), "Fitness" (Single) and the
 // structured child BodyTag, bound to BodyClass and read as BodyIntf through Body.
-template <class Intf, class BodyIntf, class BodyClass, TXMLTagName BodyTag>
+template <class Intf, class BodyIntf, class BodyClass, TXMLName BodyTag>
 class TXMLIndividualNode : public TXMLNode, public virtual Intf {
  public:
   // Registers the body's tag.
@@ -48,8 +48,8 @@ class TXMLIndividualNode : public TXMLNode, public virtual Intf {
 // The class of a domain interface Intf (derived from IXMLDomainFields): the building blocks
 // PartsTag bound to PartsClass, "FittestIndividual" bound to IndividualClass, and the
 // individuals PopulationTag bound to PopulationClass.
-template <class Intf, class PartsClass, TXMLTagName PartsTag, class IndividualClass, class PopulationClass,
-          TXMLTagName PopulationTag>
+template <class Intf, class PartsClass, TXMLName PartsTag, class IndividualClass, class PopulationClass,
+          TXMLName PopulationTag>
 class TXMLDomainNode : public TXMLNode, public virtual Intf {
  public:
   using TIndividual = typename Intf::TIndividual;

@@ -31,18 +31,10 @@ namespace kv {
 // ---- Interfaces ---------------------------------------------------------------------------
 
 // Repeated values of one tag: each item element holds one value (see IXMLValueList).
-struct IXMLBooleanList : virtual IXMLValueList<bool> {
-  static constexpr TGUID IID = TGUID::Parse("{5FA0AA16-2172-4EBB-8A05-854C156F1AA6}");
-};
-struct IXMLIntegerList : virtual IXMLValueList<Integer> {
-  static constexpr TGUID IID = TGUID::Parse("{FA4F8D75-4367-4C13-951C-A17CB5DE1F2B}");
-};
-struct IXMLFloatList : virtual IXMLValueList<Single> {
-  static constexpr TGUID IID = TGUID::Parse("{76002538-788F-4DD4-8677-54947407B101}");
-};
-struct IXMLString_List : virtual IXMLValueList<String> {
-  static constexpr TGUID IID = TGUID::Parse("{8E448990-11CB-4626-890F-2A63018DDE3D}");
-};
+using IXMLBooleanList = IXMLValueList<bool, TGUID::Parse("{5FA0AA16-2172-4EBB-8A05-854C156F1AA6}")>;
+using IXMLIntegerList = IXMLValueList<Integer, TGUID::Parse("{FA4F8D75-4367-4C13-951C-A17CB5DE1F2B}")>;
+using IXMLFloatList = IXMLValueList<Single, TGUID::Parse("{76002538-788F-4DD4-8677-54947407B101}")>;
+using IXMLString_List = IXMLValueList<String, TGUID::Parse("{8E448990-11CB-4626-890F-2A63018DDE3D}")>;
 
 struct IXMLGeneType : virtual IXMLNode {
   static constexpr TGUID IID = TGUID::Parse("{8498DC30-5875-4FDB-9B6B-20A58A967661}");
@@ -81,18 +73,13 @@ struct IXMLEnumerationGeneType : virtual IXMLNumericGeneType {
 };
 
 // The genes of one kind among the children of "GenoType", in document order.
-struct IXMLBooleanGeneTypeList : virtual IXMLItemList<IXMLBooleanGeneType> {
-  static constexpr TGUID IID = TGUID::Parse("{5D54F51C-7F75-4C94-9DB9-359BEC10981C}");
-};
-struct IXMLFloatGeneTypeList : virtual IXMLItemList<IXMLFloatGeneType> {
-  static constexpr TGUID IID = TGUID::Parse("{00D99796-6222-409E-BA0A-C25CDCA915B5}");
-};
-struct IXMLIntegerGeneTypeList : virtual IXMLItemList<IXMLIntegerGeneType> {
-  static constexpr TGUID IID = TGUID::Parse("{40321769-9158-412D-887D-FA7B07784722}");
-};
-struct IXMLEnumerationGeneTypeList : virtual IXMLItemList<IXMLEnumerationGeneType> {
-  static constexpr TGUID IID = TGUID::Parse("{53BE847C-7E3E-4D24-A378-5FC8FE690112}");
-};
+using IXMLBooleanGeneTypeList =
+    IXMLItemList<IXMLBooleanGeneType, TGUID::Parse("{5D54F51C-7F75-4C94-9DB9-359BEC10981C}")>;
+using IXMLFloatGeneTypeList = IXMLItemList<IXMLFloatGeneType, TGUID::Parse("{00D99796-6222-409E-BA0A-C25CDCA915B5}")>;
+using IXMLIntegerGeneTypeList =
+    IXMLItemList<IXMLIntegerGeneType, TGUID::Parse("{40321769-9158-412D-887D-FA7B07784722}")>;
+using IXMLEnumerationGeneTypeList =
+    IXMLItemList<IXMLEnumerationGeneType, TGUID::Parse("{53BE847C-7E3E-4D24-A378-5FC8FE690112}")>;
 
 struct IXMLGenoType : virtual IXMLNode {
   static constexpr TGUID IID = TGUID::Parse("{E173B866-8C89-4269-80C6-102193FC41CA}");
@@ -134,22 +121,10 @@ struct IXMLGADomainType : virtual IXMLDomainFields<IXMLChromosome> {
 
 // ---- Value lists --------------------------------------------------------------------------
 
-class TXMLBooleanList : public TXMLValueList<IXMLBooleanList> {
-  KV_CLASS(TXMLBooleanList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLBooleanList)
-};
-class TXMLIntegerList : public TXMLValueList<IXMLIntegerList> {
-  KV_CLASS(TXMLIntegerList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLIntegerList)
-};
-class TXMLFloatList : public TXMLValueList<IXMLFloatList> {
-  KV_CLASS(TXMLFloatList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLFloatList)
-};
-class TXMLString_List : public TXMLValueList<IXMLString_List> {
-  KV_CLASS(TXMLString_List, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLString_List)
-};
+using TXMLBooleanList = TXMLValueList<IXMLBooleanList, u"TXMLBooleanList">;
+using TXMLIntegerList = TXMLValueList<IXMLIntegerList, u"TXMLIntegerList">;
+using TXMLFloatList = TXMLValueList<IXMLFloatList, u"TXMLFloatList">;
+using TXMLString_List = TXMLValueList<IXMLString_List, u"TXMLString_List">;
 
 // ---- Genes --------------------------------------------------------------------------------
 
@@ -204,22 +179,10 @@ class TXMLEnumerationGeneType : public TXMLNumericGeneType, public virtual IXMLE
 
 // ---- Gene lists ---------------------------------------------------------------------------
 
-class TXMLBooleanGeneTypeList : public TXMLItemList<IXMLBooleanGeneTypeList> {
-  KV_CLASS(TXMLBooleanGeneTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLBooleanGeneTypeList)
-};
-class TXMLFloatGeneTypeList : public TXMLItemList<IXMLFloatGeneTypeList> {
-  KV_CLASS(TXMLFloatGeneTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLFloatGeneTypeList)
-};
-class TXMLIntegerGeneTypeList : public TXMLItemList<IXMLIntegerGeneTypeList> {
-  KV_CLASS(TXMLIntegerGeneTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLIntegerGeneTypeList)
-};
-class TXMLEnumerationGeneTypeList : public TXMLItemList<IXMLEnumerationGeneTypeList> {
-  KV_CLASS(TXMLEnumerationGeneTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLEnumerationGeneTypeList)
-};
+using TXMLBooleanGeneTypeList = TXMLItemList<IXMLBooleanGeneTypeList, u"TXMLBooleanGeneTypeList">;
+using TXMLFloatGeneTypeList = TXMLItemList<IXMLFloatGeneTypeList, u"TXMLFloatGeneTypeList">;
+using TXMLIntegerGeneTypeList = TXMLItemList<IXMLIntegerGeneTypeList, u"TXMLIntegerGeneTypeList">;
+using TXMLEnumerationGeneTypeList = TXMLItemList<IXMLEnumerationGeneTypeList, u"TXMLEnumerationGeneTypeList">;
 
 // ---- Genotype, chromosomes and domain -----------------------------------------------------
 

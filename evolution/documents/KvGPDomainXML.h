@@ -81,21 +81,16 @@ struct IXMLIntegerConstantInstructionType : virtual IXMLInstructionType {
 };
 
 // The instructions of one kind among the children of "Instructions", in document order.
-struct IXMLFunctionInstructionTypeList : virtual IXMLItemList<IXMLFunctionInstructionType> {
-  static constexpr TGUID IID = TGUID::Parse("{C6AF661C-05B7-497F-BC2D-03932153DA36}");
-};
-struct IXMLDecimalConstantInstructionTypeList : virtual IXMLItemList<IXMLDecimalConstantInstructionType> {
-  static constexpr TGUID IID = TGUID::Parse("{3907FDF8-D0C2-4A6F-867C-DC5958CAAE10}");
-};
-struct IXMLVariantConstantInstructionTypeList : virtual IXMLItemList<IXMLVariantConstantInstructionType> {
-  static constexpr TGUID IID = TGUID::Parse("{D77327A2-7144-43DF-9A1C-55364115C9D6}");
-};
-struct IXMLConstantInstructionTypeList : virtual IXMLItemList<IXMLConstantInstructionType> {
-  static constexpr TGUID IID = TGUID::Parse("{C5C8B1D1-65BF-48BB-920C-CAFCDF7E433F}");
-};
-struct IXMLVariableInstructionTypeList : virtual IXMLItemList<IXMLVariableInstructionType> {
-  static constexpr TGUID IID = TGUID::Parse("{8E03D45D-0619-4F2C-A45F-B9DBE28974DD}");
-};
+using IXMLFunctionInstructionTypeList =
+    IXMLItemList<IXMLFunctionInstructionType, TGUID::Parse("{C6AF661C-05B7-497F-BC2D-03932153DA36}")>;
+using IXMLDecimalConstantInstructionTypeList =
+    IXMLItemList<IXMLDecimalConstantInstructionType, TGUID::Parse("{3907FDF8-D0C2-4A6F-867C-DC5958CAAE10}")>;
+using IXMLVariantConstantInstructionTypeList =
+    IXMLItemList<IXMLVariantConstantInstructionType, TGUID::Parse("{D77327A2-7144-43DF-9A1C-55364115C9D6}")>;
+using IXMLConstantInstructionTypeList =
+    IXMLItemList<IXMLConstantInstructionType, TGUID::Parse("{C5C8B1D1-65BF-48BB-920C-CAFCDF7E433F}")>;
+using IXMLVariableInstructionTypeList =
+    IXMLItemList<IXMLVariableInstructionType, TGUID::Parse("{8E03D45D-0619-4F2C-A45F-B9DBE28974DD}")>;
 
 struct IXMLGPInstructions : virtual IXMLNode {
   static constexpr TGUID IID = TGUID::Parse("{A33A230D-A990-43ED-BCB2-511311B15A72}");
@@ -106,7 +101,9 @@ struct IXMLGPInstructions : virtual IXMLNode {
   virtual TIntf<IXMLVariableInstructionTypeList> Get_Variable() = 0;
 };
 
-struct IXMLDnaTypeList;
+struct IXMLDnaType;
+// The "Child" elements of a program tree node.
+using IXMLDnaTypeList = IXMLItemList<IXMLDnaType, TGUID::Parse("{772078F4-8ACB-48AC-BC0B-E1C3D8326C7D}")>;
 
 struct IXMLDnaType : virtual IXMLNode {
   static constexpr TGUID IID = TGUID::Parse("{F823D3EF-635B-4714-8A32-620CD8A92A5F}");
@@ -116,10 +113,6 @@ struct IXMLDnaType : virtual IXMLNode {
   virtual TIntf<IXMLDnaTypeList> Get_Child() = 0;
   virtual void Set_Instruction(const String& Value) = 0;
   virtual void Set_Value(const String& Value) = 0;
-};
-
-struct IXMLDnaTypeList : virtual IXMLItemList<IXMLDnaType> {
-  static constexpr TGUID IID = TGUID::Parse("{772078F4-8ACB-48AC-BC0B-E1C3D8326C7D}");
 };
 
 struct IXMLIndividualType : virtual IXMLIndividualFields {
@@ -200,26 +193,16 @@ class TXMLIntegerConstantInstructionType : public TXMLInstructionType,
 
 // ---- Instruction lists --------------------------------------------------------------------
 
-class TXMLFunctionInstructionTypeList : public TXMLItemList<IXMLFunctionInstructionTypeList> {
-  KV_CLASS(TXMLFunctionInstructionTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLFunctionInstructionTypeList)
-};
-class TXMLDecimalConstantInstructionTypeList : public TXMLItemList<IXMLDecimalConstantInstructionTypeList> {
-  KV_CLASS(TXMLDecimalConstantInstructionTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLDecimalConstantInstructionTypeList)
-};
-class TXMLVariantConstantInstructionTypeList : public TXMLItemList<IXMLVariantConstantInstructionTypeList> {
-  KV_CLASS(TXMLVariantConstantInstructionTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLVariantConstantInstructionTypeList)
-};
-class TXMLConstantInstructionTypeList : public TXMLItemList<IXMLConstantInstructionTypeList> {
-  KV_CLASS(TXMLConstantInstructionTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLConstantInstructionTypeList)
-};
-class TXMLVariableInstructionTypeList : public TXMLItemList<IXMLVariableInstructionTypeList> {
-  KV_CLASS(TXMLVariableInstructionTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLVariableInstructionTypeList)
-};
+using TXMLFunctionInstructionTypeList =
+    TXMLItemList<IXMLFunctionInstructionTypeList, u"TXMLFunctionInstructionTypeList">;
+using TXMLDecimalConstantInstructionTypeList =
+    TXMLItemList<IXMLDecimalConstantInstructionTypeList, u"TXMLDecimalConstantInstructionTypeList">;
+using TXMLVariantConstantInstructionTypeList =
+    TXMLItemList<IXMLVariantConstantInstructionTypeList, u"TXMLVariantConstantInstructionTypeList">;
+using TXMLConstantInstructionTypeList =
+    TXMLItemList<IXMLConstantInstructionTypeList, u"TXMLConstantInstructionTypeList">;
+using TXMLVariableInstructionTypeList =
+    TXMLItemList<IXMLVariableInstructionTypeList, u"TXMLVariableInstructionTypeList">;
 class TXMLGPInstructions : public TXMLNode, public virtual IXMLGPInstructions {
   KV_CLASS(TXMLGPInstructions, TXMLNode)
   KV_INTERFACES(TXMLNode, IXMLGPInstructions)
@@ -259,10 +242,7 @@ class TXMLDnaType : public TXMLNode, public virtual IXMLDnaType {
   IXMLDnaTypeList* FChild = nullptr;  // owned by this node
 };
 
-class TXMLDnaTypeList : public TXMLItemList<IXMLDnaTypeList> {
-  KV_CLASS(TXMLDnaTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLDnaTypeList)
-};
+using TXMLDnaTypeList = TXMLItemList<IXMLDnaTypeList, u"TXMLDnaTypeList">;
 // "Name", "Fitness" and "DNA".
 class TXMLIndividualType : public TXMLIndividualNode<IXMLIndividualType, IXMLDnaType, TXMLDnaType, u"DNA"> {
   KV_CLASS(TXMLIndividualType, TXMLNode)

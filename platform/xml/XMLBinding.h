@@ -101,12 +101,13 @@ TIntf<I> GetChildBinding(IXMLNode* Parent, StringView Tag) {
   return IntfCast<I>(GetChildElement(Parent, Tag));
 }
 
-// An element name given as a template argument, as in TXMLIndividualNode<..., u"Genes">.
+// A name (of an element, or of a binding class) given as a template argument, as in
+// TXMLItemList<IXMLDnaTypeList, u"TXMLDnaTypeList">.
 template <size_t N>
-struct TXMLTagName {
+struct TXMLName {
   char16_t Text[N] = {};
   // Implicit, so that a string literal converts.
-  constexpr TXMLTagName(const char16_t (&Value)[N]) {
+  constexpr TXMLName(const char16_t (&Value)[N]) {
     for (size_t i = 0; i < N; ++i) Text[i] = Value[i];
   }
   constexpr StringView View() const { return StringView(Text, N - 1); }
@@ -123,9 +124,10 @@ struct IXMLItemCollection : virtual IXMLNodeCollection {
   virtual TIntf<Item> Insert(Integer Index) = 0;
 };
 
-// An item collection whose items are read by index through Get_Item.
-template <class Item>
+// An item collection whose items are read by index through Get_Item, answering for Id.
+template <class Item, TGUID Id>
 struct IXMLItemList : virtual IXMLItemCollection<Item> {
+  static constexpr TGUID IID = Id;
   virtual TIntf<Item> Get_Item(Integer Index) = 0;
 };
 
@@ -150,19 +152,23 @@ class TXMLItemCollection : public TXMLNodeCollection, public virtual Intf {
   }
 };
 
-// The class of a list interface Intf derived from IXMLItemList.
-template <class Intf>
+// The class of a list interface Intf (an IXMLItemList), registered under the class name Name.
+// The node that owns the list makes it with CreateCollection, naming the item tag.
+template <class Intf, TXMLName Name>
 class TXMLItemList : public TXMLItemCollection<Intf> {
+  KV_CLASS_NAMED(TXMLItemList, TXMLNodeCollection, Name.Text)
+  KV_INTERFACES(TXMLNodeCollection, Intf)
  public:
   TIntf<typename Intf::TItem> Get_Item(Integer Index) override { return this->ItemAt(Index); }
 };
 
 // ---- Collections of values -----------------------------------------------------------------
 // Repeated value elements of one tag, each holding one value of kind T (see the value kinds at
-// the top). Items are read with no absent test: an item without text reads as its text ""
-// converts; Booleans read through the general conversion XMLListToBoolean.
-template <class T>
+// the top), answering for Id. Items are read with no absent test: an item without text reads
+// as its text "" converts; Booleans read through the general conversion XMLListToBoolean.
+template <class T, TGUID Id>
 struct IXMLValueList : virtual IXMLNodeCollection {
+  static constexpr TGUID IID = Id;
   using TValue = T;
   using TValueParam = std::conditional_t<std::is_scalar_v<T>, T, const T&>;
   virtual TIntf<IXMLNode> Add(TValueParam Value) = 0;
@@ -170,9 +176,12 @@ struct IXMLValueList : virtual IXMLNodeCollection {
   virtual T Get_Item(Integer Index) = 0;
 };
 
-// The class of a value list interface Intf derived from IXMLValueList.
-template <class Intf>
+// The class of a value list interface Intf (an IXMLValueList), registered under the class
+// name Name.
+template <class Intf, TXMLName Name>
 class TXMLValueList : public TXMLNodeCollection, public virtual Intf {
+  KV_CLASS_NAMED(TXMLValueList, TXMLNodeCollection, Name.Text)
+  KV_INTERFACES(TXMLNodeCollection, Intf)
  public:
   using TValue = typename Intf::TValue;
   using TValueParam = typename Intf::TValueParam;
