@@ -1,6 +1,7 @@
 // Value binding for the XML data-binding classes: the value kinds with their text forms and
 // read rules, access to value elements, text elements, attributes and structured children,
-// and the Get, Load and New functions of a document root.
+// the generic collections of bound items and of values, and the Get, Load and New functions
+// of a document root.
 //
 // Value kinds, by C++ type:
 //   Integer   decimal text; read as a 32-bit integer
@@ -103,6 +104,7 @@ TIntf<I> GetChildBinding(IXMLNode* Parent, StringView Tag) {
 
 // A name (of an element, or of a binding class) given as a template argument, as in
 // TXMLItemList<IXMLDnaTypeList, u"TXMLDnaTypeList">.
+// Thread safety: a constant; any thread.
 template <size_t N>
 struct TXMLName {
   char16_t Text[N] = {};
@@ -133,6 +135,7 @@ struct IXMLItemList : virtual IXMLItemCollection<Item> {
 
 // The class of a collection interface Intf derived from IXMLItemCollection: Add and Insert, and
 // ItemAt for the collection's own getter.
+// Thread safety: one thread at a time, readers included (as every node of a document).
 template <class Intf>
 class TXMLItemCollection : public TXMLNodeCollection, public virtual Intf {
  public:
@@ -154,6 +157,7 @@ class TXMLItemCollection : public TXMLNodeCollection, public virtual Intf {
 
 // The class of a list interface Intf (an IXMLItemList), registered under the class name Name.
 // The node that owns the list makes it with CreateCollection, naming the item tag.
+// Thread safety: one thread at a time, readers included (as every node of a document).
 template <class Intf, TXMLName Name>
 class TXMLItemList : public TXMLItemCollection<Intf> {
   KV_CLASS_NAMED(TXMLItemList, TXMLNodeCollection, Name.Text)
@@ -178,6 +182,7 @@ struct IXMLValueList : virtual IXMLNodeCollection {
 
 // The class of a value list interface Intf (an IXMLValueList), registered under the class
 // name Name.
+// Thread safety: one thread at a time, readers included (as every node of a document).
 template <class Intf, TXMLName Name>
 class TXMLValueList : public TXMLNodeCollection, public virtual Intf {
   KV_CLASS_NAMED(TXMLValueList, TXMLNodeCollection, Name.Text)
