@@ -64,10 +64,11 @@ using TCompareTextProc = int32_t (*)(StringView S1, StringView S2);
 // folded), AnsiCompareStr or AnsiCompareText (the user locale's collation).
 TCompareTextProc StringOpsCompareProc(TStringOpsType Value);
 
-// A string list on the platform's abstract TStrings whose items (TItem: FString, FObject and
-// FData) live in one array that grows by 4 up to 8, by 16 up to 64 and by a quarter beyond.
-// It sorts and searches under one of four compare modes, can own its objects (FreeObjects),
-// and tells an IStringsOwner and the OnChanging/OnChange events about every change.
+// A string list whose items (TItem: FString, FObject and FData) live in one array that grows by
+// 4 up to 8, by 16 up to 64 and by a quarter beyond (the platform's TArrayStrings keeps the
+// array, its indexed access, search and events). It sorts and searches under one of four
+// compare modes, can own its objects (FreeObjects), and tells an IStringsOwner and the
+// OnChanging/OnChange events about every change.
 //
 // What the data column holds and when it is released is the descendant's: ReleaseData is
 // called for every item Delete or Clear drops (after the item has left the list, before its
@@ -80,56 +81,36 @@ TCompareTextProc StringOpsCompareProc(TStringOpsType Value);
 //
 // Thread-safety: none; a list is used by one thread at a time.
 template <class TItem>
-class TItemStringList : public TStrings {
+class TItemStringList : public TArrayStrings<TItem> {
+  using TBase = TArrayStrings<TItem>;
+
  public:
-  String Get(int32_t Index) const override { return Item(Index).FString; }
-  int32_t GetCount() const override { return FCount; }
-  TObject* GetObject(int32_t Index) const override { return Item(Index).FObject; }
   // NotifyPut; the sorted-list error on a sorted list; then Changing, store, Changed.
   void Put(int32_t Index, const String& S) override {
     if (FOwner) FOwner->NotifyPut(this, Index, S);
-    if (FSorted) Error(rtlconsts::SSortedListError);
-    ChangeItem(Index, [&](TItem& item) { item.FString = S; });
+    TBase::Put(Index, S);
   }
   // NotifyPutObject; frees the object held there under FreeObjects unless it is AObject.
   void PutObject(int32_t Index, TObject* AObject) override {
     if (FOwner) FOwner->NotifyPutObject(this, Index, AObject);
-    ChangeItem(Index, [&](TItem& item) {
+    this->ChangeItem(Index, [&](TItem& item) {
       // The item holds the new object before the old one is freed, so a destructor that looks
       // at the list never meets a freed object.
       TObject* const old = std::exchange(item.FObject, AObject);
       if (FFreeObjects && old != AObject) FreeOwned(old);
     });
   }
-  int32_t GetCapacity() const override { return FCapacity; }
-  // EStringListError "List capacity out of bounds (%d)" below Count: no item is ever lost.
-  void SetCapacity(int32_t NewCapacity) override {
-    if (NewCapacity < FCount) Error(rtlconsts::SListCapacityError, NewCapacity);
-    if (NewCapacity == FCapacity) return;
-    FList.resize(static_cast<size_t>(NewCapacity));
-    FCapacity = NewCapacity;
-  }
 
   // Unsorted: appends. Sorted: at the place Find gives; a string already there is returned
   // (dupIgnore), refused (dupError) or added before the equal ones (dupAccept).
   int32_t Add(const String& S) override {
-    int32_t index = FCount;
-    if (FSorted && Find(S, index)) {
-      switch (FDuplicates) {
-        case TDuplicates::dupIgnore:
-          return index;
-        case TDuplicates::dupError:
-          Error(rtlconsts::SDuplicateString);
-        case TDuplicates::dupAccept:
-          break;
-      }
-    }
-    InsertItem(index, S);
+    int32_t index;
+    if (this->PlaceToAdd(S, index)) InsertItem(index, S);
     return index;
   }
   // The sorted-list error on a sorted list; Index is 0..Count.
   void Insert(int32_t Index, const String& S) override {
-    if (FSorted) Error(rtlconsts::SSortedListError);
+    if (FSorted) TStrings::Error(rtlconsts::SSortedListError);
     InsertItem(Index, S);
   }
   // NotifyClear (also when empty); on a non-empty list Changing, every item's data released
@@ -138,7 +119,7 @@ class TItemStringList : public TStrings {
     if (FOwner) FOwner->NotifyClear(this);
     if (FCount == 0) return;
     Changing();
-    std::vector<TItem> items;
+    typename TBase::TItems items;
     items.swap(FList);
     const int32_t count = FCount;
     FCount = 0;
@@ -165,9 +146,9 @@ class TItemStringList : public TStrings {
   // NotifyDelete; the item's data released, then its object freed under FreeObjects.
   void Delete(int32_t Index) override {
     if (FOwner) FOwner->NotifyDelete(this, Index);
-    CheckIndex(Index);
+    this->CheckIndex(Index);
     Changing();
-    CheckIndex(Index);
+    this->CheckIndex(Index);
     const auto at = FList.begin() + Index;
     TItem item = std::move(*at);
     std::move(at + 1, FList.begin() + FCount, at);
@@ -179,34 +160,7 @@ class TItemStringList : public TStrings {
     if (FFreeObjects) FreeOwned(item.FObject);
     Changed();
   }
-  // Swaps two whole items; allowed on a sorted list.
-  void Exchange(int32_t Index1, int32_t Index2) override {
-    CheckIndex(Index1);
-    CheckIndex(Index2);
-    Changing();
-    CheckIndex(Index1);
-    CheckIndex(Index2);
-    std::swap(FList[static_cast<size_t>(Index1)], FList[static_cast<size_t>(Index2)]);
-    Changed();
-  }
 
-  // Binary search of a sorted list under the current mode: whether S is present, and in Index
-  // where it is (with dupAccept the first of equal items) or would be inserted.
-  virtual bool Find(const String& S, int32_t& Index) const {
-    return FindSorted(
-        FCount, FDuplicates, [&](int32_t i) { return FCompareTextProc(FList[static_cast<size_t>(i)].FString, S); },
-        Index);
-  }
-  // Unsorted: the first item equal to S under the current mode. Sorted: through Find.
-  int32_t IndexOf(const String& S) const override {
-    if (FSorted) {
-      int32_t index;
-      return Find(S, index) ? index : -1;
-    }
-    for (int32_t i = 0; i < FCount; ++i)
-      if (FCompareTextProc(FList[static_cast<size_t>(i)].FString, S) == 0) return i;
-    return -1;
-  }
   // Calls Proc for every item that FilterFunction (when given) accepts, from the last index to
   // the first, so Proc may delete the item it is given (or any others: the walk goes on at the
   // next lower index that still exists). Proc must be given (EArgumentNilException).
@@ -219,22 +173,13 @@ class TItemStringList : public TStrings {
   }
   // Quicksort under the current mode; nothing on a list marked sorted or with fewer than two
   // items.
-  virtual void Sort() {
+  void Sort() override {
     if (FSorted || FCount < 2) return;
     Changing();
     QuickSort(0, FCount - 1);
     Changed();
   }
 
-  bool GetSorted() const { return FSorted; }
-  // Turning it on sorts first.
-  void SetSorted(bool Value) {
-    if (FSorted == Value) return;
-    if (Value) Sort();
-    FSorted = Value;
-  }
-  TDuplicates GetDuplicates() const { return FDuplicates; }
-  void SetDuplicates(TDuplicates Value) { FDuplicates = Value; }
   TStringOpsType GetStringOpsType() const { return FStringOpsType; }
   // Installs the mode's comparison; a sorted list of two or more items is sorted again at
   // once, with one Changing and one Changed.
@@ -249,13 +194,15 @@ class TItemStringList : public TStrings {
   // The owner to tell, or nil. Not counted (see the top of this header).
   IStringsOwner* GetStringsOwner() const { return FOwner; }
   void SetStringsOwner(IStringsOwner* Value) { FOwner = Value; }
-  const TNotifyEvent& GetOnChange() const { return FOnChange; }
-  void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
-  const TNotifyEvent& GetOnChanging() const { return FOnChanging; }
-  void SetOnChanging(TNotifyEvent Value) { FOnChanging = std::move(Value); }
 
  protected:
-  using TItems = std::vector<TItem>;
+  using TBase::FCapacity;
+  using TBase::FCount;
+  using TBase::FDuplicates;
+  using TBase::FList;
+  using TBase::FOnChange;
+  using TBase::FOnChanging;
+  using TBase::FSorted;
 
   // Empty, unsorted, dupIgnore, soCaseInsensitiveLocale, owning nothing, no owner.
   TItemStringList() : FCompareTextProc(StringOpsCompareProc(TStringOpsType::soCaseInsensitiveLocale)) {}
@@ -284,35 +231,18 @@ class TItemStringList : public TStrings {
       Changed();
   }
   // Outside batches: the owner first, then the event.
-  virtual void Changed() {
+  void Changed() override {
     if (FUpdating) return;
     if (FOwner) FOwner->NotifyChanged(this);
     if (FOnChange) FOnChange(this);
   }
-  virtual void Changing() {
+  void Changing() override {
     if (FUpdating) return;
     if (FOwner) FOwner->NotifyChanging(this);
     if (FOnChanging) FOnChanging(this);
   }
-
-  void CheckIndex(int32_t Index) const {
-    if (Index < 0 || Index >= FCount) Error(rtlconsts::SListIndexError, Index);
-  }
-  // The item at Index, checked.
-  const TItem& Item(int32_t Index) const {
-    CheckIndex(Index);
-    return FList[static_cast<size_t>(Index)];
-  }
-  // Checks Index, Changing, checks it again (an OnChanging handler may have shortened the
-  // list), applies Change to the item, Changed.
-  template <class F>
-  void ChangeItem(int32_t Index, F&& Change) {
-    CheckIndex(Index);
-    Changing();
-    CheckIndex(Index);
-    std::forward<F>(Change)(FList[static_cast<size_t>(Index)]);
-    Changed();
-  }
+  // Find and IndexOf order by the routine of the current mode.
+  int32_t CompareItems(const String& S1, const String& S2) const override { return FCompareTextProc(S1, S2); }
 
   // Whether no two neighbours are out of order under the current comparison.
   bool IsInOrder() const {
@@ -359,12 +289,6 @@ class TItemStringList : public TStrings {
 
   // The routine of the current mode; a descendant may install its own.
   TCompareTextProc FCompareTextProc;
-
-  TItems FList;  // its length is the capacity; items past FCount are empty
-  int32_t FCount = 0;
-  int32_t FCapacity = 0;
-  bool FSorted = false;
-  TDuplicates FDuplicates = TDuplicates::dupIgnore;
   TStringOpsType FStringOpsType = TStringOpsType::soCaseInsensitiveLocale;
   bool FFreeObjects = false;
 
@@ -373,13 +297,13 @@ class TItemStringList : public TStrings {
     // The platform lists' steps: 4 up to 8, 16 up to 64, then a quarter.
     if (FCapacity == std::numeric_limits<int32_t>::max()) throw EOutOfMemory(String(rtlconsts::SOutOfMemory));
     const int64_t wanted = detail::GrowCapacity(FCapacity);
-    SetCapacity(static_cast<int32_t>(std::min<int64_t>(wanted, std::numeric_limits<int32_t>::max())));
+    this->SetCapacity(static_cast<int32_t>(std::min<int64_t>(wanted, std::numeric_limits<int32_t>::max())));
   }
   // Changing, a new item with S and nothing else at Index (0..Count), Changed.
   void InsertItem(int32_t Index, const String& S) {
-    if (Index < 0 || Index > FCount) Error(rtlconsts::SListIndexError, Index);
+    if (Index < 0 || Index > FCount) TStrings::Error(rtlconsts::SListIndexError, Index);
     Changing();
-    if (Index > FCount) Error(rtlconsts::SListIndexError, Index);
+    if (Index > FCount) TStrings::Error(rtlconsts::SListIndexError, Index);
     if (FCount == FCapacity) Grow();
     const auto first = FList.begin() + Index;
     std::move_backward(first, FList.begin() + FCount, FList.begin() + FCount + 1);
@@ -392,8 +316,6 @@ class TItemStringList : public TStrings {
 
   bool FUpdating = false;
   IStringsOwner* FOwner = nullptr;
-  TNotifyEvent FOnChange;
-  TNotifyEvent FOnChanging;
 };
 
 }  // namespace kv

@@ -67,18 +67,6 @@ void TGStringList::AddStrings(TStrings* Strings) {
   });
 }
 
-void TGStringList::Move(int32_t CurIndex, int32_t NewIndex) {
-  if (CurIndex == NewIndex) return;
-  if (FSorted) Error(rtlconsts::SSortedListError);
-  CheckIndex(CurIndex);
-  CheckIndex(NewIndex);
-  Changing();
-  CheckIndex(CurIndex);
-  CheckIndex(NewIndex);
-  detail::MoveElement(FList.begin(), CurIndex, NewIndex);
-  Changed();
-}
-
 int32_t TGStringList::IndexOfData(TObject* D) const {
   for (int32_t i = 0; i < FCount; ++i)
     if (FList[static_cast<size_t>(i)].FData == D) return i;

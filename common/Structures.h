@@ -154,7 +154,7 @@ class TGStringList : public TItemStringList<TGStringItem> {
   void AddStrings(TStrings* Strings) override;
   // Moves a whole item (string, object and data) without freeing anything; the sorted-list
   // error on a sorted list.
-  void Move(int32_t CurIndex, int32_t NewIndex) override;
+  void Move(int32_t CurIndex, int32_t NewIndex) override { MoveItem(CurIndex, NewIndex); }
 
   // The first item whose data is D, or -1.
   virtual int32_t IndexOfData(TObject* D) const;
