@@ -4,15 +4,14 @@
 // their items sorted (TGCollection, TSortedCollection), and string lists with a cap on their
 // number of items (TMaxCountStrings, TRecentFiles).
 //
-// Owners: a list holds its IStringsOwner as a plain, uncounted reference, so an owner that
-// owns its list (the usual arrangement) is freed normally with its last reference. The owner
-// must outlive the list or set the list's owner to nil before it goes; an owner that frees its
-// list in its destructor is told of that list's final clear unless it detaches first.
+// The owner of a notifying list (IStringsOwner) and the rules for holding it are in
+// ItemStringList.h.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "common/ItemStringList.h"
 #include "platform/rtl/Collections.h"
 #include "platform/rtl/Events.h"
 #include "platform/rtl/Interfaces.h"
@@ -21,32 +20,6 @@
 #include "platform/rtl/Types.h"
 
 namespace kv {
-
-// The object told about the changes of a notifying string list. Every call passes the list as
-// Sender. NotifyPut, NotifyPutObject, NotifyDelete and NotifyClear come first thing in the
-// matching operation (before its checks, also inside update batches); NotifyChanging and
-// NotifyChanged come before and after a change outside update batches. The list reads no
-// result. The interface has no identifier: it is reached through the list, never queried.
-struct IStringsOwner : virtual IInterface {
-  virtual void NotifyChanged(TObject* Sender) = 0;
-  virtual void NotifyChanging(TObject* Sender) = 0;
-  virtual void NotifyPut(TObject* Sender, int32_t Index, const String& S) = 0;
-  virtual void NotifyPutObject(TObject* Sender, int32_t Index, TObject* AObject) = 0;
-  virtual void NotifyDelete(TObject* Sender, int32_t Index) = 0;
-  virtual void NotifyClear(TObject* Sender) = 0;
-};
-
-// The callbacks of ForEach: Sender is the list, Index the item's index, AString and AObject its
-// string and object, ATag the caller's number passed through. The filters return whether the
-// item is to be handed to the procedure.
-using TForEachObjectProc = void (*)(TObject* Sender, int32_t Index, const String& AString, TObject* AObject,
-                                    int32_t ATag);
-using TForEachFilterProc = bool (*)(TObject* Sender, int32_t Index, const String& AString, TObject* AObject,
-                                    int32_t ATag);
-using TForEachObjectMethod =
-    TEvent<void(TObject* Sender, int32_t Index, const String& AString, TObject* AObject, int32_t ATag)>;
-using TForEachFilterMethod =
-    TEvent<bool(TObject* Sender, int32_t Index, const String& AString, TObject* AObject, int32_t ATag)>;
 
 // ---------------------------------------------------------------------------------------------
 // A platform string list that tells its owner about every change.
@@ -63,7 +36,7 @@ class TWqnList : public TStringList {
   TWqnList() = default;
   ~TWqnList() override;
 
-  // The owner to tell, or nil. Not counted (see the top of this header).
+  // The owner to tell, or nil. Not counted (see ItemStringList.h).
   IStringsOwner* GetStringsOwner() const { return FOwner; }
   void SetStringsOwner(IStringsOwner* Value) { FOwner = Value; }
 
@@ -139,16 +112,6 @@ class TWqnFreeList : public TWqnList {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Compare modes of the item string lists.
-enum class TStringOpsType { soCaseSensitive, soCaseInsensitive, soCaseSensitiveLocale, soCaseInsensitiveLocale };
-
-// Negative, zero or positive as S1 orders before, equal to or after S2.
-using TCompareTextProc = int32_t (*)(StringView S1, StringView S2);
-
-// The compare routine of a mode: CompareStr (ordinal), CompareText (ordinal, ASCII letters
-// folded), AnsiCompareStr or AnsiCompareText (the user locale's collation).
-TCompareTextProc StringOpsCompareProc(TStringOpsType Value);
-
 // One item of a TGStringList: a string, an object and a second object reference, its data.
 struct TGStringItem {
   String FString;
@@ -161,99 +124,43 @@ using TGStringItemList = std::vector<TGStringItem>;
 // A string list on the platform's abstract TStrings whose items carry a string, an object and
 // a data reference. It sorts and searches under one of four compare modes, can own its objects
 // (FreeObjects), its data (FreeData) or both, and tells an IStringsOwner about changes as
-// TWqnList does.
-//
-// Items live in one array that grows by 4 up to 8, by 16 up to 64 and by a quarter beyond.
-// Index errors, the sorted-list error and the duplicate error are EStringListError with the
-// platform's messages; the owner calls of Put, PutObject and Delete come before those checks.
+// TWqnList does. The shared body (growth, insertion, deletion, search, sorting, notification)
+// is TItemStringList's; the data column and the bulk copies are this class's.
 //
 // Copies from another TGStringList (Assign, AddStrings) copy object and data references: with
 // FreeObjects or FreeData on both lists, the same objects would be owned twice.
 //
 // Thread-safety: none; a list is used by one thread at a time.
-class TGStringList : public TStrings {
+class TGStringList : public TItemStringList<TGStringItem> {
   KV_CLASS(TGStringList, TStrings)
  public:
   // Empty, unsorted, dupIgnore, soCaseInsensitiveLocale, owning nothing.
-  TGStringList();
+  TGStringList() = default;
   // Frees objects and data by the flags; the owner is not told.
   ~TGStringList() override;
 
-  String Get(int32_t Index) const override;
-  int32_t GetCount() const override { return FCount; }
-  TObject* GetObject(int32_t Index) const override;
   virtual TObject* GetData(int32_t Index) const;
-  // NotifyPut; the sorted-list error on a sorted list; then Changing, store, Changed.
-  void Put(int32_t Index, const String& S) override;
-  // NotifyPutObject; frees the object held there under FreeObjects unless it is AObject.
-  void PutObject(int32_t Index, TObject* AObject) override;
   // As PutObject for the data under FreeData, with no owner call.
   virtual void PutData(int32_t Index, TObject* AData);
-  int32_t GetCapacity() const override { return FCapacity; }
-  // EStringListError "List capacity out of bounds (%d)" below Count: no item is ever lost.
-  void SetCapacity(int32_t NewCapacity) override;
 
-  // Unsorted: appends. Sorted: at the place Find gives; a string already there is returned
-  // (dupIgnore), refused (dupError) or added before the equal ones (dupAccept).
-  int32_t Add(const String& S) override;
   using TStrings::AddObject;
   // Add, then PutObject and PutData at the index Add returned: with dupIgnore and an equal
   // string present, this replaces that item's object and data.
   virtual int32_t AddObject(const String& S, TObject* AObject, TObject* AData);
-  // The sorted-list error on a sorted list; Index is 0..Count.
-  void Insert(int32_t Index, const String& S) override;
   using TStrings::InsertObject;
   virtual void InsertObject(int32_t Index, const String& S, TObject* AObject, TObject* AData);
   // From another TGStringList: whole items copied in one step (into a sorted list item by item
   // through AddObject, so placement and duplicates rules apply). Otherwise the base's.
   void AddStrings(TStrings* Strings) override;
-  // NotifyClear; on a non-empty list Changing, the data then the object of every item freed by
-  // the flags, storage released (Capacity 0), Changed.
-  void Clear() override;
-  // NotifyDelete; the item's data then its object freed by the flags.
-  void Delete(int32_t Index) override;
-  // Swaps two whole items; allowed on a sorted list.
-  void Exchange(int32_t Index1, int32_t Index2) override;
   // Moves a whole item (string, object and data) without freeing anything; the sorted-list
   // error on a sorted list.
-  void Move(int32_t CurIndex, int32_t NewIndex) override;
+  void Move(int32_t CurIndex, int32_t NewIndex) override { MoveItem(CurIndex, NewIndex); }
 
-  // Binary search of a sorted list under the current mode: whether S is present, and in Index
-  // where it is (with dupAccept the first of equal items) or would be inserted.
-  virtual bool Find(const String& S, int32_t& Index) const;
-  // Unsorted: the first item equal to S under the current mode. Sorted: through Find.
-  int32_t IndexOf(const String& S) const override;
   // The first item whose data is D, or -1.
   virtual int32_t IndexOfData(TObject* D) const;
-  // Quicksort under the current mode; nothing on a list marked sorted or with fewer than two
-  // items.
-  virtual void Sort();
 
-  // As TWqnList::ForEach.
-  virtual void ForEach(TForEachObjectProc Proc, TForEachFilterProc FilterFunction = nullptr, int32_t ATag = 0);
-  virtual void ForEach(const TForEachObjectMethod& Proc, const TForEachFilterMethod& FilterFunction = nullptr,
-                       int32_t ATag = 0);
-
-  bool GetSorted() const { return FSorted; }
-  // Turning it on sorts first.
-  void SetSorted(bool Value);
-  TDuplicates GetDuplicates() const { return FDuplicates; }
-  void SetDuplicates(TDuplicates Value) { FDuplicates = Value; }
-  TStringOpsType GetStringOpsType() const { return FStringOpsType; }
-  // A sorted list of two or more items is sorted again at once, with one Changing and one
-  // Changed.
-  void SetStringOpsType(TStringOpsType Value);
-  bool GetFreeObjects() const { return FFreeObjects; }
-  void SetFreeObjects(bool Value) { FFreeObjects = Value; }
   bool GetFreeData() const { return FFreeData; }
   void SetFreeData(bool Value) { FFreeData = Value; }
-  // The owner to tell, or nil. Not counted (see the top of this header).
-  IStringsOwner* GetStringsOwner() const { return FOwner; }
-  void SetStringsOwner(IStringsOwner* Value) { FOwner = Value; }
-  const TNotifyEvent& GetOnChange() const { return FOnChange; }
-  void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
-  const TNotifyEvent& GetOnChanging() const { return FOnChanging; }
-  void SetOnChanging(TNotifyEvent Value) { FOnChanging = std::move(Value); }
 
  protected:
   // From a platform string list: its items in its order, then its Sorted and Duplicates (the
@@ -261,35 +168,11 @@ class TGStringList : public TStrings {
   // Either way a list that ends up sorted is sorted again under its own comparison when two
   // neighbours are out of order, all inside one batch.
   void DoAssign(TPersistent* Source) override;
-  // Records the batch state, then Changing (opening) or Changed (closing).
-  void SetUpdateState(bool Updating) override;
-  // Outside batches: the owner first, then the event.
-  virtual void Changed();
-  virtual void Changing();
-
-  // The routine of the current mode; a descendant may install its own.
-  TCompareTextProc FCompareTextProc;
+  // Frees the data under FreeData.
+  void ReleaseData(TGStringItem& Item) override;
 
  private:
-  void CheckIndex(int32_t Index) const;
-  void Grow();
-  void InsertItem(int32_t Index, const String& S);
-  void QuickSort(int32_t L, int32_t R);
-  bool IsInOrder() const;
-  void SortInPlace();
-
-  bool FUpdating = false;
-  IStringsOwner* FOwner = nullptr;
-  TGStringItemList FList;  // its length is the capacity; items past FCount are empty
-  int32_t FCount = 0;
-  int32_t FCapacity = 0;
-  bool FSorted = false;
-  TDuplicates FDuplicates = TDuplicates::dupIgnore;
-  TNotifyEvent FOnChange;
-  TNotifyEvent FOnChanging;
-  TStringOpsType FStringOpsType = TStringOpsType::soCaseInsensitiveLocale;
   bool FFreeData = false;
-  bool FFreeObjects = false;
   bool FAssigning = false;
 };
 

@@ -9,39 +9,7 @@ constexpr char16_t kGenoTypeTag[] = u"GenoType";
 constexpr char16_t kChromosomesTag[] = u"Chromosomes";
 constexpr char16_t kChromosomeTag[] = u"Chromosome";
 
-// Gives a list's new item element its value text and returns the item.
-TIntf<IXMLNode> SetItemValue(const TIntf<IXMLNode>& Item, const String& Value) {
-  Item->SetNodeValue(Value);
-  return Item;
-}
-
 }  // namespace
-
-// ---- Value lists --------------------------------------------------------------------------
-
-TIntf<IXMLNode> TXMLBooleanList::Add(bool Value) { return SetItemValue(AddItem(-1), ToXML(Value)); }
-TIntf<IXMLNode> TXMLBooleanList::Insert(Integer Index, bool Value) {
-  return SetItemValue(AddItem(Index), ToXML(Value));
-}
-bool TXMLBooleanList::Get_Item(Integer Index) { return XMLListToBoolean(GetNode(Index)->GetText()); }
-
-TIntf<IXMLNode> TXMLIntegerList::Add(Integer Value) { return SetItemValue(AddItem(-1), ToXML(Value)); }
-TIntf<IXMLNode> TXMLIntegerList::Insert(Integer Index, Integer Value) {
-  return SetItemValue(AddItem(Index), ToXML(Value));
-}
-Integer TXMLIntegerList::Get_Item(Integer Index) { return FromXML<Integer>(GetNode(Index)->GetText()); }
-
-TIntf<IXMLNode> TXMLFloatList::Add(Single Value) { return SetItemValue(AddItem(-1), ToXML(Value)); }
-TIntf<IXMLNode> TXMLFloatList::Insert(Integer Index, Single Value) {
-  return SetItemValue(AddItem(Index), ToXML(Value));
-}
-Single TXMLFloatList::Get_Item(Integer Index) { return FromXML<Single>(GetNode(Index)->GetText()); }
-
-TIntf<IXMLNode> TXMLString_List::Add(const String& Value) { return SetItemValue(AddItem(-1), Value); }
-TIntf<IXMLNode> TXMLString_List::Insert(Integer Index, const String& Value) {
-  return SetItemValue(AddItem(Index), Value);
-}
-String TXMLString_List::Get_Item(Integer Index) { return GetNode(Index)->GetText(); }
 
 // ---- Genes --------------------------------------------------------------------------------
 
@@ -63,13 +31,6 @@ void TXMLEnumerationGeneType::AfterConstruction() {
 }
 
 TIntf<IXMLString_List> TXMLEnumerationGeneType::Get_Enumeration() { return FEnumeration; }
-
-// ---- Gene lists ---------------------------------------------------------------------------
-
-KV_XML_ITEM_LIST(TXMLBooleanGeneTypeList, IXMLBooleanGeneType, Get_Item)
-KV_XML_ITEM_LIST(TXMLFloatGeneTypeList, IXMLFloatGeneType, Get_Item)
-KV_XML_ITEM_LIST(TXMLIntegerGeneTypeList, IXMLIntegerGeneType, Get_Item)
-KV_XML_ITEM_LIST(TXMLEnumerationGeneTypeList, IXMLEnumerationGeneType, Get_Item)
 
 // ---- "GenoType" ---------------------------------------------------------------------------
 
@@ -116,45 +77,11 @@ TIntf<IXMLIntegerList> TXMLGenes::Get_IntegerGeneValue() { return FIntegerGeneVa
 TIntf<IXMLString_List> TXMLGenes::Get_EnumerationGeneValue() { return FEnumerationGeneValue; }
 void TXMLGenes::Set_Bits(const String& Value) { WriteChild(this, u"Bits", Value); }
 
-// ---- "Chromosome" -------------------------------------------------------------------------
-
-void TXMLChromosome::AfterConstruction() {
-  RegisterChildNode(u"Genes", TXMLGenes::StaticClass());
-  TXMLNode::AfterConstruction();
-}
-
-String TXMLChromosome::Get_Name() { return ReadChild<String>(this, u"Name"); }
-Single TXMLChromosome::Get_Fitness() { return ReadChild<Single>(this, u"Fitness"); }
-TIntf<IXMLGenes> TXMLChromosome::Get_Genes() { return GetChildBinding<IXMLGenes>(this, u"Genes"); }
-void TXMLChromosome::Set_Name(const String& Value) { WriteChild(this, u"Name", Value); }
-void TXMLChromosome::Set_Fitness(Single Value) { WriteChild(this, u"Fitness", Value); }
-
 // ---- "Chromosomes" ------------------------------------------------------------------------
 
 void TXMLChromosomes::AfterConstruction() {
-  RegisterChildNode(kChromosomeTag, TXMLChromosome::StaticClass());
-  SetItemTag(kChromosomeTag);
-  SetItemInterface(IXMLChromosome::IID);
+  BindItems(kChromosomeTag, TXMLChromosome::StaticClass());
   TXMLNodeCollection::AfterConstruction();
-}
-
-KV_XML_ITEM_LIST(TXMLChromosomes, IXMLChromosome, Get_Chromosome)
-
-// ---- "GADomain" ---------------------------------------------------------------------------
-
-void TXMLGADomainType::AfterConstruction() {
-  RegisterChildNode(kGenoTypeTag, TXMLGenoType::StaticClass());
-  RegisterChildNode(u"FittestIndividual", TXMLChromosome::StaticClass());
-  RegisterChildNode(kChromosomesTag, TXMLChromosomes::StaticClass());
-  TXMLNode::AfterConstruction();
-}
-
-TIntf<IXMLGenoType> TXMLGADomainType::Get_GenoType() { return GetChildBinding<IXMLGenoType>(this, kGenoTypeTag); }
-TIntf<IXMLChromosome> TXMLGADomainType::Get_FittestIndividual() {
-  return GetChildBinding<IXMLChromosome>(this, u"FittestIndividual");
-}
-TIntf<IXMLChromosomes> TXMLGADomainType::Get_Chromosomes() {
-  return GetChildBinding<IXMLChromosomes>(this, kChromosomesTag);
 }
 
 // ---- Document functions -------------------------------------------------------------------

@@ -22,6 +22,7 @@
 // Thread-safety: a document and its nodes are used by one thread at a time.
 #pragma once
 
+#include "evolution/documents/KvDomainXML.h"
 #include "platform/xml/XMLBinding.h"
 #include "platform/xml/XMLDoc.h"
 
@@ -29,36 +30,11 @@ namespace kv {
 
 // ---- Interfaces ---------------------------------------------------------------------------
 
-// Repeated values of one tag: each item element holds one value. Items are read with no
-// absent test: an item without text reads as its text "" converts.
-struct IXMLBooleanList : virtual IXMLNodeCollection {
-  static constexpr TGUID IID = TGUID::Parse("{5FA0AA16-2172-4EBB-8A05-854C156F1AA6}");
-  virtual TIntf<IXMLNode> Add(bool Value) = 0;
-  virtual TIntf<IXMLNode> Insert(Integer Index, bool Value) = 0;
-  // The general text-to-Boolean conversion ("true"/"false" in any case, or a number).
-  virtual bool Get_Item(Integer Index) = 0;
-};
-
-struct IXMLIntegerList : virtual IXMLNodeCollection {
-  static constexpr TGUID IID = TGUID::Parse("{FA4F8D75-4367-4C13-951C-A17CB5DE1F2B}");
-  virtual TIntf<IXMLNode> Add(Integer Value) = 0;
-  virtual TIntf<IXMLNode> Insert(Integer Index, Integer Value) = 0;
-  virtual Integer Get_Item(Integer Index) = 0;
-};
-
-struct IXMLFloatList : virtual IXMLNodeCollection {
-  static constexpr TGUID IID = TGUID::Parse("{76002538-788F-4DD4-8677-54947407B101}");
-  virtual TIntf<IXMLNode> Add(Single Value) = 0;
-  virtual TIntf<IXMLNode> Insert(Integer Index, Single Value) = 0;
-  virtual Single Get_Item(Integer Index) = 0;
-};
-
-struct IXMLString_List : virtual IXMLNodeCollection {
-  static constexpr TGUID IID = TGUID::Parse("{8E448990-11CB-4626-890F-2A63018DDE3D}");
-  virtual TIntf<IXMLNode> Add(const String& Value) = 0;
-  virtual TIntf<IXMLNode> Insert(Integer Index, const String& Value) = 0;
-  virtual String Get_Item(Integer Index) = 0;
-};
+// Repeated values of one tag: each item element holds one value (see IXMLValueList).
+using IXMLBooleanList = IXMLValueList<bool, TGUID::Parse("{5FA0AA16-2172-4EBB-8A05-854C156F1AA6}")>;
+using IXMLIntegerList = IXMLValueList<Integer, TGUID::Parse("{FA4F8D75-4367-4C13-951C-A17CB5DE1F2B}")>;
+using IXMLFloatList = IXMLValueList<Single, TGUID::Parse("{76002538-788F-4DD4-8677-54947407B101}")>;
+using IXMLString_List = IXMLValueList<String, TGUID::Parse("{8E448990-11CB-4626-890F-2A63018DDE3D}")>;
 
 struct IXMLGeneType : virtual IXMLNode {
   static constexpr TGUID IID = TGUID::Parse("{8498DC30-5875-4FDB-9B6B-20A58A967661}");
@@ -97,33 +73,13 @@ struct IXMLEnumerationGeneType : virtual IXMLNumericGeneType {
 };
 
 // The genes of one kind among the children of "GenoType", in document order.
-struct IXMLBooleanGeneTypeList : virtual IXMLNodeCollection {
-  static constexpr TGUID IID = TGUID::Parse("{5D54F51C-7F75-4C94-9DB9-359BEC10981C}");
-  virtual TIntf<IXMLBooleanGeneType> Add() = 0;
-  virtual TIntf<IXMLBooleanGeneType> Insert(Integer Index) = 0;
-  virtual TIntf<IXMLBooleanGeneType> Get_Item(Integer Index) = 0;
-};
-
-struct IXMLFloatGeneTypeList : virtual IXMLNodeCollection {
-  static constexpr TGUID IID = TGUID::Parse("{00D99796-6222-409E-BA0A-C25CDCA915B5}");
-  virtual TIntf<IXMLFloatGeneType> Add() = 0;
-  virtual TIntf<IXMLFloatGeneType> Insert(Integer Index) = 0;
-  virtual TIntf<IXMLFloatGeneType> Get_Item(Integer Index) = 0;
-};
-
-struct IXMLIntegerGeneTypeList : virtual IXMLNodeCollection {
-  static constexpr TGUID IID = TGUID::Parse("{40321769-9158-412D-887D-FA7B07784722}");
-  virtual TIntf<IXMLIntegerGeneType> Add() = 0;
-  virtual TIntf<IXMLIntegerGeneType> Insert(Integer Index) = 0;
-  virtual TIntf<IXMLIntegerGeneType> Get_Item(Integer Index) = 0;
-};
-
-struct IXMLEnumerationGeneTypeList : virtual IXMLNodeCollection {
-  static constexpr TGUID IID = TGUID::Parse("{53BE847C-7E3E-4D24-A378-5FC8FE690112}");
-  virtual TIntf<IXMLEnumerationGeneType> Add() = 0;
-  virtual TIntf<IXMLEnumerationGeneType> Insert(Integer Index) = 0;
-  virtual TIntf<IXMLEnumerationGeneType> Get_Item(Integer Index) = 0;
-};
+using IXMLBooleanGeneTypeList =
+    IXMLItemList<IXMLBooleanGeneType, TGUID::Parse("{5D54F51C-7F75-4C94-9DB9-359BEC10981C}")>;
+using IXMLFloatGeneTypeList = IXMLItemList<IXMLFloatGeneType, TGUID::Parse("{00D99796-6222-409E-BA0A-C25CDCA915B5}")>;
+using IXMLIntegerGeneTypeList =
+    IXMLItemList<IXMLIntegerGeneType, TGUID::Parse("{40321769-9158-412D-887D-FA7B07784722}")>;
+using IXMLEnumerationGeneTypeList =
+    IXMLItemList<IXMLEnumerationGeneType, TGUID::Parse("{53BE847C-7E3E-4D24-A378-5FC8FE690112}")>;
 
 struct IXMLGenoType : virtual IXMLNode {
   static constexpr TGUID IID = TGUID::Parse("{E173B866-8C89-4269-80C6-102193FC41CA}");
@@ -147,66 +103,28 @@ struct IXMLGenes : virtual IXMLNode {
   virtual void Set_Bits(const String& Value) = 0;
 };
 
-struct IXMLChromosome : virtual IXMLNode {
+struct IXMLChromosome : virtual IXMLIndividualFields {
   static constexpr TGUID IID = TGUID::Parse("{D153BF76-42B3-4396-BA12-A83DC0BE5769}");
-  virtual String Get_Name() = 0;
-  virtual Single Get_Fitness() = 0;
   virtual TIntf<IXMLGenes> Get_Genes() = 0;
-  virtual void Set_Name(const String& Value) = 0;
-  virtual void Set_Fitness(Single Value) = 0;
 };
 
-struct IXMLChromosomes : virtual IXMLNodeCollection {
+struct IXMLChromosomes : virtual IXMLItemCollection<IXMLChromosome> {
   static constexpr TGUID IID = TGUID::Parse("{53A7B691-66B1-4226-83C1-0D9793359419}");
   virtual TIntf<IXMLChromosome> Get_Chromosome(Integer Index) = 0;
-  virtual TIntf<IXMLChromosome> Add() = 0;
-  virtual TIntf<IXMLChromosome> Insert(Integer Index) = 0;
 };
 
-struct IXMLGADomainType : virtual IXMLNode {
+struct IXMLGADomainType : virtual IXMLDomainFields<IXMLChromosome> {
   static constexpr TGUID IID = TGUID::Parse("{9C419A71-D9BF-4F0F-B71E-9D5192F7D8C4}");
   virtual TIntf<IXMLGenoType> Get_GenoType() = 0;
-  virtual TIntf<IXMLChromosome> Get_FittestIndividual() = 0;
   virtual TIntf<IXMLChromosomes> Get_Chromosomes() = 0;
 };
 
 // ---- Value lists --------------------------------------------------------------------------
 
-class TXMLBooleanList : public TXMLNodeCollection, public virtual IXMLBooleanList {
-  KV_CLASS(TXMLBooleanList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLBooleanList)
- public:
-  TIntf<IXMLNode> Add(bool Value) override;
-  TIntf<IXMLNode> Insert(Integer Index, bool Value) override;
-  bool Get_Item(Integer Index) override;
-};
-
-class TXMLIntegerList : public TXMLNodeCollection, public virtual IXMLIntegerList {
-  KV_CLASS(TXMLIntegerList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLIntegerList)
- public:
-  TIntf<IXMLNode> Add(Integer Value) override;
-  TIntf<IXMLNode> Insert(Integer Index, Integer Value) override;
-  Integer Get_Item(Integer Index) override;
-};
-
-class TXMLFloatList : public TXMLNodeCollection, public virtual IXMLFloatList {
-  KV_CLASS(TXMLFloatList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLFloatList)
- public:
-  TIntf<IXMLNode> Add(Single Value) override;
-  TIntf<IXMLNode> Insert(Integer Index, Single Value) override;
-  Single Get_Item(Integer Index) override;
-};
-
-class TXMLString_List : public TXMLNodeCollection, public virtual IXMLString_List {
-  KV_CLASS(TXMLString_List, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLString_List)
- public:
-  TIntf<IXMLNode> Add(const String& Value) override;
-  TIntf<IXMLNode> Insert(Integer Index, const String& Value) override;
-  String Get_Item(Integer Index) override;
-};
+using TXMLBooleanList = TXMLValueList<IXMLBooleanList, u"TXMLBooleanList">;
+using TXMLIntegerList = TXMLValueList<IXMLIntegerList, u"TXMLIntegerList">;
+using TXMLFloatList = TXMLValueList<IXMLFloatList, u"TXMLFloatList">;
+using TXMLString_List = TXMLValueList<IXMLString_List, u"TXMLString_List">;
 
 // ---- Genes --------------------------------------------------------------------------------
 
@@ -261,41 +179,10 @@ class TXMLEnumerationGeneType : public TXMLNumericGeneType, public virtual IXMLE
 
 // ---- Gene lists ---------------------------------------------------------------------------
 
-class TXMLBooleanGeneTypeList : public TXMLNodeCollection, public virtual IXMLBooleanGeneTypeList {
-  KV_CLASS(TXMLBooleanGeneTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLBooleanGeneTypeList)
- public:
-  TIntf<IXMLBooleanGeneType> Add() override;
-  TIntf<IXMLBooleanGeneType> Insert(Integer Index) override;
-  TIntf<IXMLBooleanGeneType> Get_Item(Integer Index) override;
-};
-
-class TXMLFloatGeneTypeList : public TXMLNodeCollection, public virtual IXMLFloatGeneTypeList {
-  KV_CLASS(TXMLFloatGeneTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLFloatGeneTypeList)
- public:
-  TIntf<IXMLFloatGeneType> Add() override;
-  TIntf<IXMLFloatGeneType> Insert(Integer Index) override;
-  TIntf<IXMLFloatGeneType> Get_Item(Integer Index) override;
-};
-
-class TXMLIntegerGeneTypeList : public TXMLNodeCollection, public virtual IXMLIntegerGeneTypeList {
-  KV_CLASS(TXMLIntegerGeneTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLIntegerGeneTypeList)
- public:
-  TIntf<IXMLIntegerGeneType> Add() override;
-  TIntf<IXMLIntegerGeneType> Insert(Integer Index) override;
-  TIntf<IXMLIntegerGeneType> Get_Item(Integer Index) override;
-};
-
-class TXMLEnumerationGeneTypeList : public TXMLNodeCollection, public virtual IXMLEnumerationGeneTypeList {
-  KV_CLASS(TXMLEnumerationGeneTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLEnumerationGeneTypeList)
- public:
-  TIntf<IXMLEnumerationGeneType> Add() override;
-  TIntf<IXMLEnumerationGeneType> Insert(Integer Index) override;
-  TIntf<IXMLEnumerationGeneType> Get_Item(Integer Index) override;
-};
+using TXMLBooleanGeneTypeList = TXMLItemList<IXMLBooleanGeneTypeList, u"TXMLBooleanGeneTypeList">;
+using TXMLFloatGeneTypeList = TXMLItemList<IXMLFloatGeneTypeList, u"TXMLFloatGeneTypeList">;
+using TXMLIntegerGeneTypeList = TXMLItemList<IXMLIntegerGeneTypeList, u"TXMLIntegerGeneTypeList">;
+using TXMLEnumerationGeneTypeList = TXMLItemList<IXMLEnumerationGeneTypeList, u"TXMLEnumerationGeneTypeList">;
 
 // ---- Genotype, chromosomes and domain -----------------------------------------------------
 
@@ -341,40 +228,32 @@ class TXMLGenes : public TXMLNode, public virtual IXMLGenes {
   IXMLString_List* FEnumerationGeneValue = nullptr;
 };
 
-class TXMLChromosome : public TXMLNode, public virtual IXMLChromosome {
+// "Name", "Fitness" and "Genes".
+class TXMLChromosome : public TXMLIndividualNode<IXMLChromosome, IXMLGenes, TXMLGenes, u"Genes"> {
   KV_CLASS(TXMLChromosome, TXMLNode)
   KV_INTERFACES(TXMLNode, IXMLChromosome)
  public:
-  // Registers "Genes".
-  void AfterConstruction() override;
-  String Get_Name() override;
-  Single Get_Fitness() override;
-  TIntf<IXMLGenes> Get_Genes() override;
-  void Set_Name(const String& Value) override;
-  void Set_Fitness(Single Value) override;
+  TIntf<IXMLGenes> Get_Genes() override { return Body(); }
 };
 
 // The "Chromosome" children of its own element.
-class TXMLChromosomes : public TXMLNodeCollection, public virtual IXMLChromosomes {
+class TXMLChromosomes : public TXMLItemCollection<IXMLChromosomes> {
   KV_CLASS(TXMLChromosomes, TXMLNodeCollection)
   KV_INTERFACES(TXMLNodeCollection, IXMLChromosomes)
  public:
   // Registers "Chromosome" and makes it the item tag, with IXMLChromosome as item interface.
   void AfterConstruction() override;
-  TIntf<IXMLChromosome> Get_Chromosome(Integer Index) override;
-  TIntf<IXMLChromosome> Add() override;
-  TIntf<IXMLChromosome> Insert(Integer Index) override;
+  TIntf<IXMLChromosome> Get_Chromosome(Integer Index) override { return ItemAt(Index); }
 };
 
-class TXMLGADomainType : public TXMLNode, public virtual IXMLGADomainType {
+// "GenoType", "FittestIndividual" and "Chromosomes".
+class TXMLGADomainType : public TXMLDomainNode<IXMLGADomainType, TXMLGenoType, u"GenoType", TXMLChromosome,
+                                               TXMLChromosomes, u"Chromosomes"> {
   KV_CLASS(TXMLGADomainType, TXMLNode)
   KV_INTERFACES(TXMLNode, IXMLGADomainType)
  public:
-  // Registers "GenoType", "FittestIndividual" and "Chromosomes".
-  void AfterConstruction() override;
-  TIntf<IXMLGenoType> Get_GenoType() override;
-  TIntf<IXMLChromosome> Get_FittestIndividual() override;
-  TIntf<IXMLChromosomes> Get_Chromosomes() override;
+  TIntf<IXMLGenoType> Get_GenoType() override { return Parts<IXMLGenoType>(); }
+  TIntf<IXMLChromosomes> Get_Chromosomes() override { return Population<IXMLChromosomes>(); }
 };
 
 // ---- Document functions -------------------------------------------------------------------

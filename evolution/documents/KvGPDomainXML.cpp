@@ -39,15 +39,6 @@ void TXMLConstantInstructionType::Set_Value(const String& Value) { WriteChild(th
 Integer TXMLIntegerConstantInstructionType::Get_Value() { return ReadChild<Integer>(this, u"Value"); }
 void TXMLIntegerConstantInstructionType::Set_Value(Integer Value) { WriteChild(this, u"Value", Value); }
 
-// ---- Instruction lists --------------------------------------------------------------------
-
-KV_XML_ITEM_LIST(TXMLFunctionInstructionTypeList, IXMLFunctionInstructionType, Get_Item)
-KV_XML_ITEM_LIST(TXMLDecimalConstantInstructionTypeList, IXMLDecimalConstantInstructionType, Get_Item)
-KV_XML_ITEM_LIST(TXMLVariantConstantInstructionTypeList, IXMLVariantConstantInstructionType, Get_Item)
-KV_XML_ITEM_LIST(TXMLConstantInstructionTypeList, IXMLConstantInstructionType, Get_Item)
-KV_XML_ITEM_LIST(TXMLVariableInstructionTypeList, IXMLVariableInstructionType, Get_Item)
-KV_XML_ITEM_LIST(TXMLDnaTypeList, IXMLDnaType, Get_Item)
-
 // ---- "Instructions" -----------------------------------------------------------------------
 
 void TXMLGPInstructions::AfterConstruction() {
@@ -91,47 +82,11 @@ TIntf<IXMLDnaTypeList> TXMLDnaType::Get_Child() { return FChild; }
 void TXMLDnaType::Set_Instruction(const String& Value) { WriteAttribute(this, u"Instruction", Value); }
 void TXMLDnaType::Set_Value(const String& Value) { WriteChild(this, u"Value", Value); }
 
-// ---- "Individual" and "FittestIndividual" -------------------------------------------------
-
-void TXMLIndividualType::AfterConstruction() {
-  RegisterChildNode(u"DNA", TXMLDnaType::StaticClass());
-  TXMLNode::AfterConstruction();
-}
-
-String TXMLIndividualType::Get_Name() { return ReadChild<String>(this, u"Name"); }
-Single TXMLIndividualType::Get_Fitness() { return ReadChild<Single>(this, u"Fitness"); }
-TIntf<IXMLDnaType> TXMLIndividualType::Get_DNA() { return GetChildBinding<IXMLDnaType>(this, u"DNA"); }
-void TXMLIndividualType::Set_Name(const String& Value) { WriteChild(this, u"Name", Value); }
-void TXMLIndividualType::Set_Fitness(Single Value) { WriteChild(this, u"Fitness", Value); }
-
 // ---- "Population" -------------------------------------------------------------------------
 
 void TXMLGPPopulation::AfterConstruction() {
-  RegisterChildNode(kIndividualTag, TXMLIndividualType::StaticClass());
-  SetItemTag(kIndividualTag);
-  SetItemInterface(IXMLIndividualType::IID);
+  BindItems(kIndividualTag, TXMLIndividualType::StaticClass());
   TXMLNodeCollection::AfterConstruction();
-}
-
-KV_XML_ITEM_LIST(TXMLGPPopulation, IXMLIndividualType, Get_Individual)
-
-// ---- "GPDomain" ---------------------------------------------------------------------------
-
-void TXMLGPDomainType::AfterConstruction() {
-  RegisterChildNode(kInstructionsTag, TXMLGPInstructions::StaticClass());
-  RegisterChildNode(u"FittestIndividual", TXMLIndividualType::StaticClass());
-  RegisterChildNode(kPopulationTag, TXMLGPPopulation::StaticClass());
-  TXMLNode::AfterConstruction();
-}
-
-TIntf<IXMLGPInstructions> TXMLGPDomainType::Get_Instructions() {
-  return GetChildBinding<IXMLGPInstructions>(this, kInstructionsTag);
-}
-TIntf<IXMLIndividualType> TXMLGPDomainType::Get_FittestIndividual() {
-  return GetChildBinding<IXMLIndividualType>(this, u"FittestIndividual");
-}
-TIntf<IXMLGPPopulation> TXMLGPDomainType::Get_Population() {
-  return GetChildBinding<IXMLGPPopulation>(this, kPopulationTag);
 }
 
 // ---- Document functions -------------------------------------------------------------------

@@ -25,6 +25,7 @@
 // Thread-safety: a document and its nodes are used by one thread at a time.
 #pragma once
 
+#include "evolution/documents/KvDomainXML.h"
 #include "platform/xml/XMLBinding.h"
 #include "platform/rtl/Variant.h"
 #include "platform/xml/XMLDoc.h"
@@ -80,40 +81,16 @@ struct IXMLIntegerConstantInstructionType : virtual IXMLInstructionType {
 };
 
 // The instructions of one kind among the children of "Instructions", in document order.
-struct IXMLFunctionInstructionTypeList : virtual IXMLNodeCollection {
-  static constexpr TGUID IID = TGUID::Parse("{C6AF661C-05B7-497F-BC2D-03932153DA36}");
-  virtual TIntf<IXMLFunctionInstructionType> Add() = 0;
-  virtual TIntf<IXMLFunctionInstructionType> Insert(Integer Index) = 0;
-  virtual TIntf<IXMLFunctionInstructionType> Get_Item(Integer Index) = 0;
-};
-
-struct IXMLDecimalConstantInstructionTypeList : virtual IXMLNodeCollection {
-  static constexpr TGUID IID = TGUID::Parse("{3907FDF8-D0C2-4A6F-867C-DC5958CAAE10}");
-  virtual TIntf<IXMLDecimalConstantInstructionType> Add() = 0;
-  virtual TIntf<IXMLDecimalConstantInstructionType> Insert(Integer Index) = 0;
-  virtual TIntf<IXMLDecimalConstantInstructionType> Get_Item(Integer Index) = 0;
-};
-
-struct IXMLVariantConstantInstructionTypeList : virtual IXMLNodeCollection {
-  static constexpr TGUID IID = TGUID::Parse("{D77327A2-7144-43DF-9A1C-55364115C9D6}");
-  virtual TIntf<IXMLVariantConstantInstructionType> Add() = 0;
-  virtual TIntf<IXMLVariantConstantInstructionType> Insert(Integer Index) = 0;
-  virtual TIntf<IXMLVariantConstantInstructionType> Get_Item(Integer Index) = 0;
-};
-
-struct IXMLConstantInstructionTypeList : virtual IXMLNodeCollection {
-  static constexpr TGUID IID = TGUID::Parse("{C5C8B1D1-65BF-48BB-920C-CAFCDF7E433F}");
-  virtual TIntf<IXMLConstantInstructionType> Add() = 0;
-  virtual TIntf<IXMLConstantInstructionType> Insert(Integer Index) = 0;
-  virtual TIntf<IXMLConstantInstructionType> Get_Item(Integer Index) = 0;
-};
-
-struct IXMLVariableInstructionTypeList : virtual IXMLNodeCollection {
-  static constexpr TGUID IID = TGUID::Parse("{8E03D45D-0619-4F2C-A45F-B9DBE28974DD}");
-  virtual TIntf<IXMLVariableInstructionType> Add() = 0;
-  virtual TIntf<IXMLVariableInstructionType> Insert(Integer Index) = 0;
-  virtual TIntf<IXMLVariableInstructionType> Get_Item(Integer Index) = 0;
-};
+using IXMLFunctionInstructionTypeList =
+    IXMLItemList<IXMLFunctionInstructionType, TGUID::Parse("{C6AF661C-05B7-497F-BC2D-03932153DA36}")>;
+using IXMLDecimalConstantInstructionTypeList =
+    IXMLItemList<IXMLDecimalConstantInstructionType, TGUID::Parse("{3907FDF8-D0C2-4A6F-867C-DC5958CAAE10}")>;
+using IXMLVariantConstantInstructionTypeList =
+    IXMLItemList<IXMLVariantConstantInstructionType, TGUID::Parse("{D77327A2-7144-43DF-9A1C-55364115C9D6}")>;
+using IXMLConstantInstructionTypeList =
+    IXMLItemList<IXMLConstantInstructionType, TGUID::Parse("{C5C8B1D1-65BF-48BB-920C-CAFCDF7E433F}")>;
+using IXMLVariableInstructionTypeList =
+    IXMLItemList<IXMLVariableInstructionType, TGUID::Parse("{8E03D45D-0619-4F2C-A45F-B9DBE28974DD}")>;
 
 struct IXMLGPInstructions : virtual IXMLNode {
   static constexpr TGUID IID = TGUID::Parse("{A33A230D-A990-43ED-BCB2-511311B15A72}");
@@ -124,7 +101,9 @@ struct IXMLGPInstructions : virtual IXMLNode {
   virtual TIntf<IXMLVariableInstructionTypeList> Get_Variable() = 0;
 };
 
-struct IXMLDnaTypeList;
+struct IXMLDnaType;
+// The "Child" elements of a program tree node.
+using IXMLDnaTypeList = IXMLItemList<IXMLDnaType, TGUID::Parse("{772078F4-8ACB-48AC-BC0B-E1C3D8326C7D}")>;
 
 struct IXMLDnaType : virtual IXMLNode {
   static constexpr TGUID IID = TGUID::Parse("{F823D3EF-635B-4714-8A32-620CD8A92A5F}");
@@ -136,33 +115,19 @@ struct IXMLDnaType : virtual IXMLNode {
   virtual void Set_Value(const String& Value) = 0;
 };
 
-struct IXMLDnaTypeList : virtual IXMLNodeCollection {
-  static constexpr TGUID IID = TGUID::Parse("{772078F4-8ACB-48AC-BC0B-E1C3D8326C7D}");
-  virtual TIntf<IXMLDnaType> Add() = 0;
-  virtual TIntf<IXMLDnaType> Insert(Integer Index) = 0;
-  virtual TIntf<IXMLDnaType> Get_Item(Integer Index) = 0;
-};
-
-struct IXMLIndividualType : virtual IXMLNode {
+struct IXMLIndividualType : virtual IXMLIndividualFields {
   static constexpr TGUID IID = TGUID::Parse("{51A90F43-E767-471F-8C14-87B33278D632}");
-  virtual String Get_Name() = 0;
-  virtual Single Get_Fitness() = 0;
   virtual TIntf<IXMLDnaType> Get_DNA() = 0;
-  virtual void Set_Name(const String& Value) = 0;
-  virtual void Set_Fitness(Single Value) = 0;
 };
 
-struct IXMLGPPopulation : virtual IXMLNodeCollection {
+struct IXMLGPPopulation : virtual IXMLItemCollection<IXMLIndividualType> {
   static constexpr TGUID IID = TGUID::Parse("{395D6C3F-BF5E-4430-8225-040865BDB478}");
   virtual TIntf<IXMLIndividualType> Get_Individual(Integer Index) = 0;
-  virtual TIntf<IXMLIndividualType> Add() = 0;
-  virtual TIntf<IXMLIndividualType> Insert(Integer Index) = 0;
 };
 
-struct IXMLGPDomainType : virtual IXMLNode {
+struct IXMLGPDomainType : virtual IXMLDomainFields<IXMLIndividualType> {
   static constexpr TGUID IID = TGUID::Parse("{ED16C0D0-90C4-49BF-B103-D61D5496021E}");
   virtual TIntf<IXMLGPInstructions> Get_Instructions() = 0;
-  virtual TIntf<IXMLIndividualType> Get_FittestIndividual() = 0;
   virtual TIntf<IXMLGPPopulation> Get_Population() = 0;
 };
 
@@ -228,53 +193,16 @@ class TXMLIntegerConstantInstructionType : public TXMLInstructionType,
 
 // ---- Instruction lists --------------------------------------------------------------------
 
-class TXMLFunctionInstructionTypeList : public TXMLNodeCollection, public virtual IXMLFunctionInstructionTypeList {
-  KV_CLASS(TXMLFunctionInstructionTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLFunctionInstructionTypeList)
- public:
-  TIntf<IXMLFunctionInstructionType> Add() override;
-  TIntf<IXMLFunctionInstructionType> Insert(Integer Index) override;
-  TIntf<IXMLFunctionInstructionType> Get_Item(Integer Index) override;
-};
-
-class TXMLDecimalConstantInstructionTypeList : public TXMLNodeCollection,
-                                               public virtual IXMLDecimalConstantInstructionTypeList {
-  KV_CLASS(TXMLDecimalConstantInstructionTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLDecimalConstantInstructionTypeList)
- public:
-  TIntf<IXMLDecimalConstantInstructionType> Add() override;
-  TIntf<IXMLDecimalConstantInstructionType> Insert(Integer Index) override;
-  TIntf<IXMLDecimalConstantInstructionType> Get_Item(Integer Index) override;
-};
-
-class TXMLVariantConstantInstructionTypeList : public TXMLNodeCollection,
-                                               public virtual IXMLVariantConstantInstructionTypeList {
-  KV_CLASS(TXMLVariantConstantInstructionTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLVariantConstantInstructionTypeList)
- public:
-  TIntf<IXMLVariantConstantInstructionType> Add() override;
-  TIntf<IXMLVariantConstantInstructionType> Insert(Integer Index) override;
-  TIntf<IXMLVariantConstantInstructionType> Get_Item(Integer Index) override;
-};
-
-class TXMLConstantInstructionTypeList : public TXMLNodeCollection, public virtual IXMLConstantInstructionTypeList {
-  KV_CLASS(TXMLConstantInstructionTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLConstantInstructionTypeList)
- public:
-  TIntf<IXMLConstantInstructionType> Add() override;
-  TIntf<IXMLConstantInstructionType> Insert(Integer Index) override;
-  TIntf<IXMLConstantInstructionType> Get_Item(Integer Index) override;
-};
-
-class TXMLVariableInstructionTypeList : public TXMLNodeCollection, public virtual IXMLVariableInstructionTypeList {
-  KV_CLASS(TXMLVariableInstructionTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLVariableInstructionTypeList)
- public:
-  TIntf<IXMLVariableInstructionType> Add() override;
-  TIntf<IXMLVariableInstructionType> Insert(Integer Index) override;
-  TIntf<IXMLVariableInstructionType> Get_Item(Integer Index) override;
-};
-
+using TXMLFunctionInstructionTypeList =
+    TXMLItemList<IXMLFunctionInstructionTypeList, u"TXMLFunctionInstructionTypeList">;
+using TXMLDecimalConstantInstructionTypeList =
+    TXMLItemList<IXMLDecimalConstantInstructionTypeList, u"TXMLDecimalConstantInstructionTypeList">;
+using TXMLVariantConstantInstructionTypeList =
+    TXMLItemList<IXMLVariantConstantInstructionTypeList, u"TXMLVariantConstantInstructionTypeList">;
+using TXMLConstantInstructionTypeList =
+    TXMLItemList<IXMLConstantInstructionTypeList, u"TXMLConstantInstructionTypeList">;
+using TXMLVariableInstructionTypeList =
+    TXMLItemList<IXMLVariableInstructionTypeList, u"TXMLVariableInstructionTypeList">;
 class TXMLGPInstructions : public TXMLNode, public virtual IXMLGPInstructions {
   KV_CLASS(TXMLGPInstructions, TXMLNode)
   KV_INTERFACES(TXMLNode, IXMLGPInstructions)
@@ -314,49 +242,33 @@ class TXMLDnaType : public TXMLNode, public virtual IXMLDnaType {
   IXMLDnaTypeList* FChild = nullptr;  // owned by this node
 };
 
-class TXMLDnaTypeList : public TXMLNodeCollection, public virtual IXMLDnaTypeList {
-  KV_CLASS(TXMLDnaTypeList, TXMLNodeCollection)
-  KV_INTERFACES(TXMLNodeCollection, IXMLDnaTypeList)
- public:
-  TIntf<IXMLDnaType> Add() override;
-  TIntf<IXMLDnaType> Insert(Integer Index) override;
-  TIntf<IXMLDnaType> Get_Item(Integer Index) override;
-};
-
-class TXMLIndividualType : public TXMLNode, public virtual IXMLIndividualType {
+using TXMLDnaTypeList = TXMLItemList<IXMLDnaTypeList, u"TXMLDnaTypeList">;
+// "Name", "Fitness" and "DNA".
+class TXMLIndividualType : public TXMLIndividualNode<IXMLIndividualType, IXMLDnaType, TXMLDnaType, u"DNA"> {
   KV_CLASS(TXMLIndividualType, TXMLNode)
   KV_INTERFACES(TXMLNode, IXMLIndividualType)
  public:
-  // Registers "DNA".
-  void AfterConstruction() override;
-  String Get_Name() override;
-  Single Get_Fitness() override;
-  TIntf<IXMLDnaType> Get_DNA() override;
-  void Set_Name(const String& Value) override;
-  void Set_Fitness(Single Value) override;
+  TIntf<IXMLDnaType> Get_DNA() override { return Body(); }
 };
 
 // The "Individual" children of its own element.
-class TXMLGPPopulation : public TXMLNodeCollection, public virtual IXMLGPPopulation {
+class TXMLGPPopulation : public TXMLItemCollection<IXMLGPPopulation> {
   KV_CLASS(TXMLGPPopulation, TXMLNodeCollection)
   KV_INTERFACES(TXMLNodeCollection, IXMLGPPopulation)
  public:
   // Registers "Individual" and makes it the item tag, with IXMLIndividualType as item interface.
   void AfterConstruction() override;
-  TIntf<IXMLIndividualType> Get_Individual(Integer Index) override;
-  TIntf<IXMLIndividualType> Add() override;
-  TIntf<IXMLIndividualType> Insert(Integer Index) override;
+  TIntf<IXMLIndividualType> Get_Individual(Integer Index) override { return ItemAt(Index); }
 };
 
-class TXMLGPDomainType : public TXMLNode, public virtual IXMLGPDomainType {
+// "Instructions", "FittestIndividual" and "Population".
+class TXMLGPDomainType : public TXMLDomainNode<IXMLGPDomainType, TXMLGPInstructions, u"Instructions",
+                                               TXMLIndividualType, TXMLGPPopulation, u"Population"> {
   KV_CLASS(TXMLGPDomainType, TXMLNode)
   KV_INTERFACES(TXMLNode, IXMLGPDomainType)
  public:
-  // Registers "Instructions", "FittestIndividual" and "Population".
-  void AfterConstruction() override;
-  TIntf<IXMLGPInstructions> Get_Instructions() override;
-  TIntf<IXMLIndividualType> Get_FittestIndividual() override;
-  TIntf<IXMLGPPopulation> Get_Population() override;
+  TIntf<IXMLGPInstructions> Get_Instructions() override { return Parts<IXMLGPInstructions>(); }
+  TIntf<IXMLGPPopulation> Get_Population() override { return Population<IXMLGPPopulation>(); }
 };
 
 // ---- Document functions -------------------------------------------------------------------

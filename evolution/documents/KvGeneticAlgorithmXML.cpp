@@ -7,10 +7,7 @@ constexpr char16_t kRootTag[] = u"GeneticAlgorithm";
 constexpr char16_t kDefaultCrossoverMethod[] = u"cmGeneBoundary";
 }  // namespace
 
-// ---- "SelectionMethod" and "Reproduction" ------------------------------------------------
-
-KV_XML_SELECTION_METHOD_FIELDS(TXMLSelectionMethod)
-KV_XML_REPRODUCTION_FIELDS(KvGeneticAlgorithmXML::TXMLReproductionType, IXMLSelectionMethod, TXMLSelectionMethod)
+// ---- "Reproduction" -----------------------------------------------------------------------
 
 namespace KvGeneticAlgorithmXML {
 

@@ -22,29 +22,16 @@ namespace kv {
 
 // ---- Interfaces ---------------------------------------------------------------------------
 
-struct IXMLSelectionMethod : virtual IXMLNode {
+struct IXMLSelectionMethod : virtual IXMLSelectionMethodFields {
   static constexpr TGUID IID = TGUID::Parse("{C047AAB5-830A-4394-90DA-CC3A082A3E9D}");
-  virtual String Get_Method() = 0;
-  virtual Single Get_ElitistPercent() = 0;
-  virtual Integer Get_TournamentField() = 0;
-  virtual void Set_Method(const String& Value) = 0;
-  virtual void Set_ElitistPercent(Single Value) = 0;
-  virtual void Set_TournamentField(Integer Value) = 0;
 };
 
 namespace KvGeneticAlgorithmXML {
 
-struct IXMLReproductionType : virtual IXMLNode {
+struct IXMLReproductionType : virtual IXMLReproductionFields<IXMLSelectionMethod> {
   static constexpr TGUID IID = TGUID::Parse("{2877D165-A93B-4E36-AC23-D7D519E26288}");
   virtual String Get_CrossoverMethod() = 0;
   virtual void Set_CrossoverMethod(const String& Value) = 0;
-  virtual Single Get_CrossoverProbability() = 0;
-  virtual Single Get_InversionProbability() = 0;
-  virtual Single Get_MutationProbability() = 0;
-  virtual TIntf<IXMLSelectionMethod> Get_SelectionMethod() = 0;
-  virtual void Set_CrossoverProbability(Single Value) = 0;
-  virtual void Set_InversionProbability(Single Value) = 0;
-  virtual void Set_MutationProbability(Single Value) = 0;
 };
 
 }  // namespace KvGeneticAlgorithmXML
@@ -57,35 +44,19 @@ struct IXMLGeneticAlgorithm : virtual IXMLGeneticDocumentType {
 
 // ---- Classes ------------------------------------------------------------------------------
 
-class TXMLSelectionMethod : public TXMLNode, public virtual IXMLSelectionMethod {
+class TXMLSelectionMethod : public TXMLSelectionMethodNode<IXMLSelectionMethod> {
   KV_CLASS(TXMLSelectionMethod, TXMLNode)
   KV_INTERFACES(TXMLNode, IXMLSelectionMethod)
- public:
-  String Get_Method() override;
-  Single Get_ElitistPercent() override;
-  Integer Get_TournamentField() override;
-  void Set_Method(const String& Value) override;
-  void Set_ElitistPercent(Single Value) override;
-  void Set_TournamentField(Integer Value) override;
 };
 
 namespace KvGeneticAlgorithmXML {
 
-class TXMLReproductionType : public TXMLNode, public virtual IXMLReproductionType {
+class TXMLReproductionType : public TXMLReproductionNode<IXMLReproductionType, TXMLSelectionMethod> {
   KV_CLASS(TXMLReproductionType, TXMLNode)
   KV_INTERFACES(TXMLNode, IXMLReproductionType)
  public:
-  // Registers "SelectionMethod".
-  void AfterConstruction() override;
   String Get_CrossoverMethod() override;
   void Set_CrossoverMethod(const String& Value) override;
-  Single Get_CrossoverProbability() override;
-  Single Get_InversionProbability() override;
-  Single Get_MutationProbability() override;
-  TIntf<IXMLSelectionMethod> Get_SelectionMethod() override;
-  void Set_CrossoverProbability(Single Value) override;
-  void Set_InversionProbability(Single Value) override;
-  void Set_MutationProbability(Single Value) override;
 };
 
 }  // namespace KvGeneticAlgorithmXML

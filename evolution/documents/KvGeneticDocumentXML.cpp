@@ -32,12 +32,6 @@ void TXMLGeneticDocumentType::Set_UseFitnessCutoff(bool Value) { WriteChild(this
 void TXMLGeneticDocumentType::Set_GenerationLimit(Cardinal Value) { WriteChild(this, u"GenerationLimit", Value); }
 void TXMLGeneticDocumentType::Set_UseGenerationLimit(bool Value) { WriteChild(this, u"UseGenerationLimit", Value); }
 
-// ---- "SelectionMethod" and "Reproduction" ------------------------------------------------
-
-KV_XML_SELECTION_METHOD_FIELDS(TXMLReproductionType_SelectionMethod)
-KV_XML_REPRODUCTION_FIELDS(KvGeneticDocumentXML::TXMLReproductionType, IXMLReproductionType_SelectionMethod,
-                           TXMLReproductionType_SelectionMethod)
-
 // ---- Document functions -------------------------------------------------------------------
 
 TIntf<IXMLGeneticDocumentType> GetGeneticDocument(const TIntf<IXMLDocument>& Doc) {

@@ -42,8 +42,10 @@ struct IXMLGeneticDocumentType : virtual IXMLNode {
   virtual void Set_UseGenerationLimit(bool Value) = 0;
 };
 
-struct IXMLReproductionType_SelectionMethod : virtual IXMLNode {
-  static constexpr TGUID IID = TGUID::Parse("{254AF7A6-8717-4764-A586-D33AE562955A}");
+// The fields of a selection method element: "Method" (text), "ElitistPercent" (Single),
+// "TournamentField" (Integer). The shared settings document and the genetic algorithm's each
+// bind the element to an interface of their own on these fields.
+struct IXMLSelectionMethodFields : virtual IXMLNode {
   virtual String Get_Method() = 0;
   virtual Single Get_ElitistPercent() = 0;
   virtual Integer Get_TournamentField() = 0;
@@ -52,20 +54,64 @@ struct IXMLReproductionType_SelectionMethod : virtual IXMLNode {
   virtual void Set_TournamentField(Integer Value) = 0;
 };
 
-namespace KvGeneticDocumentXML {
-
-struct IXMLReproductionType : virtual IXMLNode {
-  static constexpr TGUID IID = TGUID::Parse("{D4395685-3CB6-4E56-82DC-FD261A8762A5}");
+// The fields of a reproduction element: "CrossoverProbability", "InversionProbability" and
+// "MutationProbability" (Single), and "SelectionMethod" bound to the interface Selection.
+template <class Selection>
+struct IXMLReproductionFields : virtual IXMLNode {
+  using TSelection = Selection;
   virtual Single Get_CrossoverProbability() = 0;
   virtual Single Get_InversionProbability() = 0;
   virtual Single Get_MutationProbability() = 0;
-  virtual TIntf<IXMLReproductionType_SelectionMethod> Get_SelectionMethod() = 0;
+  virtual TIntf<Selection> Get_SelectionMethod() = 0;
   virtual void Set_CrossoverProbability(Single Value) = 0;
   virtual void Set_InversionProbability(Single Value) = 0;
   virtual void Set_MutationProbability(Single Value) = 0;
 };
 
+struct IXMLReproductionType_SelectionMethod : virtual IXMLSelectionMethodFields {
+  static constexpr TGUID IID = TGUID::Parse("{254AF7A6-8717-4764-A586-D33AE562955A}");
+};
+
+namespace KvGeneticDocumentXML {
+
+struct IXMLReproductionType : virtual IXMLReproductionFields<IXMLReproductionType_SelectionMethod> {
+  static constexpr TGUID IID = TGUID::Parse("{D4395685-3CB6-4E56-82DC-FD261A8762A5}");
+};
+
 }  // namespace KvGeneticDocumentXML
+
+// The class of a selection method interface Intf (derived from IXMLSelectionMethodFields).
+template <class Intf>
+class TXMLSelectionMethodNode : public TXMLNode, public virtual Intf {
+ public:
+  String Get_Method() override { return ReadChildText(this, u"Method"); }
+  Single Get_ElitistPercent() override { return ReadChild<Single>(this, u"ElitistPercent"); }
+  Integer Get_TournamentField() override { return ReadChild<Integer>(this, u"TournamentField"); }
+  void Set_Method(const String& Value) override { WriteChild(this, u"Method", Value); }
+  void Set_ElitistPercent(Single Value) override { WriteChild(this, u"ElitistPercent", Value); }
+  void Set_TournamentField(Integer Value) override { WriteChild(this, u"TournamentField", Value); }
+};
+
+// The class of a reproduction interface Intf (derived from IXMLReproductionFields), with
+// "SelectionMethod" bound to SelectionClass.
+template <class Intf, class SelectionClass>
+class TXMLReproductionNode : public TXMLNode, public virtual Intf {
+ public:
+  using TSelection = typename Intf::TSelection;
+
+  // Registers "SelectionMethod".
+  void AfterConstruction() override {
+    RegisterChildNode(u"SelectionMethod", SelectionClass::StaticClass());
+    TXMLNode::AfterConstruction();
+  }
+  Single Get_CrossoverProbability() override { return ReadChild<Single>(this, u"CrossoverProbability"); }
+  Single Get_InversionProbability() override { return ReadChild<Single>(this, u"InversionProbability"); }
+  Single Get_MutationProbability() override { return ReadChild<Single>(this, u"MutationProbability"); }
+  TIntf<TSelection> Get_SelectionMethod() override { return GetChildBinding<TSelection>(this, u"SelectionMethod"); }
+  void Set_CrossoverProbability(Single Value) override { WriteChild(this, u"CrossoverProbability", Value); }
+  void Set_InversionProbability(Single Value) override { WriteChild(this, u"InversionProbability", Value); }
+  void Set_MutationProbability(Single Value) override { WriteChild(this, u"MutationProbability", Value); }
+};
 
 class TXMLGeneticDocumentType : public TXMLNode, public virtual IXMLGeneticDocumentType {
   KV_CLASS(TXMLGeneticDocumentType, TXMLNode)
@@ -95,63 +141,20 @@ class TXMLGeneticDocumentType : public TXMLNode, public virtual IXMLGeneticDocum
   void Set_UseGenerationLimit(bool Value) override;
 };
 
-class TXMLReproductionType_SelectionMethod : public TXMLNode, public virtual IXMLReproductionType_SelectionMethod {
+class TXMLReproductionType_SelectionMethod : public TXMLSelectionMethodNode<IXMLReproductionType_SelectionMethod> {
   KV_CLASS(TXMLReproductionType_SelectionMethod, TXMLNode)
   KV_INTERFACES(TXMLNode, IXMLReproductionType_SelectionMethod)
- public:
-  String Get_Method() override;
-  Single Get_ElitistPercent() override;
-  Integer Get_TournamentField() override;
-  void Set_Method(const String& Value) override;
-  void Set_ElitistPercent(Single Value) override;
-  void Set_TournamentField(Integer Value) override;
 };
 
 namespace KvGeneticDocumentXML {
 
-class TXMLReproductionType : public TXMLNode, public virtual IXMLReproductionType {
+class TXMLReproductionType
+    : public TXMLReproductionNode<IXMLReproductionType, TXMLReproductionType_SelectionMethod> {
   KV_CLASS(TXMLReproductionType, TXMLNode)
   KV_INTERFACES(TXMLNode, IXMLReproductionType)
- public:
-  // Registers "SelectionMethod".
-  void AfterConstruction() override;
-  Single Get_CrossoverProbability() override;
-  Single Get_InversionProbability() override;
-  Single Get_MutationProbability() override;
-  TIntf<IXMLReproductionType_SelectionMethod> Get_SelectionMethod() override;
-  void Set_CrossoverProbability(Single Value) override;
-  void Set_InversionProbability(Single Value) override;
-  void Set_MutationProbability(Single Value) override;
 };
 
 }  // namespace KvGeneticDocumentXML
-
-// The definitions of the "SelectionMethod" and "Reproduction" fields, for the classes that
-// bind those elements: this document's and the genetic algorithm's, whose interfaces differ
-// but whose fields are the same. Used in the sources, inside namespace kv.
-#define KV_XML_SELECTION_METHOD_FIELDS(Class)                                                     \
-  String Class::Get_Method() { return ReadChildText(this, u"Method"); }                           \
-  Single Class::Get_ElitistPercent() { return ReadChild<Single>(this, u"ElitistPercent"); }       \
-  Integer Class::Get_TournamentField() { return ReadChild<Integer>(this, u"TournamentField"); }   \
-  void Class::Set_Method(const String& Value) { WriteChild(this, u"Method", Value); }             \
-  void Class::Set_ElitistPercent(Single Value) { WriteChild(this, u"ElitistPercent", Value); }    \
-  void Class::Set_TournamentField(Integer Value) { WriteChild(this, u"TournamentField", Value); }
-
-// AfterConstruction binds "SelectionMethod" to SelectionClass, answering for SelectionInterface.
-#define KV_XML_REPRODUCTION_FIELDS(Class, SelectionInterface, SelectionClass)                          \
-  void Class::AfterConstruction() {                                                                  \
-    RegisterChildNode(u"SelectionMethod", SelectionClass::StaticClass());                            \
-    TXMLNode::AfterConstruction();                                                                   \
-  }                                                                                                  \
-  Single Class::Get_CrossoverProbability() { return ReadChild<Single>(this, u"CrossoverProbability"); } \
-  Single Class::Get_InversionProbability() { return ReadChild<Single>(this, u"InversionProbability"); } \
-  Single Class::Get_MutationProbability() { return ReadChild<Single>(this, u"MutationProbability"); }   \
-  TIntf<SelectionInterface> Class::Get_SelectionMethod() {                                           \
-    return GetChildBinding<SelectionInterface>(this, u"SelectionMethod");                           \
-  }                                                                                                  \
-  void Class::Set_CrossoverProbability(Single Value) { WriteChild(this, u"CrossoverProbability", Value); } \
-  void Class::Set_InversionProbability(Single Value) { WriteChild(this, u"InversionProbability", Value); } \
-  void Class::Set_MutationProbability(Single Value) { WriteChild(this, u"MutationProbability", Value); }
 
 // The document functions of the root "GeneticDocument".
 TIntf<IXMLGeneticDocumentType> GetGeneticDocument(const TIntf<IXMLDocument>& Doc);

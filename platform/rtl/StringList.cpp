@@ -367,42 +367,8 @@ void TStringList::FreeObject(TObject* AObject) {
   delete AObject;
 }
 
-void TStringList::CheckIndex(int32_t Index) const {
-  if (Index < 0 || Index >= FCount) Error(rtlconsts::SListIndexError, Index);
-}
-
-String TStringList::Get(int32_t Index) const {
-  CheckIndex(Index);
-  return FList[static_cast<size_t>(Index)].FString;
-}
-
-TObject* TStringList::GetObject(int32_t Index) const {
-  CheckIndex(Index);
-  return FList[static_cast<size_t>(Index)].FObject;
-}
-
-void TStringList::Put(int32_t Index, const String& S) {
-  if (FSorted) Error(rtlconsts::SSortedListError);
-  CheckIndex(Index);
-  Changing();
-  CheckIndex(Index);  // an OnChanging handler may have shortened the list
-  FList[static_cast<size_t>(Index)].FString = S;
-  Changed();
-}
-
 void TStringList::PutObject(int32_t Index, TObject* AObject) {
-  CheckIndex(Index);
-  Changing();
-  CheckIndex(Index);
-  FList[static_cast<size_t>(Index)].FObject = AObject;
-  Changed();
-}
-
-void TStringList::SetCapacity(int32_t NewCapacity) {
-  if (NewCapacity < FCount) Error(rtlconsts::SListCapacityError, NewCapacity);
-  if (NewCapacity == FCapacity) return;
-  FList.resize(static_cast<size_t>(NewCapacity));
-  FCapacity = NewCapacity;
+  ChangeItem(Index, [&](TStringListItem& item) { item.FObject = AObject; });
 }
 
 void TStringList::Grow() {
@@ -432,18 +398,8 @@ void TStringList::InsertItem(int32_t Index, const String& S, TObject* AObject) {
 int32_t TStringList::Add(const String& S) { return AddObject(S, nullptr); }
 
 int32_t TStringList::AddObject(const String& S, TObject* AObject) {
-  int32_t index = FCount;
-  if (FSorted && Find(S, index)) {
-    switch (FDuplicates) {
-      case TDuplicates::dupIgnore:
-        return index;
-      case TDuplicates::dupError:
-        Error(rtlconsts::SDuplicateString);
-      case TDuplicates::dupAccept:
-        break;
-    }
-  }
-  InsertItem(index, S, AObject);
+  int32_t index;
+  if (PlaceToAdd(S, index)) InsertItem(index, S, AObject);
   return index;
 }
 
@@ -463,7 +419,7 @@ void TStringList::Delete(int32_t Index) {
   TObject* const object = FOwnsObjects ? at->FObject : nullptr;
   std::move(at + 1, FList.begin() + FCount, at);
   --FCount;
-  FList[static_cast<size_t>(FCount)] = TStringItem{};
+  FList[static_cast<size_t>(FCount)] = TStringListItem{};
   // The line is gone before its object is freed, so a destructor that looks at the list
   // sees it consistent.
   FreeObject(object);
@@ -478,48 +434,11 @@ void TStringList::Clear() {
     owned.reserve(static_cast<size_t>(FCount));
     for (int32_t i = 0; i < FCount; ++i) owned.push_back(FList[static_cast<size_t>(i)].FObject);
   }
-  std::vector<TStringItem>().swap(FList);
+  TItems().swap(FList);
   FCount = 0;
   FCapacity = 0;
   for (TObject* object : owned) FreeObject(object);
   Changed();
-}
-
-void TStringList::Exchange(int32_t Index1, int32_t Index2) {
-  CheckIndex(Index1);
-  CheckIndex(Index2);
-  Changing();
-  CheckIndex(Index1);
-  CheckIndex(Index2);
-  std::swap(FList[static_cast<size_t>(Index1)], FList[static_cast<size_t>(Index2)]);
-  Changed();
-}
-
-void TStringList::Move(int32_t CurIndex, int32_t NewIndex) {
-  if (CurIndex == NewIndex) return;
-  if (FSorted) Error(rtlconsts::SSortedListError);
-  CheckIndex(CurIndex);
-  CheckIndex(NewIndex);
-  Changing();
-  CheckIndex(CurIndex);
-  CheckIndex(NewIndex);
-  detail::MoveElement(FList.begin(), CurIndex, NewIndex);
-  Changed();
-}
-
-bool TStringList::Find(const String& S, int32_t& Index) const {
-  return FindSorted(
-      FCount, FDuplicates, [&](int32_t i) { return CompareStrings(FList[static_cast<size_t>(i)].FString, S); }, Index);
-}
-
-int32_t TStringList::IndexOf(const String& S) const {
-  if (FSorted) {
-    int32_t index;
-    return Find(S, index) ? index : -1;
-  }
-  for (int32_t i = 0; i < FCount; ++i)
-    if (CompareStrings(FList[static_cast<size_t>(i)].FString, S) == 0) return i;
-  return -1;
 }
 
 void TStringList::Sort() {
@@ -540,7 +459,7 @@ void TStringList::CustomSort(const TStringListSortCompare& Compare) {
   std::stable_sort(order.begin(), order.end(),
                    [&](int32_t a, int32_t b) { return Compare(this, a, b) < 0; });
   if (FCount != count) throw EInvalidOperation(String(rtlconsts::SInvalidOperation));
-  std::vector<TStringItem> sorted(FList.size());
+  TItems sorted(FList.size());
   for (int32_t i = 0; i < count; ++i)
     sorted[static_cast<size_t>(i)] = std::move(FList[static_cast<size_t>(order[static_cast<size_t>(i)])]);
   FList.swap(sorted);
@@ -549,12 +468,6 @@ void TStringList::CustomSort(const TStringListSortCompare& Compare) {
 
 int32_t TStringList::CompareStrings(const String& S1, const String& S2) const {
   return FCaseSensitive ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
-}
-
-void TStringList::SetSorted(bool Value) {
-  if (FSorted == Value) return;
-  if (Value) Sort();
-  FSorted = Value;
 }
 
 void TStringList::SetCaseSensitive(bool Value) {

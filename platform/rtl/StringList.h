@@ -11,10 +11,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Events.h"
+#include "platform/rtl/Lists.h"
 #include "platform/rtl/Persistent.h"
+#include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/Types.h"
 
 namespace kv {
@@ -201,8 +204,151 @@ class TStrings : public TPersistent {
   TEncoding* FEncoding = nullptr;  // a standard encoding, never owned
 };
 
+// The body of the string lists that keep their items in one array (TItem: FString, FObject
+// and whatever else a list keeps with them): indexed access, capacity, exchange and move,
+// binary search, the add rules of a sorted list, and the change events. Insertion, deletion,
+// clearing and sorting are the descendant's, as are Changing and Changed (which announce a
+// change, subject to its update rule) and CompareItems (the order of Find and IndexOf).
+//
 // Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
-class TStringList : public TStrings {
+template <class TItem>
+class TArrayStrings : public TStrings {
+ public:
+  String Get(int32_t Index) const override { return Item(Index).FString; }
+  int32_t GetCount() const override { return FCount; }
+  TObject* GetObject(int32_t Index) const override { return Item(Index).FObject; }
+  // Raises the sorted-list error on a sorted list; then Changing, store, Changed.
+  void Put(int32_t Index, const String& S) override {
+    if (FSorted) Error(rtlconsts::SSortedListError);
+    ChangeItem(Index, [&](TItem& item) { item.FString = S; });
+  }
+  int32_t GetCapacity() const override { return FCapacity; }
+  // Raises EStringListError "List capacity out of bounds (%d)" below the count.
+  void SetCapacity(int32_t NewCapacity) override {
+    if (NewCapacity < FCount) Error(rtlconsts::SListCapacityError, NewCapacity);
+    if (NewCapacity == FCapacity) return;
+    FList.resize(static_cast<size_t>(NewCapacity));
+    FCapacity = NewCapacity;
+  }
+  // Swaps two whole items; allowed on a sorted list (the caller answers for the order).
+  void Exchange(int32_t Index1, int32_t Index2) override {
+    CheckIndex(Index1);
+    CheckIndex(Index2);
+    Changing();
+    CheckIndex(Index1);
+    CheckIndex(Index2);
+    std::swap(FList[static_cast<size_t>(Index1)], FList[static_cast<size_t>(Index2)]);
+    Changed();
+  }
+
+  // Binary search for S under CompareItems; meaningful on a sorted list. Returns whether S is
+  // present; Index is where it is (with dupAccept the first of equal items) or where it would
+  // be inserted.
+  virtual bool Find(const String& S, int32_t& Index) const {
+    return FindSorted(
+        FCount, FDuplicates, [&](int32_t i) { return CompareItems(FList[static_cast<size_t>(i)].FString, S); },
+        Index);
+  }
+  // Sorted: through Find. Unsorted: the first item that compares equal under CompareItems.
+  int32_t IndexOf(const String& S) const override {
+    if (FSorted) {
+      int32_t index;
+      return Find(S, index) ? index : -1;
+    }
+    for (int32_t i = 0; i < FCount; ++i)
+      if (CompareItems(FList[static_cast<size_t>(i)].FString, S) == 0) return i;
+    return -1;
+  }
+  // Does nothing on a list marked sorted.
+  virtual void Sort() = 0;
+
+  TDuplicates GetDuplicates() const { return FDuplicates; }
+  void SetDuplicates(TDuplicates Value) { FDuplicates = Value; }
+  bool GetSorted() const { return FSorted; }
+  // Turning it on sorts the list first (through Sort).
+  void SetSorted(bool Value) {
+    if (FSorted == Value) return;
+    if (Value) Sort();
+    FSorted = Value;
+  }
+  const TNotifyEvent& GetOnChange() const { return FOnChange; }
+  void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+  const TNotifyEvent& GetOnChanging() const { return FOnChanging; }
+  void SetOnChanging(TNotifyEvent Value) { FOnChanging = std::move(Value); }
+
+ protected:
+  using TItems = std::vector<TItem>;
+
+  virtual void Changed() = 0;
+  virtual void Changing() = 0;
+  // Negative, zero or positive as S1 orders before, equal to or after S2.
+  virtual int32_t CompareItems(const String& S1, const String& S2) const = 0;
+
+  void CheckIndex(int32_t Index) const {
+    if (Index < 0 || Index >= FCount) Error(rtlconsts::SListIndexError, Index);
+  }
+  // The item at Index, checked.
+  const TItem& Item(int32_t Index) const {
+    CheckIndex(Index);
+    return FList[static_cast<size_t>(Index)];
+  }
+  // Checks Index, Changing, checks it again (an OnChanging handler may have shortened the
+  // list), applies Change to the item, Changed.
+  template <class F>
+  void ChangeItem(int32_t Index, F&& Change) {
+    CheckIndex(Index);
+    Changing();
+    CheckIndex(Index);
+    std::forward<F>(Change)(FList[static_cast<size_t>(Index)]);
+    Changed();
+  }
+  // Where Add puts S: at the end of an unsorted list, at the place Find gives in a sorted one.
+  // Returns false for a string already there under dupIgnore (Index is its index); raises the
+  // duplicate error under dupError.
+  bool PlaceToAdd(const String& S, int32_t& Index) const {
+    Index = FCount;
+    if (FSorted && Find(S, Index)) {
+      switch (FDuplicates) {
+        case TDuplicates::dupIgnore:
+          return false;
+        case TDuplicates::dupError:
+          Error(rtlconsts::SDuplicateString);
+        case TDuplicates::dupAccept:
+          break;
+      }
+    }
+    return true;
+  }
+  // Moves a whole item without freeing anything; the sorted-list error on a sorted list.
+  void MoveItem(int32_t CurIndex, int32_t NewIndex) {
+    if (CurIndex == NewIndex) return;
+    if (FSorted) Error(rtlconsts::SSortedListError);
+    CheckIndex(CurIndex);
+    CheckIndex(NewIndex);
+    Changing();
+    CheckIndex(CurIndex);
+    CheckIndex(NewIndex);
+    detail::MoveElement(FList.begin(), CurIndex, NewIndex);
+    Changed();
+  }
+
+  TItems FList;  // its length is the capacity; items past FCount are empty
+  int32_t FCount = 0;
+  int32_t FCapacity = 0;
+  bool FSorted = false;
+  TDuplicates FDuplicates = TDuplicates::dupIgnore;
+  TNotifyEvent FOnChange;
+  TNotifyEvent FOnChanging;
+};
+
+// One item of a TStringList: a line and its object.
+struct TStringListItem {
+  String FString;
+  TObject* FObject = nullptr;
+};
+
+// Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
+class TStringList : public TArrayStrings<TStringListItem> {
   KV_CLASS(TStringList, TStrings)
  public:
   // Orders two lines of List by index: negative, zero or positive.
@@ -213,17 +359,8 @@ class TStringList : public TStrings {
   explicit TStringList(bool OwnsObjects) : FOwnsObjects(OwnsObjects) {}
   ~TStringList() override;
 
-  String Get(int32_t Index) const override;
-  int32_t GetCount() const override { return FCount; }
-  TObject* GetObject(int32_t Index) const override;
-  // Raises the sorted-list error on a sorted list.
-  void Put(int32_t Index, const String& S) override;
   // Never frees the object it replaces.
   void PutObject(int32_t Index, TObject* AObject) override;
-  int32_t GetCapacity() const override { return FCapacity; }
-  // Raises EStringListError "List capacity out of bounds (%d)" below the count. All growth
-  // of the item array goes through this call.
-  void SetCapacity(int32_t NewCapacity) override;
 
   // Unsorted: appends. Sorted: inserts at the place Find gives, subject to Duplicates
   // (dupIgnore returns the index of the string already there and stores nothing).
@@ -234,49 +371,32 @@ class TStringList : public TStrings {
   void InsertObject(int32_t Index, const String& S, TObject* AObject) override;
   void Delete(int32_t Index) override;
   void Clear() override;
-  // Allowed on a sorted list (the caller answers for the order).
-  void Exchange(int32_t Index1, int32_t Index2) override;
   // Moves the item in place, object included (an owned object is not freed). Raises the
   // sorted-list error on a sorted list.
-  void Move(int32_t CurIndex, int32_t NewIndex) override;
-
-  // Binary search for S under CompareStrings; meaningful on a sorted list. Returns whether S
-  // is present; Index is where it is (with dupAccept the first of equal lines) or where it
-  // would be inserted.
-  virtual bool Find(const String& S, int32_t& Index) const;
-  // Sorted: through Find. Unsorted: the first line that compares equal.
-  int32_t IndexOf(const String& S) const override;
+  void Move(int32_t CurIndex, int32_t NewIndex) override { MoveItem(CurIndex, NewIndex); }
 
   // Sorts by CompareStrings. Sort and CustomSort do nothing on a list marked sorted.
-  virtual void Sort();
+  void Sort() override;
   virtual void CustomSort(const TStringListSortCompare& Compare);
 
   // AnsiCompareStr when CaseSensitive, AnsiCompareText otherwise.
   int32_t CompareStrings(const String& S1, const String& S2) const override;
 
-  TDuplicates GetDuplicates() const { return FDuplicates; }
-  void SetDuplicates(TDuplicates Value) { FDuplicates = Value; }
-  bool GetSorted() const { return FSorted; }
-  // Turning it on sorts the list (through Sort).
-  void SetSorted(bool Value);
   bool GetCaseSensitive() const { return FCaseSensitive; }
   // A sorted list is sorted again under the new comparison.
   void SetCaseSensitive(bool Value);
   bool GetOwnsObjects() const { return FOwnsObjects; }
   void SetOwnsObjects(bool Value) { FOwnsObjects = Value; }
 
-  const TNotifyEvent& GetOnChange() const { return FOnChange; }
-  void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
-  const TNotifyEvent& GetOnChanging() const { return FOnChanging; }
-  void SetOnChanging(TNotifyEvent Value) { FOnChanging = std::move(Value); }
-
  protected:
   // From another TStringList: the lines in the source's order, then its Sorted, Duplicates
   // and CaseSensitive settings (OwnsObjects stays this list's).
   void DoAssign(TPersistent* Source) override;
   // Fire OnChange / OnChanging, only outside update batches (UpdateCount 0).
-  virtual void Changed();
-  virtual void Changing();
+  void Changed() override;
+  void Changing() override;
+  // Find and IndexOf order by CompareStrings.
+  int32_t CompareItems(const String& S1, const String& S2) const override { return CompareStrings(S1, S2); }
   // Changing when a batch opens, Changed when it closes.
   void SetUpdateState(bool Updating) override;
   // The one path every insertion takes (Add, AddObject, Insert, InsertObject, Text, ...):
@@ -284,25 +404,13 @@ class TStringList : public TStrings {
   virtual void InsertItem(int32_t Index, const String& S, TObject* AObject);
 
  private:
-  struct TStringItem {
-    String FString;
-    TObject* FObject = nullptr;
-  };
-
-  void CheckIndex(int32_t Index) const;
+  // All growth of the item array goes through SetCapacity.
   void Grow();
   // Frees an object the list owns.
   static void FreeObject(TObject* AObject);
 
-  std::vector<TStringItem> FList;  // its size is the capacity; items past FCount are empty
-  int32_t FCount = 0;
-  int32_t FCapacity = 0;
-  bool FSorted = false;
   bool FCaseSensitive = false;
   bool FOwnsObjects = false;
-  TDuplicates FDuplicates = TDuplicates::dupIgnore;
-  TNotifyEvent FOnChange;
-  TNotifyEvent FOnChanging;
 };
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 // Value binding for the XML data-binding classes: the value kinds with their text forms and
 // read rules, access to value elements, text elements, attributes and structured children,
-// and the Get, Load and New functions of a document root.
+// the generic collections of bound items and of values, and the Get, Load and New functions
+// of a document root.
 //
 // Value kinds, by C++ type:
 //   Integer   decimal text; read as a 32-bit integer
@@ -14,6 +15,9 @@
 // A value element that is absent, or present without text, reads as the field's default.
 // Text that does not convert raises EConvertError.
 #pragma once
+
+#include <cstddef>
+#include <type_traits>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Interfaces.h"
@@ -98,13 +102,112 @@ TIntf<I> GetChildBinding(IXMLNode* Parent, StringView Tag) {
   return IntfCast<I>(GetChildElement(Parent, Tag));
 }
 
-// The members of a collection whose items are bound to the interface Item: Add appends an
-// item, Insert puts one at Index, Getter (Get_Item, or the collection's own name for it) binds
-// the item at Index. Used in the source of a TXMLNodeCollection descendant List.
-#define KV_XML_ITEM_LIST(List, Item, Getter)                                                    \
-  ::kv::TIntf<Item> List::Add() { return ::kv::IntfCast<Item>(AddItem(-1)); }                   \
-  ::kv::TIntf<Item> List::Insert(::kv::Integer Index) { return ::kv::IntfCast<Item>(AddItem(Index)); } \
-  ::kv::TIntf<Item> List::Getter(::kv::Integer Index) { return ::kv::IntfCast<Item>(GetNode(Index)); }
+// A name (of an element, or of a binding class) given as a template argument, as in
+// TXMLItemList<IXMLDnaTypeList, u"TXMLDnaTypeList">.
+// Thread safety: a constant; any thread.
+template <size_t N>
+struct TXMLName {
+  char16_t Text[N] = {};
+  // Implicit, so that a string literal converts.
+  constexpr TXMLName(const char16_t (&Value)[N]) {
+    for (size_t i = 0; i < N; ++i) Text[i] = Value[i];
+  }
+  constexpr StringView View() const { return StringView(Text, N - 1); }
+};
+
+// ---- Collections of bound items ---------------------------------------------------------
+// A collection whose items are bound to the interface Item: Add appends an item, Insert puts
+// one before the item at Index (-1 or Count append). A document's own collection interface
+// derives from it (or from IXMLItemList) and gives itself an IID.
+template <class Item>
+struct IXMLItemCollection : virtual IXMLNodeCollection {
+  using TItem = Item;
+  virtual TIntf<Item> Add() = 0;
+  virtual TIntf<Item> Insert(Integer Index) = 0;
+};
+
+// An item collection whose items are read by index through Get_Item, answering for Id.
+template <class Item, TGUID Id>
+struct IXMLItemList : virtual IXMLItemCollection<Item> {
+  static constexpr TGUID IID = Id;
+  virtual TIntf<Item> Get_Item(Integer Index) = 0;
+};
+
+// The class of a collection interface Intf derived from IXMLItemCollection: Add and Insert, and
+// ItemAt for the collection's own getter.
+// Thread safety: one thread at a time, readers included (as every node of a document).
+template <class Intf>
+class TXMLItemCollection : public TXMLNodeCollection, public virtual Intf {
+ public:
+  using TItem = typename Intf::TItem;
+
+  TIntf<TItem> Add() override { return IntfCast<TItem>(AddItem(-1)); }
+  TIntf<TItem> Insert(Integer Index) override { return IntfCast<TItem>(AddItem(Index)); }
+
+ protected:
+  TIntf<TItem> ItemAt(Integer Index) { return IntfCast<TItem>(GetNode(Index)); }
+  // For a collection that is an element of its own (made by its document functions or
+  // registered as a child): its items are its children of ItemTag, bound to ItemClass.
+  void BindItems(StringView ItemTag, TClass ItemClass) {
+    RegisterChildNode(ItemTag, ItemClass);
+    SetItemTag(ItemTag);
+    SetItemInterface(TItem::IID);
+  }
+};
+
+// The class of a list interface Intf (an IXMLItemList), registered under the class name Name.
+// The node that owns the list makes it with CreateCollection, naming the item tag.
+// Thread safety: one thread at a time, readers included (as every node of a document).
+template <class Intf, TXMLName Name>
+class TXMLItemList : public TXMLItemCollection<Intf> {
+  KV_CLASS_NAMED(TXMLItemList, TXMLNodeCollection, Name.Text)
+  KV_INTERFACES(TXMLNodeCollection, Intf)
+ public:
+  TIntf<typename Intf::TItem> Get_Item(Integer Index) override { return this->ItemAt(Index); }
+};
+
+// ---- Collections of values -----------------------------------------------------------------
+// Repeated value elements of one tag, each holding one value of kind T (see the value kinds at
+// the top), answering for Id. Items are read with no absent test: an item without text reads
+// as its text "" converts; Booleans read through the general conversion XMLListToBoolean.
+template <class T, TGUID Id>
+struct IXMLValueList : virtual IXMLNodeCollection {
+  static constexpr TGUID IID = Id;
+  using TValue = T;
+  using TValueParam = std::conditional_t<std::is_scalar_v<T>, T, const T&>;
+  virtual TIntf<IXMLNode> Add(TValueParam Value) = 0;
+  virtual TIntf<IXMLNode> Insert(Integer Index, TValueParam Value) = 0;
+  virtual T Get_Item(Integer Index) = 0;
+};
+
+// The class of a value list interface Intf (an IXMLValueList), registered under the class
+// name Name.
+// Thread safety: one thread at a time, readers included (as every node of a document).
+template <class Intf, TXMLName Name>
+class TXMLValueList : public TXMLNodeCollection, public virtual Intf {
+  KV_CLASS_NAMED(TXMLValueList, TXMLNodeCollection, Name.Text)
+  KV_INTERFACES(TXMLNodeCollection, Intf)
+ public:
+  using TValue = typename Intf::TValue;
+  using TValueParam = typename Intf::TValueParam;
+
+  TIntf<IXMLNode> Add(TValueParam Value) override { return WithValue(AddItem(-1), Value); }
+  TIntf<IXMLNode> Insert(Integer Index, TValueParam Value) override { return WithValue(AddItem(Index), Value); }
+  TValue Get_Item(Integer Index) override {
+    const String text = GetNode(Index)->GetText();
+    if constexpr (std::is_same_v<TValue, bool>)
+      return XMLListToBoolean(text);
+    else
+      return FromXML<TValue>(text);
+  }
+
+ private:
+  // Gives a new item element its value text and returns the item.
+  static TIntf<IXMLNode> WithValue(const TIntf<IXMLNode>& Item, TValueParam Value) {
+    Item->SetNodeValue(ToXML(Value));
+    return Item;
+  }
+};
 
 // The three document functions of a root: bind a document's root element (creating it when
 // the document has none), load a file and bind it, make a new "1.0" document and bind it.

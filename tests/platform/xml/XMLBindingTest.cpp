@@ -91,3 +91,64 @@ TEST(XMLValueKinds, FloatsRoundTripWithAPointWhateverTheNumberSettings) {
   EXPECT_THROW(FromXML<Double>(ToXML(std::numeric_limits<double>::quiet_NaN())), EConvertError);
   EXPECT_THROW(FromXML<Double>(ToXML(-std::numeric_limits<double>::infinity())), EConvertError);
 }
+
+// ---- The generic collections ---------------------------------------------------------------
+
+namespace {
+
+struct IXMLProbeItem : virtual IXMLNode {
+  static constexpr TGUID IID = TGUID::Parse("{0B6F3C2E-7A41-4D1B-9E55-2C8A61F0D3A7}");
+};
+class TXMLProbeItem : public TXMLNode, public virtual IXMLProbeItem {
+  KV_CLASS(TXMLProbeItem, TXMLNode)
+  KV_INTERFACES(TXMLNode, IXMLProbeItem)
+};
+using IXMLProbeItems = IXMLItemList<IXMLProbeItem, TGUID::Parse("{5C1E9D74-2B8F-4A36-8D0C-71E4B9A2F605}")>;
+using TXMLProbeItems = TXMLItemList<IXMLProbeItems, u"TXMLProbeItems">;
+using IXMLProbeFlags = IXMLValueList<bool, TGUID::Parse("{9A2D47E1-C3B8-4F05-A6D9-0E71F2B85C34}")>;
+using TXMLProbeFlags = TXMLValueList<IXMLProbeFlags, u"TXMLProbeFlags">;
+
+// A root with a list of "Item" elements and a list of "Flag" values.
+class TXMLProbeRoot : public TXMLNode {
+  KV_CLASS(TXMLProbeRoot, TXMLNode)
+ public:
+  void AfterConstruction() override {
+    RegisterChildNode(u"Item", TXMLProbeItem::StaticClass());
+    Items = CreateCollection<IXMLProbeItems>(TXMLProbeItems::StaticClass(), IXMLProbeItem::IID, u"Item");
+    Flags = CreateCollection<IXMLProbeFlags>(TXMLProbeFlags::StaticClass(), IXMLNode::IID, u"Flag");
+    TXMLNode::AfterConstruction();
+  }
+  IXMLProbeItems* Items = nullptr;
+  IXMLProbeFlags* Flags = nullptr;
+};
+
+}  // namespace
+
+TEST(XMLGenericCollections, ItemsAndValuesInDocumentOrder) {
+  const TIntf<IXMLDocument> doc = NewXMLDocument();
+  doc->LoadFromXML(u"<Root><Flag>1</Flag><Item/><Flag>TRUE</Flag><Flag>false</Flag></Root>");
+  auto* root = dynamic_cast<TXMLProbeRoot*>(GetDocBinding(doc, u"Root", TXMLProbeRoot::StaticClass()).Get());
+  ASSERT_NE(root, nullptr);
+
+  // Values read through the general Boolean conversion; new ones are written as "true"/"false".
+  ASSERT_EQ(root->Flags->GetCount(), 3);
+  EXPECT_TRUE(root->Flags->Get_Item(0));
+  EXPECT_TRUE(root->Flags->Get_Item(1));
+  EXPECT_FALSE(root->Flags->Get_Item(2));
+  root->Flags->Insert(1, false);
+  EXPECT_EQ(root->Flags->GetNode(1)->GetText(), u"false");
+  EXPECT_FALSE(root->Flags->Get_Item(1));
+
+  // Items are bound to the registered class; Insert goes before the item at Index.
+  const TIntf<IXMLProbeItem> appended = root->Items->Add();
+  const TIntf<IXMLProbeItem> first = root->Items->Insert(0);
+  ASSERT_EQ(root->Items->GetCount(), 3);
+  EXPECT_EQ(root->Items->Get_Item(0).Get(), first.Get());
+  EXPECT_EQ(root->Items->Get_Item(2).Get(), appended.Get());
+
+  // Each list class carries the name it was given, and answers for its own interface.
+  EXPECT_EQ(TXMLProbeItems::StaticClass()->ClassName(), u"TXMLProbeItems");
+  EXPECT_EQ(TXMLProbeFlags::StaticClass()->ClassName(), u"TXMLProbeFlags");
+  EXPECT_TRUE(Supports<IXMLProbeItems>(static_cast<IXMLNode*>(root->Items)));
+  EXPECT_FALSE(Supports<IXMLProbeFlags>(static_cast<IXMLNode*>(root->Items)));
+}
