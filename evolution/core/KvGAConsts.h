@@ -158,8 +158,8 @@ struct TKvGeneticLimits {
   static constexpr Integer DefaultMaxTournamentField = 1000;
   static constexpr Integer DefaultMaxInitialDuplicatesRetries = 1000000;
   static constexpr Integer DefaultMaxInitializationDepth = 32;
-  static constexpr Integer DefaultMaxProgramNodes = Integer{1} << 20;
-  static constexpr Int64 DefaultMaxPopulationNodes = Int64{1} << 22;
+  static constexpr Integer DefaultMaxProgramNodes = Integer{1} << 18;
+  static constexpr Int64 DefaultMaxPopulationNodes = Int64{1} << 20;
 
   // The length of a chromosome: GeneSize, the genotype's size, the sum of the gene sizes.
   Integer MaxChromosomeBits = DefaultMaxChromosomeBits;
@@ -176,7 +176,9 @@ struct TKvGeneticLimits {
   Integer MaxInitializationDepth = DefaultMaxInitializationDepth;
   // Genetic programming: the nodes of one program tree, built by initialisation or loaded.
   Integer MaxProgramNodes = DefaultMaxProgramNodes;
-  // Genetic programming: the nodes of all program trees of one population.
+  // Genetic programming: the nodes of all program trees of one population. A node costs about
+  // 170 bytes while a population is initialised or loaded (the tree, its node list, its text
+  // for the duplicate test and the copy in the previous generation).
   Int64 MaxPopulationNodes = DefaultMaxPopulationNodes;
 
   constexpr bool operator==(const TKvGeneticLimits&) const = default;

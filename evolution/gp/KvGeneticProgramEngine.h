@@ -65,7 +65,7 @@ class TKvGPInstructions;
 // recurses once per level through the instructions' handlers, so the bound is what the
 // smallest thread stack that runs programs holds with a wide margin: oneTBB's pool threads
 // have 4 MB, and one level of a plain arithmetic handler takes about 0.4 KB of stack in an
-// optimised build and about %ASAN% KB under AddressSanitizer. Loading a deeper "Child" nesting
+// optimised build and about 0.64 KB under AddressSanitizer. Loading a deeper "Child" nesting
 // raises EGPException before the node past the limit is made, and running the root of a
 // deeper tree raises it before the first handler runs.
 inline constexpr Integer GPMaxProgramDepth = 1000;

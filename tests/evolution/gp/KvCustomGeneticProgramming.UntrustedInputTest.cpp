@@ -173,15 +173,15 @@ TEST(GPUntrustedInput, LimitsRefuseBeforeAnythingIsBuiltAndCanBeRaised) {
   gp->GetInstructions()->GetItemByName(u"neg")->SetArity(2);
   gp->SetInitializationDepth(22);
   gp->SetInitialPopulation(4);
-  EXPECT_EQ(MessageOf([&] { gp->Initialize(); }), "Initial program nodes 4194303 exceeds the limit of 1048576");
+  EXPECT_EQ(MessageOf([&] { gp->Initialize(); }), "Initial program nodes 4194303 exceeds the limit of 262144");
   EXPECT_EQ(gp->GetPopulation()->GetCount(), 4);
   for (Integer i = 0; i < 4; ++i) EXPECT_EQ(gp->GetPopulation()->GetItem(i)->GetDNA()->GetInstruction(), nullptr);
   // Each tree fits, the population does not.
-  gp->SetInitializationDepth(20);
+  gp->SetInitializationDepth(17);
   limits = TKvGeneticLimits{};
-  limits.MaxPopulationNodes = 3 * ((1 << 20) - 1);
+  limits.MaxPopulationNodes = 3 * ((1 << 17) - 1);
   gp->SetLimits(limits);
-  EXPECT_EQ(MessageOf([&] { gp->Initialize(); }), "Initial population nodes 4194300 exceeds the limit of 3145725");
+  EXPECT_EQ(MessageOf([&] { gp->Initialize(); }), "Initial population nodes 524284 exceeds the limit of 393213");
 
   // Grown trees are counted as they are built: half and half, the two full trees take 62 of
   // the 64 nodes, and the grown ones need more than one each.
