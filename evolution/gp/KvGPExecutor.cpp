@@ -258,7 +258,10 @@ void TKvCustomGeneticProgrammingExecutor<T>::LoadFromXML(const TIntf<IXMLGPDomai
     const std::unique_ptr<TInstructions> staged = StagedInstructions(instructions);
     loadProgram = hasProgram && staged->GetCount() > 0;
     if (loadProgram)
-      CheckProgramDocument<T>(*this, staged.get(), GPXML->Get_FittestIndividual()->Get_DNA(), FLimits.MaxProgramNodes);
+      // Arities are not held against the program: the executor holds what it is given (the
+      // one-node program of empty lines too), and running a short node raises.
+      CheckProgramDocument<T>(*this, staged.get(), GPXML->Get_FittestIndividual()->Get_DNA(), FLimits.MaxProgramNodes,
+                              false);
   }
   if (instructions->HasChildNodes()) FInstructions->LoadFromXML(instructions);
   if (!loadProgram) return;

@@ -42,12 +42,12 @@ inline void CheckInstructionNames(const TIntf<IXMLGPInstructions>& Instructions)
 
 // Loads DNA into a tree of Engine's nodes whose instructions come from Set, then throws the
 // tree away: raises what loading raises ("Unknown instruction", a value that does not
-// convert, nesting past GPMaxProgramDepth), EGPException "Invalid number of arguments" for a
-// node with fewer children than its instruction's arity (it could not run), and SLimitExceeded
-// for more than MaxNodes nodes. Returns the number of nodes.
+// convert, nesting past GPMaxProgramDepth), SLimitExceeded for more than MaxNodes nodes, and,
+// with CheckArity, EGPException "Invalid number of arguments" for a node with fewer children
+// than its instruction's arity (it could not run). Returns the number of nodes.
 template <class T>
 Int64 CheckProgramDocument(IKvGeneticProgramEngine<T>& Engine, TKvGPInstructions<T>* Set,
-                           const TIntf<IXMLDnaType>& DNA, Int64 MaxNodes) {
+                           const TIntf<IXMLDnaType>& DNA, Int64 MaxNodes, bool CheckArity = true) {
   std::unique_ptr<TKvGPNode<T>> root(Engine.CreateNode(nullptr, nullptr));
   root->SetInstruction(Set->GetItemByName(DNA->Get_Instruction()));
   root->LoadFromXML(DNA);
@@ -59,7 +59,7 @@ Int64 CheckProgramDocument(IKvGeneticProgramEngine<T>& Engine, TKvGPInstructions
     CheckGPLimit(u"Program nodes", ++count, MaxNodes);
     const TKvGPInstruction<T>* instruction = node->GetInstruction();
     if (!instruction) throw EGPException(String(SNoInstructionAssigned));
-    if (node->GetChildCount() < instruction->GetArity())
+    if (CheckArity && node->GetChildCount() < instruction->GetArity())
       throw EGPException(SInvalidNumInstructionArgs, {node->GetChildCount(), instruction->GetDisplayName()});
     for (Integer i = 0; i < node->GetChildCount(); ++i) stack.push_back(node->GetChild(i));
   }

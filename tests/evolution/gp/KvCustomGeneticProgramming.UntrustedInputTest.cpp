@@ -276,7 +276,8 @@ TEST(GPUntrustedInput, MalformedInstructionAndExecutorDocumentsChangeNothing) {
   Load(*executor, "<GeneticProgram><Domain><FittestIndividual>" + NegChain(2) +
                       "</FittestIndividual></Domain></GeneticProgram>");
   const std::string held = Save(*executor);
-  for (const std::string& dna : {std::string("<DNA Instruction=\"plus\"/>"), std::string("<DNA Instruction=\"q\"/>"),
+  for (const std::string& dna : {std::string("<DNA Instruction=\"plus\"><Child Instruction=\"zz\"/></DNA>"),
+                                 std::string("<DNA Instruction=\"q\"/>"),
                                  NegChain(GPMaxProgramDepth + 1)}) {
     EXPECT_ANY_THROW(Load(*executor, "<GeneticProgram><Domain><Instructions><Variable Name=\"q2\"/>"
                                      "</Instructions><FittestIndividual>" +
