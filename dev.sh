@@ -12,8 +12,9 @@
 #   ./dev.sh peers    OneMax with GAlib and DEAP and Rastrigin with GAlib (bench/peers/run.sh), then
 #                     symbolic regression side by side with DEAP (bench/peers/run_gp.sh)
 #   ./dev.sh fuzz [s] [t]  fuzz the loaders for s seconds each (clang + libFuzzer; default 60;
-#                     targets t: fuzz_xml_load fuzz_ga_document fuzz_ga_form fuzz_string_list
-#                     fuzz_path fuzz_text_stream fuzz_graph_stream fuzz_hash_table_stream),
+#                     targets t: fuzz_xml_load fuzz_ga_document fuzz_ga_form fuzz_gp_document
+#                     fuzz_gp_program fuzz_string_list fuzz_path fuzz_text_stream fuzz_graph_stream
+#                     fuzz_hash_table_stream),
 #                     then the regular expressions (fuzz_regex) when no target is named
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -1,10 +1,11 @@
 // Writes the fuzz targets' seeds with the library itself: genetic-algorithm documents and
 // forms of a small evolved component, string-list files in each encoding, path strings and
 // "Path" stream values (each behind the path target's mode byte), text in each encoding, graph
-// component streams and hash-table streams (each behind its target's mode byte).
+// component streams and hash-table streams (each behind its target's mode byte), and
+// genetic-programming component documents and executor program texts.
 //   make_seeds <folder>   (writes <folder>/ga_document, <folder>/ga_form, <folder>/string_list,
 //                          <folder>/path, <folder>/text_stream, <folder>/graph_stream,
-//                          <folder>/hash_table_stream)
+//                          <folder>/hash_table_stream, <folder>/gp_document, <folder>/gp_program)
 #include <filesystem>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "common/graphs/GGraph.h"
 #include "common/streams/FilerHelper.h"
 #include "evolution/ga/KvGeneticAlgorithm.h"
+#include "fuzz/FuzzGP.h"
 #include "graphics/model/KvGraphicsPathData.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Encoding.h"
@@ -58,7 +60,8 @@ std::unique_ptr<TKvGeneticAlgorithm> Sample(int Variant) {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const std::filesystem::path root(argv[1]);
-  for (const char* dir : {"ga_document", "ga_form", "string_list", "path", "text_stream", "graph_stream", "hash_table_stream"})
+  for (const char* dir : {"ga_document", "ga_form", "string_list", "path", "text_stream", "graph_stream",
+                          "hash_table_stream", "gp_document", "gp_program"})
     std::filesystem::create_directories(root / dir);
   auto file = [&](const char* dir, const std::string& name) { return Utf8ToString((root / dir / name).string()); };
   for (int variant = 0; variant < 3; ++variant) {
@@ -67,6 +70,27 @@ int main(int argc, char** argv) {
     ga->SaveToFile(file("ga_document", "component" + n + ".xml"));
     WriteFileAtomically(file("ga_form", "component" + n + ".kvf"),
                         [&](TStream* stream) { WriteComponent(stream, ga.get()); });
+  }
+  // Genetic-programming component documents of a small evolved component (each
+  // initialisation method), and the program text of an executor that took its fittest program.
+  for (int variant = 0; variant < 3; ++variant) {
+    SetRandSeed(variant + 1);
+    std::unique_ptr<TKvGeneticProgramming> gp = New<TKvGeneticProgramming>(nullptr);
+    kvfuzz::AddArithmetic(*gp);
+    gp->SetInitialPopulation(4 + variant);
+    gp->SetInitializationDepth(2 + variant);
+    gp->SetInitializationMethod(static_cast<TGPInitializationMethod>(variant * 2 + 1));
+    gp->SetOnEvaluateFitness([](TObject*, TKvIndividual* Item, TGAFitness& Fitness) {
+      TKvGPContext<TGAFloat> context;
+      context.GetValues()->AddOrSetValue(u"x", 2);
+      Fitness = static_cast<TKvGPIndividual<TGAFloat>*>(Item)->Execute(&context);
+    });
+    gp->Evolve(2);
+    const std::string n = std::to_string(variant);
+    gp->SaveToFile(file("gp_document", "component" + n + ".xml"));
+    std::unique_ptr<TKvGeneticProgrammingExecutor> executor = New<TKvGeneticProgrammingExecutor>(nullptr);
+    executor->Assign(gp.get());
+    executor->GetGPProgramLines()->SaveToFile(file("gp_program", "program" + n + ".xml"), TEncoding::UTF8());
   }
   TStringList lines;
   for (const char16_t* line : {u"name=value", u"\"quoted, text\"", u"caf\u00E9 \u4E2D\u6587", u"", u"last"})

@@ -4,6 +4,10 @@
 #   fuzz_xml_load      XML documents (load, walk, settings, reload)
 #   fuzz_ga_document   genetic-algorithm component documents (load, Evolve(1), save, reload)
 #   fuzz_ga_form       genetic-algorithm form streams (ReadComponent, Evolve(1), write, read)
+#   fuzz_gp_document   genetic-programming component documents (load, Evolve(1), save, reload;
+#                      a refused document must leave the component's saved form as it was)
+#   fuzz_gp_program    executor program texts (Parse, run, save, reload; a refused text must
+#                      leave the executor's saved form as it was)
 #   fuzz_string_list   string-list files with the encoding detected from the byte-order mark
 #   fuzz_path          path strings and "Path" stream values (parse, measure, hit-test, draw,
 #                      write and read back)
@@ -14,8 +18,8 @@
 #
 #   fuzz/run.sh [seconds] [target...]     (no target: all of them, one after another)
 #
-# The seeds of the genetic-algorithm, string-list and path targets are written by the library itself
-# (make_seeds); ga.dict holds the element and property names. The build, the seeds and the
+# The seeds of the genetic-algorithm, genetic-programming, string-list and path targets are written by the library itself
+# (make_seeds); ga.dict and gp.dict hold the element and property names. The build, the seeds and the
 # growing corpora live in build/fuzz (KV_FUZZ_OUT overrides); a crash leaves its input there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,8 +28,8 @@ out=${KV_FUZZ_OUT:-$root/build/fuzz}
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_xml_load fuzz_ga_document fuzz_ga_form fuzz_string_list fuzz_path fuzz_text_stream fuzz_graph_stream
-                                   fuzz_hash_table_stream)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_xml_load fuzz_ga_document fuzz_ga_form fuzz_gp_document fuzz_gp_program
+                                   fuzz_string_list fuzz_path fuzz_text_stream fuzz_graph_stream fuzz_hash_table_stream)
 jobs=${JOBS:-$(nproc)}
 mkdir -p "$out/obj"
 
@@ -67,6 +71,8 @@ for t in "${targets[@]}"; do
     fuzz_xml_load)    seeds=("$here/seeds"); dict=() ;;
     fuzz_ga_document) seeds=("$out/seeds/ga_document"); dict=(-dict="$here/ga.dict") ;;
     fuzz_ga_form)     seeds=("$out/seeds/ga_form"); dict=(-dict="$here/ga.dict") ;;
+    fuzz_gp_document) seeds=("$out/seeds/gp_document"); dict=(-dict="$here/gp.dict") ;;
+    fuzz_gp_program)  seeds=("$out/seeds/gp_program"); dict=(-dict="$here/gp.dict") ;;
     fuzz_string_list) seeds=("$out/seeds/string_list"); dict=() ;;
     fuzz_path)        seeds=("$out/seeds/path"); dict=(-dict="$here/path.dict") ;;
     fuzz_text_stream) seeds=("$out/seeds/text_stream"); dict=() ;;

@@ -157,6 +157,9 @@ struct TKvGeneticLimits {
   static constexpr Int64 DefaultMaxPopulationBits = Int64{1} << 28;
   static constexpr Integer DefaultMaxTournamentField = 1000;
   static constexpr Integer DefaultMaxInitialDuplicatesRetries = 1000000;
+  static constexpr Integer DefaultMaxInitializationDepth = 32;
+  static constexpr Integer DefaultMaxProgramNodes = Integer{1} << 18;
+  static constexpr Int64 DefaultMaxPopulationNodes = Int64{1} << 20;
 
   // The length of a chromosome: GeneSize, the genotype's size, the sum of the gene sizes.
   Integer MaxChromosomeBits = DefaultMaxChromosomeBits;
@@ -168,6 +171,15 @@ struct TKvGeneticLimits {
   Integer MaxTournamentField = DefaultMaxTournamentField;
   // The retry budget of initialisation without duplicates.
   Integer MaxInitialDuplicatesRetries = DefaultMaxInitialDuplicatesRetries;
+  // Genetic programming: the level budget of initial program trees (InitializationDepth, or
+  // the number of functions when it is 0).
+  Integer MaxInitializationDepth = DefaultMaxInitializationDepth;
+  // Genetic programming: the nodes of one program tree, built by initialisation or loaded.
+  Integer MaxProgramNodes = DefaultMaxProgramNodes;
+  // Genetic programming: the nodes of all program trees of one population. A node costs about
+  // 170 bytes while a population is initialised or loaded (the tree, its node list, its text
+  // for the duplicate test and the copy in the previous generation).
+  Int64 MaxPopulationNodes = DefaultMaxPopulationNodes;
 
   constexpr bool operator==(const TKvGeneticLimits&) const = default;
 };
@@ -220,6 +232,10 @@ inline constexpr char16_t SEvolveWhileEvolving[] = u"Cannot evolve while the com
 inline constexpr char16_t SInitializeWhileEvolving[] = u"Cannot initialize while the component is evolving";
 inline constexpr char16_t SLoadWhileEvolving[] = u"Cannot load while the component is evolving";
 inline constexpr char16_t SAssignWhileEvolving[] = u"Cannot assign while the component is evolving";
+// A probability, share or weight that is NaN or infinite: the setting's name.
+inline constexpr char16_t SNotFinite[] = u"%s must be a finite number";
+// A fitness handler that left NaN as the fitness of an individual (index and display name).
+inline constexpr char16_t SFitnessNotANumber[] = u"The fitness of individual %d (%s) is not a number";
 // Raised by an evolution step when the generation counter cannot count one more generation.
 inline constexpr char16_t SGenerationOverflow[] = u"The generation counter is at its largest value (%d)";
 

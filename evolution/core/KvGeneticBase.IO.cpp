@@ -203,6 +203,7 @@ TDocumentSettings ReadDocumentSettings(const TIntf<IXMLGeneticDocumentType>& Doc
   s.UseFitnessCutoff = Doc->Get_UseFitnessCutoff();
   s.GenerationLimit = Doc->Get_GenerationLimit();
   s.UseGenerationLimit = Doc->Get_UseGenerationLimit();
+  CheckFiniteSetting(u"DiversityLimit", s.DiversityLimit);
   return s;
 }
 

@@ -4,6 +4,7 @@
 #include "evolution/core/KvGeneticBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -18,6 +19,10 @@ namespace kv {
 
 void CheckGeneticLimit(const String& Name, Int64 Value, Int64 Limit) {
   if (Value > Limit) throw EGAException(SLimitExceeded, {Name, Value, Limit});
+}
+
+void CheckFiniteSetting(const String& Name, double Value) {
+  if (!std::isfinite(Value)) throw EGAException(SNotFinite, {Name});
 }
 
 namespace {
@@ -108,20 +113,27 @@ void TKvCustomGeneticComponent::SetGenerationLimit(Integer Value) {
 }
 
 void TKvCustomGeneticComponent::SetDiversityLimit(TGAProbability Value) {
+  CheckFiniteSetting(u"DiversityLimit", Value);
   FSettings.Termination.DiversityLimit = Clamp01(Value);
 }
 
-void TKvCustomGeneticComponent::SetElitistPct(TGAProbability Value) { FSettings.ElitistPct = Clamp01(Value); }
+void TKvCustomGeneticComponent::SetElitistPct(TGAProbability Value) {
+  CheckFiniteSetting(u"ElitistPct", Value);
+  FSettings.ElitistPct = Clamp01(Value);
+}
 
 void TKvCustomGeneticComponent::SetCrossoverProbability(TGAProbability Value) {
+  CheckFiniteSetting(u"CrossoverProbability", Value);
   FSettings.CrossoverProbability = Clamp01(Value);
 }
 
 void TKvCustomGeneticComponent::SetInversionProbability(TGAProbability Value) {
+  CheckFiniteSetting(u"InversionProbability", Value);
   FSettings.InversionProbability = Clamp01(Value);
 }
 
 void TKvCustomGeneticComponent::SetMutationProbability(TGAProbability Value) {
+  CheckFiniteSetting(u"MutationProbability", Value);
   FSettings.MutationProbability = Clamp01(Value);
 }
 

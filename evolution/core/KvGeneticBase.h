@@ -53,6 +53,9 @@ using TKvIndividualClass = TClass;
 // Raises EGAException SLimitExceeded ("<Name> <Value> exceeds the limit of <Limit>") when Value
 // is above Limit.
 void CheckGeneticLimit(const String& Name, Int64 Value, Int64 Limit);
+// Raises EGAException SNotFinite ("<Name> must be a finite number") when Value is NaN or
+// infinite: the probabilities, shares and weights of the components.
+void CheckFiniteSetting(const String& Name, double Value);
 
 // ---- Event types --------------------------------------------------------------------------
 

@@ -32,6 +32,10 @@ TReproductionSettings ReadReproduction(const R& Reproduction) {
   s.SelectionMethod = selection->Get_Method();
   s.ElitistPercent = selection->Get_ElitistPercent();
   s.TournamentField = selection->Get_TournamentField();
+  CheckFiniteSetting(u"CrossoverProbability", s.CrossoverProbability);
+  CheckFiniteSetting(u"InversionProbability", s.InversionProbability);
+  CheckFiniteSetting(u"MutationProbability", s.MutationProbability);
+  CheckFiniteSetting(u"ElitistPercent", s.ElitistPercent);
   return s;
 }
 

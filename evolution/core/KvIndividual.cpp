@@ -3,6 +3,8 @@
 // its own.
 #include "evolution/core/KvIndividual.h"
 
+#include <cmath>
+
 #include "evolution/core/KvGeneticBase.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlConsts.h"
@@ -68,10 +70,19 @@ void TKvIndividual::EvaluateFitness() {
     FFitness = 0;
     return;
   }
-  FFitness = c->EvaluateFitness(this, false);
+  const TGAFitness fitness = c->EvaluateFitness(this, false);
+  CheckFitness(fitness);
+  FFitness = fitness;
   // Without a fitness handler the 0 read above is no fitness: the individual stays marked, so
   // that it is evaluated once there is a handler.
   FNeedFitness = !c->GetOnEvaluateFitness();
+}
+
+void TKvIndividual::CheckFitness(TGAFitness Fitness) const {
+  // A NaN compares false with everything: it would pass every test of selection and poison
+  // the statistics, so the handler's mistake is reported where it is made.
+  if (std::isnan(Fitness)) [[unlikely]]
+    throw EGAException(SFitnessNotANumber, {GetIndex(), GetDisplayName()});
 }
 
 void TKvIndividual::Modified() {
@@ -121,14 +132,18 @@ void TKvIndividual::LoadFromXML(const TIntf<IXMLNode>&) {}
 
 void TKvIndividual::SaveToXML(const TIntf<IXMLNode>&) {}
 
+void TKvPopulation::CheckLoadCount(Integer Count) const {
+  CheckGeneticLimit(u"Population size", Count,
+                    FComponent ? FComponent->GetLimits().MaxPopulation : TKvGeneticLimits().MaxPopulation);
+}
+
 void TKvPopulation::LoadFromXML(const TIntf<IXMLNode>& Node) {
   CheckArgumentNotNil(Node);
   // The size is checked before the population changes: a document cannot ask for more
   // individuals than the component allows.
   const TIntf<IXMLNodeList> children = Node->GetChildNodes();
   const Integer count = children->GetCount();
-  CheckGeneticLimit(u"Population size", count,
-                    FComponent ? FComponent->GetLimits().MaxPopulation : TKvGeneticLimits().MaxPopulation);
+  CheckLoadCount(count);
   TUpdateScope update(*this);
   Clear();
   for (Integer i = 0; i < count; ++i) Add()->LoadFromXML(children->GetNode(i));

@@ -59,6 +59,8 @@ class TKvIndividual : public TCollectionItem {
   TKvIndividual* Clone();
   // Evaluates the fitness now (see GetFitness).
   void EvaluateFitness();
+  // EGAException SFitnessNotANumber, naming the individual, for a NaN fitness.
+  void CheckFitness(TGAFitness Fitness) const;
   // Marks the fitness stale and announces the change to the population.
   void Modified();
 
@@ -120,6 +122,9 @@ class TKvPopulation : public TOwnedCollection {
  protected:
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
   void Update(TCollectionItem* Item) override;
+  // EGAException SLimitExceeded when a document asks for Count individuals, beyond the owning
+  // component's Limits.MaxPopulation (the default limits without a component).
+  void CheckLoadCount(Integer Count) const;
 
  private:
   friend class TKvCustomGeneticComponent;

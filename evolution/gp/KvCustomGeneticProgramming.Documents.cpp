@@ -38,8 +38,19 @@ TGPReproduction ReadGPReproduction(const TIntf<IXMLGPReproductionType>& Reproduc
   r.SelectionNonTerminalsProbability = Reproduction->Get_SelectionNonterminalsProbability();
   r.PointMutationMethod = Reproduction->Get_PointMutationMethod();
   r.PointMutationProbability = Reproduction->Get_PointMutationProbability();
+  CheckFiniteSetting(u"SelectionNonterminalsProbability", r.SelectionNonTerminalsProbability);
+  CheckFiniteSetting(u"PointMutationProbability", r.PointMutationProbability);
   return r;
 }
+
+// Raises a flag for its lifetime.
+struct TFlagScope {
+  bool& Flag;
+  explicit TFlagScope(bool& F) : Flag(F) { Flag = true; }
+  ~TFlagScope() { Flag = false; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+};
 
 // Sets the setting to the value named Name; a name the enumeration does not know changes nothing.
 template <class E, class C>
@@ -81,6 +92,10 @@ void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGeneticProgram>
   CheckSettingsDocument(TIntf<IXMLGeneticDocumentType>(GPXML));
   const TGPReproduction r = ReadGPReproduction(GPXML->Get_Reproduction());
   CheckGeneticLimit(u"TournamentField", r.Shared.TournamentField, this->GetLimits().MaxTournamentField);
+  CheckGPLimit(u"InitializationDepth", r.InitializationDepth, this->GetLimits().MaxInitializationDepth);
+  const TIntf<IXMLGPDomainType> domain = GPXML->Get_Domain();
+  CheckDomain(domain);
+
   TKvCustomGeneticComponent::LoadFromXML(TIntf<IXMLGeneticDocumentType>(GPXML));
   SetByName(r.CrossoverMethod, this, &TKvCustomGeneticProgramming::SetCrossoverMethod);
   ApplyReproduction(*this, r.Shared);
@@ -92,7 +107,7 @@ void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGeneticProgram>
   SetSelectionNonTerminalsProbability(r.SelectionNonTerminalsProbability);
   SetByName(r.PointMutationMethod, this, &TKvCustomGeneticProgramming::SetPointMutationMethod);
   SetPointMutationProbability(r.PointMutationProbability);
-  LoadFromXML(GPXML->Get_Domain());
+  ApplyDomain(domain);
 }
 
 template <class T>
@@ -104,13 +119,49 @@ void TKvCustomGeneticProgramming<T>::SaveToXML(const TIntf<IXMLGPDomainType>& GP
 }
 
 template <class T>
+std::unique_ptr<TKvGPInstructions<T>> TKvCustomGeneticProgramming<T>::StagedInstructions() {
+  // Made by the component, so that the copy has the set's class and makes the component's
+  // nodes; its notifications reach the component, which ignores them while FStaging is set.
+  std::unique_ptr<TInstructions> staged(CreateInstructions(FInstructions->GetItemClass()));
+  staged->Assign(FInstructions.get());
+  return staged;
+}
+
+template <class T>
+void TKvCustomGeneticProgramming<T>::CheckDomain(const TIntf<IXMLGPDomainType>& GPXML) {
+  const TKvGeneticLimits& limits = GetLimits();
+  const TIntf<IXMLGPPopulation> population = GPXML->Get_Population();
+  const Integer count = population->GetCount();
+  CheckGPLimit(u"Population size", count, limits.MaxPopulation);
+  // Set while the staged set lives: it is freed first, then the flag goes down.
+  const TFlagScope staging(FStaging);
+  const TIntf<IXMLGPInstructions> instructions = GPXML->Get_Instructions();
+  CheckInstructionNames(instructions);
+  const std::unique_ptr<TInstructions> staged = StagedInstructions();
+  staged->LoadFromXML(instructions);
+  Int64 nodes = 0;
+  for (Integer i = 0; i < count; ++i) {
+    const TIntf<IXMLIndividualType> individual = population->Get_Individual(i);
+    nodes += CheckProgramDocument<T>(*this, staged.get(), individual->Get_DNA(), limits.MaxProgramNodes);
+    CheckGPLimit(u"Population program nodes", nodes, limits.MaxPopulationNodes);
+  }
+}
+
+template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPDomainType>& GPXML) {
   CheckNotEvolving(SLoadWhileEvolving);
   CheckArgumentNotNil(GPXML);
+  CheckDomain(GPXML);
+  ApplyDomain(GPXML);
+}
+
+template <class T>
+void TKvCustomGeneticProgramming<T>::ApplyDomain(const TIntf<IXMLGPDomainType>& GPXML) {
   if (!GetInitialized()) {
     // With nothing to add, initialising only marks the component initialised, so that
-    // evolution goes on from the loaded programs. The two settings it touches are the
-    // application's and come back whatever happens.
+    // evolution goes on from the loaded programs. The individuals it would give new trees are
+    // replaced by the document's anyway, so they go first and nothing is built for them. The
+    // two settings it touches are the application's and come back whatever happens.
     const Integer initialPopulation = GetInitialPopulation();
     const Integer generation = GetGeneration();
     struct TRestore {
@@ -122,6 +173,7 @@ void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPDomainType>& 
       }
     } restore{this, initialPopulation, generation};
     SetInitialPopulation(0);
+    GetPopulation()->Clear();
     Initialize();
   }
   FInstructions->LoadFromXML(GPXML->Get_Instructions());
@@ -129,6 +181,18 @@ void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPDomainType>& 
   ResetProgramStats();
   // Copying reads each individual's fitness: every loaded program is evaluated here.
   SetPreviousGeneration(GetPopulation());
+}
+
+template <class T>
+void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPInstructions>& GPXML) {
+  CheckNotEvolving(SLoadWhileEvolving);
+  CheckArgumentNotNil(GPXML);
+  {
+    CheckInstructionNames(GPXML);
+    const TFlagScope staging(FStaging);
+    StagedInstructions()->LoadFromXML(GPXML);
+  }
+  FInstructions->LoadFromXML(GPXML);
 }
 
 template <class T>
@@ -153,6 +217,10 @@ void TKvCustomGeneticProgramming<T>::SaveToStream(TStream* Stream) {
   template void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGeneticProgram>&);   \
   template void TKvCustomGeneticProgramming<T>::SaveToXML(const TIntf<IXMLGPDomainType>&);       \
   template void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPDomainType>&);     \
+  template void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPInstructions>&);   \
+  template void TKvCustomGeneticProgramming<T>::CheckDomain(const TIntf<IXMLGPDomainType>&);     \
+  template void TKvCustomGeneticProgramming<T>::ApplyDomain(const TIntf<IXMLGPDomainType>&);     \
+  template std::unique_ptr<TKvGPInstructions<T>> TKvCustomGeneticProgramming<T>::StagedInstructions(); \
   template void TKvCustomGeneticProgramming<T>::LoadFromFile(const String&);                     \
   template void TKvCustomGeneticProgramming<T>::LoadFromStream(TStream*);                        \
   template void TKvCustomGeneticProgramming<T>::SaveToStream(TStream*);

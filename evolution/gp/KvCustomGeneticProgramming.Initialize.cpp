@@ -1,4 +1,5 @@
 // Program initialisation: the full and grow builders and the six initialisation methods.
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -7,9 +8,12 @@
 namespace kv {
 
 // Builds without recursion, in the order a recursive builder would draw: a node, then the
-// whole subtree of its first child, then that of its second child, and so on.
+// whole subtree of its first child, then that of its second child, and so on. The node past
+// Limit (below 0: the tree limit) raises EGPException with Message (formatted with Reported, or
+// with Limit when Reported is below 0) before it is made.
 template <class T>
-TKvGPNode<T>* TKvCustomGeneticProgramming<T>::BuildTree(TNode* Parent, Integer Index, Integer Depth, bool Grow) {
+TKvGPNode<T>* TKvCustomGeneticProgramming<T>::BuildTree(TNode* Parent, Integer Index, Integer Depth, bool Grow,
+                                                        Int64 Limit, const char16_t* Message, Int64 Reported) {
   struct TPending {
     TNode* Parent;
     Integer Index;
@@ -18,12 +22,12 @@ TKvGPNode<T>* TKvCustomGeneticProgramming<T>::BuildTree(TNode* Parent, Integer I
   std::vector<TPending> pending{{Parent, Index, Depth}};
   std::unique_ptr<TNode> root;  // freed when the build raises and nobody holds it
   TNode* result = nullptr;
-  Integer built = 0;
-  const Integer limit = MaxInitialTreeNodes();
+  Int64 built = 0;
+  if (Limit < 0) Limit = std::min<Int64>(MaxInitialTreeNodes(), GetLimits().MaxProgramNodes);
   while (!pending.empty()) {
     const TPending p = pending.back();
     pending.pop_back();
-    if (++built > limit) throw EGPException(SInitialTreeTooLarge, {limit});
+    if (++built > Limit) throw EGPException(Message ? Message : SInitialTreeTooLarge, {Reported < 0 ? Limit : Reported});
     TNode* node;
     if (p.Depth > 1)
       node = Grow ? GetNode(p.Parent, p.Index) : GetOperationNode(p.Parent, p.Index);
@@ -42,54 +46,120 @@ TKvGPNode<T>* TKvCustomGeneticProgramming<T>::BuildTree(TNode* Parent, Integer I
   return result;
 }
 
+// The fewest nodes a tree of Budget levels can have: a full tree has every level complete with
+// the smallest arity among the functions, a grown tree may stop at its root.
+template <class T>
+Int64 TKvCustomGeneticProgramming<T>::MinTreeNodes(Integer Budget, bool Grow) const {
+  if (Grow || Budget <= 1 || FOperations.empty()) return 1;
+  Int64 arity = std::numeric_limits<Int64>::max();
+  for (const TInstruction* f : FOperations) arity = std::min<Int64>(arity, std::max<Integer>(1, f->GetArity()));
+  constexpr Int64 kHuge = Int64{1} << 62;  // past every limit; the sums below saturate there
+  Int64 level = 1, total = 0;
+  for (Integer l = 0; l < Budget && total < kHuge; ++l) {
+    total = std::min(kHuge, total + level);
+    level = level > kHuge / arity ? kHuge : level * arity;
+  }
+  return total;
+}
+
+// Gives every individual a new tree. The trees are built aside and handed over only once all
+// are built, so a run that raises leaves every individual as it was. The settings are checked
+// against the limits first, and the smallest population they can build too, so that a
+// hopeless request fails before anything is built; the nodes built are counted against the
+// limits as they are made.
+//
+// Duplicate rejection: a tree whose text an earlier individual holds is rebuilt; each time the
+// retries run out the level budget k rises by one. The rises are bounded (by
+// GPMaxDuplicateDepthRaises in all, by MaxInitializationDepth and by the tree limit), and so are
+// the nodes all rebuilds may make (one population's worth): once either is spent, a duplicate
+// that the retries did not replace is kept. An instruction set that cannot yield further
+// distinct programs therefore ends the run in bounded time instead of deepening the trees.
 template <class T>
 Integer TKvCustomGeneticProgramming<T>::InitializePrograms() {
   using enum TGPInitializationMethod;
+  const TKvGeneticLimits& limits = GetLimits();
   const Integer retries = GetInitialDuplicatesRetries();
-  // Program text to the individual that holds it; lives for this run only.
-  std::unordered_map<String, TIndividual*> table;
-  for (Integer i = 0; i < FInstructions->GetCount(); ++i) FInstructions->GetItem(i)->Initialize();
-  const Integer d = FInitializationDepth != 0 ? FInitializationDepth : std::max<Integer>(1, GetFunctionsCount());
-  Integer k = 2;
-  Integer rebuilt = 0;
   TPopulation* population = GetPopulation();
-  auto build = [&](Integer i) -> TNode* {
-    const TGPInitializationMethod method = FInitializationMethod;
-    const Integer n = population->GetCount();
-    const bool ramped = method == imRampedFull || method == imRampedGrow || method == imRampedHalfAndHalf;
-    const Integer budget =
-        ramped ? static_cast<Integer>(std::trunc(static_cast<double>(i) / n * (d - 1) + k)) : std::max(d, k);
-    bool grow = method == imGrow || method == imRampedGrow;
-    if (method == imHalfAndHalf || method == imRampedHalfAndHalf) grow = (i % 2) != 0;
-    return grow ? DoInitializeGrow(nullptr, 0, budget) : DoInitializeFull(nullptr, 0, budget);
+  const Integer n = population->GetCount();
+  CheckGPLimit(u"Population size", n, limits.MaxPopulation);
+  const Integer d = FInitializationDepth != 0 ? FInitializationDepth : std::max<Integer>(1, GetFunctionsCount());
+  CheckGPLimit(u"Initialization depth", d, limits.MaxInitializationDepth);
+  const Int64 treeLimit = std::min<Int64>(MaxInitialTreeNodes(), limits.MaxProgramNodes);
+  const Int64 populationLimit = limits.MaxPopulationNodes;
+
+  const TGPInitializationMethod method = FInitializationMethod;
+  const bool ramped = method == imRampedFull || method == imRampedGrow || method == imRampedHalfAndHalf;
+  const auto budgetOf = [&](Integer i, Integer k) -> Integer {
+    return ramped ? static_cast<Integer>(std::trunc(static_cast<double>(i) / n * (d - 1) + k)) : std::max(d, k);
   };
-  for (Integer i = 0; i < population->GetCount(); ++i) {
-    TIndividual* individual = population->GetItem(i);
-    individual->AssignDNA(build(i));
-    if (retries < 1) continue;
-    Integer counter = retries;
-    Integer raises = 0;
-    String key = individual->GetDNA()->ToString();
-    while (table.contains(key)) {
-      // A set that cannot yield another distinct program keeps its duplicate.
-      if (raises >= GPMaxDuplicateDepthRaises) break;
-      individual->AssignDNA(build(i));
-      ++rebuilt;
-      if (--counter == 0) {
-        counter = retries;
-        ++k;
-        ++raises;
-      }
-      key = individual->GetDNA()->ToString();
+  const auto growOf = [&](Integer i) {
+    if (method == imHalfAndHalf || method == imRampedHalfAndHalf) return (i % 2) != 0;
+    return method == imGrow || method == imRampedGrow;
+  };
+  Integer k = 2;
+  {
+    Int64 least = 0;
+    for (Integer i = 0; i < n; ++i) {
+      const Int64 nodes = MinTreeNodes(budgetOf(i, k), growOf(i));
+      CheckGPLimit(u"Initial program nodes", nodes, treeLimit);
+      least += nodes;
+      CheckGPLimit(u"Initial population nodes", least, populationLimit);
     }
-    table.emplace(std::move(key), individual);
   }
+
+  for (Integer i = 0; i < FInstructions->GetCount(); ++i) FInstructions->GetItem(i)->Initialize();
+  std::vector<std::unique_ptr<TNode>> trees(static_cast<size_t>(n));
+  Int64 total = 0;            // nodes of the trees kept so far
+  Int64 rebuildBudget = populationLimit;  // nodes that duplicate rebuilds may still make
+  Integer raises = 0;
+  Integer rebuilt = 0;
+  const auto build = [&](Integer i) {
+    const Int64 room = populationLimit - total;
+    const bool populationBound = room < treeLimit;
+    TNode* tree = BuildTree(nullptr, 0, budgetOf(i, k), growOf(i), populationBound ? std::max<Int64>(room, 0) : treeLimit,
+                            populationBound ? SInitialPopulationTooLarge : SInitialTreeTooLarge,
+                            populationBound ? populationLimit : treeLimit);
+    return std::unique_ptr<TNode>(tree);
+  };
+  // Program text to the individual that holds it; lives for this run only.
+  std::unordered_map<String, Integer> table;
+  for (Integer i = 0; i < n; ++i) {
+    std::unique_ptr<TNode>& tree = trees[static_cast<size_t>(i)];
+    tree = build(i);
+    if (retries >= 1) {
+      Integer counter = retries;
+      String key = tree->ToString();
+      while (table.contains(key) && rebuildBudget > 0) {
+        rebuildBudget -= tree->Size();
+        tree = build(i);
+        ++rebuilt;
+        if (--counter == 0) {
+          // The retries ran out: deeper trees, while the bounds allow; otherwise the duplicate
+          // stays.
+          const bool canRise = raises < GPMaxDuplicateDepthRaises && k < limits.MaxInitializationDepth &&
+                               MinTreeNodes(budgetOf(i, k + 1), growOf(i)) <= treeLimit;
+          if (!canRise) break;
+          counter = retries;
+          ++k;
+          ++raises;
+        }
+        key = tree->ToString();
+      }
+      table.emplace(std::move(key), i);
+    }
+    total += tree->Size();
+  }
+  for (Integer i = 0; i < n; ++i) population->GetItem(i)->AssignDNA(trees[static_cast<size_t>(i)].release());
   ResetProgramStats();
   return rebuilt;
 }
 
-template TKvGPNode<TGAFloat>* TKvCustomGeneticProgramming<TGAFloat>::BuildTree(TNode*, Integer, Integer, bool);
-template TKvGPNode<Variant>* TKvCustomGeneticProgramming<Variant>::BuildTree(TNode*, Integer, Integer, bool);
+template TKvGPNode<TGAFloat>* TKvCustomGeneticProgramming<TGAFloat>::BuildTree(TNode*, Integer, Integer, bool, Int64,
+                                                                                const char16_t*, Int64);
+template TKvGPNode<Variant>* TKvCustomGeneticProgramming<Variant>::BuildTree(TNode*, Integer, Integer, bool, Int64,
+                                                                              const char16_t*, Int64);
+template Int64 TKvCustomGeneticProgramming<TGAFloat>::MinTreeNodes(Integer, bool) const;
+template Int64 TKvCustomGeneticProgramming<Variant>::MinTreeNodes(Integer, bool) const;
 template Integer TKvCustomGeneticProgramming<TGAFloat>::InitializePrograms();
 template Integer TKvCustomGeneticProgramming<Variant>::InitializePrograms();
 

@@ -23,6 +23,7 @@
 #include "evolution/gp/KvGPIndividual.h"
 #include "evolution/core/KvGeneticBase.h"
 #include "evolution/gp/KvGeneticProgramEngine.h"
+#include "evolution/gp/KvGPProgramChecks.h"
 #include "platform/rtl/Filer.h"
 
 namespace kv {
@@ -30,11 +31,14 @@ namespace kv {
 // The most nodes initialisation builds for one tree. Depth and population size can come from
 // a document; a tree past this raises EGPException instead of exhausting memory.
 inline constexpr Integer GPMaxInitialTreeNodes = Integer(1) << 22;
-// How often the duplicate retries may run out for one individual before its duplicate is
-// accepted: a set that cannot yield another distinct program must not rebuild for ever.
+// How often the duplicate retries may run out in one initialisation, each time deepening the
+// trees by a level, before duplicates are kept: a set that cannot yield another distinct
+// program must neither rebuild for ever nor grow its trees without end.
 inline constexpr Integer GPMaxDuplicateDepthRaises = 4;
 
 inline constexpr char16_t SInitialTreeTooLarge[] = u"Program tree exceeds the initialisation budget of %d nodes";
+inline constexpr char16_t SInitialPopulationTooLarge[] =
+    u"Initial programs exceed the limit of %d nodes per population";
 
 // The handler that gives a constant node a new value.
 template <class T>
@@ -134,11 +138,10 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   void LoadFromXML(const TIntf<IXMLGeneticProgram>& GPXML) override;
   // Instructions, population; an uninitialised component is initialised first (keeping its
   // InitialPopulation and Generation), and the previous generation becomes a copy.
+  // The document is checked whole first (see CheckDomain): one that fails changes nothing.
   void LoadFromXML(const TIntf<IXMLGPDomainType>& GPXML) override;
-  void LoadFromXML(const TIntf<IXMLGPInstructions>& GPXML) override {
-    CheckNotEvolving(SLoadWhileEvolving);
-    FInstructions->LoadFromXML(GPXML);
-  }
+  // Merged into a copy of the set first: an element that fails changes nothing.
+  void LoadFromXML(const TIntf<IXMLGPInstructions>& GPXML) override;
   void SaveToXML(const TIntf<IXMLGeneticProgram>& GPXML) override;
   void SaveToXML(const TIntf<IXMLGPDomainType>& GPXML) override;
   void SaveToXML(const TIntf<IXMLGPInstructions>& GPXML) override { FInstructions->SaveToXML(GPXML); }
@@ -172,8 +175,11 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   TGPInitializationMethod GetInitializationMethod() const { return FInitializationMethod; }
   void SetInitializationMethod(TGPInitializationMethod Value) { FInitializationMethod = Value; }
   Integer GetInitializationDepth() const { return FInitializationDepth; }
-  // A negative depth stores 0.
-  void SetInitializationDepth(Integer Value) { FInitializationDepth = std::max<Integer>(0, Value); }
+  // A negative depth stores 0; above Limits.MaxInitializationDepth raises EGPException.
+  void SetInitializationDepth(Integer Value) {
+    CheckGPLimit(u"InitializationDepth", Value, GetLimits().MaxInitializationDepth);
+    FInitializationDepth = std::max<Integer>(0, Value);
+  }
   TGPCrossoverMethod GetCrossoverMethod() const { return FCrossoverMethod; }
   void SetCrossoverMethod(TGPCrossoverMethod Value) { FCrossoverMethod = Value; }
   Integer GetBloatLimit() const { return FBloatLimit; }
@@ -182,15 +188,28 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   TGPBloatStrategy GetBloatStrategy() const { return FBloatStrategy; }
   void SetBloatStrategy(TGPBloatStrategy Value) { FBloatStrategy = Value; }
   TGAProbability GetSelectionNonTerminalsProbability() const { return FSelectionNonTerminalsProbability; }
-  void SetSelectionNonTerminalsProbability(TGAProbability Value) { FSelectionNonTerminalsProbability = Value; }
+  // The four settings below are stored as they are; NaN or infinity raises EGAException.
+  void SetSelectionNonTerminalsProbability(TGAProbability Value) {
+    CheckFiniteSetting(u"SelectionNonTerminalsProbability", Value);
+    FSelectionNonTerminalsProbability = Value;
+  }
   TGPPointMutationMethod GetPointMutationMethod() const { return FPointMutationMethod; }
   void SetPointMutationMethod(TGPPointMutationMethod Value) { FPointMutationMethod = Value; }
   TGAProbability GetPointMutationProbability() const { return FPointMutationProbability; }
-  void SetPointMutationProbability(TGAProbability Value) { FPointMutationProbability = Value; }
+  void SetPointMutationProbability(TGAProbability Value) {
+    CheckFiniteSetting(u"PointMutationProbability", Value);
+    FPointMutationProbability = Value;
+  }
   TGAFloat GetParsimonyCoefficient() const { return FParsimonyCoefficient; }
-  void SetParsimonyCoefficient(TGAFloat Value) { FParsimonyCoefficient = Value; }
+  void SetParsimonyCoefficient(TGAFloat Value) {
+    CheckFiniteSetting(u"ParsimonyCoefficient", Value);
+    FParsimonyCoefficient = Value;
+  }
   TGAFloat GetTarpeianProbability() const { return FTarpeianProbability; }
-  void SetTarpeianProbability(TGAFloat Value) { FTarpeianProbability = Value; }
+  void SetTarpeianProbability(TGAFloat Value) {
+    CheckFiniteSetting(u"TarpeianProbability", Value);
+    FTarpeianProbability = Value;
+  }
   const TNodeNotifyEvent<T>& GetOnConstantMutation() const { return FOnConstantMutation; }
   void SetOnConstantMutation(TNodeNotifyEvent<T> Value) { FOnConstantMutation = std::move(Value); }
 
@@ -301,10 +320,23 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   }
   TProgramStats Stats();
   void CalculateProgramStats();
-  bool Destroying() const { return FDestroying; }
+  // The instruction set's notifications change nothing while the component is destroyed, or
+  // while a document is checked against a copy of the set (FStaging).
+  bool Destroying() const { return FDestroying || FStaging; }
   TNode* Place(TInstruction* Item, TNode* Parent, Integer Index);
-  TNode* BuildTree(TNode* Parent, Integer Index, Integer Depth, bool Grow);
+  // Limit below 0: the tree limit (MaxInitialTreeNodes and Limits.MaxProgramNodes).
+  TNode* BuildTree(TNode* Parent, Integer Index, Integer Depth, bool Grow, Int64 Limit = -1,
+                   const char16_t* Message = nullptr, Int64 Reported = -1);
+  Int64 MinTreeNodes(Integer Budget, bool Grow) const;
   void RebindTrees(const TKvCustomGeneticProgramming* Source);
+  // A copy of the instruction set that the component does not hear of while FStaging is set.
+  std::unique_ptr<TInstructions> StagedInstructions();
+  // Reads and checks a domain without changing anything: the instructions merged into a
+  // staged copy of the set, every program loaded aside against it and checked (see
+  // CheckProgramDocument), the individuals and their nodes against the limits.
+  void CheckDomain(const TIntf<IXMLGPDomainType>& GPXML);
+  // Loads a domain that CheckDomain accepted.
+  void ApplyDomain(const TIntf<IXMLGPDomainType>& GPXML);
   static void RemoveFrom(std::vector<TInstruction*>& List, TInstruction* Item) {
     auto it = std::find(List.begin(), List.end(), Item);
     if (it != List.end()) List.erase(it);
@@ -329,6 +361,7 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   std::mutex FStatsLock;
   TGAFloat FTarpeianProbability = DEFAULT_TARPEIAN_PROBABILITY;
   bool FDestroying = false;
+  bool FStaging = false;
 };
 
 extern template class TKvCustomGeneticProgramming<TGAFloat>;

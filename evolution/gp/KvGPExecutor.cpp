@@ -60,7 +60,7 @@ TKvGPNode<T>* TKvCustomGeneticProgrammingExecutor<T>::CreateNode(TInstruction* I
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::InstructionNotify(TInstruction* Item, TCollectionNotification Action) {
-  if (FDestroying || !FGPProgram || !Item) return;
+  if (FDestroying || FStaging || !FGPProgram || !Item) return;
   if (Action != TCollectionNotification::cnDeleting && Action != TCollectionNotification::cnExtracting) return;
   bool uses = false;
   ForEachNode<T>(FGPProgram.get(), [&](TNode* node) { uses = uses || node->GetInstruction() == Item; });
@@ -68,14 +68,18 @@ void TKvCustomGeneticProgrammingExecutor<T>::InstructionNotify(TInstruction* Ite
   // The program would point at an instruction that is going: it is kept as text and let go,
   // then rebuilt by name once the set has changed (InstructionUpdate).
   FPendingProgram = NewGPDomain()->Get_FittestIndividual()->Get_DNA();
-  FGPProgram->SaveToXML(FPendingProgram);
+  try {
+    FGPProgram->SaveToXML(FPendingProgram);
+  } catch (const Exception&) {
+    FPendingProgram = nullptr;  // a program on an unnamed instruction cannot be rebuilt by name
+  }
   FGPProgram.reset();
 }
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::InstructionUpdate(TInstruction*) {
   // Called once a change of the set is complete (never inside an update bracket).
-  if (FDestroying || !FPendingProgram) return;
+  if (FDestroying || FStaging || !FPendingProgram) return;
   const TIntf<IXMLDnaType> text = std::move(FPendingProgram);
   FPendingProgram = nullptr;
   if (FInstructions->GetCount() == 0) return;
@@ -115,14 +119,6 @@ void TKvCustomGeneticProgrammingExecutor<T>::BindByPosition(const TInstructions*
 }
 
 // ---- Program ------------------------------------------------------------------------------
-
-template <class T>
-TKvGPNode<T>* TKvCustomGeneticProgrammingExecutor<T>::NewRoot() {
-  FPendingProgram = nullptr;
-  // Made on the instruction, so that a constant's node starts with the constant's value.
-  FGPProgram.reset(CreateNode(FInstructions->GetItem(0), nullptr));
-  return FGPProgram.get();
-}
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::CopyProgram(const TNode* Source) {
@@ -182,9 +178,15 @@ void TKvCustomGeneticProgrammingExecutor<T>::GenerateXML() {
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::Parse() {
   if (FInstructions->GetCount() == 0) return;
-  NewRoot();
+  if (FGPProgramLines->GetCount() == 0) {
+    // Empty lines stand for the one-node program of the first instruction (made on the
+    // instruction, so that a constant's node starts with the constant's value).
+    FPendingProgram = nullptr;
+    FGPProgram.reset(CreateNode(FInstructions->GetItem(0), nullptr));
+    return;
+  }
   const TIntf<IXMLDocument> doc = NewXMLDocument();
-  doc->LoadFromXML(GetGPProgramLines()->GetText());
+  doc->LoadFromXML(FGPProgramLines->GetText());
   LoadFromXML(GetGPDomain(doc));
 }
 
@@ -217,13 +219,59 @@ void TKvCustomGeneticProgrammingExecutor<T>::DoAssign(TPersistent* Source) {
 // ---- Documents ----------------------------------------------------------------------------
 
 template <class T>
+std::unique_ptr<TKvGPInstructions<T>> TKvCustomGeneticProgrammingExecutor<T>::StagedInstructions(
+    const TIntf<IXMLGPInstructions>& Instructions) {
+  std::unique_ptr<TInstructions> staged(CreateInstructions(FInstructions->GetItemClass()));
+  staged->Assign(FInstructions.get());
+  if (Instructions->HasChildNodes()) {
+    CheckInstructionNames(Instructions);
+    staged->LoadFromXML(Instructions);
+  }
+  return staged;
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::LoadFromXML(const TIntf<IXMLGPInstructions>& GPXML) {
+  {
+    FStaging = true;
+    struct TEnd {
+      bool& Flag;
+      ~TEnd() { Flag = false; }
+    } end{FStaging};
+    StagedInstructions(GPXML);
+  }
+  FInstructions->LoadFromXML(GPXML);
+}
+
+template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::LoadFromXML(const TIntf<IXMLGPDomainType>& GPXML) {
   CheckArgumentNotNil(GPXML);
   const TIntf<IXMLGPInstructions> instructions = GPXML->Get_Instructions();
+  const bool hasProgram = GPXML->GetChildNodes()->IndexOf(u"FittestIndividual") >= 0;
+  bool loadProgram = false;
+  {
+    // Everything is read and checked against a copy of the set before anything changes.
+    FStaging = true;
+    struct TEnd {
+      bool& Flag;
+      ~TEnd() { Flag = false; }
+    } end{FStaging};
+    const std::unique_ptr<TInstructions> staged = StagedInstructions(instructions);
+    loadProgram = hasProgram && staged->GetCount() > 0;
+    if (loadProgram)
+      // Arities are not held against the program: the executor holds what it is given (the
+      // one-node program of empty lines too), and running a short node raises.
+      CheckProgramDocument<T>(*this, staged.get(), GPXML->Get_FittestIndividual()->Get_DNA(), FLimits.MaxProgramNodes,
+                              false);
+  }
   if (instructions->HasChildNodes()) FInstructions->LoadFromXML(instructions);
-  if (FInstructions->GetCount() == 0) return;
-  // The root starts on an instruction of the own set, through which loading finds the set.
-  NewRoot()->LoadFromXML(GPXML->Get_FittestIndividual()->Get_DNA());
+  if (!loadProgram) return;
+  // Built aside and kept only once whole; the root starts on an instruction of the own set,
+  // through which loading finds the set.
+  std::unique_ptr<TNode> root(CreateNode(FInstructions->GetItem(0), nullptr));
+  root->LoadFromXML(GPXML->Get_FittestIndividual()->Get_DNA());
+  FPendingProgram = nullptr;
+  FGPProgram = std::move(root);
 }
 
 template <class T>

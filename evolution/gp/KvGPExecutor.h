@@ -72,8 +72,8 @@ class TKvCustomGeneticProgrammingExecutor : public TComponent, public IKvGenetic
   void SetGPProgramLines(TStrings* Value);
   // Sets the lines to the program text (see the header); nothing without a program.
   virtual void GenerateXML();
-  // Makes the program from the lines. Nothing when the set is empty; otherwise the program
-  // becomes a one-node program of the first instruction, which the document then replaces.
+  // Makes the program from the lines, a "GPDomain" document (see LoadFromXML). Nothing when
+  // the set is empty; text that does not parse or load leaves the executor as it was.
   virtual void Parse();
 
   // ---- Reader-writer ----
@@ -82,9 +82,13 @@ class TKvCustomGeneticProgrammingExecutor : public TComponent, public IKvGenetic
   void LoadFromStream(TStream* Stream) override;
   void LoadFromXML(const TIntf<IXMLGeneticProgram>& GPXML) override { LoadFromXML(GPXML->Get_Domain()); }
   // An "Instructions" element with children is merged into the set; then, with a set that is
-  // not empty, the program is loaded from the fittest individual's "DNA".
+  // not empty and a "FittestIndividual" element, the program is loaded from its "DNA" (a
+  // domain without one, as an executor without a program saves it, keeps the program where
+  // its instructions stay). The whole domain is checked against a copy of the set first, the
+  // program loaded aside (see CheckProgramDocument): a document that fails changes nothing.
   void LoadFromXML(const TIntf<IXMLGPDomainType>& GPXML) override;
-  void LoadFromXML(const TIntf<IXMLGPInstructions>& GPXML) override { FInstructions->LoadFromXML(GPXML); }
+  // Merged into a copy of the set first: an element that fails changes nothing.
+  void LoadFromXML(const TIntf<IXMLGPInstructions>& GPXML) override;
   // Indented, through a temporary file that replaces FileName once written whole.
   void SaveToFile(const String& FileName) override;
   void SaveToStream(TStream* Stream) override;
@@ -92,6 +96,10 @@ class TKvCustomGeneticProgrammingExecutor : public TComponent, public IKvGenetic
   // The instructions, and the program as the fittest individual's "DNA" (no name, no fitness).
   void SaveToXML(const TIntf<IXMLGPDomainType>& GPXML) override;
   void SaveToXML(const TIntf<IXMLGPInstructions>& GPXML) override { FInstructions->SaveToXML(GPXML); }
+
+  // The sizes a program document may ask for (MaxProgramNodes counts here).
+  const TKvGeneticLimits& GetLimits() const { return FLimits; }
+  void SetLimits(const TKvGeneticLimits& Value) { FLimits = Value; }
 
  protected:
   // From an executor or a genetic-programming component of the same T: the instructions with
@@ -107,8 +115,9 @@ class TKvCustomGeneticProgrammingExecutor : public TComponent, public IKvGenetic
   void CopyProgram(const TNode* Source);
   // Moves every node to the own instruction at the position its instruction has in Set.
   void BindByPosition(const TInstructions* Set);
-  // A new root on the set's first instruction, replacing the program.
-  TNode* NewRoot();
+  // A copy of the instruction set, merged with Instructions when it has children; the
+  // executor does not hear of it while FStaging is set.
+  std::unique_ptr<TInstructions> StagedInstructions(const TIntf<IXMLGPInstructions>& Instructions);
 
   std::unique_ptr<TNode> FGPProgram;
   std::unique_ptr<TInstructions> FInstructions;
@@ -117,6 +126,8 @@ class TKvCustomGeneticProgrammingExecutor : public TComponent, public IKvGenetic
   // set has changed.
   TIntf<IXMLDnaType> FPendingProgram;
   bool FDestroying = false;
+  bool FStaging = false;
+  TKvGeneticLimits FLimits;
 };
 
 extern template class TKvCustomGeneticProgrammingExecutor<TGAFloat>;

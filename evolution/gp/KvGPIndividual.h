@@ -308,9 +308,11 @@ class TKvGPPopulation : public TKvPopulation {
 
   // Empties the population and adds one individual per "Individual" element, in document
   // order, inside one update bracket (closed also when a load raises; the individuals added
-  // so far stay).
+  // so far stay). More elements than the component's Limits.MaxPopulation raise EGAException
+  // before anything changes.
   virtual void LoadFromXML(const TIntf<IXMLGPPopulation>& Population) {
     CheckArgumentNotNil(Population);
+    CheckLoadCount(Population->GetCount());
     BeginUpdate();
     struct TEnd {
       TCollection* C;

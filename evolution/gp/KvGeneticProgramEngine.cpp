@@ -91,7 +91,10 @@ void TKvGPInstruction<T>::DoAssign(TPersistent* Source) {
 template <class T>
 void TKvGPInstruction<T>::LoadFromXML(const TIntf<IXMLInstructionType>& InstructionXML) {
   const String name = InstructionXML->Get_Name();
-  if (name != GetDisplayName()) StoreName(name);
+  if (name.empty()) throw EGPException(String(SInstructionWithoutName));
+  // An instruction without a name of its own takes the element's, also when it equals the
+  // class name: the programs of the document refer to it by that name.
+  if (name != GetDisplayName() || FName.empty()) StoreName(name);
   FComment = InstructionXML->Get_Comment();
   TIntf<IXMLFunctionInstructionType> function;
   if (Supports(InstructionXML, function)) {
@@ -129,6 +132,7 @@ void TKvGPInstruction<T>::SaveToXML(const TIntf<IXMLFunctionInstructionType>& aF
 
 template <class T>
 void TKvGPInstruction<T>::SaveToXML(const TIntf<IXMLGPInstructions>& InstructionXML) {
+  if (FName.empty()) throw EGPException(String(SInstructionWithoutName));
   switch (FOperation) {
     case TGPGeneticInstruction::gpVariable:
       SaveToXML(InstructionXML->Get_Variable()->Add());
@@ -455,7 +459,7 @@ String TKvGPNode<T>::ToString() const {
 // 5. each "Child" element makes a child (CreateNode with the node's instruction, appended)
 //    that loads the element in turn.
 // The nodes loaded before an error stay in the tree. A "Child" nested deeper than
-// GPMaxLoadDepth raises EGPException before its node is made.
+// GPMaxProgramDepth raises EGPException before its node is made.
 template <class T>
 void TKvGPNode<T>::LoadFromXML(const TIntf<IXMLDnaType>& DNAXML) {
   CheckArgumentNotNil(DNAXML);
@@ -489,11 +493,17 @@ void TKvGPNode<T>::LoadFromXML(const TIntf<IXMLDnaType>& DNAXML) {
     }
     const TIntf<IXMLDnaType> element = top.Children->Get_Item(top.Next++);
     const auto depth = static_cast<Integer>(stack.size());  // the new node's depth
-    if (depth > GPMaxLoadDepth) throw EGPException(SProgramTooDeep, {GPMaxLoadDepth});
+    if (depth > GPMaxProgramDepth) throw EGPException(SProgramTooDeep, {GPMaxProgramDepth});
     TKvGPNode* parent = top.Node;
     TKvGPNode* child = parent->CreateNode(parent->FInstruction, parent);
     if (loadOne(child, element)) stack.push_back({child, element->Get_Child(), 0});
   }
+}
+
+template <class T>
+void TKvGPNode<T>::CheckRunDepth() const {
+  // The measure is cached: a program run many times is measured once per change.
+  if (Depth() > GPMaxProgramDepth) throw EGPException(SProgramTooDeep, {GPMaxProgramDepth});
 }
 
 template <class T>
@@ -505,6 +515,7 @@ void TKvGPNode<T>::SaveToXML(const TIntf<IXMLDnaType>& DNAXML) const {
     auto [node, element] = std::move(work.back());
     work.pop_back();
     if (node->FInstruction) {
+      if (node->FInstruction->GetName().empty()) throw EGPException(String(SInstructionWithoutName));
       element->Set_Instruction(node->FInstruction->GetDisplayName());
       if (node->FInstruction->GetOperation() == TGPGeneticInstruction::gpConstant) node->SaveValueToXML(element);
     }

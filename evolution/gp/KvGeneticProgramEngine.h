@@ -61,11 +61,21 @@ class TKvGPInstruction;
 template <class T>
 class TKvGPInstructions;
 
-// The deepest "Child" nesting a program document may have (the root is depth 0). Loading a
-// deeper tree raises EGPException before the node past the limit is made.
-inline constexpr Integer GPMaxLoadDepth = 10000;
+// The deepest program the library loads or runs (a leaf has depth 0). Running a program
+// recurses once per level through the instructions' handlers, so the bound is what the
+// smallest thread stack that runs programs holds with a wide margin: oneTBB's pool threads
+// have 4 MB, and one level of a plain arithmetic handler takes about 0.4 KB of stack in an
+// optimised build and about 0.64 KB under AddressSanitizer. Loading a deeper "Child" nesting
+// raises EGPException before the node past the limit is made, and running the root of a
+// deeper tree raises it before the first handler runs.
+inline constexpr Integer GPMaxProgramDepth = 1000;
+// The same bound under the name the document loaders have used.
+inline constexpr Integer GPMaxLoadDepth = GPMaxProgramDepth;
 
 inline constexpr char16_t SProgramTooDeep[] = u"Program tree nests deeper than %d levels";
+// Saved programs refer to their instructions by name, so an instruction needs one to be saved,
+// and an instruction element needs one to be loaded.
+inline constexpr char16_t SInstructionWithoutName[] = u"An instruction without a name cannot be saved or loaded";
 inline constexpr char16_t SNodeCycle[] = u"A node cannot become a child of itself or of its own descendant";
 
 // The handler of an instruction: computes or adjusts aResult for Node in Context.
@@ -512,7 +522,11 @@ class TKvGPNode : public TPersistent {
   virtual void SetValue(const T& Value) { FValue = Value; }
   // The instruction's result for this node; EGPException "No instruction assigned to node"
   // without one.
+  // A root (a node without parent) deeper than GPMaxProgramDepth raises EGPException
+  // SProgramTooDeep before anything runs.
   T Execute(const TKvGPContext<T>* Context) const {
+    if (!FParent) [[unlikely]]
+      CheckRunDepth();
     // The roads of nearly every node (variable, function, constant) are inline, tested in that
     // order; the rest and the error are one call away, which keeps this small where function
     // handlers run their children.
@@ -580,6 +594,8 @@ class TKvGPNode : public TPersistent {
 
  private:
   Integer Measure(std::atomic<Integer> TKvGPNode::*Cache) const;
+  // EGPException SProgramTooDeep when the subtree is deeper than GPMaxProgramDepth.
+  void CheckRunDepth() const;
   [[noreturn]] static void RaiseNoInstruction() { throw EGPException(String(SNoInstructionAssigned)); }
   // Execute without instruction (the error), through PlainExecute or through the virtual
   // Execute.

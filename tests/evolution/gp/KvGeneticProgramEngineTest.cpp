@@ -219,19 +219,22 @@ TEST(GPInstruction, SaveWritesThreeKindsInSetOrderAndRoundTrips) {
   AddInstruction(engine.Set(), u"k", gpConstant, 0, 0.25);
   auto* f = AddInstruction(engine.Set(), u"f", gpFunction, 300);
   f->SetComment(u"wide");
-  engine.Set()->Add();  // unnamed: written under its class name
+  // An unnamed instruction cannot be saved: the programs could not refer to it.
+  engine.Set()->Add();
+  EXPECT_THROW(engine.Set()->SaveToXML(NewGPInstructions()), EGPException);
+  engine.Set()->Delete(3);
   TIntf<IXMLGPInstructions> doc = NewGPInstructions();
   engine.Set()->SaveToXML(doc);
   EXPECT_EQ(doc->GetXML(),
             u"<GPDomain><Variable Name=\"x\" Comment=\"\"/>"
             u"<Constant Name=\"k\" Comment=\"\"><Value>0.25</Value></Constant>"
-            u"<Function Name=\"f\" Comment=\"wide\" Arity=\"44\"/>"
-            u"<Variable Name=\"TKvGPFloatInstruction\" Comment=\"\"/></GPDomain>");
+            u"<Function Name=\"f\" Comment=\"wide\" Arity=\"44\"/></GPDomain>");
+  doc->Get_Variable()->Add()->Set_Name(u"TKvGPFloatInstruction");
   TTestEngine back;
   back.Set()->LoadFromXML(doc);
-  // Loading merges functions first: f, then the variables, then k. The class name equals
-  // the new instruction's display name, so it stays unnamed.
-  EXPECT_EQ(Names(back.Set()), (std::vector<std::string>{"f", "x", "", "k"}));
+  // Loading merges functions first: f, then the variables, then k. An element named like the
+  // class names the new instruction all the same.
+  EXPECT_EQ(Names(back.Set()), (std::vector<std::string>{"f", "x", "TKvGPFloatInstruction", "k"}));
   EXPECT_EQ(back.Set()->FindItemName(u"k")->GetValue(), 0.25);
   EXPECT_EQ(back.Set()->FindItemName(u"f")->GetArity(), 44);
 }
@@ -630,7 +633,7 @@ TEST(GPNode, DeepestAcceptedTreeLoadsSavesCopiesAndFreesWithoutRecursion) {
     a.Node(a.Neg)->LoadFromXML(GetGPPopulation(deeper)->Get_Individual(0)->Get_DNA());
     FAIL();
   } catch (const EGPException& e) {
-    EXPECT_EQ(e.Message(), u"Program tree nests deeper than 10000 levels");
+    EXPECT_EQ(e.Message(), u"Program tree nests deeper than " + IntToStr(GPMaxLoadDepth) + u" levels");
   }
 }
 
