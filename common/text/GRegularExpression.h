@@ -71,7 +71,7 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   static constexpr int32_t MaxGroupDepth = 1000;
   // Most states an expression may compile to (about two per character of the expression);
   // longer expressions raise ERXException "Regular expression too long: more than %d states".
-  static constexpr int32_t MaxStates = 10000;
+  static constexpr int32_t MaxStates = 4096;
   // Steps the example walk takes at most; past it Examples returns what it has found. Patterns
   // with many paths to the same strings ((a|a)(a|a)...) would otherwise take exponential time.
   static constexpr int64_t MaxExampleSteps = 1000000;

@@ -196,7 +196,7 @@ TEST(GRegularExpression, ManyPathsToOneStringAndLongPatternsStayBounded) {
     TGRegularExpression(longPattern + "a");
     ADD_FAILURE() << "past the state limit";
   } catch (const ERXException& e) {
-    EXPECT_EQ(e.Message(), u"Regular expression too long: more than 10000 states");
+    EXPECT_EQ(e.Message(), u"Regular expression too long: more than 4096 states");
   }
 }
 
