@@ -58,13 +58,22 @@ for src in "${sources[@]}"; do
   objects+=("$obj")
   if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then stale+=("$src" "$obj"); fi
 done
-if [ ${#stale[@]} -gt 0 ]; then
-  printf '%s\n' "${stale[@]}" |
-    xargs -n 2 -P "$jobs" sh -c 'exec clang++ '"${flags[*]}"' -fsanitize=fuzzer-no-link -c "$0" -o "$1"'
+if [ ${#stale[@]} -gt 0 ] || [ ! -f "$stamp" ]; then
+  if [ ${#stale[@]} -gt 0 ]; then
+    printf '%s\n' "${stale[@]}" |
+      xargs -n 2 -P "$jobs" sh -c 'exec clang++ '"${flags[*]}"' -fsanitize=fuzzer-no-link -c "$0" -o "$1"'
+  fi
+  touch "$stamp"
 fi
-touch "$stamp"
 
+# A program is built again when its source, a header beside it or the library's objects are
+# newer than it.
+current() {
+  [ -x "$1" ] && [ "$1" -nt "$2" ] && [ "$1" -nt "$stamp" ] || return 1
+  [ -z "$(find "$here" -maxdepth 1 -name '*.h' -newer "$1" -print -quit)" ]
+}
 for t in "${targets[@]}" make_seeds; do
+  current "$out/$t" "$here/$t.cpp" && continue
   case $t in make_seeds) main=(-fsanitize=address,undefined) ;; *) main=(-fsanitize=fuzzer) ;; esac
   clang++ "${flags[@]}" "${main[@]}" "$here/$t.cpp" "${objects[@]}" "${libs[@]}" -o "$out/$t"
 done
