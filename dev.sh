@@ -12,10 +12,9 @@
 #   ./dev.sh peers    OneMax with GAlib and DEAP and Rastrigin with GAlib (bench/peers/run.sh), then
 #                     symbolic regression side by side with DEAP (bench/peers/run_gp.sh)
 #   ./dev.sh fuzz [s] [t]  fuzz the loaders for s seconds each (clang + libFuzzer; default 60;
-#                     targets t: fuzz_xml_load fuzz_ga_document fuzz_ga_form fuzz_gp_document
-#                     fuzz_gp_program fuzz_string_list fuzz_path fuzz_text_stream fuzz_graph_stream
-#                     fuzz_hash_table_stream),
-#                     then the regular expressions (fuzz_regex) when no target is named
+#                     targets t: fuzz/fuzz_*.cpp, all of them when none is named), then the
+#                     regular expressions (fuzz_regex) when no target is named; a target that
+#                     fails is named at the end and fails the verb
 set -euo pipefail
 cd "$(dirname "$0")"
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
@@ -111,13 +110,21 @@ case "${1:-test}" in
   bench)
     setup
     build release
-    for b in build/release/bench/bench_*; do [ -x "$b" ] && "$b" "${@:2}"; done
+    # Every benchmark runs; those that fail are named at the end and fail the verb.
+    failed=()
+    for b in build/release/bench/bench_*; do
+      [ -x "$b" ] || continue
+      "$b" "${@:2}" || failed+=("$(basename "$b")")
+    done
+    if [ ${#failed[@]} -gt 0 ]; then echo "Benchmarks that failed: ${failed[*]}" >&2; exit 1; fi
     ;;
   peers) setup; bench/peers/run.sh; echo; bench/peers/run_gp.sh ;;
   fuzz)
     PACKAGES+=(clang libclang-rt-14-dev); setup
-    fuzz/run.sh "${2:-60}" "${@:3}"
-    [ $# -gt 2 ] || fuzz/run_regex.sh "${2:-60}"
+    status=0
+    fuzz/run.sh "${2:-60}" "${@:3}" || status=1
+    if [ $# -le 2 ]; then fuzz/run_regex.sh "${2:-60}" || status=1; fi
+    exit $status
     ;;
   *) echo "usage: $0 {setup|build|test|tsan|demo|bench|peers|fuzz}"; exit 2 ;;
 esac

@@ -64,9 +64,12 @@ BENCHMARK(BM_ReadDoubleFields)->Arg(32)->Arg(64);
 void BM_WriteDoubleFields(benchmark::State& state) {
   const Integer len = static_cast<Integer>(state.range(0));
   auto bits = RandomString(4);
-  double value = 0.1;
+  // Values of both signs that fit a single-precision field as well as a double one; a value
+  // that kept growing would outgrow the 32-bit field, and the setter raises then.
+  static constexpr double kValues[4] = {0.1, -2.5e3, 7.25e-5, -1.5e30};
+  size_t next = 0;
   for (auto _ : state) {
-    for (Integer offset = 0; offset + len <= kBits; offset += len) bits->SetAsDouble(offset, len, value *= -1.0001, true);
+    for (Integer offset = 0; offset + len <= kBits; offset += len) bits->SetAsDouble(offset, len, kValues[next++ & 3], true);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * (kBits / len));

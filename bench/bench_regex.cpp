@@ -4,10 +4,15 @@
 // backtracking engine takes time exponential in the run's length. std::regex is measured on a
 // shorter run for the last pattern (its time per character grows with the run) and the size is
 // in the benchmark's name.
+// Then large expressions on 100 KB of text, each compiled and matched once per iteration (the
+// cost a new expression pays): runs of repetitions that every position can enter, and
+// expressions near the state limit whose sets of live states keep changing.
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "common/text/GRegularExpression.h"
 
@@ -72,12 +77,58 @@ void StdPathological(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
+std::string Repeat(const std::string& Part, int Count) {
+  std::string out;
+  for (int i = 0; i < Count; ++i) out += Part;
+  return out;
+}
+
+const std::string& RandomAB() {
+  static const std::string text = [] {
+    std::mt19937 random(1);
+    std::string t(100000, 'a');
+    for (char& c : t) c = random() % 2 ? 'a' : 'b';
+    return t;
+  }();
+  return text;
+}
+
+struct TLargeCase {
+  std::string Pattern;
+  std::string Text;
+  bool WholeText;
+};
+
+const std::vector<TLargeCase>& LargeCases() {
+  static const std::vector<TLargeCase> cases = {
+      {Repeat("a*", 600) + "b", std::string(100000, 'a'), false},   // no match, 1,802 states
+      {Repeat(".*", 900) + "z", RandomAB(), false},                 // no match, 2,702 states
+      {Repeat(".*", 1360) + "z", RandomAB() + "z", false},          // the whole text, 4,082 states
+      {"[ab]*a" + Repeat("[ab]", 2040), RandomAB(), true},          // 4,085 states, new sets each step
+      {"(a|b)*a" + Repeat("(a|b)", 680), RandomAB(), true},         // 3,408 states, new sets each step
+      {Repeat("(a|b)*", 680) + "z", RandomAB(), false},             // 4,082 states of nested loops
+      {RandomAB().substr(100000 - 2048), RandomAB(), false},        // a literal of 4,096 states at the end
+  };
+  return cases;
+}
+
+void KvLarge(benchmark::State& state) {
+  const TLargeCase& c = LargeCases()[static_cast<size_t>(state.range(0))];
+  for (auto _ : state) {
+    kv::TGRegularExpression rx(c.Pattern);
+    int32_t len = 0;
+    benchmark::DoNotOptimize(rx.Match(c.Text, len, c.WholeText));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(c.Text.size()));
+}
+
 BENCHMARK(KvLiteral)->Unit(benchmark::kMillisecond);
 BENCHMARK(StdLiteral)->Unit(benchmark::kMillisecond);
 BENCHMARK(KvClass)->Unit(benchmark::kMillisecond);
 BENCHMARK(StdClass)->Unit(benchmark::kMillisecond);
 BENCHMARK(KvPathological)->Arg(1 << 20)->Arg(14)->Unit(benchmark::kMillisecond);
 BENCHMARK(StdPathological)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond);
+BENCHMARK(KvLarge)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -18,9 +18,14 @@
 #
 #   fuzz/run.sh [seconds] [target...]     (no target: all of them, one after another)
 #
-# The seeds of the genetic-algorithm, genetic-programming, string-list and path targets are written by the library itself
-# (make_seeds); ga.dict and gp.dict hold the element and property names. The build, the seeds and the
-# growing corpora live in build/fuzz (KV_FUZZ_OUT overrides); a crash leaves its input there.
+# A target is fuzz/<name>.cpp; every fuzz_*.cpp but fuzz_regex (fuzz/run_regex.sh) runs when
+# no target is named, also one missing from the list above. Its seeds are build/fuzz/seeds/<short
+# name> (written by the library itself, make_seeds) and fuzz/seeds_<short name>, its dictionary
+# fuzz/<short name>.dict, each where it exists (the short name drops "fuzz_"); the case below
+# names the exceptions. ga.dict and gp.dict hold the element and property names. The build, the seeds and
+# the growing corpora live in build/fuzz (KV_FUZZ_OUT overrides); a crash leaves its input
+# there, the run goes on with the next target, and the script ends non-zero naming the targets
+# that failed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -28,21 +33,28 @@ out=${KV_FUZZ_OUT:-$root/build/fuzz}
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_xml_load fuzz_ga_document fuzz_ga_form fuzz_gp_document fuzz_gp_program
-                                   fuzz_string_list fuzz_path fuzz_text_stream fuzz_graph_stream fuzz_hash_table_stream)
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=(fuzz_xml_load fuzz_ga_document fuzz_ga_form fuzz_string_list fuzz_path)
+  for src in "$here"/fuzz_*.cpp; do
+    t=$(basename "$src" .cpp)
+    [ "$t" = fuzz_regex ] && continue
+    [[ " ${targets[*]} " == *" $t "* ]] || targets+=("$t")
+  done
+fi
 jobs=${JOBS:-$(nproc)}
 mkdir -p "$out/obj"
 
-flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fsanitize=address,undefined
+# -fsized-deallocation: clang 14 does not declare the sized operator delete by default.
+flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fsized-deallocation -fsanitize=address,undefined
        -fno-sanitize-recover=undefined -DKV_HAVE_TBB=1 -I"$root" $(pkg-config --cflags cairo fontconfig freetype2))
 libs=(-lpugixml -ltbb -licui18n -licuuc -lpthread $(pkg-config --libs cairo fontconfig freetype2))
 
 # The library's sources, compiled once for every target; all of them again when a header
 # changed since the last build.
-# (of the graphics model, the shared units in the VCL flavour, which the path target draws on
-# the recording canvas)
-mapfile -t sources < <({ find "$root/platform" "$root/common" "$root/evolution" -name '*.cpp';
-                         find "$root/graphics/model" "$root/graphics/drawing" "$root/graphics/ui" -name 'KvGraphics*.cpp'; } | sort)
+# (of the graphics model, the VCL build: the shared units with the VCL-only ones they call, as
+# the library's own build has them)
+mapfile -t sources < <(find "$root/platform" "$root/common" "$root/evolution" \
+                         "$root/graphics/model" "$root/graphics/drawing" "$root/graphics/ui" -name '*.cpp' | sort)
 stamp="$out/obj/.headers"
 if [ -f "$stamp" ] && [ -n "$(find "$root/platform" "$root/common" "$root/evolution" "$root/graphics" -name '*.h' -newer "$stamp" -print -quit)" ]; then
   rm -f "$out"/obj/*.o
@@ -54,33 +66,48 @@ for src in "${sources[@]}"; do
   objects+=("$obj")
   if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then stale+=("$src" "$obj"); fi
 done
-if [ ${#stale[@]} -gt 0 ]; then
-  printf '%s\n' "${stale[@]}" |
-    xargs -n 2 -P "$jobs" sh -c 'exec clang++ '"${flags[*]}"' -fsanitize=fuzzer-no-link -c "$0" -o "$1"'
+if [ ${#stale[@]} -gt 0 ] || [ ! -f "$stamp" ]; then
+  if [ ${#stale[@]} -gt 0 ]; then
+    printf '%s\n' "${stale[@]}" |
+      xargs -n 2 -P "$jobs" sh -c 'exec clang++ '"${flags[*]}"' -fsanitize=fuzzer-no-link -c "$0" -o "$1"'
+  fi
+  touch "$stamp"
 fi
-touch "$stamp"
 
+# A program is built again when its source, a header beside it or the library's objects are
+# newer than it.
+current() {
+  [ -x "$1" ] && [ "$1" -nt "$2" ] && [ "$1" -nt "$stamp" ] || return 1
+  [ -z "$(find "$here" -maxdepth 1 -name '*.h' -newer "$1" -print -quit)" ]
+}
 for t in "${targets[@]}" make_seeds; do
+  current "$out/$t" "$here/$t.cpp" && continue
   case $t in make_seeds) main=(-fsanitize=address,undefined) ;; *) main=(-fsanitize=fuzzer) ;; esac
   clang++ "${flags[@]}" "${main[@]}" "$here/$t.cpp" "${objects[@]}" "${libs[@]}" -o "$out/$t"
 done
 "$out/make_seeds" "$out/seeds"
 
+failed=()
 for t in "${targets[@]}"; do
+  short=${t#fuzz_}
+  seeds=()
+  dict=()
   case $t in
-    fuzz_xml_load)    seeds=("$here/seeds"); dict=() ;;
-    fuzz_ga_document) seeds=("$out/seeds/ga_document"); dict=(-dict="$here/ga.dict") ;;
-    fuzz_ga_form)     seeds=("$out/seeds/ga_form"); dict=(-dict="$here/ga.dict") ;;
-    fuzz_gp_document) seeds=("$out/seeds/gp_document"); dict=(-dict="$here/gp.dict") ;;
-    fuzz_gp_program)  seeds=("$out/seeds/gp_program"); dict=(-dict="$here/gp.dict") ;;
-    fuzz_string_list) seeds=("$out/seeds/string_list"); dict=() ;;
-    fuzz_path)        seeds=("$out/seeds/path"); dict=(-dict="$here/path.dict") ;;
-    fuzz_text_stream) seeds=("$out/seeds/text_stream"); dict=() ;;
-    fuzz_graph_stream) seeds=("$out/seeds/graph_stream"); dict=() ;;
-    fuzz_hash_table_stream) seeds=("$out/seeds/hash_table_stream"); dict=() ;;
+    fuzz_xml_load)    seeds=("$here/seeds") ;;
+    fuzz_ga_document) dict=(-dict="$here/ga.dict") ;;
+    fuzz_ga_form)     dict=(-dict="$here/ga.dict") ;;
+    fuzz_gp_document) dict=(-dict="$here/gp.dict") ;;
+    fuzz_gp_program)  dict=(-dict="$here/gp.dict") ;;
   esac
+  for d in "$out/seeds/$short" "$here/seeds_$short"; do [ -d "$d" ] && seeds+=("$d"); done
+  [ ${#dict[@]} -eq 0 ] && [ -f "$here/$short.dict" ] && dict=(-dict="$here/$short.dict")
   mkdir -p "$out/corpus/$t"
   echo "== $t: $seconds s"
   "$out/$t" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$out/$t-" "${dict[@]}" "$out/corpus/$t" "${seeds[@]}"
+    -print_final_stats=1 -artifact_prefix="$out/$t-" "${dict[@]}" "$out/corpus/$t" "${seeds[@]}" ||
+    failed+=("$t")
 done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz/run.sh: failed: ${failed[*]} (inputs in $out)" >&2
+  exit 1
+fi

@@ -11,7 +11,7 @@ out=${KV_FUZZ_OUT:-$root/build/fuzz}
 seconds=${1:-60}
 mkdir -p "$out/corpus_regex"
 
-sources=("$here/fuzz_regex.cpp" "$root/common/text/GRegularExpression.cpp")
+sources=("$here/fuzz_regex.cpp" "$root"/common/text/GRegularExpression*.cpp)
 for unit in Types Objects Exceptions SysUtils Persistent TypInfo EnumNames Random RandomDraws StrUtils Encoding; do
   sources+=("$root/platform/rtl/$unit.cpp")
 done

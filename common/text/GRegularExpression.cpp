@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/rtl/Random.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace kv {
 
@@ -15,9 +16,8 @@ constexpr const char16_t* SMissingCloseBracket = u"Missing Close Bracket";
 constexpr const char16_t* SUnexpectedEnd = u"Unexpected end of regular expression";
 constexpr const char16_t* SUnexpectedMeta = u"Unexpected meta character found";
 constexpr const char16_t* SNestedTooDeeply = u"Groups nested too deeply";
+constexpr const char16_t* STooManyStates = u"Regular expression too long: more than %d states";
 
-// The platform's 8-bit upper-case routine: only a to z change.
-inline char UpCase(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
 
 void ReplaceAll(std::string& S, const std::string& From, const std::string& To) {
   std::string out;
@@ -42,9 +42,11 @@ bool IsMetaCharacter(char C) {
   return false;
 }
 
-// Recursive descent over the working copy of the expression, appending states to the owner's
-// array. Concatenation and alternation are loops (they build the same states as the grammar's
-// right recursion); only groups recurse, up to MaxGroupDepth.
+// The grammar's recursive descent, run as a loop over an explicit stack of open groups so that
+// deep nesting uses heap memory, never the call stack (the parser may run on a thread with a
+// small stack). It builds the same states as the recursive form: concatenation and alternation
+// close their glue and choice states in the same order. States are appended to the owner's
+// array, at most MaxStates of them.
 class TGRegularExpression::TParser {
  public:
   TParser(TGRegularExpression& Owner, std::string Work) : R(Owner), W(std::move(Work)) {}
@@ -61,12 +63,20 @@ class TGRegularExpression::TParser {
   }
 
  private:
+  // One alternation being parsed: the top level or an open group.
+  struct TLevel {
+    std::vector<std::pair<intptr_t, intptr_t>> Choices;  // (placeholder, choice) per '|'
+    intptr_t TermEntry = -1;                             // entry of the term being parsed
+    intptr_t Glue = -1;                                  // glue waiting for the next factor
+  };
+
   bool AtEnd() const { return I > W.size(); }
   // Reading past the last character yields code 0.
   char Cur() const { return AtEnd() ? '\0' : W[I - 1]; }
-  char Fold(char C) const { return R.FCaseSensitive ? C : UpCase(C); }
+  char Fold(char C) const { return R.FCaseSensitive ? C : UpCase8(C); }
 
   intptr_t Add(TRegExMatchType Type, char C, const TCharSet* Set, intptr_t Next1, intptr_t Next2, bool Follow) {
+    if (R.FStates.size() >= static_cast<size_t>(MaxStates)) throw ERXException(Format(STooManyStates, {MaxStates}));
     TRegExState s;
     const intptr_t index = static_cast<intptr_t>(R.FStates.size());
     s.MatchType = Type;
@@ -79,20 +89,60 @@ class TGRegularExpression::TParser {
   }
   intptr_t NextIndex() const { return static_cast<intptr_t>(R.FStates.size()); }
 
+  bool TermContinues() const {
+    if (AtEnd()) return false;
+    const char c = Cur();
+    return c == '(' || c == '.' || c == '[' || (c != '\0' && !IsMetaCharacter(c));
+  }
+
+  // alternation: term ('|' alternation)?; term: factor term?; factor: atom [*+?];
+  // atom: '(' alternation ')' | '.' | class | character.
   intptr_t Alternation() {
-    std::vector<std::pair<intptr_t, intptr_t>> choices;  // (placeholder, choice) per '|'
-    intptr_t entry = Term();
-    while (!AtEnd() && Cur() == '|') {
-      const intptr_t p = Add(TRegExMatchType::reNone, 0, nullptr, -1, -1, false);
-      const intptr_t c = Add(TRegExMatchType::reNone, 0, nullptr, entry, -1, false);
-      choices.emplace_back(p, c);
-      ++I;
-      entry = Term();
+    std::vector<TLevel> levels(1);
+    for (;;) {
+      // A factor starts: open groups until the atom is a simple one.
+      while (!AtEnd() && Cur() == '(') {
+        if (levels.size() > static_cast<size_t>(MaxGroupDepth)) throw ERXException(String(SNestedTooDeeply));
+        ++I;
+        levels.emplace_back();
+      }
+      intptr_t atom = SimpleAtom();
+      for (;;) {
+        const intptr_t factor = Repetition(atom);
+        TLevel& level = levels.back();
+        if (level.Glue >= 0) {
+          R.FStates[static_cast<size_t>(level.Glue)].NextState1 = factor;
+        } else {
+          level.TermEntry = factor;
+        }
+        if (TermContinues()) {
+          level.Glue = Add(TRegExMatchType::reNone, 0, nullptr, -1, -1, false);
+          break;  // the term's next factor
+        }
+        level.Glue = -1;
+        if (!AtEnd() && Cur() == '|') {
+          const intptr_t p = Add(TRegExMatchType::reNone, 0, nullptr, -1, -1, false);
+          const intptr_t c = Add(TRegExMatchType::reNone, 0, nullptr, level.TermEntry, -1, false);
+          level.Choices.emplace_back(p, c);
+          ++I;
+          break;  // the next term's first factor
+        }
+        const intptr_t entry = CloseAlternation(level);
+        if (levels.size() == 1) return entry;
+        levels.pop_back();
+        if (AtEnd() || Cur() != ')') throw ERXException(String(SMissingCloseParentheses));
+        ++I;
+        atom = entry;  // the group is the atom of a factor of the enclosing level
+      }
     }
-    // Close the choices from the innermost out: each choice's second branch is the rest of
-    // the alternation, each placeholder leads past the whole alternation.
+  }
+
+  // Closes the choices from the innermost out: each choice's second branch is the rest of the
+  // alternation, each placeholder leads past the whole alternation.
+  intptr_t CloseAlternation(const TLevel& Level) {
+    intptr_t entry = Level.TermEntry;
     const intptr_t after = NextIndex();
-    for (auto it = choices.rbegin(); it != choices.rend(); ++it) {
+    for (auto it = Level.Choices.rbegin(); it != Level.Choices.rend(); ++it) {
       R.FStates[static_cast<size_t>(it->second)].NextState2 = entry;
       R.FStates[static_cast<size_t>(it->first)].NextState1 = after;
       entry = it->second;
@@ -100,24 +150,8 @@ class TGRegularExpression::TParser {
     return entry;
   }
 
-  bool TermContinues() const {
-    if (AtEnd()) return false;
-    const char c = Cur();
-    return c == '(' || c == '.' || c == '[' || (c != '\0' && !IsMetaCharacter(c));
-  }
-
-  intptr_t Term() {
-    const intptr_t entry = Factor();
-    while (TermContinues()) {
-      const intptr_t glue = Add(TRegExMatchType::reNone, 0, nullptr, -1, -1, false);
-      const intptr_t next = Factor();
-      R.FStates[static_cast<size_t>(glue)].NextState1 = next;
-    }
-    return entry;
-  }
-
-  intptr_t Factor() {
-    const intptr_t atom = Atom();
+  // The optional repetition operator after an atom.
+  intptr_t Repetition(intptr_t atom) {
     if (AtEnd()) return atom;
     switch (Cur()) {
       case '*':
@@ -139,18 +173,10 @@ class TGRegularExpression::TParser {
     }
   }
 
-  intptr_t Atom() {
+  // Any atom but a group.
+  intptr_t SimpleAtom() {
     if (!AtEnd()) {
       switch (Cur()) {
-        case '(': {
-          if (++Depth > MaxGroupDepth) throw ERXException(String(SNestedTooDeeply));
-          ++I;
-          const intptr_t entry = Alternation();
-          if (AtEnd() || Cur() != ')') throw ERXException(String(SMissingCloseParentheses));
-          ++I;
-          --Depth;
-          return entry;
-        }
         case '.':
           ++I;
           return Add(TRegExMatchType::reAnyChar, 0, nullptr, -1, -1, true);
@@ -217,10 +243,7 @@ class TGRegularExpression::TParser {
   TGRegularExpression& R;
   std::string W;
   size_t I = 1;  // 1-based cursor into W
-  int32_t Depth = 0;
 };
-
-TGRegularExpression::TGRegularExpression(const std::string& Expression) { SetExpression(Expression); }
 
 void TGRegularExpression::SetExpression(const std::string& Value) {
   if (Value == FExpression) return;
@@ -242,6 +265,7 @@ void TGRegularExpression::SetCaseSensitive(bool Value) {
 void TGRegularExpression::SetMaxExamples(int32_t Value) { FMaxExamples = std::max<int32_t>(Value, 1); }
 
 void TGRegularExpression::ParseExpression() {
+  DropSetMatcher();
   FStates.clear();
   FAnchorStart = false;
   FAnchorEnd = false;
@@ -298,125 +322,6 @@ void TGRegularExpression::OptimizeStates() {
     if (FStates[i].MatchType == TRegExMatchType::reNone && FStates[i].NextState2 == -1)
       FStates[i].MatchType = TRegExMatchType::reUnused;
 }
-
-int32_t TGRegularExpression::Scan(const std::string& Text, int32_t StartPos, bool OnlyFirst, bool WholeText,
-                                  int32_t& Len) const {
-  // Threads are (state, start) pairs kept in order of their start; a state is taken at most
-  // once per text position, by the earliest start that reaches it (a later start there could
-  // only repeat what the earlier one does). The first final state reached by the earliest
-  // start gives the shortest match at the first start that has one.
-  Len = 0;
-  const auto n = static_cast<int64_t>(Text.size());
-  const auto ns = static_cast<intptr_t>(FStates.size());
-  struct TThread {
-    intptr_t State;
-    int64_t Start;
-  };
-  std::vector<TThread> current, stepping, next;
-  std::vector<intptr_t> stack;
-  std::vector<uint64_t> seen(static_cast<size_t>(ns), 0), queued(static_cast<size_t>(ns), 0);
-  int64_t best = 0, bestLen = 0;
-  uint64_t generation = 0;
-
-  for (int64_t pos = StartPos;; ++pos) {
-    ++generation;
-    if (best == 0 && (OnlyFirst ? pos == StartPos : pos <= n)) current.push_back({FStartState, pos});
-    stepping.clear();
-    for (const TThread& t : current) {
-      if (best != 0 && t.Start >= best) break;
-      stack.assign(1, t.State);
-      bool matched = false;
-      while (!stack.empty()) {
-        const intptr_t s = stack.back();
-        stack.pop_back();
-        if (s < 0 || s >= ns || seen[static_cast<size_t>(s)] == generation) continue;
-        seen[static_cast<size_t>(s)] = generation;
-        const TRegExState& st = FStates[static_cast<size_t>(s)];
-        switch (st.MatchType) {
-          case TRegExMatchType::reNone:
-            stack.push_back(st.NextState2);
-            stack.push_back(st.NextState1);
-            break;
-          case TRegExMatchType::reTerminal:
-            if (!(WholeText && pos <= n)) matched = true;
-            break;
-          case TRegExMatchType::reUnused:
-            break;
-          default:
-            stepping.push_back({s, t.Start});
-            break;
-        }
-      }
-      if (matched) {
-        best = t.Start;
-        bestLen = pos - t.Start;
-        break;
-      }
-    }
-    if (pos > n) break;
-
-    const char ch = FCaseSensitive ? Text[static_cast<size_t>(pos - 1)] : UpCase(Text[static_cast<size_t>(pos - 1)]);
-    next.clear();
-    for (const TThread& t : stepping) {
-      if (best != 0 && t.Start >= best) continue;
-      const TRegExState& st = FStates[static_cast<size_t>(t.State)];
-      bool advances = false;
-      switch (st.MatchType) {
-        case TRegExMatchType::reAnyChar: advances = true; break;
-        case TRegExMatchType::reChar: advances = ch == st.Character; break;
-        case TRegExMatchType::reCharSet: advances = st.CharSet.Contains(static_cast<uint8_t>(ch)); break;
-        case TRegExMatchType::reNotCharSet: advances = !st.CharSet.Contains(static_cast<uint8_t>(ch)); break;
-        default: break;
-      }
-      const intptr_t to = st.NextState1;
-      if (!advances || to < 0 || to >= ns || queued[static_cast<size_t>(to)] == generation) continue;
-      queued[static_cast<size_t>(to)] = generation;
-      next.push_back({to, t.Start});
-    }
-    std::swap(current, next);
-    if (current.empty() && (best != 0 || OnlyFirst || pos >= n)) break;
-  }
-  if (best == 0) return 0;
-  Len = static_cast<int32_t>(bestLen);
-  return static_cast<int32_t>(best);
-}
-
-bool TGRegularExpression::MatchSubString(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars) {
-  Len = 0;
-  if (FStates.empty() || StartPos < 1 || static_cast<int64_t>(StartPos) > static_cast<int64_t>(Text.size()) + 1)
-    return false;
-  return Scan(Text, StartPos, true, MatchAllChars || FAnchorEnd, Len) != 0;
-}
-
-int32_t TGRegularExpression::Match(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars) {
-  Len = 0;
-  if (FStates.empty()) {
-    if (FParseFailed || FExpression.empty()) return 0;
-    ParseExpression();
-    if (FStates.empty()) return 0;
-  }
-  if (Text.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-    throw ERangeError(u"Text too long for a regular-expression match");
-  if (StartPos < 1) return 0;
-  if (FAnchorStart) {
-    if (StartPos != 1) return 0;
-    return MatchSubString(Text, 1, Len, MatchAllChars) ? 1 : 0;
-  }
-  if (MatchAllChars) return MatchSubString(Text, StartPos, Len, true) ? StartPos : 0;
-  if (static_cast<int64_t>(StartPos) > static_cast<int64_t>(Text.size())) return 0;
-  return Scan(Text, StartPos, false, FAnchorEnd, Len);
-}
-
-int32_t TGRegularExpression::Match(const std::string& Text, int32_t& Len, bool MatchAllChars) {
-  return Match(Text, 1, Len, MatchAllChars);
-}
-
-int32_t TGRegularExpression::Match(const std::string& Text, bool MatchAllChars) {
-  int32_t len = 0;
-  return Match(Text, 1, len, MatchAllChars);
-}
-
-bool TGRegularExpression::ExactMatch(const std::string& Text) { return Match(Text, true) != 0; }
 
 TRXStringArray TGRegularExpression::Examples() {
   if (FStates.empty()) return {};
@@ -512,6 +417,7 @@ void TGRegularExpression::DoAssign(TPersistent* Source) {
     TPersistent::DoAssign(Source);
     return;
   }
+  DropSetMatcher();
   FStates = source->FStates;
   FExpression = source->FExpression;
   FIndex = source->FIndex;

@@ -9,15 +9,18 @@
 //
 // Matching reports the SHORTEST match at the FIRST position where one starts (with the end
 // anchor or MatchAllChars, a match that ends at the end of the text). The expression is
-// compiled into an array of automaton states; matching follows every path at once, one text
-// character at a time, with each state taken at most once per text position, so its cost is
-// bounded by text length x number of states (also for loops with empty bodies such as (a*)*).
+// compiled into an array of automaton states (at most MaxStates); matching follows every path
+// at once, one text character at a time, with each state taken at most once per text position
+// (also for loops with empty bodies such as (a*)*). A search that would take long that way
+// moves to sets of states held as bit sets, with the step from each set seen once remembered,
+// so its cost stays linear in the text's length.
 // Positions are 1-based; a length is a count of characters.
 //
 // Thread safety: one thread at a time (Match compiles the expression when it finds no states).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,12 +69,16 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   // Deepest nesting of groups the parser accepts; deeper expressions raise ERXException
   // "Groups nested too deeply" instead of exhausting the stack.
   static constexpr int32_t MaxGroupDepth = 1000;
+  // Most states an expression may compile to (about two per character of the expression);
+  // longer expressions raise ERXException "Regular expression too long: more than %d states".
+  static constexpr int32_t MaxStates = 4096;
   // Steps the example walk takes at most; past it Examples returns what it has found. Patterns
   // with many paths to the same strings ((a|a)(a|a)...) would otherwise take exponential time.
   static constexpr int64_t MaxExampleSteps = 1000000;
 
   // CaseSensitive true, MaxExamples 10, then SetExpression (an invalid expression raises).
   explicit TGRegularExpression(const std::string& Expression = std::string());
+  ~TGRegularExpression() override;
 
   // The 1-based position where a match starts at or after StartPos, 0 when none; Len receives
   // the match's length. MatchAllChars asks for a match of the whole text from StartPos.
@@ -122,16 +129,24 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
  private:
   class TParser;
   friend class TParser;
-  struct TRun;
+  class TSetMatcher;
+
+  // The platform's 8-bit upper-case routine: only a to z change.
+  static char UpCase8(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
 
   // The expression as published text (each 8-bit character one code unit; wider code units
   // become '?').
   String GetExpressionText() const;
   void SetExpressionText(const String& Value);
 
-  // Scans for the first start at or after StartPos with a match (or StartPos only when
-  // OnlyFirst); returns that start (0: none) and the shortest length there.
-  int32_t Scan(const std::string& Text, int32_t StartPos, bool OnlyFirst, bool WholeText, int32_t& Len) const;
+  // Scans for the first start at or after StartPos with a match, following each state on its
+  // own; returns that start (0: none) and the shortest length there, or -1 when more than
+  // Budget state visits would be needed.
+  int32_t Scan(const std::string& Text, int32_t StartPos, bool WholeText, int64_t Budget, int32_t& Len) const;
+  // The bit-set matcher for the current states, made when first needed.
+  TSetMatcher& SetMatcher();
+  // Forgets it when the states change.
+  void DropSetMatcher();
 
   TRegExStates FStates;
   std::string FExpression;
@@ -142,6 +157,7 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   int32_t FStartState = 0;
   int32_t FMaxExamples = 10;
   bool FParseFailed = false;
+  std::unique_ptr<TSetMatcher> FSetMatcher;
 };
 
 }  // namespace kv

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,14 +46,42 @@ std::string ResolveLinks(const String& FileName, std::string Path) {
   RaiseCreate(FileName, ELOOP);
 }
 
-// Creates a new, empty file named after Target with a random suffix, writable by its owner, and
+// What a save finds at the target's path: nothing yet, a regular file it may replace, or
+// something else (a directory, a device, a FIFO, a socket, a link that appeared meanwhile) that
+// it must not replace.
+enum class TTargetKind { Missing, Regular, Other };
+
+const char16_t* KindName(mode_t Mode) {
+  if (S_ISDIR(Mode)) return u"a directory";
+  if (S_ISCHR(Mode)) return u"a character device";
+  if (S_ISBLK(Mode)) return u"a block device";
+  if (S_ISFIFO(Mode)) return u"a FIFO";
+  if (S_ISSOCK(Mode)) return u"a socket";
+  if (S_ISLNK(Mode)) return u"a symbolic link";
+  return u"not a plain file";
+}
+
+TTargetKind Inspect(const String& FileName, const std::string& Target, struct stat& St) {
+  if (::lstat(Target.c_str(), &St) != 0) {
+    if (errno == ENOENT) return TTargetKind::Missing;
+    RaiseCreate(FileName, errno);
+  }
+  return S_ISREG(St.st_mode) ? TTargetKind::Regular : TTargetKind::Other;
+}
+
+[[noreturn]] void RaiseNotRegular(const String& FileName, mode_t Mode) {
+  throw EFCreateError(rtlconsts::SFCreateErrorEx,
+                      {FileName, String(u"Not a regular file (") + KindName(Mode) + u"); it is not replaced"});
+}
+
+// Creates a new, empty file named after Target with a random tag, writable by its owner, and
 // returns its name; Mode receives the permissions the finished file gets: those of the file it
 // replaces, else those a new file gets.
 std::string CreateTemporary(const String& FileName, const std::string& Target, mode_t& Mode) {
   std::random_device entropy;
   for (int attempt = 0; attempt < 64; ++attempt) {
     const uint64_t tag = (uint64_t{entropy()} << 32) ^ entropy();
-    std::string name = Target + ".tmp" + StringToUtf8(IntToHex(tag, 16));
+    std::string name = Target + SaveTemporaryInfix + StringToUtf8(IntToHex(tag, 16)) + SaveTemporarySuffix;
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -74,11 +103,40 @@ std::string CreateTemporary(const String& FileName, const std::string& Target, m
   RaiseCreate(FileName, EEXIST);
 }
 
+// Renames Temporary over Target when Target is (still) a regular file or missing. A name that
+// was missing is taken with RENAME_NOREPLACE, so that a FIFO or device made there meanwhile is
+// not replaced; what remains open is the moment between the last look at a regular file and the
+// rename, which only someone who may already change the folder at will can use.
+void Replace(const String& FileName, const std::string& Temporary, const std::string& Target) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    struct stat st;
+    switch (Inspect(FileName, Target, st)) {
+      case TTargetKind::Other:
+        RaiseNotRegular(FileName, st.st_mode);
+      case TTargetKind::Regular:
+        if (::rename(Temporary.c_str(), Target.c_str()) != 0) RaiseCreate(FileName, errno);
+        return;
+      case TTargetKind::Missing:
+        if (::renameat2(AT_FDCWD, Temporary.c_str(), AT_FDCWD, Target.c_str(), RENAME_NOREPLACE) == 0) return;
+        if (errno == EEXIST) continue;  // something appeared: look at it again
+        if (errno != EINVAL && errno != ENOSYS) RaiseCreate(FileName, errno);
+        // A file system without RENAME_NOREPLACE: the plain rename after the look above.
+        if (::rename(Temporary.c_str(), Target.c_str()) != 0) RaiseCreate(FileName, errno);
+        return;
+    }
+  }
+  RaiseCreate(FileName, EEXIST);
+}
+
 }  // namespace
 
 void WriteFileAtomically(const String& FileName, const std::function<void(TStream* Stream)>& Write) {
   if (FileName.empty() || FileName.find(u'\0') != String::npos) RaiseCreate(FileName, EINVAL);
   const std::string target = ResolveLinks(FileName, StringToUtf8(FileName));
+  {
+    struct stat st;
+    if (Inspect(FileName, target, st) == TTargetKind::Other) RaiseNotRegular(FileName, st.st_mode);
+  }
   // A file the caller may not write is not replaced, as writing it in place would fail.
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) RaiseCreate(FileName, errno);
   mode_t mode = 0644;
@@ -90,7 +148,7 @@ void WriteFileAtomically(const String& FileName, const std::function<void(TStrea
       if (::fsync(stream.Handle()) != 0) RaiseCreate(FileName, errno);
     }
     if (::chmod(temporary.c_str(), mode) != 0) RaiseCreate(FileName, errno);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) RaiseCreate(FileName, errno);
+    Replace(FileName, temporary, target);
   } catch (...) {
     ::unlink(temporary.c_str());
     throw;

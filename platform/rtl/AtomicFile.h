@@ -13,11 +13,19 @@ class TStream;
 
 // Calls Write with a stream on a new temporary file in the target's folder, then replaces
 // FileName by it (keeping the permissions of the file it replaces). When FileName is a
-// symbolic link, the file the link leads to is the target: the link stays a link. When Write
-// raises, or the file cannot be written, the temporary file is removed, FileName is left as
-// it was and the exception propagates. A file that cannot be created or replaced (a target
-// the caller may not write included) raises EFCreateError "Cannot create file \"%s\". %s",
-// naming FileName as the caller gave it.
+// symbolic link, the file the link leads to is the target: the link stays a link. Only a
+// regular file (or a name that does not exist yet) is replaced: a directory, a device, a FIFO
+// or a socket is refused before anything is written, and again just before the rename. When
+// Write raises, or the file cannot be written, the temporary file is removed, FileName is left
+// as it was and the exception propagates. A file that cannot be created or replaced (a target
+// the caller may not write or one that is not a regular file included) raises EFCreateError
+// "Cannot create file \"%s\". %s", naming FileName as the caller gave it.
+//
+// The temporary file is named "<target>.save-<16 hex digits>.tmp" (SaveTemporaryInfix and
+// SaveTemporarySuffix); a process killed during a save leaves such a file beside the intact
+// target, and it can be deleted.
+inline constexpr char SaveTemporaryInfix[] = ".save-";
+inline constexpr char SaveTemporarySuffix[] = ".tmp";
 void WriteFileAtomically(const String& FileName, const std::function<void(TStream* Stream)>& Write);
 
 }  // namespace kv

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exceptions.h"
@@ -71,4 +78,111 @@ TEST(AtomicFile, AReadOnlyTargetIsRefusedByItsOwnName) {
   }
   EXPECT_EQ(Slurp(target), "old");
   std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// A fresh folder under the test's temporary directory, removed again at the end.
+class AtomicFileFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = std::filesystem::path(testing::TempDir()) /
+          ("atomic_file_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directories(Dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(Dir); }
+
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::filesystem::path Dir;
+};
+
+}  // namespace
+
+// Only regular files are replaced: every other kind of node is refused with a message naming
+// the file, before anything is written, and stays what it was. A link is followed to its
+// target, so a link to a FIFO is refused too.
+TEST_F(AtomicFileFolder, RefusesEverythingButARegularFile) {
+  const auto fifo = Dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto folder = Dir / "folder";
+  std::filesystem::create_directory(folder);
+  const auto socketPath = Dir / "sock";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.string().size(), sizeof(address.sun_path));
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ::close(fd);
+  const auto linkToFifo = Dir / "link";
+  std::filesystem::create_symlink("pipe", linkToFifo);
+  std::vector<std::pair<std::filesystem::path, mode_t>> cases = {
+      {fifo, S_IFIFO}, {folder, S_IFDIR}, {socketPath, S_IFSOCK}, {linkToFifo, S_IFIFO}};
+  // A device node of our own (the null device's numbers), where the system lets us make one.
+  const auto device = Dir / "null";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) cases.emplace_back(device, S_IFCHR);
+
+  for (const auto& [path, kind] : cases) {
+    SCOPED_TRACE(path.string());
+    const String name = Utf8ToString(path.string());
+    bool written = false;
+    try {
+      WriteFileAtomically(name, [&](TStream* s) {
+        written = true;
+        s->WriteBuffer("new", 3);
+      });
+      ADD_FAILURE() << "replaced";
+    } catch (const EFCreateError& e) {
+      EXPECT_NE(e.Message().find(u"\"" + name + u"\""), String::npos) << e.what();
+      EXPECT_NE(e.Message().find(u"Not a regular file"), String::npos) << e.what();
+    }
+    EXPECT_FALSE(written);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, kind);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(linkToFifo));
+  std::vector<std::string> expected = {"folder", "link", "pipe", "sock"};
+  if (std::filesystem::exists(device)) expected.insert(expected.begin() + 2, "null");
+  EXPECT_EQ(Entries(), expected);
+}
+
+// A link to a regular file saves to that file and stays a link; the temporary file lives beside
+// the file written, under the recognisable name, and is gone once the save ends either way.
+TEST_F(AtomicFileFolder, WritesThroughLinksAndNamesItsTemporaryFileRecognisably) {
+  const auto target = Dir / "data.xml";
+  std::ofstream(target) << "old";
+  const auto link = Dir / "current.xml";
+  std::filesystem::create_symlink("data.xml", link);
+  const std::regex temporaryName(R"(data\.xml\.save-[0-9A-F]{16}\.tmp)");
+
+  std::vector<std::string> during;
+  WriteFileAtomically(Utf8ToString(link.string()), [&](TStream* s) {
+    during = Entries();
+    s->WriteBuffer("new", 3);
+  });
+  ASSERT_EQ(during.size(), 3u);
+  EXPECT_EQ(during[0], "current.xml");
+  EXPECT_EQ(during[1], "data.xml");
+  EXPECT_TRUE(std::regex_match(during[2], temporaryName)) << during[2];
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(Slurp(target), "new");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"current.xml", "data.xml"}));
+
+  EXPECT_THROW(WriteFileAtomically(Utf8ToString(target.string()),
+                                   [&](TStream*) {
+                                     ASSERT_EQ(Entries().size(), 3u);
+                                     throw EWriteError(u"interrupted");
+                                   }),
+               EWriteError);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"current.xml", "data.xml"}));
+  EXPECT_EQ(Slurp(target), "new");
 }

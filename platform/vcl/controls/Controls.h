@@ -57,10 +57,10 @@ class TControl : public TComponent {
   void SetHeight(Integer Value) { SetBounds(FLeft, FTop, FWidth, Value); }
   // Negative sizes become 0. Children aligned alClient follow.
   virtual void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight);
-  TRect GetBoundsRect() const { return TRect(FLeft, FTop, FLeft + FWidth, FTop + FHeight); }
+  TRect GetBoundsRect() const { return TRect{FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
   void SetBoundsRect(const TRect& R) { SetBounds(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top); }
   // The area children are placed in, in the control's own coordinates.
-  virtual TRect GetClientRect() const { return TRect(0, 0, FWidth, FHeight); }
+  virtual TRect GetClientRect() const { return TRect{0, 0, FWidth, FHeight}; }
   Integer GetClientWidth() const { return GetClientRect().Right - GetClientRect().Left; }
   Integer GetClientHeight() const { return GetClientRect().Bottom - GetClientRect().Top; }
   // Sets the client area's size (the bounds grow by the frame).

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <chrono>
+#include <functional>
+#include <random>
 #include <string>
 
 #include "platform/rtl/Random.h"
@@ -181,11 +185,132 @@ TEST(GRegularExpression, ManyPathsToOneStringAndLongPatternsStayBounded) {
   std::string many;
   for (int i = 0; i < 40; ++i) many += "(a|a)";
   EXPECT_EQ(TGRegularExpression(many).Examples().size(), 1u);
-  const std::string longPattern(100000, 'a');
+  // A literal compiles to a character state and a glue state per character, and a final state.
+  const std::string longPattern(TGRegularExpression::MaxStates / 2, 'a');
   TGRegularExpression rx(longPattern);
+  EXPECT_EQ(rx.GetStates().size(), static_cast<size_t>(TGRegularExpression::MaxStates));
   EXPECT_EQ(rx.Examples(), (TRXStringArray{longPattern}));
   EXPECT_TRUE(rx.ExactMatch(longPattern));
   EXPECT_THROW(TGRegularExpression(std::string(5000, '(') + "a" + std::string(5000, ')')), ERXException);
+  try {
+    TGRegularExpression(longPattern + "a");
+    ADD_FAILURE() << "past the state limit";
+  } catch (const ERXException& e) {
+    EXPECT_EQ(e.Message(), u"Regular expression too long: more than 4096 states");
+  }
+}
+
+// Nesting is checked before it goes deeper, and the parser keeps its open groups on the heap:
+// on a thread with a small stack the deepest accepted nesting compiles and one more raises.
+TEST(GRegularExpression, DeepNestingOnASmallStack) {
+  const int32_t depth = TGRegularExpression::MaxGroupDepth;
+  auto nested = [](int32_t d) { return std::string(static_cast<size_t>(d), '(') + "a" + std::string(static_cast<size_t>(d), ')') + "*b"; };
+  struct TResult {
+    bool AcceptedDeepest = false;
+    int32_t Pos = -1, Len = -1;
+    String Error;
+  } result;
+  auto body = [&] {
+    TGRegularExpression ok(nested(depth));
+    result.AcceptedDeepest = true;
+    result.Pos = ok.Match("xaab", result.Len, false);
+    try {
+      TGRegularExpression tooDeep(nested(depth + 1));
+    } catch (const ERXException& e) {
+      result.Error = e.Message();
+    }
+  };
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 64 * 1024), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attr, [](void* f) -> void* { (*static_cast<decltype(body)*>(f))(); return nullptr; }, &body), 0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attr);
+  EXPECT_TRUE(result.AcceptedDeepest);
+  EXPECT_EQ(result.Pos, 2);
+  EXPECT_EQ(result.Len, 3);
+  EXPECT_EQ(result.Error, u"Groups nested too deeply");
+}
+
+// Expressions near the state limit on 100 KB of text: the answers (their speed is measured in
+// bench_regex).
+TEST(GRegularExpression, LargeExpressionsOnALongText) {
+  std::string stars, dots, literal;
+  for (int i = 0; i < 600; ++i) stars += "a*";
+  for (int i = 0; i < 900; ++i) dots += ".*";
+  std::mt19937 random(4711);
+  std::string text(100000, 'a');
+  for (char& c : text) c = random() % 2 ? 'a' : 'c';
+  text.replace(49999, 5, "caaab");  // the only b, after a run of three a's
+  literal = text.substr(text.size() - TGRegularExpression::MaxStates / 2);
+
+  TGRegularExpression rx(stars + "b");
+  int32_t len = 0;
+  EXPECT_EQ(rx.Match(text, len, false), 50001);
+  EXPECT_EQ(len, 4);
+  EXPECT_EQ(rx.Match(std::string(100000, 'a'), false), 0);
+
+  rx.SetExpression(dots + "z");
+  EXPECT_EQ(rx.Match(text, false), 0);
+  EXPECT_EQ(rx.Match(text + "z", len, false), 1);
+  EXPECT_EQ(len, static_cast<int32_t>(text.size()) + 1);
+  rx.SetExpression(dots + "c$");
+  EXPECT_EQ(rx.Match(text + "c", len, false), 1);
+  EXPECT_EQ(len, static_cast<int32_t>(text.size()) + 1);
+
+  rx.SetExpression(literal);
+  EXPECT_EQ(rx.GetStates().size(), static_cast<size_t>(TGRegularExpression::MaxStates));
+  EXPECT_EQ(rx.Match(text, len, false), static_cast<int32_t>(text.size() - literal.size()) + 1);
+  EXPECT_EQ(len, static_cast<int32_t>(literal.size()));
+}
+
+// Expressions that make the state-by-state scan visit many states per character are searched
+// with the bit-set matcher: the same answers as the plain expression, which is scanned state
+// by state. Prefixing (z*) groups adds empty loops without changing what matches a text with
+// no z. (The classes leave out d, which the texts start with.)
+TEST(GRegularExpression, BitSetSearchAgreesWithTheStateScan) {
+  std::mt19937 random(20261217);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  std::function<std::string(int)> pattern = [&](int depth) -> std::string {
+    std::string p;
+    const int factors = 1 + pick(3);
+    for (int f = 0; f < factors; ++f) {
+      const int kind = pick(depth > 2 ? 4 : 6);
+      if (kind == 0) p += "abc"[pick(3)];
+      else if (kind == 1) p += "[abc]";
+      else if (kind == 2) p += pick(2) ? "[ab]" : "[^ad]";
+      else if (kind == 3) p += "abc"[pick(3)];
+      else p += "(" + pattern(depth + 1) + (pick(2) ? "|" + pattern(depth + 1) : "") + ")";
+      if (pick(2)) p += "*+?"[pick(3)];
+    }
+    return p;
+  };
+  std::string loops;
+  for (int i = 0; i < 200; ++i) loops += "(z*)";
+  int compared = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string p = pattern(0);
+    if (pick(4) == 0) p += "$";
+    // A run of d's that only an empty match can match: the scan state by state uses up its
+    // budget there and hands the search over to the bit-set matcher.
+    std::string text(static_cast<size_t>(200 + pick(200)), 'd');
+    for (size_t i = 100; i < text.size(); ++i) text[i] = "abc"[pick(3)];
+    TGRegularExpression plain(p), looped(loops + p);
+    for (int32_t start : {1, 7, 150, 190}) {
+      for (bool all : {false, true}) {
+        int32_t len1 = -1, len2 = -1;
+        const int32_t pos1 = plain.Match(text, start, len1, all);
+        const int32_t pos2 = looped.Match(text, start, len2, all);
+        ASSERT_EQ(pos1, pos2) << p << " from " << start << " on " << text;
+        if (pos1 != 0) {
+          ASSERT_EQ(len1, len2) << p << " from " << start << " on " << text;
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 200);
 }
 
 TEST(GRegularExpression, AssignCopiesAutomatonButNotMaxExamples) {
