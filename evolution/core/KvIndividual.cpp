@@ -74,6 +74,10 @@ void TKvIndividual::EvaluateFitness() {
   FNeedFitness = !c->GetOnEvaluateFitness();
 }
 
+void TKvIndividual::CountMark() {
+  if (TKvPopulation* population = GetCollection()) ++population->FChanges;
+}
+
 void TKvIndividual::Modified() {
   FNeedFitness = true;
   Changed(false);
