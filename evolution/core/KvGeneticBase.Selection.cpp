@@ -276,7 +276,7 @@ void TKvCustomGeneticComponent::PrepareFitnessSnapshot(bool ParentsInArray) {
   snapshot.Clear();
   // The built-in tournament compares raw fitnesses through Fittest; weighted comparisons ask
   // the weighted handler every time and keep that road.
-  if (FSettings.SelectionMethod != TGASelectionMethod::smTournament || IsWeighted() || !KeepsBaseTournament()) return;
+  if (FSettings.SelectionMethod != TGASelectionMethod::smTournament || IsWeighted() || !PlainTournament()) return;
   if (ParentsInArray) {
     // The array is handed over: it describes the parents no more once the children fill it.
     snapshot.Adopt(FPreviousGeneration.get(), FChildFitness);

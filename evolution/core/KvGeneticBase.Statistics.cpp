@@ -145,6 +145,13 @@ void TKvCustomGeneticComponent::TakeBlockStatistics() {
   FFitnessArrayOf = evaluated ? population : nullptr;
 }
 
+const TGAFitness* TKvCustomGeneticComponent::PopulationFitness() const {
+  const TKvPopulation* population = FPopulation.get();
+  return FFitnessArrayOf == population && FChildFitness.size() == static_cast<size_t>(population->GetCount())
+             ? FChildFitness.data()
+             : nullptr;
+}
+
 bool TKvCustomGeneticComponent::FitnessArrayDescribes(const TKvPopulation* Population) const {
   return Population && FFitnessArrayOf == Population && FFitnessArrayChanges == Population->FChanges &&
          FChildFitness.size() == static_cast<size_t>(Population->GetCount());

@@ -325,6 +325,19 @@ class TKvCustomGeneticComponent : public TComponent {
   // components whose evaluation needs the whole bred population first; the genetic algorithm
   // says true.
   virtual bool EvaluateWhileBreeding() const { return false; }
+  // Whether the component's tournament is the base one over raw fitness (SelectTournament and
+  // Fittest as the base has them), for which a snapshot of the parents' fitness may stand in
+  // (the same draws and the same winners). Here: whether the class keeps both; a descendant
+  // whose SelectTournament falls back on the base's says when it does.
+  virtual bool PlainTournament() { return KeepsBaseTournament(); }
+  // The raw fitness of every individual of Population in index order, as the statistics of
+  // the last evaluation took them, while they describe Population; nil otherwise.
+  const TGAFitness* PopulationFitness() const;
+  // The weighted statistics, for a descendant that takes them itself.
+  void SetWeightedStatistics(const TKvFitnessRange& Value) {
+    FStatistics.Weighted = Value;
+    FRawStatisticsTaken = false;
+  }
   // Builds the cumulative normalised fitness table of roulette selection from Source.
   void CalculateCumulativeNormalizedFitnesses(TKvPopulation* Source);
   const TGAFitnessArray& GetCumNormFitnesses() const;

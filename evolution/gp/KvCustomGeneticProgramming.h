@@ -116,6 +116,11 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   void DoAntiBloating(TKvIndividual* Parent, TKvIndividual* Other, TKvIndividual* Child, bool Applied);
   // Tournament with the lexicographic tie-break under bsLexicographicParsimonyPressure.
   void SelectTournament(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent) override;
+  // The base's tournament but under bsLexicographicParsimonyPressure, as long as the class keeps
+  // this SelectTournament and the base's Fittest.
+  bool PlainTournament() override;
+  // Whether the class keeps this EvaluateFitness(Item, Weighted) and DoEvaluateWeightedFitness.
+  bool KeepsWeightedFitness();
   using TKvCustomGeneticComponent::EvaluateFitness;
   // The Tarpeian and unfit strategies, then the base's evaluation.
   TGAFitness EvaluateFitness(TKvIndividual* Item, bool Weighted) override;
