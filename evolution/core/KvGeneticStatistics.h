@@ -56,8 +56,11 @@ struct TKvFitnessRun {
     // The first value starts the sum, as in TKvFitnessRange (a -0 stays -0).
     Sum = Count == 0 ? Value : Sum + Value;
     ++Count;
-    Magnitude += std::fabs(Value);
-    Whole = Whole && std::trunc(Value) == Value;
+    const TGAFitness magnitude = std::fabs(Value);
+    Magnitude += magnitude;
+    // A whole number below 2^53 survives the trip through a 64-bit integer (the first test
+    // keeps others, and values that are no number, from the conversion).
+    Whole = Whole && magnitude < 0x1p53 && Value == static_cast<TGAFitness>(static_cast<Int64>(Value));
     if (Value < Min) Min = Value;
     if (Value > Max) Max = Value;
     if (Value == Value && (Best < 0 || (Maximizing ? Value > BestValue : Value < BestValue))) {

@@ -147,9 +147,9 @@ __attribute__((target("avx2"))) void DrawWordsAvx2(UInt64 (&Lanes)[4][4], unsign
 }
 #undef KV_AVX2
 
-// The same draws again with AVX-512 on the same 256-bit registers: its rotate instruction
-// spares two shifts and an or per rotation, and its byte comparisons give the bit masks
-// directly.
+// The same draws again with AVX-512, the streams on the same 256-bit registers: its rotate
+// instruction spares two shifts and an or per rotation, and one byte comparison of both rounds
+// gives a word's bit mask directly.
 #define KV_AVX512 __attribute__((target("avx2,avx512f,avx512vl,avx512bw"), always_inline)) inline
 
 KV_AVX512 __m256i NextLanes512(TLanes256& g) {
@@ -174,15 +174,16 @@ __attribute__((target("avx2,avx512f,avx512vl,avx512bw"))) void DrawWordsAvx512(U
   g.s1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(Lanes[1]));
   g.s2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(Lanes[2]));
   g.s3 = _mm256_load_si256(reinterpret_cast<const __m256i*>(Lanes[3]));
-  const __m256i threshold = _mm256_set1_epi8(static_cast<char>(Threshold));
+  const __m512i threshold = _mm512_set1_epi8(static_cast<char>(Threshold));
   for (size_t w = 0; w < Words; ++w) {
     if (w % 4 == 0) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out.Spare + w), NextLanes512(g));
     const __m256i r0 = NextLanes512(g);
     const __m256i r1 = NextLanes512(g);
-    Out.Less[w] = static_cast<UInt64>(_mm256_cmplt_epu8_mask(r0, threshold)) |
-                  (static_cast<UInt64>(_mm256_cmplt_epu8_mask(r1, threshold)) << 32);
-    Out.Equal[w] = static_cast<UInt64>(_mm256_cmpeq_epu8_mask(r0, threshold)) |
-                   (static_cast<UInt64>(_mm256_cmpeq_epu8_mask(r1, threshold)) << 32);
+    // Both rounds side by side, round 0 in the low half: one 64-bit mask each, bit 32 r + e
+    // for byte e of round r.
+    const __m512i r = _mm512_inserti64x4(_mm512_castsi256_si512(r0), r1, 1);
+    Out.Less[w] = _cvtmask64_u64(_mm512_cmplt_epu8_mask(r, threshold));
+    Out.Equal[w] = _cvtmask64_u64(_mm512_cmpeq_epu8_mask(r, threshold));
   }
   _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes[0]), g.s0);
   _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes[1]), g.s1);
