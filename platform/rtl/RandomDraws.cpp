@@ -166,6 +166,10 @@ KV_AVX512 __m256i NextLanes512(TLanes256& g) {
   return r;
 }
 
+// g++ 12 warns inside its own headers that the upper half of a widened register is not set
+// before the insertion sets it (its bug 105593).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 __attribute__((target("avx2,avx512f,avx512vl,avx512bw"))) void DrawWordsAvx512(UInt64 (&Lanes)[4][4],
                                                                                 unsigned Threshold,
                                                                                 const TWordDraws& Out, size_t Words) {
@@ -190,6 +194,7 @@ __attribute__((target("avx2,avx512f,avx512vl,avx512bw"))) void DrawWordsAvx512(U
   _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes[2]), g.s2);
   _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes[3]), g.s3);
 }
+#pragma GCC diagnostic pop
 #undef KV_AVX512
 
 bool HasAvx512Bw() {
