@@ -116,11 +116,6 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   void DoAntiBloating(TKvIndividual* Parent, TKvIndividual* Other, TKvIndividual* Child, bool Applied);
   // Tournament with the lexicographic tie-break under bsLexicographicParsimonyPressure.
   void SelectTournament(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent) override;
-  // The base's tournament but under bsLexicographicParsimonyPressure, as long as the class keeps
-  // this SelectTournament and the base's Fittest.
-  bool PlainTournament() override;
-  // Whether the class keeps this EvaluateFitness(Item, Weighted) and DoEvaluateWeightedFitness.
-  bool KeepsWeightedFitness();
   using TKvCustomGeneticComponent::EvaluateFitness;
   // The Tarpeian and unfit strategies, then the base's evaluation.
   TGAFitness EvaluateFitness(TKvIndividual* Item, bool Weighted) override;
@@ -242,6 +237,11 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   void PopulationUpdate(TCollectionItem* Item) override;
 
  protected:
+  // The base's tournament but under bsLexicographicParsimonyPressure, as long as the class keeps
+  // this SelectTournament and the base's Fittest.
+  bool PlainTournament() override;
+  // Whether the class keeps this EvaluateFitness(Item, Weighted) and DoEvaluateWeightedFitness.
+  bool KeepsWeightedFitness();
   std::unique_ptr<TKvPopulation> CreatePopulation(TKvIndividualClass ItemClass) override;
   // Copies the settings and instructions of a genetic-programming source, then the base's
   // settings and populations; the copied trees are then bound to this component's own
