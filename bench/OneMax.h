@@ -1,5 +1,6 @@
 // The OneMax problem shared by the benchmark and the peer comparison: 1,000-bit chromosomes
-// (1,000 one-bit Boolean genes), population 1,000, tournament selection of 2, crossover with
+// (1,000 one-bit Boolean genes), population 1,000 (the scaling runs ask for others),
+// tournament selection of 2, crossover with
 // probability 0.9 at a random bit, mutation 0.001 per bit, no inversion; the fitness is the
 // number of set bits, maximised.
 #pragma once
@@ -29,7 +30,7 @@ inline void CountOnes(kv::TObject*, kv::TKvIndividual* Item, kv::TGAFitness& Fit
   Fitness = PopCount(bits->Words(), bits->GetWordCount());
 }
 
-inline std::unique_ptr<kv::TKvGeneticAlgorithm> MakeAlgorithm() {
+inline std::unique_ptr<kv::TKvGeneticAlgorithm> MakeAlgorithm(kv::Integer Population = kPopulation) {
   using namespace kv;
   auto ga = New<TKvGeneticAlgorithm>(nullptr);
   TKvGAGenes* genes = ga->GetGenes();
@@ -40,7 +41,7 @@ inline std::unique_ptr<kv::TKvGeneticAlgorithm> MakeAlgorithm() {
     gene->SetSize(1);
   }
   genes->EndUpdate();
-  ga->SetInitialPopulation(kPopulation);
+  ga->SetInitialPopulation(Population);
   ga->SetFitnessMethod(TGAFitnessMethod::fmMaximize);
   ga->SetSelectionMethod(TGASelectionMethod::smTournament);
   ga->SetTournamentField(2);

@@ -1,7 +1,8 @@
 // The command line and the timed run shared by this library's peer-comparison programs:
-//   <program> [--threads N] [--serial] [--count [--parallel]]
+//   <program> [--threads N] [--serial] [--population N] [--count [--parallel]]
 // --serial runs Evolve on the calling thread; otherwise ParallelEvolve runs on the pool, on at
-// most N threads when --threads is given. --count asks the program for its work figures instead
+// most N threads when --threads is given. --population sets the population size where a
+// program lets it be set (0, the default, keeps the problem's). --count asks the program for its work figures instead
 // of a timed run (of the parallel run with --parallel, where a program counts that one too). A
 // timed run prints "<milliseconds> <best fitness> <pool start milliseconds>" on one line.
 #pragma once
@@ -23,6 +24,7 @@ struct TPeerArgs {
   bool Parallel = false;
   bool Serial = false;
   int Threads = 0;
+  int Population = 0;
 };
 
 // The program's options; none (after printing the usage line) for an argument it does not
@@ -38,8 +40,10 @@ inline std::optional<TPeerArgs> ParseArgs(int argc, char** argv) {
       args.Serial = true;
     } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
       args.Threads = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--population") == 0 && i + 1 < argc) {
+      args.Population = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: %s [--threads N] [--serial] [--count [--parallel]]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--threads N] [--serial] [--population N] [--count [--parallel]]\n", argv[0]);
       return std::nullopt;
     }
   }

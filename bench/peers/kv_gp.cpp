@@ -5,7 +5,8 @@
 // most N threads when --threads is given. --count runs Evolve once more, serially, and prints
 // "<evaluations> <nodes evaluated>" instead (nodes evaluated: the program's size times the
 // cases, summed over every evaluation), to compare the work with a peer's; --count --parallel
-// counts the ParallelEvolve run (which draws other random numbers, so evolves other programs).
+// counts the ParallelEvolve run (which draws other random numbers, so evolves other programs;
+// on at most N threads with --threads, the same programs on any number).
 #include <atomic>
 #include <cstdio>
 #include <optional>
@@ -16,7 +17,9 @@
 
 namespace {
 
-int Count(bool Parallel) {
+int Count(bool Parallel, int Threads) {
+  std::optional<kv::TParallelLimit> limit;
+  if (Threads > 0) limit.emplace(Threads);
   kv::SetRandSeed(12345);
   const symreg::TCases cases;
   std::atomic<long> evaluations{0};
@@ -41,7 +44,7 @@ int Count(bool Parallel) {
 int main(int argc, char** argv) {
   const std::optional<peers::TPeerArgs> args = peers::ParseArgs(argc, argv);
   if (!args) return 2;
-  if (args->Count) return Count(args->Parallel);
+  if (args->Count) return Count(args->Parallel, args->Threads);
   kv::SetRandSeed(12345);
   const symreg::TCases cases;
   auto gp = symreg::MakeComponent();

@@ -277,12 +277,18 @@ void TKvCustomGeneticComponent::SelectElitist(TObject* Sender, TKvPopulation* Po
 
 // ---- The tournament over the fitness snapshot ----------------------------------------------
 
-void TKvCustomGeneticComponent::PrepareFitnessSnapshot() {
+void TKvCustomGeneticComponent::PrepareFitnessSnapshot(bool ParentsInArray) {
   TKvFitnessSnapshot& snapshot = FSelection->Snapshot;
   snapshot.Clear();
   // The built-in tournament compares raw fitnesses through Fittest; weighted comparisons ask
   // the weighted handler every time and keep that road.
-  if (FSettings.SelectionMethod != TGASelectionMethod::smTournament || IsWeighted() || !KeepsBaseTournament()) return;
+  if (FSettings.SelectionMethod != TGASelectionMethod::smTournament || IsWeighted() || !PlainTournament()) return;
+  if (ParentsInArray) {
+    // The array is handed over: it describes the parents no more once the children fill it.
+    snapshot.Adopt(FPreviousGeneration.get(), FChildFitness);
+    FFitnessArrayOf = nullptr;
+    return;
+  }
   snapshot.Take(FPreviousGeneration.get());
 }
 
@@ -309,11 +315,15 @@ TKvIndividual* TKvCustomGeneticComponent::SnapshotTournament(TKvPopulation* Popu
 void TKvCustomGeneticComponent::PrepareParallelBreeding() {
   TKvPopulation* parents = FPreviousGeneration.get();
   // Several pairs may draw the same parent: its fitness must be cached before they read it.
-  // A tournament snapshot is taken only when every parent's fitness is cached: then there is
-  // nothing to evaluate, and the snapshot was the only pass over the parents.
-  PrepareFitnessSnapshot();
+  // When the last generation left every parent's value in the fitness array and nothing changed
+  // since, they are cached, and the array serves as the tournament snapshot: no pass over the
+  // parents. Otherwise a tournament snapshot is taken only when every parent's fitness is
+  // cached: then there is nothing to evaluate, and the snapshot was the only pass.
+  const bool parentsInArray = FitnessArrayDescribes(parents);
+  PrepareFitnessSnapshot(parentsInArray);
+  FFitnessArrayOf = nullptr;
   const bool snapshot = FSelection->Snapshot.Ready(parents);
-  if (!snapshot) {
+  if (!snapshot && !parentsInArray) {
     // The parents were bred on other threads: asking for them a few ahead overlaps the
     // transfers.
     const Integer count = parents->GetCount();
@@ -335,7 +345,7 @@ void TKvCustomGeneticComponent::PrepareParallelBreeding() {
       !FSelection->Ranking.Ready(parents))
     PrioritizePopulation(parents);
   FSelection->PairElitistRange = AllValuesEqual() ? -1 : ElitistRange(parents->GetCount());
-  if (!snapshot) PrepareFitnessSnapshot();
+  if (!snapshot && !parentsInArray) PrepareFitnessSnapshot(false);
 }
 
 void TKvCustomGeneticComponent::DoParallelEvolveOneStep(Integer Index) {

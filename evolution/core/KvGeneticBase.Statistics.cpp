@@ -2,10 +2,12 @@
 // comparisons and termination test.
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "evolution/core/KvGeneticBase.h"
 #include "platform/rtl/Parallel.h"
+#include "platform/rtl/Random.h"
 
 namespace kv {
 
@@ -66,25 +68,101 @@ void TKvCustomGeneticComponent::ParallelEvaluateFitness() {
 }
 
 void TKvCustomGeneticComponent::DoParallelCalculateFitnessStatistics() {
-  const TKvPopulation* population = FPopulation.get();
-  // Item j evaluates the children of pair j, individuals 2j and 2j + 1, on whichever thread is
-  // free (their costs differ). Each body touches its own two individuals only.
+  // Block b evaluates the children of its pairs, individuals 2j and 2j + 1 for each pair j of
+  // the block, on whichever thread is free (their costs differ), and keeps the statistics of
+  // its run of values. Each block touches its own individuals only.
   // After a generation that evaluated the children while breeding them there is nothing left
   // to evaluate (and that generation drew this loop's seed already).
-  const Integer count = population->GetCount();
-  if (FChildrenEvaluated) {
-    FChildrenEvaluated = false;
-    if (KeepsBaseFitnessStatistics() && FChildFitness.size() == static_cast<size_t>(count)) {
-      CalculateFitnessStatistics(FChildFitness.data());
-      return;
-    }
-  } else {
-    TParallel::For(0, (count + 1) / 2 - 1, TParallelPlacement::Balanced, [population, count](Integer j) {
-      population->GetItem(2 * j)->GetFitness();
-      if (2 * j + 1 < count) population->GetItem(2 * j + 1)->GetFitness();
-    });
+  const Integer count = FPopulation->GetCount();
+  if (!std::exchange(FChildrenEvaluated, false)) {
+    const UInt64 seed = CurrentRandom().NextSeed();
+    StartFitnessBlocks(count);
+    TParallel::ForBlocks(0, (count + 1) / 2 - 1, PairsPerBlock(), seed, FAffinity.get(),
+                         [this](Integer Block, Integer First, Integer Last) { EvaluateBlock(Block, First, Last, nullptr); });
+  }
+  // The blocks' statistics are DoCalculateFitnessStatistics's values when the class keeps it.
+  if (KeepsBaseFitnessStatistics() && FChildFitness.size() == static_cast<size_t>(count)) {
+    TakeBlockStatistics();
+    return;
   }
   DoCalculateFitnessStatistics();
+}
+
+void TKvCustomGeneticComponent::StartFitnessBlocks(Integer Count) {
+  FFitnessArrayOf = nullptr;
+  FChildFitness.resize(static_cast<size_t>(Count));
+  const Integer pairs = (Count + 1) / 2;
+  FFitnessBlocks.resize(static_cast<size_t>((pairs + PairsPerBlock() - 1) / PairsPerBlock()));
+}
+
+void TKvCustomGeneticComponent::EvaluateBlock(Integer Block, Integer First, Integer Last, const UInt64* Seed) {
+  std::optional<TParallelItemRandom> random;
+  std::optional<TRandomScope> scope;
+  if (Seed) {
+    random.emplace(*Seed, Block);
+    scope.emplace(*random);
+  }
+  const TKvPopulation* population = FPopulation.get();
+  const Integer last = std::min(2 * Last + 1, population->GetCount() - 1);
+  const bool maximizing = IsMaximizing();
+  TGAFitness* fitness = FChildFitness.data();
+  TKvFitnessRun run;
+  bool evaluated = true;
+  for (Integer i = 2 * First; i <= last; ++i) {
+    TKvIndividual* item = population->GetItem(i);
+    const TGAFitness f = item->GetFitness();
+    evaluated = evaluated && !item->GetNeedFitness();
+    fitness[i] = f;
+    run.Add(f, i, maximizing);
+  }
+  TFitnessBlock& block = FFitnessBlocks[static_cast<size_t>(Block)];
+  block.Run = run;
+  block.Evaluated = evaluated;
+}
+
+void TKvCustomGeneticComponent::TakeBlockStatistics() {
+  const TKvPopulation* population = FPopulation.get();
+  const Integer count = population->GetCount();
+  const auto blocks = static_cast<Integer>(FFitnessBlocks.size());
+  const TGAFitness* fitness = FChildFitness.data();
+  // The blocks' runs in index order, copied out of their cache lines.
+  std::vector<TKvFitnessRun>& runs = FFitnessRuns;
+  runs.resize(static_cast<size_t>(blocks));
+  bool evaluated = true;
+  for (Integer b = 0; b < blocks; ++b) {
+    runs[static_cast<size_t>(b)] = FFitnessBlocks[static_cast<size_t>(b)].Run;
+    evaluated = evaluated && FFitnessBlocks[static_cast<size_t>(b)].Evaluated;
+  }
+  const TKvFitnessRuns combined = TKvFitnessRuns::Combine(runs.data(), blocks, fitness[0], IsMaximizing());
+  FStatistics.Raw = combined.Range;
+  if (!combined.SumExact) {
+    // The sum in index order, as DoCalculateFitnessStatistics adds it.
+    TGAFitness sum = fitness[0];
+    for (Integer i = 1; i < count; ++i) sum += fitness[i];
+    FStatistics.Raw.Sum = sum;
+  }
+  FFittestIndividual = population->GetItem(combined.Best);
+  FRawStatisticsTaken = true;
+  FFitnessArrayOf = evaluated ? population : nullptr;
+}
+
+const TGAFitness* TKvCustomGeneticComponent::PopulationFitness() const {
+  const TKvPopulation* population = FPopulation.get();
+  return FFitnessArrayOf == population && FChildFitness.size() == static_cast<size_t>(population->GetCount())
+             ? FChildFitness.data()
+             : nullptr;
+}
+
+bool TKvCustomGeneticComponent::FitnessArrayDescribes(const TKvPopulation* Population) const {
+  return Population && FFitnessArrayOf == Population && FFitnessArrayChanges == Population->FChanges &&
+         FChildFitness.size() == static_cast<size_t>(Population->GetCount());
+}
+
+void TKvCustomGeneticComponent::KeepFitnessArray() {
+  if (FFitnessArrayOf == FPopulation.get())
+    FFitnessArrayChanges = FPopulation->FChanges;
+  else
+    FFitnessArrayOf = nullptr;
 }
 
 void TKvCustomGeneticComponent::DoCalculateFitnessStatistics() {
@@ -98,13 +176,18 @@ void TKvCustomGeneticComponent::DoCalculateFitnessStatistics() {
   if (KeepsBaseFitnessStatistics()) {
     // The base comparison: evaluate in index order into one array (the handlers see the same
     // calls in the same order), then take the statistics from it without a call per individual.
+    FFitnessArrayOf = nullptr;
     FChildFitness.resize(static_cast<size_t>(count));
     TGAFitness* fitness = FChildFitness.data();
+    bool evaluated = true;
     for (Integer i = 0; i < count; ++i) {
       if (i + kAhead < count) __builtin_prefetch(population->GetItem(i + kAhead));
-      fitness[i] = population->GetItem(i)->GetFitness();
+      TKvIndividual* item = population->GetItem(i);
+      fitness[i] = item->GetFitness();
+      evaluated = evaluated && !item->GetNeedFitness();
     }
     CalculateFitnessStatistics(fitness);
+    if (evaluated) FFitnessArrayOf = population;
     return;
   }
   TKvIndividual* fittest = population->GetItem(0);

@@ -34,7 +34,9 @@ TGAProbability Clamp01(TGAProbability Value) { return Value < 0 ? 0 : Value > 1 
 // ---- Lifecycle ----------------------------------------------------------------------------
 
 TKvCustomGeneticComponent::TKvCustomGeneticComponent(TComponent* AOwner)
-    : TComponent(AOwner), FSelection(std::make_unique<TKvSelectionState>()) {
+    : TComponent(AOwner),
+      FAffinity(std::make_unique<TParallelAffinity>()),
+      FSelection(std::make_unique<TKvSelectionState>()) {
   SetSelectionMethod(TGASelectionMethod::smStochasticTournament);
 }
 
@@ -93,6 +95,7 @@ void TKvCustomGeneticComponent::PopulationNotify(TCollectionItem* Item, TCollect
   // Selection data built from this population no longer match it: an individual joined (the
   // data miss it) or is leaving (the data would point at it).
   FSelection->PopulationChanged(Item->TCollectionItem::GetCollection());
+  FFitnessArrayOf = nullptr;
   if (Action != TCollectionNotification::cnAdded && Item == FFittestIndividual) FFittestIndividual = nullptr;
 }
 
@@ -226,6 +229,7 @@ void TKvCustomGeneticComponent::Initialize() {
   SetPreviousGeneration(FPopulation.get());
   FInitialized = true;
   FGeneration = 0;
+  KeepFitnessArray();
 }
 
 void TKvCustomGeneticComponent::DoInitialize() {}
@@ -308,6 +312,7 @@ void TKvCustomGeneticComponent::DoEvolve() {
     BreedSerially();
     EvaluateFitness();
   }
+  KeepFitnessArray();
   DoFinishEvolve();
 }
 
@@ -321,11 +326,13 @@ void TKvCustomGeneticComponent::DoParallelEvolve() {
     BreedInParallel();
     ParallelEvaluateFitness();
   }
+  KeepFitnessArray();
   DoFinishEvolve();
 }
 
 void TKvCustomGeneticComponent::BreedSerially() {
-  PrepareFitnessSnapshot();
+  PrepareFitnessSnapshot(FitnessArrayDescribes(FPreviousGeneration.get()));
+  FFitnessArrayOf = nullptr;
   for (Integer i = 0; i < FPopulation->GetCount(); i += 2) DoEvolveOneStep(i);
 }
 
@@ -333,35 +340,30 @@ void TKvCustomGeneticComponent::BreedInParallel() {
   const Integer pairs = (FPopulation->GetCount() + 1) / 2;
   FSelection->LastPair = pairs - 1;
   FSelection->LastPairCursor = FSelection->Cursor;
+  // The pairs go in fixed blocks to whichever thread is free (pairs differ in cost: programs
+  // differ in size), each block back to the thread that ran it the generation before where the
+  // pool allows. Each block breeds its pairs in order under one generator.
+  TRandomSource& caller = CurrentRandom();
+  const UInt64 breedSeed = caller.NextSeed();
   if (EvaluateWhileBreeding()) {
-    // One region for the generation: each work item breeds its pair, then evaluates the two
-    // children while their chromosomes are in its cache. The seeds of the breeding loop and of
-    // the fitness loop are drawn in the order the two loops would draw them, and the
-    // evaluations run under the fitness loop's item generators: results are bit for bit those
-    // of the two loops. Each item does all the work for its pair, so no item depends on where
-    // another ran: the pairs are balanced over the threads (an idle thread takes pairs from a
-    // busy or descheduled one) rather than fixed to them.
-    // Each item also keeps its children's fitness in one array, from which the statistics are
-    // then taken without visiting every individual again.
-    TRandomSource& caller = CurrentRandom();
-    const UInt64 breedSeed = caller.NextSeed();
+    // One region for the generation: each block breeds its pairs, then evaluates their children
+    // while the chromosomes are in its cache and keeps the block's statistics. The seeds of the
+    // breeding loop and of the fitness loop are drawn in the order the two loops would draw
+    // them, and the evaluations run under the fitness loop's block generators: results are bit
+    // for bit those of the two loops.
     const UInt64 evaluateSeed = caller.NextSeed();
-    const TKvPopulation* population = FPopulation.get();
-    const Integer count = population->GetCount();
-    FChildFitness.resize(static_cast<size_t>(count));
-    TGAFitness* fitness = FChildFitness.data();
-    TParallel::ForSeeded(0, pairs - 1, TParallelPlacement::Balanced, breedSeed, [&](Integer j) {
-      DoParallelEvolveOneStep(j);
-      TParallelItemRandom random(evaluateSeed, j);
-      TRandomScope scope(random);
-      fitness[2 * j] = population->GetItem(2 * j)->GetFitness();
-      if (2 * j + 1 < count) fitness[2 * j + 1] = population->GetItem(2 * j + 1)->GetFitness();
-    });
+    StartFitnessBlocks(FPopulation->GetCount());
+    TParallel::ForBlocks(0, pairs - 1, PairsPerBlock(), breedSeed, FAffinity.get(),
+                         [this, evaluateSeed](Integer Block, Integer First, Integer Last) {
+                           for (Integer j = First; j <= Last; ++j) DoParallelEvolveOneStep(j);
+                           EvaluateBlock(Block, First, Last, &evaluateSeed);
+                         });
     FChildrenEvaluated = true;
   } else {
-    // The pairs go to whichever thread is free: pairs differ in cost (programs differ in size),
-    // and balancing them pays more than breeding and evaluating a child on the same thread.
-    TParallel::For(0, pairs - 1, TParallelPlacement::Balanced, [this](Integer j) { DoParallelEvolveOneStep(j); });
+    TParallel::ForBlocks(0, pairs - 1, PairsPerBlock(), breedSeed, FAffinity.get(),
+                         [this](Integer, Integer First, Integer Last) {
+                           for (Integer j = First; j <= Last; ++j) DoParallelEvolveOneStep(j);
+                         });
   }
   // The serial loop would leave the cursor where the last pair left it.
   FSelection->Cursor = FSelection->LastPairCursor;

@@ -17,13 +17,14 @@
 // Evolve runs on the caller's thread. ParallelEvolve breeds the pairs of child slots
 // and evaluates fitness on the thread pool; the application's handlers are then called from
 // pool threads, and making them thread-safe is the application's affair. Random draws made
-// inside the parallel loops come from per-item generators (platform/rtl/Parallel.h; both loops
-// run over the pairs, so the two children of a pair share one), so a seeded run gives the same
-// population whatever the number of threads.
+// inside the parallel loops come from per-block generators (platform/rtl/Parallel.h, ForBlocks:
+// both loops run over fixed blocks of pairs, the same whatever the number of threads), so a
+// seeded run gives the same population on any number of threads.
 #pragma once
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "evolution/core/KvGAConsts.h"
 #include "evolution/core/KvGeneticStatistics.h"
@@ -36,6 +37,7 @@
 namespace kv {
 
 class TFloatPriorityQueue;
+class TParallelAffinity;
 class TStrings;
 class TStream;
 class TWriter;
@@ -316,6 +318,14 @@ class TKvCustomGeneticComponent : public TComponent {
   // Bodies of one parallel pair: DoEvolveOneStep(2 * Index) with the pair's own selection
   // cursor.
   void DoParallelEvolveOneStep(Integer Index);
+  // The parallel loops of a generation hand out the pairs in blocks of this many, each block
+  // drawing from one generator (see ForBlocks in platform/rtl/Parallel.h). The blocks do not
+  // depend on the number of threads, so neither do the draws; the answer must not change while
+  // a component evolves. Larger blocks spread a generator's seeding over more pairs, smaller
+  // ones balance the threads better at the end of a loop. Here: 1, a block per pair, for pairs
+  // that may each cost much and differ much (programs); the genetic algorithm's cheap pairs
+  // come in larger blocks.
+  virtual Integer PairsPerBlock() const { return 1; }
   // Whether a parallel generation may evaluate each pair's children in the work item that
   // bred them, in one parallel region, instead of in a second loop after all pairs are bred.
   // The fitness results and the random draws are the same either way (the evaluations draw
@@ -324,6 +334,19 @@ class TKvCustomGeneticComponent : public TComponent {
   // components whose evaluation needs the whole bred population first; the genetic algorithm
   // says true.
   virtual bool EvaluateWhileBreeding() const { return false; }
+  // Whether the component's tournament is the base one over raw fitness (SelectTournament and
+  // Fittest as the base has them), for which a snapshot of the parents' fitness may stand in
+  // (the same draws and the same winners). Here: whether the class keeps both; a descendant
+  // whose SelectTournament falls back on the base's says when it does.
+  virtual bool PlainTournament() { return KeepsBaseTournament(); }
+  // The raw fitness of every individual of Population in index order, as the statistics of
+  // the last evaluation took them, while they describe Population; nil otherwise.
+  const TGAFitness* PopulationFitness() const;
+  // The weighted statistics, for a descendant that takes them itself.
+  void SetWeightedStatistics(const TKvFitnessRange& Value) {
+    FStatistics.Weighted = Value;
+    FRawStatisticsTaken = false;
+  }
   // Builds the cumulative normalised fitness table of roulette selection from Source.
   void CalculateCumulativeNormalizedFitnesses(TKvPopulation* Source);
   const TGAFitnessArray& GetCumNormFitnesses() const;
@@ -366,12 +389,29 @@ class TKvCustomGeneticComponent : public TComponent {
   void BreedSerially();
   // Breeds every pair of child slots on the thread pool.
   void BreedInParallel();
+  // Sizes the children's fitness array and the block results for Count individuals.
+  void StartFitnessBlocks(Integer Count);
+  // A block of the parallel fitness loop: evaluates the children of pairs First .. Last into the
+  // fitness array and keeps the block's statistics. With Seed, the evaluations draw from
+  // TParallelItemRandom(*Seed, Block) (the breeding loop runs them); otherwise from the loop's.
+  void EvaluateBlock(Integer Block, Integer First, Integer Last, const UInt64* Seed);
+  // The raw statistics and the fittest individual from the blocks' results: the values
+  // DoCalculateFitnessStatistics gives.
+  void TakeBlockStatistics();
+  // Whether the children's fitness array holds the fitness of every individual of Population as
+  // they are now (see FFitnessArrayOf).
+  bool FitnessArrayDescribes(const TKvPopulation* Population) const;
+  // After a generation (or Initialize): the array, when it describes Population, stays valid for
+  // as long as Population does not change.
+  void KeepFitnessArray();
   // Before the parallel pair loop, on the caller's thread: evaluates marked parents and builds
   // the selection data, so that the loop only reads shared state.
   void PrepareParallelBreeding();
   // When a generation starts: the fitness snapshot of the parents for tournament selection, when
-  // the tournament is the built-in one over raw fitness (see KvGeneticSelection.h).
-  void PrepareFitnessSnapshot();
+  // the tournament is the built-in one over raw fitness (see KvGeneticSelection.h). When
+  // ParentsInArray, the children's fitness array of the last generation holds the parents'
+  // values and becomes the snapshot without a pass over the parents.
+  void PrepareFitnessSnapshot(bool ParentsInArray);
   // Whether this class keeps the base SelectTournament and Fittest, which the snapshot's
   // tournament stands in for.
   bool KeepsBaseTournament();
@@ -435,9 +475,26 @@ class TKvCustomGeneticComponent : public TComponent {
   // True while a generation (Evolve, ParallelEvolve) or Initialize runs (CheckNotEvolving).
   bool FEvolving = false;
   // Set by a parallel generation that evaluated the children while breeding them; their
-  // fitness values, in index order (the serial statistics pass gathers them there too).
+  // fitness values, in index order (the serial statistics pass gathers them there too), and the
+  // statistics of each block of the parallel fitness loop, a cache line each.
   bool FChildrenEvaluated = false;
   TGAFitnessArray FChildFitness;
+  struct alignas(64) TFitnessBlock {
+    TKvFitnessRun Run;
+    // Every child of the block has its fitness cached.
+    bool Evaluated = false;
+  };
+  std::vector<TFitnessBlock> FFitnessBlocks;
+  std::vector<TKvFitnessRun> FFitnessRuns;
+  // The population whose fitness values FChildFitness holds, every one of them cached, and the
+  // population's change count (TKvPopulation::FChanges) when that was last known: while the
+  // count stays, nothing was added, removed, changed or marked for evaluation, and the next
+  // generation reads the parents' values from the array (nil: the array describes nothing).
+  const TKvPopulation* FFitnessArrayOf = nullptr;
+  Int64 FFitnessArrayChanges = -1;
+  // Where the blocks of the parallel loops ran in the last generation: the next generation
+  // sends each block back to the same thread, as far as the pool allows.
+  std::unique_ptr<TParallelAffinity> FAffinity;
   std::unique_ptr<TFormLoadBackup> FFormLoad;
 
   // ---- Statistics of the last evaluated generation ----

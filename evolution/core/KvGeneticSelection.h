@@ -97,6 +97,12 @@ class TKvFitnessSnapshot {
   }
   // Takes the values of Source; false (and no snapshot) when one of them is stale.
   bool Take(const TKvPopulation* Source);
+  // Takes Values, the fitness of every individual of Source in index order, all of them cached,
+  // by exchanging arrays: Values is left with the snapshot's old array.
+  void Adopt(const TKvPopulation* Source, TGAFitnessArray& Values) {
+    FValues.swap(Values);
+    FSource = Source;
+  }
   const TGAFitness* Values() const { return FValues.data(); }
 
  private:

@@ -6,6 +6,9 @@
 // Thread-safety: plain values; one thread at a time changes one, readers while nobody writes.
 #pragma once
 
+#include <cmath>
+#include <limits>
+
 #include "evolution/core/KvGAConsts.h"
 
 namespace kv {
@@ -30,6 +33,53 @@ struct TKvFitnessRange {
   TGAFitness Average(Integer Count) const { return Count == 0 ? Min + (Max - Min) / 2 : Sum / Count; }
   // Value / Sum; 0 when the sum is 0.
   TGAFitness Normalized(TGAFitness Value) const { return Sum == 0 ? 0 : Value / Sum; }
+};
+
+// What TKvFitnessRange and the choice of the fittest individual make of a run of consecutive
+// fitness values, kept so that runs taken apart (on several threads) combine, in index order,
+// into exactly what one pass over all values gives. Min and Max are taken over the values that
+// are numbers; Best is the first index of the fittest of them in the fitness direction (a later
+// one only when strictly fitter). The sum of the run is kept with what decides whether sums of
+// runs add up to the sum in index order: they do when every value is a whole number and the
+// magnitudes stay below 2^53, as every partial sum is then exact.
+struct TKvFitnessRun {
+  TGAFitness Min = std::numeric_limits<TGAFitness>::infinity();
+  TGAFitness Max = -std::numeric_limits<TGAFitness>::infinity();
+  TGAFitness Sum = 0;
+  TGAFitness Magnitude = 0;
+  TGAFitness BestValue = 0;
+  Integer Best = -1;
+  Integer Count = 0;
+  bool Whole = true;
+
+  void Add(TGAFitness Value, Integer Index, bool Maximizing) {
+    // The first value starts the sum, as in TKvFitnessRange (a -0 stays -0).
+    Sum = Count == 0 ? Value : Sum + Value;
+    ++Count;
+    const TGAFitness magnitude = std::fabs(Value);
+    Magnitude += magnitude;
+    // A whole number below 2^53 survives the trip through a 64-bit integer (the first test
+    // keeps others, and values that are no number, from the conversion).
+    Whole = Whole && magnitude < 0x1p53 && Value == static_cast<TGAFitness>(static_cast<Int64>(Value));
+    if (Value < Min) Min = Value;
+    if (Value > Max) Max = Value;
+    if (Value == Value && (Best < 0 || (Maximizing ? Value > BestValue : Value < BestValue))) {
+      Best = Index;
+      BestValue = Value;
+    }
+  }
+};
+
+// Runs of consecutive values combined in index order: the range, the fittest index and, when
+// it can be had exactly, the sum (see TKvFitnessRun).
+struct TKvFitnessRuns {
+  TKvFitnessRange Range;
+  Integer Best = 0;
+  bool SumExact = false;
+
+  // Runs[0] .. Runs[Count - 1] cover the values from index 0 on, each run non-empty; First is
+  // the value at index 0.
+  static TKvFitnessRuns Combine(const TKvFitnessRun* Runs, Integer Count, TGAFitness First, bool Maximizing);
 };
 
 // The statistics of the last evaluated generation.

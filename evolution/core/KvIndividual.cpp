@@ -85,6 +85,10 @@ void TKvIndividual::CheckFitness(TGAFitness Fitness) const {
     throw EGAException(SFitnessNotANumber, {GetIndex(), GetDisplayName()});
 }
 
+void TKvIndividual::CountMark() {
+  if (TKvPopulation* population = GetCollection()) ++population->FChanges;
+}
+
 void TKvIndividual::Modified() {
   FNeedFitness = true;
   Changed(false);

@@ -51,8 +51,14 @@ class TKvIndividual : public TCollectionItem {
   // True while the cached fitness is stale.
   bool GetNeedFitness() const { return FNeedFitness; }
   // Marks the cached fitness stale without announcing a change; the genetic operators of the
-  // descendants call it after they changed the individual's material.
-  void MarkNeedFitness() { FNeedFitness = true; }
+  // descendants call it after they changed the individual's material. Outside an update of its
+  // population the population counts the mark among its changes (its component's generations
+  // keep fitness values for as long as the population does not change).
+  void MarkNeedFitness() {
+    FNeedFitness = true;
+    if (const TCollection* c = TCollectionItem::GetCollection(); c && c->GetUpdateCount() == 0) [[unlikely]]
+      CountMark();
+  }
 
   // Adds a copy of this individual to its population and returns it; raises
   // EInvalidOperation when the individual belongs to no population.
@@ -84,6 +90,7 @@ class TKvIndividual : public TCollectionItem {
 
  private:
   TKvCustomGeneticComponent* Component() const;
+  void CountMark();
 
   String FName;
   bool FNeedFitness = true;
@@ -128,9 +135,11 @@ class TKvPopulation : public TOwnedCollection {
 
  private:
   friend class TKvCustomGeneticComponent;
+  friend class TKvIndividual;
   TKvCustomGeneticComponent* FComponent;
-  // Notifications received so far: a form load tells by it whether the reader filled the
-  // population.
+  // Notifications received so far, and marks of stale fitness made outside an update: a form
+  // load tells by it whether the reader filled the population, a generation whether the fitness
+  // values it kept still hold.
   Int64 FChanges = 0;
 };
 

@@ -165,6 +165,9 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   // True: a parallel generation evaluates each pair's children in the work item that bred
   // them (the chromosomes' fitness needs nothing of the rest of the population).
   bool EvaluateWhileBreeding() const override { return true; }
+  // 8: a pair of chromosomes is cheap to breed, and a generator's seeding (its bulk streams
+  // included) would weigh on each pair.
+  Integer PairsPerBlock() const override { return 8; }
   // Refuses a generation that has nothing to work on (SNoGenesToEvolve), then swaps the
   // generations.
   void DoStartEvolve() override;

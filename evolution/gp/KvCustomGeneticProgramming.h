@@ -259,6 +259,11 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   void PopulationUpdate(TCollectionItem* Item) override;
 
  protected:
+  // The base's tournament but under bsLexicographicParsimonyPressure, as long as the class keeps
+  // this SelectTournament and the base's Fittest.
+  bool PlainTournament() override;
+  // Whether the class keeps this EvaluateFitness(Item, Weighted) and DoEvaluateWeightedFitness.
+  bool KeepsWeightedFitness();
   std::unique_ptr<TKvPopulation> CreatePopulation(TKvIndividualClass ItemClass) override;
   // Copies the settings and instructions of a genetic-programming source, then the base's
   // settings and populations; the copied trees are then bound to this component's own

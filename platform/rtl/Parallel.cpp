@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/rtl/Random.h"
@@ -238,6 +239,94 @@ void TParallel::ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body, T
 #endif
     static_cast<void>(Placement);
   }
+  if (loop.Failure) std::rethrow_exception(loop.Failure);
+}
+
+struct TParallelAffinity::TImpl {
+#ifdef KV_PARALLEL_TBB
+  // The partitioner records where each block ran; it is made anew for another number of blocks.
+  std::optional<tbb::affinity_partitioner> Partitioner;
+  Integer Blocks = -1;
+#endif
+};
+
+TParallelAffinity::TParallelAffinity() : FImpl(std::make_unique<TImpl>()) {}
+
+TParallelAffinity::~TParallelAffinity() = default;
+
+void TParallel::ForBlocksImpl(Integer Low, Integer High, Integer BlockSize, UInt64 Seed, TParallelAffinity* Affinity,
+                              TInvokeBlock Invoke, void* Body) {
+  if (High < Low) return;
+  const int64_t size = std::max<int64_t>(BlockSize, 1);
+  const int64_t count = static_cast<int64_t>(High) - Low + 1;
+  const auto blocks = static_cast<Integer>((count + size - 1) / size);
+  auto run = [Low, High, size, Invoke, Body](Integer b) {
+    const int64_t first = Low + b * size;
+    Invoke(Body, b, static_cast<Integer>(first), static_cast<Integer>(std::min<int64_t>(first + size - 1, High)));
+  };
+  [[maybe_unused]] const int threads = TParallel::MaxThreads();
+  static_cast<void>(Affinity);
+#if defined(KV_PARALLEL_TBB) || defined(KV_PARALLEL_THREADS)
+  if (threads <= 1 || blocks == 1) {
+#else
+  {
+#endif
+    TParallelItemRandom generator(Seed, 0);
+    TRandomScope scope(generator.FGenerator);
+    for (Integer b = 0; b < blocks; ++b) {
+      generator.StartItem(b, b + 1 < blocks);
+      run(b);
+    }
+    return;
+  }
+  // The blocks as the items of a loop; TLoop keeps the lowest raising block's exception.
+  TLoop loop;
+  loop.Invoke = [](void* body, Integer b) { (*static_cast<decltype(run)*>(body))(b); };
+  loop.Body = &run;
+  loop.Seed = Seed;
+#if defined(KV_PARALLEL_TBB)
+  auto work = [&loop, blocks, Affinity] {
+    const tbb::blocked_range<Integer> range(0, blocks, 1);
+    auto chunk = [&loop](const tbb::blocked_range<Integer>& r) {
+      TParallelItemRandom generator(loop.Seed, r.begin());
+      TRandomScope scope(generator.FGenerator);
+      for (Integer b = r.begin(); b != r.end(); ++b) {
+        if (b > loop.LowestFailed.load(std::memory_order_relaxed)) return;
+        generator.StartItem(b, b + 1 != r.end());
+        loop.Run(b);
+      }
+    };
+    if (Affinity) {
+      TParallelAffinity::TImpl& a = *Affinity->FImpl;
+      if (a.Blocks != blocks || !a.Partitioner) {
+        a.Partitioner.emplace();
+        a.Blocks = blocks;
+      }
+      tbb::parallel_for(range, chunk, *a.Partitioner);
+    } else {
+      tbb::parallel_for(range, chunk);
+    }
+  };
+  if (tlsLimit && tlsLimit->Arena)
+    tlsLimit->Arena->execute(work);
+  else
+    work();
+#elif defined(KV_PARALLEL_THREADS)
+  std::atomic<Integer> next{0};
+  auto work = [&loop, &next, blocks] {
+    TParallelItemRandom generator(loop.Seed, 0);
+    TRandomScope scope(generator.FGenerator);
+    for (Integer b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
+      if (b > loop.LowestFailed.load(std::memory_order_relaxed)) continue;
+      generator.StartItem(b, false);
+      loop.Run(b);
+    }
+  };
+  std::vector<std::thread> team;
+  for (Integer t = 1; t < std::min<Integer>(threads, blocks); ++t) team.emplace_back(work);
+  work();
+  for (auto& t : team) t.join();
+#endif
   if (loop.Failure) std::rethrow_exception(loop.Failure);
 }
 

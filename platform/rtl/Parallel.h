@@ -29,6 +29,8 @@
 
 namespace kv {
 
+class TParallelAffinity;
+
 // How a loop places its items on the threads. Balanced lets idle threads take work from busy
 // ones. Fixed splits the range into one part per thread and gives each part to the same
 // thread every time, as far as the pool allows: two Fixed loops over the same range then run
@@ -63,6 +65,23 @@ class TParallel {
             const_cast<void*>(static_cast<const void*>(std::addressof(Body))), Placement, &Seed);
   }
 
+  // Items in blocks of fixed size: Low .. High is cut into blocks of BlockSize consecutive items
+  // from Low (the last block may be shorter), numbered from 0, and Body(Block, First, Last) runs
+  // once per block for its items First .. Last (inclusive), which it is to take in order. Each
+  // block draws from one generator of its own, installed as the current source, seeded from Seed
+  // and the block's number (TParallelItemRandom(Seed, Block)): as the blocks do not depend on
+  // the number of threads, neither do the draws, and a block pays for one seeding however many
+  // items it holds. With an Affinity, block b goes where the same Affinity sent block b the last
+  // time, as far as the pool allows. Exceptions: as For's, by the lowest raising block.
+  template <class F>
+  static void ForBlocks(Integer Low, Integer High, Integer BlockSize, UInt64 Seed, TParallelAffinity* Affinity,
+                        F&& Body) {
+    using TBody = std::remove_reference_t<F>;
+    ForBlocksImpl(Low, High, BlockSize, Seed, Affinity,
+                  [](void* body, Integer b, Integer first, Integer last) { (*static_cast<TBody*>(body))(b, first, last); },
+                  const_cast<void*>(static_cast<const void*>(std::addressof(Body))));
+  }
+
   // The number of threads a loop started on the calling thread may use.
   static int MaxThreads();
 
@@ -79,6 +98,28 @@ class TParallel {
   using TInvoke = void (*)(void* body, Integer i);
   static void ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body, TParallelPlacement Placement,
                       const UInt64* Seed = nullptr);
+  using TInvokeBlock = void (*)(void* body, Integer b, Integer first, Integer last);
+  static void ForBlocksImpl(Integer Low, Integer High, Integer BlockSize, UInt64 Seed, TParallelAffinity* Affinity,
+                            TInvokeBlock Invoke, void* Body);
+};
+
+// Where the blocks of a loop ran, for the next loop over as many blocks: kept by a caller that
+// runs such loops again and again (a generation loop), so that each block goes back to the
+// thread whose cache holds what it wrote the last time. A loop over another number of blocks
+// starts the record afresh.
+// Thread safety: one loop at a time uses an affinity.
+class TParallelAffinity {
+ public:
+  TParallelAffinity();
+  ~TParallelAffinity();
+  TParallelAffinity(const TParallelAffinity&) = delete;
+  TParallelAffinity& operator=(const TParallelAffinity&) = delete;
+
+  struct TImpl;
+
+ private:
+  friend class TParallel;
+  std::unique_ptr<TImpl> FImpl;
 };
 
 // The generator of work item Index of a loop whose seed is LoopSeed: it draws what the loop's

@@ -7,8 +7,8 @@
 // 256) are the next 53 bits f drawn. So every bit still gets a uniform real of 61 bits, while
 // nearly every draw costs one byte of generator output.
 //
-// The bulk streams are four xoshiro256** generators run side by side, with AVX2 where the
-// processor has it and one after another elsewhere; both ways give the same draws:
+// The bulk streams are four xoshiro256** generators run side by side, with AVX-512 or AVX2
+// where the processor has them and one after another elsewhere; every way gives the same draws:
 // - mask word w takes two rounds of the four streams: round r (0, 1) gives bit 32 r + 8 l + k
 //   from byte k (the least significant first) of stream l's output;
 // - before every fourth word of a call (words 0, 4, 8, ...) one more round gives the words'
@@ -147,6 +147,62 @@ __attribute__((target("avx2"))) void DrawWordsAvx2(UInt64 (&Lanes)[4][4], unsign
 }
 #undef KV_AVX2
 
+// The same draws again with AVX-512, the streams on the same 256-bit registers: its rotate
+// instruction spares two shifts and an or per rotation, and one byte comparison of both rounds
+// gives a word's bit mask directly.
+#define KV_AVX512 __attribute__((target("avx2,avx512f,avx512vl,avx512bw"), always_inline)) inline
+
+KV_AVX512 __m256i NextLanes512(TLanes256& g) {
+  __m256i r = _mm256_add_epi64(g.s1, _mm256_slli_epi64(g.s1, 2));
+  r = _mm256_rol_epi64(r, 7);
+  r = _mm256_add_epi64(r, _mm256_slli_epi64(r, 3));
+  const __m256i t = _mm256_slli_epi64(g.s1, 17);
+  g.s2 = _mm256_xor_si256(g.s2, g.s0);
+  g.s3 = _mm256_xor_si256(g.s3, g.s1);
+  g.s1 = _mm256_xor_si256(g.s1, g.s2);
+  g.s0 = _mm256_xor_si256(g.s0, g.s3);
+  g.s2 = _mm256_xor_si256(g.s2, t);
+  g.s3 = _mm256_rol_epi64(g.s3, 45);
+  return r;
+}
+
+// g++ 12 warns inside its own headers that the upper half of a widened register is not set
+// before the insertion sets it (its bug 105593).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx2,avx512f,avx512vl,avx512bw"))) void DrawWordsAvx512(UInt64 (&Lanes)[4][4],
+                                                                                unsigned Threshold,
+                                                                                const TWordDraws& Out, size_t Words) {
+  TLanes256 g;
+  g.s0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(Lanes[0]));
+  g.s1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(Lanes[1]));
+  g.s2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(Lanes[2]));
+  g.s3 = _mm256_load_si256(reinterpret_cast<const __m256i*>(Lanes[3]));
+  const __m512i threshold = _mm512_set1_epi8(static_cast<char>(Threshold));
+  for (size_t w = 0; w < Words; ++w) {
+    if (w % 4 == 0) _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out.Spare + w), NextLanes512(g));
+    const __m256i r0 = NextLanes512(g);
+    const __m256i r1 = NextLanes512(g);
+    // Both rounds side by side, round 0 in the low half: one 64-bit mask each, bit 32 r + e
+    // for byte e of round r.
+    const __m512i r = _mm512_inserti64x4(_mm512_castsi256_si512(r0), r1, 1);
+    Out.Less[w] = _cvtmask64_u64(_mm512_cmplt_epu8_mask(r, threshold));
+    Out.Equal[w] = _cvtmask64_u64(_mm512_cmpeq_epu8_mask(r, threshold));
+  }
+  _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes[0]), g.s0);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes[1]), g.s1);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes[2]), g.s2);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(Lanes[3]), g.s3);
+}
+#pragma GCC diagnostic pop
+#undef KV_AVX512
+
+bool HasAvx512Bw() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                          __builtin_cpu_supports("avx512bw");
+  return has;
+}
+
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
@@ -251,6 +307,7 @@ void TRandomGenerator::DrawBelow(double P, UInt64* MaskWords, Integer Bits) {
     auto fractionBound = static_cast<UInt64>(boundary);
     if (static_cast<double>(fractionBound) < boundary) ++fractionBound;
 #ifdef KV_DRAWS_AVX2
+    const bool avx512 = HasAvx512Bw();
     const bool avx2 = HasAvx2();
 #endif
     UInt64 equal[kChunkWords];
@@ -260,7 +317,9 @@ void TRandomGenerator::DrawBelow(double P, UInt64* MaskWords, Integer Bits) {
       UInt64* less = MaskWords + first;
       const TWordDraws out{less, equal, spare};
 #ifdef KV_DRAWS_AVX2
-      if (avx2)
+      if (avx512)
+        DrawWordsAvx512(FLanes, threshold, out, count);
+      else if (avx2)
         DrawWordsAvx2(FLanes, threshold, out, count);
       else
 #endif

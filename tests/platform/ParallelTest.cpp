@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -110,5 +112,75 @@ TEST(Parallel, SeededLoopAndItemGeneratorsReproduceTwoLoops) {
     EXPECT_EQ(fusedFirst, first) << threads << " threads";
     EXPECT_EQ(fusedSecond, second) << threads << " threads";
     EXPECT_EQ(again.NextReal(), callerNext) << threads << " threads";
+  }
+}
+
+// Blocks: every item runs once, in order within its block, and the blocks are cut the same way
+// on any number of threads. Each block's items draw one sequence, from the generator
+// TParallelItemRandom(Seed, Block) gives; so the draws are the same on any number of threads,
+// with or without an affinity, and the loop takes nothing from the caller's generator.
+TEST(Parallel, BlocksDrawTheSameWhateverTheThreadCount) {
+  static constexpr Integer kLow = -5, kHigh = 94, kBlock = 8;  // 100 items, 13 blocks, the last of 4
+  auto run = [](int threads, TParallelAffinity* affinity, UInt64 seed) {
+    TParallelLimit limit(threads);
+    TScriptedRandom none;
+    TRandomScope scope(none);
+    std::vector<double> draws(kHigh - kLow + 1, -1);
+    std::vector<Integer> blockOf(draws.size(), -1);
+    TParallel::ForBlocks(kLow, kHigh, kBlock, seed, affinity, [&](Integer b, Integer first, Integer last) {
+      EXPECT_EQ(first, kLow + b * kBlock);
+      EXPECT_EQ(last, std::min(first + kBlock - 1, kHigh));
+      for (Integer i = first; i <= last; ++i) {
+        EXPECT_EQ(draws[i - kLow], -1) << "item " << i << " ran twice";
+        draws[i - kLow] = Random() + Random(1000);
+        blockOf[i - kLow] = b;
+      }
+    });
+    EXPECT_EQ(none.Used(), 0u);
+    return std::make_pair(draws, blockOf);
+  };
+  const auto reference = run(1, nullptr, 42);
+  // The sequence of block b, drawn on its own.
+  for (Integer b = 0; b < 13; ++b) {
+    TParallelItemRandom block(42, b);
+    for (Integer i = kLow + b * kBlock; i <= std::min(kLow + (b + 1) * kBlock - 1, kHigh); ++i) {
+      ASSERT_EQ(reference.second[i - kLow], b);
+      const double r = block.NextReal();
+      EXPECT_EQ(reference.first[i - kLow], r + block.NextInt(1000)) << "item " << i;
+    }
+  }
+  TParallelAffinity affinity;
+  for (int threads : kThreadCounts)
+    for (int pass = 0; pass < 3; ++pass) {
+      EXPECT_EQ(run(threads, nullptr, 42), reference) << threads << " threads";
+      EXPECT_EQ(run(threads, &affinity, 42), reference) << threads << " threads, with the affinity";
+    }
+  EXPECT_NE(run(2, nullptr, 43).first, reference.first);
+  // The affinity serves a loop over another number of blocks as well.
+  TParallelLimit limit(8);
+  std::vector<std::atomic<int>> hits(30);
+  TParallel::ForBlocks(0, 29, 4, 7, &affinity, [&](Integer, Integer first, Integer last) {
+    for (Integer i = first; i <= last; ++i) hits[i].fetch_add(1);
+  });
+  for (auto& h : hits) EXPECT_EQ(h.load(), 1);
+}
+
+TEST(Parallel, LowestFailingBlockIsRethrownAfterTheJoin) {
+  for (int threads : kThreadCounts) {
+    TParallelLimit limit(threads);
+    std::vector<std::atomic<int>> ran(64);
+    try {
+      TParallel::ForBlocks(0, 63, 4, 1, nullptr, [&](Integer, Integer first, Integer last) {
+        for (Integer i = first; i <= last; ++i) {
+          ran[i].store(1);
+          if (i == 41) throw EListError(u"forty-one");
+          if (i == 9) throw std::runtime_error("nine");
+        }
+      });
+      FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "nine");
+    }
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(ran[i].load(), 1) << "index " << i << ", " << threads << " threads";
   }
 }

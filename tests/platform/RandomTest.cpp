@@ -138,28 +138,49 @@ UInt64 XoshiroStep(UInt64 (&s)[4]) {
 // The bulk draws rebuilt from their scheme, whichever instructions the processor runs them
 // with: four streams seeded by sixteen SplitMix64 steps from the generator's next output
 // (word k of stream l is step 4 k + l), a spare round before every fourth word, then two rounds
-// per word; at P = 1/2 a bit is set exactly when its byte is below 128.
+// per word. At P = 1/2 a bit is set exactly when its byte is below 128; at P = 0.3 (bytes
+// below 76.8 of 256) a byte of 76 is settled by 53 more bits: the word's spare output for its
+// first such bit, the generator's own next outputs for the others.
 TEST(Random, BulkDrawsFollowTheirScheme) {
-  for (UInt64 seed : {UInt64{0}, UInt64{7}, UInt64{0xDEADBEEF}}) {
-    TRandomGenerator reference(seed);
-    UInt64 x = reference.Next();
-    UInt64 streams[4][4];  // streams[l] is the state of stream l
-    for (int k = 0; k < 4; ++k)
-      for (int l = 0; l < 4; ++l) streams[l][k] = SplitMixStep(x);
-    TRandomGenerator generator(seed);
-    UInt64 mask[6];
-    generator.DrawBelow(0.5, mask, 6 * 64);
-    for (int w = 0; w < 6; ++w) {
-      if (w % 4 == 0)
-        for (auto& stream : streams) XoshiroStep(stream);
-      UInt64 expected = 0;
-      for (int round = 0; round < 2; ++round)
-        for (int l = 0; l < 4; ++l) {
-          const UInt64 out = XoshiroStep(streams[l]);
-          for (int k = 0; k < 8; ++k)
-            if (((out >> (8 * k)) & 0xFF) < 128) expected |= UInt64{1} << (32 * round + 8 * l + k);
-        }
-      EXPECT_EQ(mask[w], expected) << "seed " << seed << ", word " << w;
+  for (const double p : {0.5, 0.3})
+    for (UInt64 seed : {UInt64{0}, UInt64{7}, UInt64{0xDEADBEEF}}) {
+      TRandomGenerator reference(seed);
+      UInt64 x = reference.Next();
+      UInt64 streams[4][4];  // streams[l] is the state of stream l
+      for (int k = 0; k < 4; ++k)
+        for (int l = 0; l < 4; ++l) streams[l][k] = SplitMixStep(x);
+      TRandomGenerator generator(seed);
+      constexpr int kWords = 40;
+      UInt64 mask[kWords];
+      generator.DrawBelow(p, mask, kWords * 64);
+      const auto threshold = static_cast<unsigned>(p * 256);
+      const double fraction = (p * 256 - threshold) * 0x1.0p53;
+      UInt64 spare[kWords + 3];
+      int boundaries = 0;
+      for (int w = 0; w < kWords; ++w) {
+        if (w % 4 == 0)
+          for (int l = 0; l < 4; ++l) spare[w + l] = XoshiroStep(streams[l]);
+        UInt64 expected = 0;
+        bool first = true;
+        for (int round = 0; round < 2; ++round)
+          for (int l = 0; l < 4; ++l) {
+            const UInt64 out = XoshiroStep(streams[l]);
+            for (int k = 0; k < 8; ++k) {
+              const unsigned h = (out >> (8 * k)) & 0xFF;
+              bool set = h < threshold;
+              if (h == threshold) {
+                ++boundaries;
+                const UInt64 f = (first ? spare[w] : reference.Next()) >> 11;
+                first = false;
+                set = static_cast<double>(f) < fraction;
+              }
+              if (set) expected |= UInt64{1} << (32 * round + 8 * l + k);
+            }
+          }
+        EXPECT_EQ(mask[w], expected) << "p " << p << ", seed " << seed << ", word " << w;
+      }
+      if (p != 0.5) {
+        EXPECT_GT(boundaries, 0) << "the test saw no boundary byte";
+      }
     }
-  }
 }

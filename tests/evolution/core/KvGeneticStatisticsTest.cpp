@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "tests/evolution/GeneticTestKit.h"
 
@@ -157,4 +159,67 @@ TEST(KvGeneticStatistics, CutoffWithoutFittestIndividualDoesNotHold) {
   ga->GetPopulation()->Delete(0);
   EXPECT_EQ(ga->GetFittestIndividual(), nullptr);
   EXPECT_FALSE(ga->IsFinished());
+}
+
+// Runs of values taken apart and combined in index order give what one pass in index order
+// gives (TKvFitnessRange from the first value, the fittest as the first strictly fitter): for
+// every way of cutting the values into runs, both directions, and value sets with ties, signed
+// zeros, infinities and values that are no number. When the sum is claimed exact it is the sum
+// in index order to the bit.
+TEST(KvGeneticStatistics, RunsCombineIntoTheOnePassStatistics) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::vector<double>> sets = {
+      {3, 1, 4, 1, 5, 9, 2, 6},          // whole numbers: the exact road
+      {0.1, 0.2, 0.3, 1e16, -1e16, 0.7},  // fractions: a sum of runs would round otherwise
+      {-0.0, -0.0, -0.0},                 // the sum of negative zeros stays negative
+      {-0.0, 0.0, -0.0, 5},
+      {2, 7, 7, 2, 7},                    // ties keep the first
+      {nan, 3, 1, 8},                     // a first value that is no number stays
+      {4, nan, 1, nan, 8},                // later ones are passed over
+      {1, inf, 3, inf, -inf},
+      {9007199254740992.0, 1, 1},         // 2^53: whole, but the sum is not exact
+  };
+  auto same = [](double a, double b) { return (a != a && b != b) || std::bit_cast<UInt64>(a) == std::bit_cast<UInt64>(b); };
+  for (const std::vector<double>& values : sets) {
+    const auto n = static_cast<Integer>(values.size());
+    for (const bool maximizing : {false, true}) {
+      TKvFitnessRange pass;
+      pass.Start(values[0]);
+      Integer best = 0;
+      for (Integer i = 1; i < n; ++i) {
+        pass.Add(values[i]);
+        const double d = maximizing ? values[i] - values[best] : values[best] - values[i];
+        if (d > 0) best = i;
+      }
+      // Every cut of 0 .. n - 1 into non-empty runs: bit k of the mask cuts before value k + 1.
+      for (unsigned cuts = 0; cuts < (1u << (n - 1)); ++cuts) {
+        std::vector<TKvFitnessRun> runs(1);
+        for (Integer i = 0; i < n; ++i) {
+          if (i > 0 && (cuts >> (i - 1) & 1)) runs.emplace_back();
+          runs.back().Add(values[i], i, maximizing);
+        }
+        const TKvFitnessRuns combined =
+            TKvFitnessRuns::Combine(runs.data(), static_cast<Integer>(runs.size()), values[0], maximizing);
+        SCOPED_TRACE(testing::Message() << "values " << testing::PrintToString(values) << " cuts " << cuts
+                                        << " maximizing " << maximizing);
+        EXPECT_TRUE(same(combined.Range.Min, pass.Min));
+        EXPECT_TRUE(same(combined.Range.Max, pass.Max));
+        EXPECT_EQ(combined.Best, best);
+        if (combined.SumExact) {
+          EXPECT_TRUE(same(combined.Range.Sum, pass.Sum)) << combined.Range.Sum << " " << pass.Sum;
+        }
+      }
+    }
+  }
+  // Whole numbers in range do give the exact road; fractions and 2^53 do not.
+  auto exact = [](std::vector<double> values) {
+    std::vector<TKvFitnessRun> runs(2);
+    for (size_t i = 0; i < values.size(); ++i) runs[i < values.size() / 2 ? 0 : 1].Add(values[i], Integer(i), true);
+    return TKvFitnessRuns::Combine(runs.data(), 2, values[0], true).SumExact;
+  };
+  EXPECT_TRUE(exact({3, 1, 4, 1, 5, 9}));
+  EXPECT_TRUE(exact({-0.0, 0.0, -2, 7}));
+  EXPECT_FALSE(exact({3, 1, 4.5, 1}));
+  EXPECT_FALSE(exact({9007199254740992.0, 1, 1, 1}));
+  EXPECT_FALSE(exact({1, 2, inf, 3}));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -407,15 +408,16 @@ TEST(GeneticAlgorithm, EvolvesOneMaxTheSameOnAnyNumberOfThreads) {
 // (the sum in index order, the first of equally fit individuals as the fittest).
 TEST(GeneticAlgorithm, ParallelStatisticsMatchTheSerialPass) {
   for (TGAFitnessMethod method : {TGAFitnessMethod::fmMaximize, TGAFitnessMethod::fmMinimize}) {
-    for (bool parallel : {false, true}) {
-      SCOPED_TRACE(StringToUtf8(GetEnumName(method)) + (parallel ? " parallel" : " serial"));
+    for (bool parallel : {false, true}) for (double unit : {0.1, 1.0}) {
+      SCOPED_TRACE(StringToUtf8(GetEnumName(method)) + (parallel ? " parallel" : " serial") + " unit " +
+                   std::to_string(unit));
       TParallelLimit limit(4);
       auto ga = OneMax(40, 61);
       ga->SetFitnessMethod(method);
-      // Tenths do not add up exactly, so a different order of the sum shows; few distinct
-      // values make ties for the fittest.
-      ga->SetOnEvaluateFitness([](TObject*, TKvIndividual* item, TGAFitness& f) {
-        f = 0.1 * (static_cast<TKvGAIndividual*>(item)->GetBits()->NumberOfOnes() / 4);
+      // Tenths do not add up exactly, so a different order of the sum shows (whole numbers
+      // do, and are summed by blocks); few distinct values make ties for the fittest.
+      ga->SetOnEvaluateFitness([unit](TObject*, TKvIndividual* item, TGAFitness& f) {
+        f = unit * (static_cast<TKvGAIndividual*>(item)->GetBits()->NumberOfOnes() / 4);
       });
       SetRandSeed(5);
       if (parallel)
@@ -441,6 +443,75 @@ TEST(GeneticAlgorithm, ParallelStatisticsMatchTheSerialPass) {
       EXPECT_EQ(ga->GetAvgFitness(), sum / population->GetCount());
       EXPECT_EQ(ga->GetFittestIndividual(), fittest);
     }
+  }
+}
+
+// A generation keeps its children's fitness values for the next one (as its tournament
+// snapshot, and to know the parents need no evaluation). Anything that changes the population
+// in between must make it give them up, also a chromosome changed in place, which marks its
+// individual without announcing it: the runs must end as the runs of a class that takes no
+// snapshot and asks every contestant.
+namespace {
+
+class TAskingAlgorithm : public TTestAlgorithm {
+  KV_CLASS(TAskingAlgorithm, TTestAlgorithm)
+ public:
+  explicit TAskingAlgorithm(TComponent* AOwner = nullptr) : TTestAlgorithm(AOwner) {}
+  TKvIndividual* Fittest(TKvIndividual* Parent1, TKvIndividual* Parent2, bool UsePureFitness) override {
+    return TTestAlgorithm::Fittest(Parent1, Parent2, UsePureFitness);
+  }
+};
+
+template <class TAlgorithm>
+std::vector<std::string> EditedRun(bool Parallel, bool Edit) {
+  TParallelLimit limit(4);
+  auto ga = New<TAlgorithm>();
+  AddGenes(ga->GetGenes(), {48}, TGeneType::gtUnknown);
+  ga->SetInitialPopulation(30);
+  ga->SetFitnessMethod(TGAFitnessMethod::fmMaximize);
+  ga->SetSelectionMethod(TGASelectionMethod::smTournament);
+  ga->SetTournamentField(4);
+  ga->SetMutationProbability(0.02);
+  CountOnes(ga.get());
+  SetRandSeed(3);
+  auto evolve = [&](Integer n) { return Parallel ? ga->ParallelEvolve(n) : ga->Evolve(n); };
+  // The least fit individual, cleared and complemented, becomes the fittest by far.
+  auto weakest = [&ga] {
+    TKvGAPopulation* population = ga->GetPopulation();
+    TKvGAIndividual* weakest = population->GetItem(0);
+    for (Integer i = 1; i < population->GetCount(); ++i)
+      if (population->GetItem(i)->GetBits()->NumberOfOnes() < weakest->GetBits()->NumberOfOnes())
+        weakest = population->GetItem(i);
+    weakest->GetBits()->Clear();
+    return weakest->GetBits();
+  };
+  evolve(4);
+  if (Edit) weakest()->Invert(0, 47);  // marked, not announced
+  evolve(1);
+  if (Edit) {
+    TKvGAPopulation* population = ga->GetPopulation();
+    population->BeginUpdate();
+    weakest()->Invert(0, 47);
+    population->EndUpdate();
+  }
+  evolve(2);
+  std::vector<std::string> out;
+  for (Integer i = 0; i < ga->GetPopulation()->GetCount(); ++i) {
+    TKvGAIndividual* item = ga->GetPopulation()->GetItem(i);
+    out.push_back(StringToUtf8(Text(item->GetBits())) + " " + std::to_string(item->GetFitness()));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(GeneticAlgorithm, KeptFitnessValuesGiveWayToChangesBetweenGenerations) {
+  for (const bool parallel : {false, true}) {
+    SCOPED_TRACE(parallel ? "parallel" : "serial");
+    const std::vector<std::string> edited = EditedRun<TTestAlgorithm>(parallel, true);
+    EXPECT_EQ(edited, EditedRun<TAskingAlgorithm>(parallel, true));
+    EXPECT_EQ(EditedRun<TTestAlgorithm>(parallel, false), EditedRun<TAskingAlgorithm>(parallel, false));
+    EXPECT_NE(edited, EditedRun<TTestAlgorithm>(parallel, false)) << "the edits changed nothing";
   }
 }
 
@@ -526,20 +597,36 @@ TEST(GeneticAlgorithm, EvolvingWithoutGenesRaisesAClearError) {
 // A seeded OneMax-like run of 20 generations: the final population's chromosomes and cached
 // fitnesses hashed in index order. The hashes are pinned: a change of the generation loop, the
 // operators or the parallel loop that moves one draw or one bit shows here. The parallel road
-// draws from per-pair generators, so it has a value of its own, the same on every number of
-// threads.
+// draws from per-block generators (blocks of 8 pairs: 61 individuals make blocks of 8, 8, 8
+// and 7 pairs, the last pair with one child), so it has a value of its own, the same on every
+// number of threads. With Drawing, the fitness handler draws too (from the fitness loop's
+// block generators in parallel) and adds a half now and then, so that the statistics cannot
+// take their sum from whole numbers.
 namespace {
 
-UInt64 SeededRunHash(TGASelectionMethod Method, int Threads) {
-  auto ga = NewAlgorithm();
+// Breeds and evaluates a parallel generation's children in two loops, as components whose
+// fitness needs the whole bred population do: the results must be those of the one region.
+class TTwoLoopAlgorithm : public TTestAlgorithm {
+  KV_CLASS(TTwoLoopAlgorithm, TTestAlgorithm)
+ public:
+  explicit TTwoLoopAlgorithm(TComponent* AOwner = nullptr) : TTestAlgorithm(AOwner) {}
+
+ protected:
+  bool EvaluateWhileBreeding() const override { return false; }
+};
+
+template <class TAlgorithm = TTestAlgorithm>
+UInt64 SeededRunHash(TGASelectionMethod Method, int Threads, bool Drawing = false) {
+  auto ga = New<TAlgorithm>();
   AddGenes(ga->GetGenes(), {64, 64, 64, 8});
   ga->SetInitialPopulation(61);
   ga->SetFitnessMethod(TGAFitnessMethod::fmMaximize);
   ga->SetSelectionMethod(Method);
   ga->SetCrossoverMethod(TGACrossoverMethod::cmBitBoundary);
   ga->SetMutationProbability(0.01);
-  ga->SetOnEvaluateFitness([](TObject*, TKvIndividual* item, TGAFitness& f) {
+  ga->SetOnEvaluateFitness([Drawing](TObject*, TKvIndividual* item, TGAFitness& f) {
     f = static_cast<TKvGAIndividual*>(item)->GetBits()->NumberOfOnes();
+    if (Drawing && Random() < 0.3) f += 0.5;
   });
   SetRandSeed(20261217);
   if (Threads == 0) {
@@ -557,6 +644,7 @@ UInt64 SeededRunHash(TGASelectionMethod Method, int Threads) {
     mix(static_cast<UInt64>(item->GetFitness()));
   }
   mix(static_cast<UInt64>(ga->GetGeneration()));
+  if (Drawing) mix(std::bit_cast<UInt64>(ga->GetAvgFitness()));
   return h;
 }
 
@@ -565,18 +653,25 @@ UInt64 SeededRunHash(TGASelectionMethod Method, int Threads) {
 TEST(GeneticAlgorithm, SeededRunFinalPopulationIsPinnedOnAnyNumberOfThreads) {
   struct TCase {
     TGASelectionMethod Method;
+    bool Drawing;
     UInt64 Serial, Parallel;
   };
   const TCase cases[] = {
-      {TGASelectionMethod::smTournament, 0x3bf2961cc13e06a1ull, 0xd232c0f9fd282f7cull},
-      {TGASelectionMethod::smStochasticTournament, 0xf333b41b4c7cf8b1ull, 0x434c22f3e78567b7ull},
-      {TGASelectionMethod::smRoulette, 0xea63aa8efb210a32ull, 0xa503699c95a5ee73ull},
-      {TGASelectionMethod::smElitist, 0xa457e6e15f012d55ull, 0x38db7c540e558dbbull},
+      {TGASelectionMethod::smTournament, false, 0x3bf2961cc13e06a1ull, 0x7ab5e878cbfdc8aeull},
+      {TGASelectionMethod::smStochasticTournament, false, 0xf333b41b4c7cf8b1ull, 0xa180517f07331276ull},
+      {TGASelectionMethod::smRoulette, false, 0xea63aa8efb210a32ull, 0x953c3d6bfd5b3593ull},
+      {TGASelectionMethod::smElitist, false, 0xa457e6e15f012d55ull, 0x937dded28cfada6dull},
+      {TGASelectionMethod::smTournament, true, 0x7ebaae0663e153e0ull, 0xdaa5953ff7d8d197ull},
+      {TGASelectionMethod::smRoulette, true, 0xce714ed81725c659ull, 0xb3e8ad8083f9c79aull},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(StringToUtf8(GetEnumName(c.Method)));
-    EXPECT_EQ(SeededRunHash(c.Method, 0), c.Serial);
-    for (int threads : {1, 2, 8}) EXPECT_EQ(SeededRunHash(c.Method, threads), c.Parallel) << threads << " threads";
+    SCOPED_TRACE(StringToUtf8(GetEnumName(c.Method)) + (c.Drawing ? ", drawing fitness" : ""));
+    EXPECT_EQ(SeededRunHash(c.Method, 0, c.Drawing), c.Serial);
+    for (int threads : {1, 2, 8})
+      EXPECT_EQ(SeededRunHash(c.Method, threads, c.Drawing), c.Parallel) << threads << " threads";
+    for (int threads : {1, 8})
+      EXPECT_EQ(SeededRunHash<TTwoLoopAlgorithm>(c.Method, threads, c.Drawing), c.Parallel)
+          << threads << " threads, two loops";
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <map>
 #include <mutex>
 #include <set>
@@ -330,4 +331,51 @@ TEST_F(GPAntiBloatFixture, ParallelBreedingUnderEachKindOfStrategyKeepsTheTreesS
     ASSERT_EQ(gp->ParallelEvolve(3), 3);
     for (Integer i = 0; i < gp->GetPopulation()->GetCount(); ++i) ExpectConsistent(gp->GetPopulation()->GetItem(i));
   }
+}
+
+// The weighted statistics read from the fitness array (no weighted handler, no parsimony
+// penalty) are those of the pass that asks every individual for its weighted fitness, bit for
+// bit: a zero penalty added under minimisation turns a fitness of -0 into +0. Then a strategy
+// with a penalty and a weighted handler take the asking pass.
+TEST_F(GPAntiBloatFixture, WeightedStatisticsAreThoseOfTheIndividuals) {
+  gp->SetOnEvaluateFitness([](TObject*, TKvIndividual* Item, TGAFitness& F) {
+    const Integer size = static_cast<TKvGPIndividual<TGAFloat>*>(Item)->GetDNA()->Size();
+    F = size % 3 == 0 ? -0.0 : -static_cast<double>(size);
+  });
+  gp->SetInitializationMethod(TGPInitializationMethod::imRampedHalfAndHalf);
+  gp->SetInitializationDepth(4);
+  gp->SetInitialPopulation(30);
+  gp->SetSelectionMethod(TGASelectionMethod::smTournament);
+  TRandomGenerator generator(11);
+  TRandomScope scope(generator);
+  auto bits = [](double v) { return std::bit_cast<UInt64>(v); };
+  for (const TGAFitnessMethod method : {TGAFitnessMethod::fmMinimize, TGAFitnessMethod::fmMaximize})
+    for (const TGPBloatStrategy strategy : {bsNone, bsDepthLimit, bsSizeParsimonyPressure})
+      for (const bool handler : {false, true})
+        for (const bool parallel : {false, true}) {
+          SCOPED_TRACE(testing::Message() << StringToUtf8(GetEnumName(method)) << " "
+                                          << StringToUtf8(GetEnumName(strategy)) << " handler " << handler
+                                          << " parallel " << parallel);
+          gp->SetFitnessMethod(method);
+          gp->SetBloatStrategy(strategy);
+          gp->SetOnEvaluateWeightedFitness(
+              handler ? TKvFitnessEvent([](TObject*, TKvIndividual* Item, TGAFitness& F) { F = Item->GetFitness() * 2; })
+                      : TKvFitnessEvent());
+          gp->GetPopulation()->Clear();
+          gp->Initialize();
+          ASSERT_EQ(parallel ? gp->ParallelEvolve(2) : gp->Evolve(2), 2);
+          TKvPopulation* population = gp->GetPopulation();
+          double min = population->GetItem(0)->GetWeightedFitness(), max = min, sum = min;
+          for (Integer i = 1; i < population->GetCount(); ++i) {
+            const double w = population->GetItem(i)->GetWeightedFitness();
+            sum += w;
+            if (w < min)
+              min = w;
+            else if (w > max)
+              max = w;
+          }
+          EXPECT_EQ(bits(gp->GetMinWeightedFitness()), bits(min)) << gp->GetMinWeightedFitness() << " " << min;
+          EXPECT_EQ(bits(gp->GetMaxWeightedFitness()), bits(max)) << gp->GetMaxWeightedFitness() << " " << max;
+          EXPECT_EQ(bits(gp->GetAvgWeightedFitness()), bits(sum / population->GetCount()));
+        }
 }
