@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <new>
 #include <set>
 #include <string>
@@ -591,6 +592,31 @@ TEST(GeneticAlgorithm, EvolvingWithoutGenesRaisesAClearError) {
       EXPECT_EQ(e.Message(), SNoGenesToEvolve);
     }
     EXPECT_EQ(ga->GetGeneration(), 0);
+  }
+}
+
+// A handler that leaves NaN is reported with the individual it was asked about, before the
+// statistics see it, on the serial road and on the parallel one (where the children are
+// evaluated inside the breeding blocks).
+TEST(GeneticAlgorithm, NaNFitnessNamesTheIndividualOnBothRoads) {
+  for (const bool parallel : {false, true}) {
+    SCOPED_TRACE(parallel ? "parallel" : "serial");
+    TParallelLimit limit(parallel ? 4 : 1);
+    auto ga = OneMax(32, 24);
+    SetRandSeed(5);
+    ga->Initialize();
+    const Integer generation = ga->GetGeneration();
+    ga->SetOnEvaluateFitness([](TObject*, TKvIndividual* Item, TGAFitness& Fitness) {
+      Fitness = Item->GetIndex() == 7 ? std::numeric_limits<double>::quiet_NaN() : 1.0;
+    });
+    ga->SetMutationProbability(1);  // every child changes, so every child is evaluated
+    try {
+      parallel ? ga->ParallelEvolve(1) : ga->Evolve(1);
+      ADD_FAILURE() << "no exception";
+    } catch (const EGAException& e) {
+      EXPECT_EQ(StringToUtf8(e.Message()), "The fitness of individual 7 (TKvGAIndividual) is not a number");
+    }
+    EXPECT_EQ(ga->GetGeneration(), generation);
   }
 }
 
