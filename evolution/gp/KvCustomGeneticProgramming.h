@@ -40,9 +40,13 @@ inline constexpr char16_t SInitialTreeTooLarge[] = u"Program tree exceeds the in
 inline constexpr char16_t SInitialPopulationTooLarge[] =
     u"Initial programs exceed the limit of %d nodes per population";
 
-// The handler that gives a constant node a new value.
+// The handler that gives a constant node a new value. The graphs declare a TNodeNotifyEvent of
+// their own in kv, so this one lives in kv::geneticprogramming; users name it through
+// TFloatNodeNotifyEvent and TVariantNodeNotifyEvent.
+namespace geneticprogramming {
 template <class T>
 using TNodeNotifyEvent = TEvent<void(TObject* Sender, TKvGPNode<T>* Node)>;
+}  // namespace geneticprogramming
 
 template <class T>
 class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKvGeneticProgramEngine<T> {
@@ -210,8 +214,8 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
     CheckFiniteSetting(u"TarpeianProbability", Value);
     FTarpeianProbability = Value;
   }
-  const TNodeNotifyEvent<T>& GetOnConstantMutation() const { return FOnConstantMutation; }
-  void SetOnConstantMutation(TNodeNotifyEvent<T> Value) { FOnConstantMutation = std::move(Value); }
+  const geneticprogramming::TNodeNotifyEvent<T>& GetOnConstantMutation() const { return FOnConstantMutation; }
+  void SetOnConstantMutation(geneticprogramming::TNodeNotifyEvent<T> Value) { FOnConstantMutation = std::move(Value); }
 
   // The weight of one mutation method, 0..255.
   Integer GetMutationWeight(TGPMutationMethod Method) const { return FMutationWeights.Weights[Index(Method)]; }
@@ -360,7 +364,7 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   Integer FBloatLimit = 10;
   TGPPointMutationMethod FPointMutationMethod = TGPPointMutationMethod::pmmPerNode;
   TGAProbability FPointMutationProbability = INVERSION_PROBABILITY;
-  TNodeNotifyEvent<T> FOnConstantMutation;
+  geneticprogramming::TNodeNotifyEvent<T> FOnConstantMutation;
   TGAFloat FParsimonyCoefficient = DEFAULT_PARSIMONY_COEFFICIENT;
   TProgramStats FStats;
   std::mutex FStatsLock;

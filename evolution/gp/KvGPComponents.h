@@ -37,8 +37,8 @@
 
 namespace kv {
 
-using TFloatNodeNotifyEvent = TNodeNotifyEvent<TGAFloat>;
-using TVariantNodeNotifyEvent = TNodeNotifyEvent<Variant>;
+using TFloatNodeNotifyEvent = geneticprogramming::TNodeNotifyEvent<TGAFloat>;
+using TVariantNodeNotifyEvent = geneticprogramming::TNodeNotifyEvent<Variant>;
 
 namespace geneticprogramming {
 
