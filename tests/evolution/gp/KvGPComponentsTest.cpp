@@ -6,13 +6,19 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
+#include "common/graphs/GGraph.h"
 #include "evolution/gp/KvGPComponents.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
 
 using namespace kv;
+
+// The graphs and the program components both have a node-notify event; included together, each
+// keeps its own (this file does not compile when the two collide in one namespace).
+static_assert(!std::is_same_v<TNodeNotifyEvent, TFloatNodeNotifyEvent>);
 
 namespace {
 
