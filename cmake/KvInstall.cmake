@@ -33,7 +33,6 @@ set(KV_INTERNAL_HEADERS
   platform/vcl/CairoSurfaces.h
   platform/vcl/CairoText.h
   common/HeapSlots.h
-  common/StructuresInternal.h
   common/graphs/GGraphDetail.h
   evolution/core/KvBaseMethodCheck.h
   evolution/core/KvDocumentRoads.h

@@ -1,5 +1,6 @@
-// Helpers private to the structures unit's sources (Structures*.cpp): the update batch their
-// bulk changes run in, and the backward walk of the string lists' ForEach.
+// Helpers of the structures units and the item string-list template (not for users; installed
+// because the template's inline code uses them): the update batch their bulk changes run in, and
+// the backward walk of the string lists' ForEach.
 #pragma once
 
 #include <algorithm>
