@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <map>
 #include <mutex>
@@ -18,7 +19,8 @@ using TDraw = TScriptedRandom::TDraw;
 namespace {
 
 struct GPAntiBloatFixture : GPOperatorFixture {
-  int FitnessCalls = 0;
+  // Counted from every thread a parallel generation evaluates on.
+  std::atomic<int> FitnessCalls = 0;
   void SetUp() override {
     GPOperatorFixture::SetUp();
     // The fitness is the program size.
