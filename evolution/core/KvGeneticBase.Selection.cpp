@@ -4,8 +4,10 @@
 // The weighted fitness of the component's own individuals is asked of EvaluateFitness(Item,
 // true) directly: it is what an individual's WeightedFitness asks its component.
 #include <algorithm>
+#include <array>
 
 #include "evolution/core/KvGeneticBase.h"
+#include "evolution/core/KvBaseMethodCheck.h"
 #include "evolution/core/KvGeneticSelection.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Random.h"
@@ -310,6 +312,39 @@ TKvIndividual* TKvCustomGeneticComponent::SnapshotTournament(TKvPopulation* Popu
   return Population->GetItem(winner);
 }
 
+void TKvCustomGeneticComponent::SnapshotTournaments(TKvPopulation* Population, TKvIndividual** Winners,
+                                                    Integer Count) const {
+  const Integer field = FSettings.TournamentField;
+  constexpr Integer kDraws = 256;
+  if (Count * field > kDraws) {
+    for (Integer p = 0; p < Count; ++p) Winners[p] = SnapshotTournament(Population);
+    return;
+  }
+  // The draws of Count tournaments in a row are Count * field uniform indices in a row; taken
+  // first, the fitness values they read (written by other threads in the last generation) are
+  // asked for together.
+  const TGAFitness* fitness = FSelection->Snapshot.Values();
+  const Integer count = Population->GetCount();
+  const bool maximizing = IsMaximizing();
+  TRandomSource& random = CurrentRandom();
+  std::array<Integer, kDraws> drawn;
+  for (Integer d = 0; d < Count * field; ++d) {
+    const Integer i = count > 0 ? random.NextInt(count) : 0;
+    drawn[static_cast<size_t>(d)] = i;
+    __builtin_prefetch(fitness + i);
+  }
+  for (Integer p = 0; p < Count; ++p) {
+    const Integer* contestants = drawn.data() + p * field;
+    Integer winner = contestants[0];
+    for (Integer c = 1; c < field; ++c) {
+      const Integer contestant = contestants[c];
+      const TGAFitness d = maximizing ? fitness[contestant] - fitness[winner] : fitness[winner] - fitness[contestant];
+      if (d > 0) winner = contestant;
+    }
+    Winners[p] = Population->GetItem(winner);
+  }
+}
+
 // ---- The parallel pair loop ---------------------------------------------------------------
 
 void TKvCustomGeneticComponent::PrepareParallelBreeding() {
@@ -352,6 +387,61 @@ void TKvCustomGeneticComponent::DoParallelEvolveOneStep(Integer Index) {
   TPairCursorScope cursor(this, Index);
   DoEvolveOneStep(2 * Index);
   if (Index == FSelection->LastPair) FSelection->LastPairCursor = cursor.Value(FSelection->PairElitistRange);
+}
+
+bool TKvCustomGeneticComponent::SelectsAhead() {
+#ifdef KV_HAS_BASE_METHOD_CHECK
+  if (FSettings.SelectionMethod != TGASelectionMethod::smTournament) return false;
+  using C = TKvCustomGeneticComponent;
+  static C plain(nullptr);
+  return KeepsBaseMethod(this, &plain, &C::DoEvolveOneStep) && KeepsBaseMethod(this, &plain, &C::SelectParent);
+#else
+  return false;
+#endif
+}
+
+void TKvCustomGeneticComponent::BreedBlock(Integer First, Integer Last, bool SelectAhead) {
+  if (!SelectAhead) {
+    for (Integer j = First; j <= Last; ++j) DoParallelEvolveOneStep(j);
+    return;
+  }
+  constexpr Integer kRun = 16;
+  TKvPopulation* parents = FPreviousGeneration.get();
+  const Integer count = FPopulation->GetCount();
+  const bool snapshot = FSelection->Snapshot.Ready(parents);
+  for (Integer first = First; first <= Last; first += kRun) {
+    const Integer last = std::min(Last, first + kRun - 1);
+    // The parents of the run, two per pair in pair order, then the child slots.
+    std::array<TKvIndividual*, 4 * kRun> items;
+    Integer n = 2 * (last - first + 1);
+    if (snapshot) {
+      SnapshotTournaments(parents, items.data(), n);
+    } else {
+      for (Integer j = first; j <= last; ++j) {
+        TPairCursorScope cursor(this, j);
+        const auto k = static_cast<size_t>(2 * (j - first));
+        items[k] = SelectParent(parents);
+        items[k + 1] = SelectParent(parents);
+        if (j == FSelection->LastPair) FSelection->LastPairCursor = cursor.Value(FSelection->PairElitistRange);
+      }
+    }
+    for (Integer i = 2 * first; i <= std::min(2 * last + 1, count - 1); ++i)
+      items[static_cast<size_t>(n++)] = FPopulation->GetItem(i);
+    PrefetchForBreeding(items.data(), n);
+    for (Integer j = first; j <= last; ++j) {
+      TPairCursorScope cursor(this, j);
+      const auto k = static_cast<size_t>(2 * (j - first));
+      BreedPair(2 * j, items[k], items[k + 1]);
+    }
+  }
+}
+
+void TKvCustomGeneticComponent::PrefetchForBreeding(TKvIndividual* const* Items, Integer Count) const {
+  for (Integer i = 0; i < Count; ++i) {
+    const auto* item = reinterpret_cast<const char*>(Items[i]);
+    __builtin_prefetch(item);
+    __builtin_prefetch(item + 64);
+  }
 }
 
 Integer& TKvCustomGeneticComponent::SelectionCursor() {

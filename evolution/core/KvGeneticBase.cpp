@@ -220,16 +220,75 @@ void TKvCustomGeneticComponent::CheckNotEvolving(const char16_t* Message) const 
 
 void TKvCustomGeneticComponent::Initialize() {
   CheckNotEvolving(SInitializeWhileEvolving);
+  // The first generation of ParallelEvolve initialises on the pool: the individuals are made,
+  // evaluated and copied there (a population of thousands spends most of its initialisation
+  // allocating and first touching memory). Initialize called on its own stays serial.
+  const bool onPool = std::exchange(FInitializeOnPool, false);
   const TFlagScope evolving(FEvolving, true);
+  const TFlagScope pool(FInitializingOnPool, onPool);
   FInitialized = false;
+  if (onPool) GrowOnPool(FPopulation.get(), FSettings.InitialPopulation);
   while (FPopulation->GetCount() < FSettings.InitialPopulation) FPopulation->Add();
   if (FOnInitialization) FOnInitialization(this, FInitialized);
   if (!FInitialized) DoInitialize();
-  EvaluateFitness();
-  SetPreviousGeneration(FPopulation.get());
+  if (onPool) {
+    ParallelEvaluateFitness();
+    CopyToPreviousGenerationOnPool();
+  } else {
+    EvaluateFitness();
+    SetPreviousGeneration(FPopulation.get());
+  }
   FInitialized = true;
   FGeneration = 0;
   KeepFitnessArray();
+}
+
+void TKvCustomGeneticComponent::ForIndividualBlocks(Integer Count, UInt64 Seed,
+                                                    const std::function<void(Integer, Integer)>& Body) {
+  TParallel::ForBlocks(0, (Count + 1) / 2 - 1, PairsPerBlock(), Seed, FAffinity.get(),
+                       [&Body, Count](Integer, Integer First, Integer Last) {
+                         Body(2 * First, std::min(2 * Last + 1, Count - 1));
+                       });
+}
+
+void TKvCustomGeneticComponent::GrowOnPool(TKvPopulation* Population, Integer Count) {
+  const Integer have = Population->GetCount();
+  const TKvIndividualClass itemClass = Population->GetItemClass();
+  if (Count <= have || !MakesIndividualsOnPool(itemClass)) return;
+  // Made apart from the population, each on the thread that will breed into its slot, then
+  // listed in order on this thread: the population sees the additions Add would make.
+  std::vector<std::unique_ptr<TKvIndividual>> made(static_cast<size_t>(Count - have));
+  ForIndividualBlocks(Count, 0, [&](Integer First, Integer Last) {
+    for (Integer i = std::max(First, have); i <= Last; ++i) {
+      std::unique_ptr<TKvIndividual> item = NewInstance<TKvIndividual>(itemClass, static_cast<TCollection*>(nullptr));
+      PrepareIndividual(item.get());
+      made[static_cast<size_t>(i - have)] = std::move(item);
+    }
+  });
+  for (std::unique_ptr<TKvIndividual>& item : made) {
+    // As TCollection::Add: should joining fail, the item leaves the population as it dies.
+    item->SetCollection(Population);
+    item.release();
+  }
+}
+
+void TKvCustomGeneticComponent::CopyToPreviousGenerationOnPool() {
+  TKvPopulation* source = FPopulation.get();
+  if (!FPreviousGeneration) FPreviousGeneration = CreatePopulation(source->GetItemClass());
+  TKvPopulation* copy = FPreviousGeneration.get();
+  if (copy->GetItemClass() != source->GetItemClass() || !MakesIndividualsOnPool(copy->GetItemClass())) {
+    SetPreviousGeneration(source);
+    return;
+  }
+  // TCollection's Assign, the copies made and filled on the pool: inside the update the
+  // individuals tell the population nothing, and each block copies its own individuals.
+  TUpdateScope update(*copy);
+  copy->Clear();
+  const Integer count = source->GetCount();
+  GrowOnPool(copy, count);
+  ForIndividualBlocks(count, 0, [source, copy](Integer First, Integer Last) {
+    for (Integer i = First; i <= Last; ++i) copy->GetItem(i)->Assign(source->GetItem(i));
+  });
 }
 
 void TKvCustomGeneticComponent::DoInitialize() {}
@@ -286,10 +345,11 @@ void TKvCustomGeneticComponent::CheckGenerationCounter() const {
   if (FGeneration == std::numeric_limits<Integer>::max()) throw EGAException(SGenerationOverflow, {FGeneration});
 }
 
-bool TKvCustomGeneticComponent::ReadyToEvolve() {
+bool TKvCustomGeneticComponent::ReadyToEvolve(bool OnPool) {
   if (!FInitialized) {
     // The generation's own initialisation, not a handler's call.
     const TFlagScope initializing(FEvolving, false);
+    const TFlagScope pool(FInitializeOnPool, OnPool);
     Initialize();
   }
   return !IsFinished() && FPopulation->GetCount() != 0;
@@ -305,7 +365,7 @@ void TKvCustomGeneticComponent::StartGeneration() {
 // A generation: the children of the previous generation's parents fill the population (one
 // change notification for all of them), are evaluated, and the generation is counted.
 void TKvCustomGeneticComponent::DoEvolve() {
-  if (!ReadyToEvolve()) return;
+  if (!ReadyToEvolve(false)) return;
   StartGeneration();
   {
     TUpdateScope update(*FPopulation);
@@ -318,7 +378,7 @@ void TKvCustomGeneticComponent::DoEvolve() {
 
 // The same generation with breeding and evaluation on the thread pool.
 void TKvCustomGeneticComponent::DoParallelEvolve() {
-  if (!ReadyToEvolve()) return;
+  if (!ReadyToEvolve(true)) return;
   StartGeneration();
   PrepareParallelBreeding();
   {
@@ -345,6 +405,7 @@ void TKvCustomGeneticComponent::BreedInParallel() {
   // pool allows. Each block breeds its pairs in order under one generator.
   TRandomSource& caller = CurrentRandom();
   const UInt64 breedSeed = caller.NextSeed();
+  const bool ahead = SelectsAhead();
   if (EvaluateWhileBreeding()) {
     // One region for the generation: each block breeds its pairs, then evaluates their children
     // while the chromosomes are in its cache and keeps the block's statistics. The seeds of the
@@ -354,16 +415,14 @@ void TKvCustomGeneticComponent::BreedInParallel() {
     const UInt64 evaluateSeed = caller.NextSeed();
     StartFitnessBlocks(FPopulation->GetCount());
     TParallel::ForBlocks(0, pairs - 1, PairsPerBlock(), breedSeed, FAffinity.get(),
-                         [this, evaluateSeed](Integer Block, Integer First, Integer Last) {
-                           for (Integer j = First; j <= Last; ++j) DoParallelEvolveOneStep(j);
+                         [this, evaluateSeed, ahead](Integer Block, Integer First, Integer Last) {
+                           BreedBlock(First, Last, ahead);
                            EvaluateBlock(Block, First, Last, &evaluateSeed);
                          });
     FChildrenEvaluated = true;
   } else {
     TParallel::ForBlocks(0, pairs - 1, PairsPerBlock(), breedSeed, FAffinity.get(),
-                         [this](Integer, Integer First, Integer Last) {
-                           for (Integer j = First; j <= Last; ++j) DoParallelEvolveOneStep(j);
-                         });
+                         [this, ahead](Integer, Integer First, Integer Last) { BreedBlock(First, Last, ahead); });
   }
   // The serial loop would leave the cursor where the last pair left it.
   FSelection->Cursor = FSelection->LastPairCursor;
@@ -372,10 +431,14 @@ void TKvCustomGeneticComponent::BreedInParallel() {
 void TKvCustomGeneticComponent::DoEvolveOneStep(Integer Index) {
   TKvIndividual* parent1 = SelectParent(FPreviousGeneration.get());
   TKvIndividual* parent2 = SelectParent(FPreviousGeneration.get());
+  BreedPair(Index, parent1, parent2);
+}
+
+void TKvCustomGeneticComponent::BreedPair(Integer Index, TKvIndividual* Parent1, TKvIndividual* Parent2) {
   if (Index < FPopulation->GetCount() - 1)
-    Reproduce(parent1, parent2, FPopulation->GetItem(Index), FPopulation->GetItem(Index + 1));
+    Reproduce(Parent1, Parent2, FPopulation->GetItem(Index), FPopulation->GetItem(Index + 1));
   else
-    Reproduce(parent1, parent2, FPopulation->GetItem(Index));
+    Reproduce(Parent1, Parent2, FPopulation->GetItem(Index));
 }
 
 void TKvCustomGeneticComponent::DoStartEvolve() {

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -318,6 +319,10 @@ class TKvCustomGeneticComponent : public TComponent {
   // Bodies of one parallel pair: DoEvolveOneStep(2 * Index) with the pair's own selection
   // cursor.
   void DoParallelEvolveOneStep(Integer Index);
+  // Asks the memory system for what breeding will read and write of Items (the parents and
+  // child slots of a run of pairs), before a block of a parallel generation breeds them; a
+  // hint, which changes no result. Here: the individuals' objects.
+  virtual void PrefetchForBreeding(TKvIndividual* const* Items, Integer Count) const;
   // The parallel loops of a generation hand out the pairs in blocks of this many, each block
   // drawing from one generator (see ForBlocks in platform/rtl/Parallel.h). The blocks do not
   // depend on the number of threads, so neither do the draws; the answer must not change while
@@ -334,6 +339,22 @@ class TKvCustomGeneticComponent : public TComponent {
   // components whose evaluation needs the whole bred population first; the genetic algorithm
   // says true.
   virtual bool EvaluateWhileBreeding() const { return false; }
+  // Whether individuals of ItemClass may be made, readied (PrepareIndividual) and copied on the
+  // pool's threads while the first parallel generation initialises the population: making and
+  // readying them must touch nothing outside the individual. Here: false; the genetic
+  // algorithm says true for its own individual class.
+  virtual bool MakesIndividualsOnPool(TKvIndividualClass) const { return false; }
+  // Readies Item, made on a pool thread and not yet in a population, as far as joining the
+  // population would, so that joining does no more work on the calling thread. Here: nothing.
+  virtual void PrepareIndividual(TKvIndividual*) {}
+  // True while the first generation of ParallelEvolve initialises the population: a
+  // DoInitialize may then share its work out with ForIndividualBlocks.
+  bool InitializingOnPool() const { return FInitializingOnPool; }
+  // Body(First, Last) for the individuals 0 .. Count - 1 in the blocks of a parallel generation
+  // (PairsPerBlock() pairs, two individuals each), on the pool, each block under a generator of
+  // its own seeded from Seed and the block's number: the draws do not depend on the number of
+  // threads. Each block goes to the thread that had it the last time, where the pool allows.
+  void ForIndividualBlocks(Integer Count, UInt64 Seed, const std::function<void(Integer, Integer)>& Body);
   // Whether the component's tournament is the base one over raw fitness (SelectTournament and
   // Fittest as the base has them), for which a snapshot of the parents' fitness may stand in
   // (the same draws and the same winners). Here: whether the class keeps both; a descendant
@@ -381,14 +402,37 @@ class TKvCustomGeneticComponent : public TComponent {
   // The selection data describe the population they were built from (KvGeneticSelection.h).
   void InvalidateSelectionData();
   // The steps of one generation (DoEvolve, DoParallelEvolve).
-  // False when there is nothing to evolve (finished, or no individuals); initialises first.
-  bool ReadyToEvolve();
+  // False when there is nothing to evolve (finished, or no individuals); initialises first, on
+  // the pool when OnPool.
+  bool ReadyToEvolve(bool OnPool);
+  // Adds individuals to Population up to Count, made and readied on the pool, when the
+  // population's class allows (MakesIndividualsOnPool); otherwise leaves it to the caller.
+  void GrowOnPool(TKvPopulation* Population, Integer Count);
+  // SetPreviousGeneration(Population) with the copies made and filled on the pool where the
+  // class allows.
+  void CopyToPreviousGenerationOnPool();
   // The generation's checks (counter, handlers), then DoStartEvolve.
   void StartGeneration();
   // Breeds every pair of child slots on the caller's thread.
   void BreedSerially();
   // Breeds every pair of child slots on the thread pool.
   void BreedInParallel();
+  // DoEvolveOneStep's breeding: the child slots from Index on (two, or the last one alone)
+  // bred from Parent1 and Parent2.
+  void BreedPair(Integer Index, TKvIndividual* Parent1, TKvIndividual* Parent2);
+  // Whether the blocks of this parallel generation draw their parents first: tournament
+  // selection (which reads nothing a breeding changes: the parents' fitness is cached before
+  // the loop), with the class keeping the base DoEvolveOneStep and SelectParent.
+  bool SelectsAhead();
+  // Count tournaments over the fitness snapshot in a row, their winners into Winners: the
+  // draws and winners of Count calls of SnapshotTournament.
+  void SnapshotTournaments(TKvPopulation* Population, TKvIndividual** Winners, Integer Count) const;
+  // Pairs First .. Last of a parallel generation. With SelectAhead, each run of up to 16 pairs
+  // draws its parents' tournaments first, in pair order (over the snapshot when there is one),
+  // asks for the parents' and children's memory (PrefetchForBreeding), then breeds the pairs
+  // in order: the parents, written by other threads a generation earlier, arrive together
+  // instead of one after another. Otherwise DoParallelEvolveOneStep for each pair.
+  void BreedBlock(Integer First, Integer Last, bool SelectAhead);
   // Sizes the children's fitness array and the block results for Count individuals.
   void StartFitnessBlocks(Integer Count);
   // A block of the parallel fitness loop: evaluates the children of pairs First .. Last into the
@@ -474,6 +518,9 @@ class TKvCustomGeneticComponent : public TComponent {
   std::atomic<bool> FHalt{false};
   // True while a generation (Evolve, ParallelEvolve) or Initialize runs (CheckNotEvolving).
   bool FEvolving = false;
+  // Set by a parallel generation for the Initialize it calls; true while that Initialize runs.
+  bool FInitializeOnPool = false;
+  bool FInitializingOnPool = false;
   // Set by a parallel generation that evaluated the children while breeding them; their
   // fitness values, in index order (the serial statistics pass gathers them there too), and the
   // statistics of each block of the parallel fitness loop, a cache line each.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "common/KvDictionary.h"
 #include "evolution/core/KvBaseMethodCheck.h"
@@ -190,33 +191,101 @@ void TKvCustomGeneticAlgorithm::DoStartEvolve() {
   TKvCustomGeneticComponent::DoStartEvolve();
 }
 
+bool TKvCustomGeneticAlgorithm::MakesIndividualsOnPool(TKvIndividualClass ItemClass) const {
+  return ItemClass == TKvGAIndividual::StaticClass();
+}
+
+void TKvCustomGeneticAlgorithm::PrepareIndividual(TKvIndividual* Item) {
+  static_cast<TKvGAIndividual*>(Item)->GetBits()->SetSize(FGeneSize);
+}
+
+namespace {
+
+// A registered chromosome and its hash, taken once: the dictionary compares hashes before words.
+struct TChromosomeKey {
+  UInt64 Hash;
+  TKvGABits* Bits;
+};
+
+}  // namespace
+
+void TKvCustomGeneticAlgorithm::PrefetchForBreeding(TKvIndividual* const* Items, Integer Count) const {
+  // An individual, its chromosome object and the chromosome's words are made one after the
+  // other and mostly sit side by side: the lines after the individual hold them, and asking
+  // for those lines needs no read of the pointers (each a wait of its own).
+  const Integer lines = std::min<Integer>(8, 2 + (48 + 16 + FGeneSize / 8 + 63) / 64);
+  for (Integer i = 0; i < Count; ++i) {
+    const auto* item = reinterpret_cast<const char*>(Items[i]);
+    for (Integer l = 0; l < lines; ++l) __builtin_prefetch(item + 64 * l);
+  }
+}
+
 Integer TKvCustomGeneticAlgorithm::InitializeChromosomes() {
   TKvGAPopulation* population = GetPopulation();
   const Integer count = population->GetCount();
   Integer budget = GetInitialDuplicatesRetries();
+  // On the pool every chromosome is randomised and hashed once up front, in blocks; the check
+  // below, in index order on this thread, then randomises only the duplicates again.
+  const bool onPool = InitializingOnPool() && MakesIndividualsOnPool(population->GetItemClass());
+  // The keys the blocks took, so that the check reads no individual another thread wrote.
+  std::vector<TChromosomeKey> keys;
+  if (onPool) {
+    if (budget > 0) keys.resize(static_cast<size_t>(count));
+    // Inside the update the chromosomes' changes are not counted on the population, which
+    // the blocks would otherwise all write.
+    TUpdateScope update(*population);
+    ForIndividualBlocks(count, CurrentRandom().NextSeed(), [population, &keys](Integer First, Integer Last) {
+      for (Integer i = First; i <= Last; ++i) {
+        TKvGABits* bits = population->GetItem(i)->GetBits();
+        bits->Randomize();
+        if (!keys.empty()) keys[static_cast<size_t>(i)] = {bits->Hash(), bits};
+      }
+    });
+  }
   if (budget <= 0) {
-    for (Integer i = 0; i < count; ++i) population->GetItem(i)->GetBits()->Randomize();
+    if (!onPool)
+      for (Integer i = 0; i < count; ++i) population->GetItem(i)->GetBits()->Randomize();
     return 0;
   }
-  // Chromosomes are compared by their words; a registered chromosome does not change while
-  // the dictionary lives, so it can serve as its own key.
-  using TKey = const TKvGABits*;
+  if (onPool) {
+    // Random chromosomes of any length worth evolving all differ: when no two hashes are
+    // equal, every chromosome registers as unique and the check below would change nothing.
+    // (A dictionary for a large population costs more in fresh memory than the check.)
+    std::sort(keys.begin(), keys.end(), [](const TChromosomeKey& a, const TChromosomeKey& b) { return a.Hash < b.Hash; });
+    const auto sameHash = [](const TChromosomeKey& a, const TChromosomeKey& b) { return a.Hash == b.Hash; };
+    if (std::adjacent_find(keys.begin(), keys.end(), sameHash) == keys.end()) return count;
+    // Otherwise in index order again.
+    for (Integer i = 0; i < count; ++i) {
+      TKvGABits* bits = population->GetItem(i)->GetBits();
+      keys[static_cast<size_t>(i)] = {bits->Hash(), bits};
+    }
+  }
+  // A registered chromosome does not change while the dictionary lives, so it can serve as
+  // its own key.
+  using TKey = TChromosomeKey;
   generics::TKvDictionary<TKey, TKvGAIndividual*> registered(
-      count, TEqualityComparer<TKey>::Construct([](const TKey& a, const TKey& b) { return a->SameBits(b); },
-                                                [](const TKey& a) { return static_cast<int32_t>(a->Hash() >> 33); }));
+      count, TEqualityComparer<TKey>::Construct(
+                 [](const TKey& a, const TKey& b) { return a.Hash == b.Hash && a.Bits->SameBits(b.Bits); },
+                 [](const TKey& a) { return static_cast<int32_t>(a.Hash >> 33); }));
   Integer unique = 0;
   for (Integer i = 0; i < count; ++i) {
     TKvGAIndividual* individual = population->GetItem(i);
-    TKvGABits* bits = individual->GetBits();
-    bits->Randomize();
+    TKey key;
+    if (onPool) {
+      key = keys[static_cast<size_t>(i)];
+    } else {
+      individual->GetBits()->Randomize();
+      key = {individual->GetBits()->Hash(), individual->GetBits()};
+    }
     while (budget > 0) {
-      if (!registered.ContainsKey(bits)) {
-        registered.Add(bits, individual);
+      if (!registered.ContainsKey(key)) {
+        registered.Add(key, individual);
         ++unique;
         break;
       }
       --budget;
-      bits->Randomize();
+      key.Bits->Randomize();
+      key.Hash = key.Bits->Hash();
     }
   }
   return unique;

@@ -168,6 +168,12 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   // 8: a pair of chromosomes is cheap to breed, and a generator's seeding (its bulk streams
   // included) would weigh on each pair.
   Integer PairsPerBlock() const override { return 8; }
+  // True for TKvGAIndividual itself: making one and sizing its chromosome touch nothing else.
+  bool MakesIndividualsOnPool(TKvIndividualClass ItemClass) const override;
+  // Sizes the chromosome to GeneSize, as joining the population would.
+  void PrepareIndividual(TKvIndividual* Item) override;
+  // The individuals, then their chromosome objects, then the chromosomes' first words.
+  void PrefetchForBreeding(TKvIndividual* const* Items, Integer Count) const override;
   // Refuses a generation that has nothing to work on (SNoGenesToEvolve), then swaps the
   // generations.
   void DoStartEvolve() override;
@@ -180,7 +186,10 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   // chromosome equal to one registered before is randomised again, taking one from a budget
   // of InitialDuplicatesRetries retries shared by the whole population; once the budget is
   // spent the rest are randomised once without a check. Returns the number of chromosomes
-  // registered as unique.
+  // registered as unique. While the first parallel generation initialises a population of
+  // this class's own individuals, the chromosomes are first randomised on the pool (each block
+  // of pairs under its own generator), then checked in index order on the calling thread, a
+  // duplicate randomised again from the caller's generator.
   Integer InitializeChromosomes();
   // The crossover bit the crossover method draws for chromosomes of Size bits.
   Integer DrawCrossoverBit(Integer Size) const;

@@ -276,6 +276,87 @@ TEST(GeneticAlgorithm, InitialisationRetriesDuplicatesWithinTheBudget) {
   }
 }
 
+// The first generation of ParallelEvolve initialises on the pool: the individuals are made,
+// randomised, evaluated and copied there. A fitness cutoff that the first population already
+// reaches stops the run right after the initialisation, which must keep Initialize's contract:
+// every individual added and announced, duplicates retried within the budget, the fitness and
+// statistics evaluated, the previous generation a copy; and the same population on any number
+// of threads.
+namespace {
+
+class TAddCountingAlgorithm : public TTestAlgorithm {
+  KV_CLASS(TAddCountingAlgorithm, TTestAlgorithm)
+ public:
+  explicit TAddCountingAlgorithm(TComponent* AOwner = nullptr) : TTestAlgorithm(AOwner) {}
+  void PopulationNotify(TCollectionItem* Item, TCollectionNotification Action) override {
+    TTestAlgorithm::PopulationNotify(Item, Action);
+    if (Action == TCollectionNotification::cnAdded) ++Added;
+  }
+  Integer Added = 0;
+};
+
+}  // namespace
+
+TEST(GeneticAlgorithm, ParallelInitialisationKeepsTheContractOnAnyNumberOfThreads) {
+  struct TCase {
+    Integer Bits, Count, Retries, Unique;  // Unique: the distinct chromosomes expected, 0 unchecked
+  };
+  const TCase cases[] = {
+      {48, 61, 10, 61},     // no two hashes alike: every chromosome registered at once
+      {5, 32, 100000, 32},  // every 5-bit value, found by retrying duplicates
+      {2, 9, 1000, 4},      // more individuals than values: the budget runs out
+      {16, 40, 0, 0},       // no check
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Bits) + " bits, " + std::to_string(c.Count) + " individuals");
+    std::vector<std::vector<String>> results;
+    for (int threads : {1, 2, 8}) {
+      TParallelLimit limit(threads);
+      auto ga = New<TAddCountingAlgorithm>();
+      AddGenes(ga->GetGenes(), {c.Bits}, TGeneType::gtUnknown);
+      ga->SetInitialPopulation(c.Count);
+      ga->SetInitialDuplicatesRetries(c.Retries);
+      ga->SetFitnessMethod(TGAFitnessMethod::fmMaximize);
+      ga->SetSelectionMethod(TGASelectionMethod::smTournament);
+      CountOnes(ga.get());
+      ga->SetUseFitnessCutoff(true);
+      ga->SetFitnessCutoff(0);
+      SetRandSeed(41);
+      EXPECT_EQ(ga->ParallelEvolve(3), 0);
+      ASSERT_TRUE(ga->GetInitialized());
+      const TKvGAPopulation* population = ga->GetPopulation();
+      const TKvGAPopulation* previous = ga->GetPreviousGeneration();
+      ASSERT_EQ(population->GetCount(), c.Count);
+      ASSERT_EQ(previous->GetCount(), c.Count);
+      EXPECT_EQ(ga->Added, 2 * c.Count);
+      double sum = 0, max = 0, min = c.Bits;
+      for (Integer i = 0; i < c.Count; ++i) {
+        TKvGAIndividual* item = population->GetItem(i);
+        EXPECT_EQ(item->GetBits()->GetSize(), c.Bits);
+        EXPECT_FALSE(item->GetNeedFitness());
+        const double ones = item->GetBits()->NumberOfOnes();
+        EXPECT_EQ(item->GetFitness(), ones);
+        sum += ones;
+        max = std::max(max, ones);
+        min = std::min(min, ones);
+        EXPECT_TRUE(previous->GetItem(i)->GetBits()->SameBits(item->GetBits())) << i;
+        EXPECT_EQ(previous->GetItem(i)->GetFitness(), ones) << i;
+        EXPECT_NE(previous->GetItem(i), item);
+      }
+      EXPECT_EQ(ga->GetMaxFitness(), max);
+      EXPECT_EQ(ga->GetMinFitness(), min);
+      EXPECT_EQ(ga->GetAvgFitness(), sum / c.Count);
+      const std::vector<String> all = Chromosomes(population);
+      if (c.Unique > 0) {
+        EXPECT_EQ(std::set<String>(all.begin(), all.end()).size(), static_cast<size_t>(c.Unique));
+      }
+      results.push_back(all);
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0], results[2]);
+  }
+}
+
 TEST(GeneticAlgorithm, GeneSizeGrowsWithTheGenesAndResizesThePopulation) {
   auto ga = NewAlgorithm();
   CountOnes(ga.get());
@@ -624,8 +705,9 @@ TEST(GeneticAlgorithm, NaNFitnessNamesTheIndividualOnBothRoads) {
 // fitnesses hashed in index order. The hashes are pinned: a change of the generation loop, the
 // operators or the parallel loop that moves one draw or one bit shows here. The parallel road
 // draws from per-block generators (blocks of 8 pairs: 61 individuals make blocks of 8, 8, 8
-// and 7 pairs, the last pair with one child), so it has a value of its own, the same on every
-// number of threads. With Drawing, the fitness handler draws too (from the fitness loop's
+// and 7 pairs, the last pair with one child), initialises the population in the same blocks,
+// and a tournament block draws all its parents before it breeds, so it has a value of its own,
+// the same on every number of threads. With Drawing, the fitness handler draws too (from the fitness loop's
 // block generators in parallel) and adds a half now and then, so that the statistics cannot
 // take their sum from whole numbers.
 namespace {
@@ -683,12 +765,12 @@ TEST(GeneticAlgorithm, SeededRunFinalPopulationIsPinnedOnAnyNumberOfThreads) {
     UInt64 Serial, Parallel;
   };
   const TCase cases[] = {
-      {TGASelectionMethod::smTournament, false, 0x3bf2961cc13e06a1ull, 0x7ab5e878cbfdc8aeull},
-      {TGASelectionMethod::smStochasticTournament, false, 0xf333b41b4c7cf8b1ull, 0xa180517f07331276ull},
-      {TGASelectionMethod::smRoulette, false, 0xea63aa8efb210a32ull, 0x953c3d6bfd5b3593ull},
-      {TGASelectionMethod::smElitist, false, 0xa457e6e15f012d55ull, 0x937dded28cfada6dull},
-      {TGASelectionMethod::smTournament, true, 0x7ebaae0663e153e0ull, 0xdaa5953ff7d8d197ull},
-      {TGASelectionMethod::smRoulette, true, 0xce714ed81725c659ull, 0xb3e8ad8083f9c79aull},
+      {TGASelectionMethod::smTournament, false, 0x3bf2961cc13e06a1ull, 0x67dd7f30dbfc4fe8ull},
+      {TGASelectionMethod::smStochasticTournament, false, 0xf333b41b4c7cf8b1ull, 0x9e99fb1dceecee12ull},
+      {TGASelectionMethod::smRoulette, false, 0xea63aa8efb210a32ull, 0x88192ca6a9c81ce6ull},
+      {TGASelectionMethod::smElitist, false, 0xa457e6e15f012d55ull, 0xb526662d6a2c8369ull},
+      {TGASelectionMethod::smTournament, true, 0x7ebaae0663e153e0ull, 0x0cc40e0d4329e1d5ull},
+      {TGASelectionMethod::smRoulette, true, 0xce714ed81725c659ull, 0x8a983a91a3cdb674ull},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(StringToUtf8(GetEnumName(c.Method)) + (c.Drawing ? ", drawing fitness" : ""));

@@ -208,7 +208,8 @@ uint64_t SeededRunHash(int Threads) {
 
 // Pins the outcome of seeded runs, so that work on the speed of breeding and evaluation cannot
 // change a program or a fitness unnoticed. The parallel run gives one result on any number of
-// threads (each pair breeds under its own generator), which differs from the serial one.
+// threads (each pair breeds under its own generator, and the initial population is evaluated
+// on the pool under a loop seed of its own), which differs from the serial one.
 TEST(GPComponents, SeededRunsKeepTheirResults) {
   struct TCase {
     const char* Name;
@@ -216,8 +217,8 @@ TEST(GPComponents, SeededRunsKeepTheirResults) {
     uint64_t Serial, Parallel;
   };
   const TCase cases[] = {
-      {"float tree", &SeededRunHash<TKvGeneticProgramming>, 17270224149482581484ull, 7993809057060620707ull},
-      {"binary", &SeededRunHash<TKvBinaryGeneticProgramming>, 17611902105883152002ull, 17217425269713528235ull},
+      {"float tree", &SeededRunHash<TKvGeneticProgramming>, 17270224149482581484ull, 18295352004496622189ull},
+      {"binary", &SeededRunHash<TKvBinaryGeneticProgramming>, 17611902105883152002ull, 4105592729939573727ull},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
