@@ -130,8 +130,10 @@ TEST(KvCustomGeneticProgramming, AssignRebindsTreesToTheTargetsInstructions) {
     k->SetValue(2.5);
     source->GetPopulation()->Add()->AssignDNA(source->CreateNode(k, nullptr));
     source->SetPreviousGeneration(source->GetPopulation());
+    source->SetEvaluateWhileBreeding(true);
     target->Assign(source.get());
   }
+  EXPECT_TRUE(target->GetEvaluateWhileBreeding());
   ASSERT_EQ(target->GetPopulation()->GetCount(), 1);
   TKvGPIndividual<TGAFloat>* ind = target->GetPopulation()->GetItem(0);
   EXPECT_EQ(ind->GetDNA()->GetInstruction(), target->GetInstructions()->GetItem(0));
@@ -226,6 +228,50 @@ TEST(KvCustomGeneticProgramming, ParallelEvolveGivesTheSamePopulationOnAnyNumber
   const std::vector<String> reference = ParallelPrograms(1, 5);
   ASSERT_EQ(reference.size(), 24u);
   for (int threads : {2, 8}) EXPECT_EQ(ParallelPrograms(threads, 5), reference) << threads << " threads";
+}
+
+// On one thread the blocks run in pair order, so the handlers show when the children are
+// evaluated: after all 24 are bred (the second loop), or each pair's right after that pair
+// (EvaluateWhileBreeding), unless the Tarpeian strategy needs the statistics of the whole bred
+// population first. Crossover always applies, so every child is evaluated again.
+TEST(KvCustomGeneticProgramming, EvaluateWhileBreedingEvaluatesEachPairAsItIsBred) {
+  TParallelLimit limit(1);
+  const struct {
+    bool WhileBreeding;
+    TGPBloatStrategy Strategy;
+    bool Interleaved;
+  } cases[] = {{false, TGPBloatStrategy::bsNone, false},
+               {true, TGPBloatStrategy::bsNone, true},
+               {true, TGPBloatStrategy::bsUnfitSize, true},
+               {true, TGPBloatStrategy::bsTarpeianSize, false}};
+  for (const auto& c : cases) {
+    TRandomGenerator g(7);
+    TRandomScope scope(g);
+    auto gp = New<TTestGP>(nullptr);
+    Add(*gp, u"plus", gpFunction, 2);
+    Add(*gp, u"one", gpConstant)->SetValue(1);
+    gp->SetInitializationDepth(3);
+    gp->SetInitialPopulation(24);
+    gp->SetCrossoverProbability(1);
+    gp->SetBloatStrategy(c.Strategy);
+    gp->SetBloatLimit(100);
+    gp->SetTarpeianProbability(0);
+    gp->SetEvaluateWhileBreeding(c.WhileBreeding);
+    EXPECT_EQ(gp->GetEvaluateWhileBreeding(), c.WhileBreeding);
+    int bred = 0;
+    std::vector<int> bredAtEvaluation;
+    gp->SetOnReproduction([&bred](TObject*, TKvIndividual*, bool&) { ++bred; });
+    gp->SetOnEvaluateFitness([&](TObject*, TKvIndividual* Item, TGAFitness& F) {
+      bredAtEvaluation.push_back(bred);
+      F = static_cast<TKvGPIndividual<TGAFloat>*>(Item)->GetDNA()->Size();
+    });
+    gp->Initialize();
+    bredAtEvaluation.clear();
+    ASSERT_EQ(gp->ParallelEvolve(1), 1);
+    std::vector<int> expected;
+    for (int i = 0; i < 24; ++i) expected.push_back(c.Interleaved ? 2 * (i / 2 + 1) : 24);
+    EXPECT_EQ(bredAtEvaluation, expected) << c.WhileBreeding << " " << static_cast<int>(c.Strategy);
+  }
 }
 
 TEST(KvCustomGeneticProgramming, FloatSettingsInFormStreams) {
