@@ -290,6 +290,10 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   // trees rebuilt because of duplicates.
   void DoInitialize() override { InitializePrograms(); }
   virtual Integer InitializePrograms();
+  // InitializePrograms on the thread pool, for ParallelEvolve's initialisation: the same checks,
+  // limits and duplicate rule, and programs that do not depend on the number of threads (see the
+  // source; they are not those InitializePrograms builds).
+  Integer InitializeProgramsInParallel();
   // The node budget of one initial tree; descendants may raise (or, in tests, lower) it.
   virtual Integer MaxInitialTreeNodes() const { return GPMaxInitialTreeNodes; }
   // Subtree crossover: plain, or size- or depth-fair under those strategies.
@@ -352,6 +356,8 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   TNode* BuildTree(TNode* Parent, Integer Index, Integer Depth, bool Grow, Int64 Limit = -1,
                    const char16_t* Message = nullptr, Int64 Reported = -1);
   Int64 MinTreeNodes(Integer Budget, bool Grow) const;
+  // InitializePrograms, on the thread pool when Parallel.
+  Integer BuildPrograms(bool Parallel);
   void RebindTrees(const TKvCustomGeneticProgramming* Source);
   // A copy of the instruction set that the component does not hear of while FStaging is set.
   std::unique_ptr<TInstructions> StagedInstructions();

@@ -230,6 +230,77 @@ TEST(KvCustomGeneticProgramming, ParallelEvolveGivesTheSamePopulationOnAnyNumber
   for (int threads : {2, 8}) EXPECT_EQ(ParallelPrograms(threads, 5), reference) << threads << " threads";
 }
 
+namespace {
+
+struct TInitializationCase {
+  const char* Name;
+  TGPInitializationMethod Method;
+  Integer Depth, Population, Retries;
+  Int64 PopulationNodes;  // 0: the default limit
+  Integer TreeNodes;      // 0: the default budget
+};
+
+// The parallel initialisation of Case from seed 11 on at most Threads threads: the programs'
+// texts and the number of rebuilt trees, or the message it raised (after checking that every
+// individual kept its empty program).
+std::vector<String> ParallelInitialization(const TInitializationCase& Case, int Threads) {
+  TParallelLimit limit(Threads);
+  TRandomGenerator g(11);
+  TRandomScope scope(g);
+  auto gp = New<TTestGP>(nullptr);
+  Add(*gp, u"plus", gpFunction, 2);
+  Add(*gp, u"neg", gpFunction, 1);
+  Add(*gp, u"x", gpVariable);
+  Add(*gp, u"one", gpConstant)->SetValue(1);
+  gp->SetInitializationMethod(Case.Method);
+  gp->SetInitializationDepth(Case.Depth);
+  gp->SetInitialDuplicatesRetries(Case.Retries);
+  if (Case.PopulationNodes > 0) {
+    TKvGeneticLimits limits = gp->GetLimits();
+    limits.MaxPopulationNodes = Case.PopulationNodes;
+    gp->SetLimits(limits);
+  }
+  if (Case.TreeNodes > 0) gp->NodeBudget = Case.TreeNodes;
+  for (Integer i = 0; i < Case.Population; ++i) gp->GetPopulation()->Add();
+  std::vector<String> result;
+  try {
+    result.push_back(IntToStr(gp->InitializeProgramsInParallel()));
+  } catch (const Exception& E) {
+    for (Integer i = 0; i < Case.Population; ++i) EXPECT_EQ(gp->GetPopulation()->GetItem(i)->GetDNA()->Size(), 1);
+    return {u"raised: " + E.Message()};
+  }
+  for (Integer i = 0; i < Case.Population; ++i) result.push_back(gp->GetPopulation()->GetItem(i)->GetDNA()->ToString());
+  return result;
+}
+
+}  // namespace
+
+// The parallel initialisation builds the same programs, rebuilds the same duplicates and raises
+// the same limit on any number of threads. The four full trees of 8 levels of seed 11 have 99,
+// 95, 46 and 97 nodes, 337 in all: under a population limit of 337 nodes the pool on 8 threads
+// builds no tree above 42 nodes and leaves them all to the pass on the caller's thread, which
+// builds each again from its block's generator (the block's earlier trees first); one node
+// less and the last tree does not fit.
+TEST(KvCustomGeneticProgramming, ParallelInitializationGivesTheSameProgramsOnAnyNumberOfThreads) {
+  using enum TGPInitializationMethod;
+  const TInitializationCase cases[] = {
+      {"ramped, duplicates kept", imRampedHalfAndHalf, 5, 100, 0, 0, 0},
+      {"duplicates rebuilt, depth raised", imGrow, 2, 60, 2, 0, 0},
+      {"trees left to the pass", imFull, 8, 4, 0, 337, 0},
+      {"population limit", imFull, 8, 4, 0, 336, 0},
+      {"tree limit", imFull, 8, 4, 0, 0, 98},
+  };
+  for (const TInitializationCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<String> reference = ParallelInitialization(c, 1);
+    for (int threads : {2, 8}) EXPECT_EQ(ParallelInitialization(c, threads), reference) << threads << " threads";
+  }
+  EXPECT_NE(ParallelInitialization(cases[1], 1).front(), u"0");
+  EXPECT_EQ(ParallelInitialization(cases[2], 1).front(), u"0");
+  EXPECT_EQ(ParallelInitialization(cases[3], 1).front(), u"raised: Initial programs exceed the limit of 336 nodes per population");
+  EXPECT_EQ(ParallelInitialization(cases[4], 1).front(), u"raised: Program tree exceeds the initialisation budget of 98 nodes");
+}
+
 // On one thread the blocks run in pair order, so the handlers show when the children are
 // evaluated: after all 24 are bred (the second loop), or each pair's right after that pair
 // (EvaluateWhileBreeding), unless the Tarpeian strategy needs the statistics of the whole bred
