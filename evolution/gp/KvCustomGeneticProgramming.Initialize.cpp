@@ -3,7 +3,9 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
+#include "evolution/core/KvBaseMethodCheck.h"
 #include "evolution/gp/KvCustomGeneticProgramming.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
@@ -96,6 +98,35 @@ Integer TKvCustomGeneticProgramming<T>::InitializePrograms() {
 template <class T>
 Integer TKvCustomGeneticProgramming<T>::InitializeProgramsInParallel() {
   return BuildPrograms(true);
+}
+
+template <class T>
+void TKvCustomGeneticProgramming<T>::DoInitialize() {
+  if (FParallelGeneration && KeepsInitializePrograms())
+    InitializeProgramsInParallel();
+  else
+    InitializePrograms();
+}
+
+template <class T>
+void TKvCustomGeneticProgramming<T>::ParallelEvolve() {
+  struct TRestore {
+    bool& Flag;
+    bool Saved;
+    ~TRestore() { Flag = Saved; }
+  } restore{FParallelGeneration, std::exchange(FParallelGeneration, true)};
+  TKvCustomGeneticComponent::ParallelEvolve();
+}
+
+template <class T>
+bool TKvCustomGeneticProgramming<T>::KeepsInitializePrograms() {
+#ifdef KV_HAS_BASE_METHOD_CHECK
+  using C = TKvCustomGeneticProgramming;
+  static C plain(nullptr);
+  return KeepsBaseMethod(this, &plain, &C::InitializePrograms);
+#else
+  return false;
+#endif
 }
 
 namespace {
@@ -243,5 +274,11 @@ template Integer TKvCustomGeneticProgramming<TGAFloat>::InitializeProgramsInPara
 template Integer TKvCustomGeneticProgramming<Variant>::InitializeProgramsInParallel();
 template Integer TKvCustomGeneticProgramming<TGAFloat>::BuildPrograms(bool);
 template Integer TKvCustomGeneticProgramming<Variant>::BuildPrograms(bool);
+template void TKvCustomGeneticProgramming<TGAFloat>::DoInitialize();
+template void TKvCustomGeneticProgramming<Variant>::DoInitialize();
+template void TKvCustomGeneticProgramming<TGAFloat>::ParallelEvolve();
+template void TKvCustomGeneticProgramming<Variant>::ParallelEvolve();
+template bool TKvCustomGeneticProgramming<TGAFloat>::KeepsInitializePrograms();
+template bool TKvCustomGeneticProgramming<Variant>::KeepsInitializePrograms();
 
 }  // namespace kv

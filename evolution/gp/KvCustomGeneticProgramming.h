@@ -156,6 +156,11 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   // lines appended to Strings (KvCustomGeneticProgramming.Describe.cpp).
   void Describe(TStrings* Strings, const String& TabStr) override;
 
+  // The base's parallel generation; when it initialises the population first, the programs are
+  // built on the thread pool too (see DoInitialize).
+  using TKvCustomGeneticComponent::ParallelEvolve;
+  void ParallelEvolve() override;
+
   // ---- Tree builders ----
   // A tree whose leaves all lie at level Depth (a single terminal for Depth <= 1), inserted
   // into Parent at Index when Parent is given. Returns the root.
@@ -287,8 +292,10 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   // instructions.
   void DoAssign(TPersistent* Source) override;
   // Gives every individual a new random program (see the source). Returns the number of
-  // trees rebuilt because of duplicates.
-  void DoInitialize() override { InitializePrograms(); }
+  // trees rebuilt because of duplicates. The initialisation that a generation of ParallelEvolve
+  // runs builds the programs on the thread pool (InitializeProgramsInParallel), as long as the
+  // class keeps this InitializePrograms.
+  void DoInitialize() override;
   virtual Integer InitializePrograms();
   // InitializePrograms on the thread pool, for ParallelEvolve's initialisation: the same checks,
   // limits and duplicate rule, and programs that do not depend on the number of threads (see the
@@ -358,6 +365,8 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   Int64 MinTreeNodes(Integer Budget, bool Grow) const;
   // InitializePrograms, on the thread pool when Parallel.
   Integer BuildPrograms(bool Parallel);
+  // Whether the class keeps this InitializePrograms, which the parallel road stands in for.
+  bool KeepsInitializePrograms();
   void RebindTrees(const TKvCustomGeneticProgramming* Source);
   // A copy of the instruction set that the component does not hear of while FStaging is set.
   std::unique_ptr<TInstructions> StagedInstructions();
@@ -391,6 +400,8 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   std::mutex FStatsLock;
   TGAFloat FTarpeianProbability = DEFAULT_TARPEIAN_PROBABILITY;
   bool FEvaluateWhileBreeding = false;
+  // Set while a generation of ParallelEvolve runs (and initialises the population, when it does).
+  bool FParallelGeneration = false;
   bool FDestroying = false;
   bool FStaging = false;
 };

@@ -3,6 +3,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/evolution/GPComponentKit.h"
@@ -299,6 +300,65 @@ TEST(KvCustomGeneticProgramming, ParallelInitializationGivesTheSameProgramsOnAny
   EXPECT_EQ(ParallelInitialization(cases[2], 1).front(), u"0");
   EXPECT_EQ(ParallelInitialization(cases[3], 1).front(), u"raised: Initial programs exceed the limit of 336 nodes per population");
   EXPECT_EQ(ParallelInitialization(cases[4], 1).front(), u"raised: Program tree exceeds the initialisation budget of 98 nodes");
+}
+
+namespace {
+
+// Counts its serial initialisations.
+class TCountingGP : public TTestGP {
+  KV_CLASS(TCountingGP, TTestGP)
+ public:
+  using TTestGP::TTestGP;
+  Integer InitializePrograms() override {
+    ++Serial;
+    return TTestGP::InitializePrograms();
+  }
+  int Serial = 0;
+};
+
+}  // namespace
+
+// The generation of ParallelEvolve that initialises the population builds the programs on the
+// pool, unless the class has its own InitializePrograms; Initialize keeps the serial road. The
+// initial programs are the previous generation after the first generation.
+TEST(KvCustomGeneticProgramming, ParallelEvolveInitialisesOnThePoolUnlessTheClassHasItsOwnInitialisation) {
+  enum TRoad { rdParallelEvolve, rdInitialize, rdInitializeInParallel };
+  const auto programs = [](auto Make, TRoad Road) {
+    TRandomGenerator g(3);
+    TRandomScope scope(g);
+    auto gp = Make();
+    Add(*gp, u"plus", gpFunction, 2);
+    Add(*gp, u"x", gpVariable);
+    gp->SetInitializationMethod(TGPInitializationMethod::imRampedHalfAndHalf);
+    gp->SetInitializationDepth(4);
+    gp->SetInitialPopulation(40);
+    gp->SetOnEvaluateFitness([](TObject*, TKvIndividual* Item, TGAFitness& F) {
+      F = static_cast<TKvGPIndividual<TGAFloat>*>(Item)->GetDNA()->Size();
+    });
+    TKvGPPopulation<TGAFloat>* initial = gp->GetPopulation();
+    if (Road == rdParallelEvolve) {
+      EXPECT_EQ(gp->ParallelEvolve(1), 1);
+      initial = gp->GetPreviousGeneration();
+    } else if (Road == rdInitialize) {
+      gp->Initialize();
+    } else {
+      for (Integer i = 0; i < 40; ++i) gp->GetPopulation()->Add();
+      gp->InitializeProgramsInParallel();
+    }
+    std::vector<String> texts;
+    for (Integer i = 0; i < initial->GetCount(); ++i) texts.push_back(initial->GetItem(i)->GetDNA()->ToString());
+    return std::make_pair(texts, std::move(gp));
+  };
+  const auto plain = [] { return New<TTestGP>(nullptr); };
+  const auto counting = [] { return New<TCountingGP>(nullptr); };
+  const std::vector<String> serial = programs(plain, rdInitialize).first;
+  const std::vector<String> pool = programs(plain, rdInitializeInParallel).first;
+  ASSERT_EQ(serial.size(), 40u);
+  EXPECT_NE(pool, serial);
+  EXPECT_EQ(programs(plain, rdParallelEvolve).first, pool);
+  const auto own = programs(counting, rdParallelEvolve);
+  EXPECT_EQ(own.first, serial);
+  EXPECT_EQ(own.second->Serial, 1);
 }
 
 // On one thread the blocks run in pair order, so the handlers show when the children are

@@ -209,9 +209,10 @@ uint64_t SeededRunHash(int Threads, bool EvaluateWhileBreeding) {
 }  // namespace
 
 // Pins the outcome of seeded runs, so that work on the speed of breeding and evaluation cannot
-// change a program or a fitness unnoticed. The parallel run gives one result on any number of
-// threads (each pair breeds under its own generator), which differs from the serial one, and the
-// same whether the children are evaluated in a second loop or as each pair is bred.
+// change a program or a fitness unnoticed. The parallel run, whose first generation builds the
+// initial programs on the thread pool, gives one result on any number of threads (each block of
+// individuals and each pair draws from its own generator), which differs from the serial one,
+// and the same whether the children are evaluated in a second loop or as each pair is bred.
 TEST(GPComponents, SeededRunsKeepTheirResults) {
   struct TCase {
     const char* Name;
@@ -219,8 +220,8 @@ TEST(GPComponents, SeededRunsKeepTheirResults) {
     uint64_t Serial, Parallel;
   };
   const TCase cases[] = {
-      {"float tree", &SeededRunHash<TKvGeneticProgramming>, 17270224149482581484ull, 7993809057060620707ull},
-      {"binary", &SeededRunHash<TKvBinaryGeneticProgramming>, 17611902105883152002ull, 17217425269713528235ull},
+      {"float tree", &SeededRunHash<TKvGeneticProgramming>, 17270224149482581484ull, 5616913031440059690ull},
+      {"binary", &SeededRunHash<TKvBinaryGeneticProgramming>, 17611902105883152002ull, 4135100244442956521ull},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
