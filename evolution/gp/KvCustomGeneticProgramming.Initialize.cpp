@@ -9,6 +9,7 @@
 #include "evolution/gp/KvCustomGeneticProgramming.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
+#include "platform/rtl/UpdateScope.h"
 
 namespace kv {
 
@@ -175,6 +176,8 @@ Integer TKvCustomGeneticProgramming<T>::BuildPrograms(bool Parallel) {
   std::vector<std::unique_ptr<TNode>> first;
   std::vector<String> firstKeys;
   UInt64 seed = 0;
+  // The trees are handed over on the threads that built them.
+  TParallelAffinity affinity;
   if (Parallel) {
     seed = CurrentRandom().NextSeed();
     first.resize(static_cast<size_t>(n));
@@ -183,7 +186,7 @@ Integer TKvCustomGeneticProgramming<T>::BuildPrograms(bool Parallel) {
     // trees being built at once never hold more than the limit.
     const Int64 share = std::min<Int64>(treeLimit, std::max<Int64>(1, populationLimit / TParallel::MaxThreads()));
     std::atomic<Int64> made{0};
-    TParallel::ForBlocks(0, n - 1, kInitializationBlock, seed, nullptr, [&](Integer, Integer First, Integer Last) {
+    TParallel::ForBlocks(0, n - 1, kInitializationBlock, seed, &affinity, [&](Integer, Integer First, Integer Last) {
       for (Integer i = First; i <= Last; ++i) {
         if (made.load(std::memory_order_relaxed) > populationLimit) return;
         std::unique_ptr<TNode> tree;
@@ -257,7 +260,17 @@ Integer TKvCustomGeneticProgramming<T>::BuildPrograms(bool Parallel) {
     }
     total += tree->Size();
   }
-  for (Integer i = 0; i < n; ++i) population->GetItem(i)->AssignDNA(trees[static_cast<size_t>(i)].release());
+  if (Parallel) {
+    // Each individual takes its tree (and flattens it) on the thread that built it, where its
+    // nodes are in the cache; the update bracket keeps the marks from counting as changes one by
+    // one on several threads. Nothing here draws.
+    TUpdateScope update(*population);
+    TParallel::ForBlocks(0, n - 1, kInitializationBlock, seed, &affinity, [&](Integer, Integer First, Integer Last) {
+      for (Integer i = First; i <= Last; ++i) population->GetItem(i)->AssignDNA(trees[static_cast<size_t>(i)].release());
+    });
+  } else {
+    for (Integer i = 0; i < n; ++i) population->GetItem(i)->AssignDNA(trees[static_cast<size_t>(i)].release());
+  }
   ResetProgramStats();
   return rebuilt;
 }
