@@ -12,7 +12,10 @@
 // are computed under a lock (under the Tarpeian strategies once per generation before that
 // loop), so concurrent readers see complete values. With EvaluateWhileBreeding set, each pair's
 // children are evaluated right after they are bred, while other pairs are still being bred:
-// the fitness handler must then read nothing but the individual it evaluates.
+// the fitness handler must then read nothing but the individual it evaluates. The generation of
+// ParallelEvolve that initialises the population builds the initial trees on pool threads too
+// (the node factory and the instructions' random choices run there, as when breeding); the
+// instructions' OnInitialize handlers still run on the caller's thread.
 #pragma once
 
 #include <algorithm>
