@@ -5,7 +5,9 @@
 // high), crossover 0.9, subtree mutation 0.1 (the only mutation method that runs), depth limit
 // 17 (a child deeper than 17 edges is replaced by a copy of its parent). Crossover and mutation
 // pick their nodes uniformly, as DEAP's operators do; bench/peers/deap_gp.py is the same problem
-// with DEAP.
+// with DEAP. The fitness reads nothing but the program it evaluates, so ParallelEvolve
+// evaluates each pair's children as soon as they are bred (EvaluateWhileBreeding: the same
+// results as a second loop after all pairs are bred, one parallel region per generation).
 #pragma once
 
 #include <cmath>
@@ -84,6 +86,7 @@ inline std::unique_ptr<kv::TKvGeneticProgramming> MakeComponent() {
   gp->SetSelectionNonTerminalsProbability(0.5);
   gp->SetBloatStrategy(TGPBloatStrategy::bsDepthLimit);
   gp->SetBloatLimit(17);
+  gp->SetEvaluateWhileBreeding(true);
   return gp;
 }
 

@@ -1,9 +1,15 @@
 // Program initialisation: the full and grow builders and the six initialisation methods.
+#include <atomic>
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
+#include "evolution/core/KvBaseMethodCheck.h"
 #include "evolution/gp/KvCustomGeneticProgramming.h"
+#include "platform/rtl/Parallel.h"
+#include "platform/rtl/Random.h"
+#include "platform/rtl/UpdateScope.h"
 
 namespace kv {
 
@@ -74,8 +80,56 @@ Int64 TKvCustomGeneticProgramming<T>::MinTreeNodes(Integer Budget, bool Grow) co
 // the nodes all rebuilds may make (one population's worth): once either is spent, a duplicate
 // that the retries did not replace is kept. An instruction set that cannot yield further
 // distinct programs therefore ends the run in bounded time instead of deepening the trees.
+//
+// The parallel road (ParallelEvolve's initialisation, InitializeProgramsInParallel) gives the
+// programs that building the first trees one after another in fixed blocks of individuals,
+// each block under a generator of its own (seeded from one seed drawn from the caller's
+// generator and the block's number), would give, with the duplicates rebuilt from the caller's
+// generator: the same on any number of threads, and other programs than this road's. The
+// first trees are built on the thread pool, with their texts when duplicates are rejected;
+// then one pass on the caller's thread, in index order, counts them against the limits as the
+// serial road does and rejects duplicates. A first tree the pool could not build (past its
+// share of the limits, or raising) is built again in that pass from its block's generator,
+// with the limits of that point, so the pass raises exactly what building in order would.
 template <class T>
 Integer TKvCustomGeneticProgramming<T>::InitializePrograms() {
+  return BuildPrograms(false);
+}
+
+template <class T>
+Integer TKvCustomGeneticProgramming<T>::InitializeProgramsInParallel() {
+  return BuildPrograms(true);
+}
+
+template <class T>
+void TKvCustomGeneticProgramming<T>::DoInitialize() {
+  if (InitializingOnPool() && KeepsInitializePrograms())
+    InitializeProgramsInParallel();
+  else
+    InitializePrograms();
+}
+
+template <class T>
+bool TKvCustomGeneticProgramming<T>::KeepsInitializePrograms() {
+#ifdef KV_HAS_BASE_METHOD_CHECK
+  using C = TKvCustomGeneticProgramming;
+  static C plain(nullptr);
+  return KeepsBaseMethod(this, &plain, &C::InitializePrograms);
+#else
+  return false;
+#endif
+}
+
+namespace {
+
+// Individuals per block of the parallel road: the blocks, and so the programs, do not depend on
+// the number of threads.
+constexpr Integer kInitializationBlock = 16;
+
+}  // namespace
+
+template <class T>
+Integer TKvCustomGeneticProgramming<T>::BuildPrograms(bool Parallel) {
   using enum TGPInitializationMethod;
   const TKvGeneticLimits& limits = GetLimits();
   const Integer retries = GetInitialDuplicatesRetries();
@@ -108,30 +162,77 @@ Integer TKvCustomGeneticProgramming<T>::InitializePrograms() {
   }
 
   for (Integer i = 0; i < FInstructions->GetCount(); ++i) FInstructions->GetItem(i)->Initialize();
+  // The parallel road's first trees and their texts; a tree left nil is built in the pass.
+  std::vector<std::unique_ptr<TNode>> first;
+  std::vector<String> firstKeys;
+  UInt64 seed = 0;
+  // The trees are handed over on the threads that built them.
+  TParallelAffinity affinity;
+  if (Parallel) {
+    seed = CurrentRandom().NextSeed();
+    first.resize(static_cast<size_t>(n));
+    if (retries >= 1) firstKeys.resize(static_cast<size_t>(n));
+    // A tree that needs more than its share of the population limit is left to the pass, so the
+    // trees being built at once never hold more than the limit.
+    const Int64 share = std::min<Int64>(treeLimit, std::max<Int64>(1, populationLimit / TParallel::MaxThreads()));
+    std::atomic<Int64> made{0};
+    TParallel::ForBlocks(0, n - 1, kInitializationBlock, seed, &affinity, [&](Integer, Integer First, Integer Last) {
+      for (Integer i = First; i <= Last; ++i) {
+        if (made.load(std::memory_order_relaxed) > populationLimit) return;
+        std::unique_ptr<TNode> tree;
+        try {
+          tree.reset(BuildTree(nullptr, 0, budgetOf(i, 2), growOf(i), share));
+        } catch (...) {
+          return;  // the pass builds it again and raises what it raises
+        }
+        made.fetch_add(tree->Size(), std::memory_order_relaxed);
+        if (retries >= 1) firstKeys[static_cast<size_t>(i)] = tree->ToString();
+        first[static_cast<size_t>(i)] = std::move(tree);
+      }
+    });
+  }
   std::vector<std::unique_ptr<TNode>> trees(static_cast<size_t>(n));
   Int64 total = 0;            // nodes of the trees kept so far
   Int64 rebuildBudget = populationLimit;  // nodes that duplicate rebuilds may still make
   Integer raises = 0;
   Integer rebuilt = 0;
-  const auto build = [&](Integer i) {
+  const auto build = [&](Integer i, Integer Levels) {
     const Int64 room = populationLimit - total;
     const bool populationBound = room < treeLimit;
-    TNode* tree = BuildTree(nullptr, 0, budgetOf(i, k), growOf(i), populationBound ? std::max<Int64>(room, 0) : treeLimit,
+    TNode* tree = BuildTree(nullptr, 0, budgetOf(i, Levels), growOf(i), populationBound ? std::max<Int64>(room, 0) : treeLimit,
                             populationBound ? SInitialPopulationTooLarge : SInitialTreeTooLarge,
                             populationBound ? populationLimit : treeLimit);
     return std::unique_ptr<TNode>(tree);
+  };
+  // The parallel road's first tree of individual i, counted against the limits as build(i)
+  // counts it: built again from its block's generator when the pool left it (the draws of the
+  // block's earlier trees replayed first).
+  const auto firstOf = [&](Integer i) {
+    std::unique_ptr<TNode> tree = std::move(first[static_cast<size_t>(i)]);
+    const Int64 room = populationLimit - total;
+    if (tree && tree->Size() > room) throw EGPException(SInitialPopulationTooLarge, {populationLimit});
+    if (tree) return tree;
+    const Integer block = i / kInitializationBlock;
+    TParallelItemRandom random(seed, block);
+    TRandomScope scope(random);
+    for (Integer j = block * kInitializationBlock; j < i; ++j) {
+      const std::unique_ptr<TNode> replayed(BuildTree(nullptr, 0, budgetOf(j, 2), growOf(j), treeLimit));
+    }
+    tree = build(i, 2);
+    if (retries >= 1) firstKeys[static_cast<size_t>(i)] = tree->ToString();
+    return tree;
   };
   // Program text to the individual that holds it; lives for this run only.
   std::unordered_map<String, Integer> table;
   for (Integer i = 0; i < n; ++i) {
     std::unique_ptr<TNode>& tree = trees[static_cast<size_t>(i)];
-    tree = build(i);
+    tree = Parallel ? firstOf(i) : build(i, k);
     if (retries >= 1) {
       Integer counter = retries;
-      String key = tree->ToString();
+      String key = Parallel ? std::move(firstKeys[static_cast<size_t>(i)]) : tree->ToString();
       while (table.contains(key) && rebuildBudget > 0) {
         rebuildBudget -= tree->Size();
-        tree = build(i);
+        tree = build(i, k);
         ++rebuilt;
         if (--counter == 0) {
           // The retries ran out: deeper trees, while the bounds allow; otherwise the duplicate
@@ -149,7 +250,17 @@ Integer TKvCustomGeneticProgramming<T>::InitializePrograms() {
     }
     total += tree->Size();
   }
-  for (Integer i = 0; i < n; ++i) population->GetItem(i)->AssignDNA(trees[static_cast<size_t>(i)].release());
+  if (Parallel) {
+    // Each individual takes its tree (and flattens it) on the thread that built it, where its
+    // nodes are in the cache; the update bracket keeps the marks from counting as changes one by
+    // one on several threads. Nothing here draws.
+    TUpdateScope update(*population);
+    TParallel::ForBlocks(0, n - 1, kInitializationBlock, seed, &affinity, [&](Integer, Integer First, Integer Last) {
+      for (Integer i = First; i <= Last; ++i) population->GetItem(i)->AssignDNA(trees[static_cast<size_t>(i)].release());
+    });
+  } else {
+    for (Integer i = 0; i < n; ++i) population->GetItem(i)->AssignDNA(trees[static_cast<size_t>(i)].release());
+  }
   ResetProgramStats();
   return rebuilt;
 }
@@ -162,5 +273,13 @@ template Int64 TKvCustomGeneticProgramming<TGAFloat>::MinTreeNodes(Integer, bool
 template Int64 TKvCustomGeneticProgramming<Variant>::MinTreeNodes(Integer, bool) const;
 template Integer TKvCustomGeneticProgramming<TGAFloat>::InitializePrograms();
 template Integer TKvCustomGeneticProgramming<Variant>::InitializePrograms();
+template Integer TKvCustomGeneticProgramming<TGAFloat>::InitializeProgramsInParallel();
+template Integer TKvCustomGeneticProgramming<Variant>::InitializeProgramsInParallel();
+template Integer TKvCustomGeneticProgramming<TGAFloat>::BuildPrograms(bool);
+template Integer TKvCustomGeneticProgramming<Variant>::BuildPrograms(bool);
+template void TKvCustomGeneticProgramming<TGAFloat>::DoInitialize();
+template void TKvCustomGeneticProgramming<Variant>::DoInitialize();
+template bool TKvCustomGeneticProgramming<TGAFloat>::KeepsInitializePrograms();
+template bool TKvCustomGeneticProgramming<Variant>::KeepsInitializePrograms();
 
 }  // namespace kv

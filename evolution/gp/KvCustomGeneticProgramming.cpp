@@ -89,6 +89,7 @@ void TKvCustomGeneticProgramming<T>::DoAssign(TPersistent* Source) {
     FMutationWeightSum = source->FMutationWeightSum;
     FParsimonyCoefficient = source->FParsimonyCoefficient;
     FTarpeianProbability = source->FTarpeianProbability;
+    FEvaluateWhileBreeding = source->FEvaluateWhileBreeding;
     SetInstructions(source->FInstructions.get());
   }
   TKvCustomGeneticComponent::DoAssign(Source);

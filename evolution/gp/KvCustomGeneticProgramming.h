@@ -10,7 +10,12 @@
 // operators run on pool threads, each on its own children, reading the parents, instructions
 // and settings; the fitness loop follows once every pair is bred, and the program statistics
 // are computed under a lock (under the Tarpeian strategies once per generation before that
-// loop), so concurrent readers see complete values.
+// loop), so concurrent readers see complete values. With EvaluateWhileBreeding set, each pair's
+// children are evaluated right after they are bred, while other pairs are still being bred:
+// the fitness handler must then read nothing but the individual it evaluates. The generation of
+// ParallelEvolve that initialises the population builds the initial trees on pool threads too
+// (the node factory and the instructions' random choices run there, as when breeding); the
+// instructions' OnInitialize handlers still run on the caller's thread.
 #pragma once
 
 #include <algorithm>
@@ -214,6 +219,17 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
     CheckFiniteSetting(u"TarpeianProbability", Value);
     FTarpeianProbability = Value;
   }
+  // Whether ParallelEvolve evaluates each pair's children in the work item that bred them, one
+  // parallel region per generation, instead of in a second parallel loop once every pair is
+  // bred. The results are the same either way (the evaluations draw from the generators the
+  // second loop would give them); what changes is the time: no second loop to start and wait
+  // for, and a child is evaluated while its tree is still in the cache of the thread that built
+  // it. Only for a fitness handler that reads nothing but the individual it evaluates: the
+  // program statistics and the other children are being bred meanwhile on other threads. The
+  // Tarpeian strategies, which read the statistics of the bred population, keep the second
+  // loop whatever this says. Off by default; Evolve does not use it.
+  bool GetEvaluateWhileBreeding() const { return FEvaluateWhileBreeding; }
+  void SetEvaluateWhileBreeding(bool Value) { FEvaluateWhileBreeding = Value; }
   const geneticprogramming::TNodeNotifyEvent<T>& GetOnConstantMutation() const { return FOnConstantMutation; }
   void SetOnConstantMutation(geneticprogramming::TNodeNotifyEvent<T> Value) { FOnConstantMutation = std::move(Value); }
 
@@ -274,9 +290,15 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   // instructions.
   void DoAssign(TPersistent* Source) override;
   // Gives every individual a new random program (see the source). Returns the number of
-  // trees rebuilt because of duplicates.
-  void DoInitialize() override { InitializePrograms(); }
+  // trees rebuilt because of duplicates. The initialisation that a generation of ParallelEvolve
+  // runs builds the programs on the thread pool (InitializeProgramsInParallel), as long as the
+  // class keeps this InitializePrograms.
+  void DoInitialize() override;
   virtual Integer InitializePrograms();
+  // InitializePrograms on the thread pool, for ParallelEvolve's initialisation: the same checks,
+  // limits and duplicate rule, and programs that do not depend on the number of threads (see the
+  // source; they are not those InitializePrograms builds).
+  Integer InitializeProgramsInParallel();
   // The node budget of one initial tree; descendants may raise (or, in tests, lower) it.
   virtual Integer MaxInitialTreeNodes() const { return GPMaxInitialTreeNodes; }
   // Subtree crossover: plain, or size- or depth-fair under those strategies.
@@ -298,9 +320,11 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
     TKvCustomGeneticComponent::DoStartEvolve();
     ResetProgramStats();
   }
-  // The children are evaluated only once every pair is bred (EvaluateWhileBreeding stays
-  // false): the Tarpeian strategies, and any fitness handler, may read the statistics of the
-  // whole bred population from the pool threads.
+  // Unless the application says that evaluation reads nothing but the individual (the
+  // EvaluateWhileBreeding setting), the children are evaluated only once every pair is bred:
+  // the Tarpeian strategies, and any fitness handler, may read the statistics of the whole
+  // bred population from the pool threads.
+  bool EvaluateWhileBreeding() const override { return FEvaluateWhileBreeding && !UsesProgramStatsInEvaluation(); }
   // Under the Tarpeian strategies those statistics come first, on this thread, so the parallel
   // fitness loop only reads them. Otherwise they are left to the first read (under the lock,
   // from the same complete population: the same values), and a generation that nobody asks
@@ -337,6 +361,10 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   TNode* BuildTree(TNode* Parent, Integer Index, Integer Depth, bool Grow, Int64 Limit = -1,
                    const char16_t* Message = nullptr, Int64 Reported = -1);
   Int64 MinTreeNodes(Integer Budget, bool Grow) const;
+  // InitializePrograms, on the thread pool when Parallel.
+  Integer BuildPrograms(bool Parallel);
+  // Whether the class keeps this InitializePrograms, which the parallel road stands in for.
+  bool KeepsInitializePrograms();
   void RebindTrees(const TKvCustomGeneticProgramming* Source);
   // A copy of the instruction set that the component does not hear of while FStaging is set.
   std::unique_ptr<TInstructions> StagedInstructions();
@@ -369,6 +397,7 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   TProgramStats FStats;
   std::mutex FStatsLock;
   TGAFloat FTarpeianProbability = DEFAULT_TARPEIAN_PROBABILITY;
+  bool FEvaluateWhileBreeding = false;
   bool FDestroying = false;
   bool FStaging = false;
 };

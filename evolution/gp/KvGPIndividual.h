@@ -126,6 +126,14 @@ class TKvGPIndividual : public TKvIndividual {
         // rather than by doubling while flattening.
         const size_t nodes = source->FFlattenedDNA.size();
         if (FFlattenedDNA.capacity() < nodes) FFlattenedDNA.reserve(nodes + nodes / 2);
+        // The source's nodes are asked for all at once, from the list of them, instead of a level
+        // of the tree at a time as the copy reaches them: under ParallelEvolve the source was
+        // written by another core, and its nodes then arrive together. A stale list (a tree
+        // changed through its nodes) only asks for memory that is not needed: a prefetch never
+        // faults.
+        for (const TNode* node : source->FFlattenedDNA) __builtin_prefetch(node);
+        // So are this tree's nodes, which the copy frees first.
+        for (const TNode* node : FFlattenedDNA) __builtin_prefetch(node, 1);
         SetDNA(source->FDNA.get());
       }
     }

@@ -314,8 +314,10 @@ Integer TKvGPNode<T>::Measure(std::atomic<Integer> TKvGPNode::*Cache) const {
   const Integer cached = (this->*Cache).load(std::memory_order_relaxed);
   if (cached != 0) return cached;
   const bool isSize = Cache == &TKvGPNode::FSize;
-  // Post-order over the nodes whose measure is not cached yet.
-  std::vector<std::pair<const TKvGPNode*, size_t>> stack;
+  // Post-order over the nodes whose measure is not cached yet, on the thread's kept stack: the
+  // children of a generation are measured one after another.
+  TGPThreadScratch<std::pair<const TKvGPNode*, size_t>> scratch;
+  std::vector<std::pair<const TKvGPNode*, size_t>>& stack = scratch.Items();
   stack.emplace_back(this, 0);
   while (!stack.empty()) {
     const TKvGPNode* node = stack.back().first;

@@ -22,6 +22,7 @@ class TTestGP : public TKvCustomGeneticProgramming<TGAFloat> {
     return node.release();
   }
   using TKvCustomGeneticProgramming<TGAFloat>::InitializePrograms;
+  using TKvCustomGeneticProgramming<TGAFloat>::InitializeProgramsInParallel;
   Integer MaxInitialTreeNodes() const override { return NodeBudget; }
   Integer NodeBudget = GPMaxInitialTreeNodes;
 };

@@ -3,6 +3,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/evolution/GPComponentKit.h"
@@ -130,8 +131,10 @@ TEST(KvCustomGeneticProgramming, AssignRebindsTreesToTheTargetsInstructions) {
     k->SetValue(2.5);
     source->GetPopulation()->Add()->AssignDNA(source->CreateNode(k, nullptr));
     source->SetPreviousGeneration(source->GetPopulation());
+    source->SetEvaluateWhileBreeding(true);
     target->Assign(source.get());
   }
+  EXPECT_TRUE(target->GetEvaluateWhileBreeding());
   ASSERT_EQ(target->GetPopulation()->GetCount(), 1);
   TKvGPIndividual<TGAFloat>* ind = target->GetPopulation()->GetItem(0);
   EXPECT_EQ(ind->GetDNA()->GetInstruction(), target->GetInstructions()->GetItem(0));
@@ -226,6 +229,180 @@ TEST(KvCustomGeneticProgramming, ParallelEvolveGivesTheSamePopulationOnAnyNumber
   const std::vector<String> reference = ParallelPrograms(1, 5);
   ASSERT_EQ(reference.size(), 24u);
   for (int threads : {2, 8}) EXPECT_EQ(ParallelPrograms(threads, 5), reference) << threads << " threads";
+}
+
+namespace {
+
+struct TInitializationCase {
+  const char* Name;
+  TGPInitializationMethod Method;
+  Integer Depth, Population, Retries;
+  Int64 PopulationNodes;  // 0: the default limit
+  Integer TreeNodes;      // 0: the default budget
+};
+
+// The parallel initialisation of Case from seed 11 on at most Threads threads: the programs'
+// texts and the number of rebuilt trees, or the message it raised (after checking that every
+// individual kept its empty program).
+std::vector<String> ParallelInitialization(const TInitializationCase& Case, int Threads) {
+  TParallelLimit limit(Threads);
+  TRandomGenerator g(11);
+  TRandomScope scope(g);
+  auto gp = New<TTestGP>(nullptr);
+  Add(*gp, u"plus", gpFunction, 2);
+  Add(*gp, u"neg", gpFunction, 1);
+  Add(*gp, u"x", gpVariable);
+  Add(*gp, u"one", gpConstant)->SetValue(1);
+  gp->SetInitializationMethod(Case.Method);
+  gp->SetInitializationDepth(Case.Depth);
+  gp->SetInitialDuplicatesRetries(Case.Retries);
+  if (Case.PopulationNodes > 0) {
+    TKvGeneticLimits limits = gp->GetLimits();
+    limits.MaxPopulationNodes = Case.PopulationNodes;
+    gp->SetLimits(limits);
+  }
+  if (Case.TreeNodes > 0) gp->NodeBudget = Case.TreeNodes;
+  for (Integer i = 0; i < Case.Population; ++i) gp->GetPopulation()->Add();
+  std::vector<String> result;
+  try {
+    result.push_back(IntToStr(gp->InitializeProgramsInParallel()));
+  } catch (const Exception& E) {
+    for (Integer i = 0; i < Case.Population; ++i) EXPECT_EQ(gp->GetPopulation()->GetItem(i)->GetDNA()->Size(), 1);
+    return {u"raised: " + E.Message()};
+  }
+  for (Integer i = 0; i < Case.Population; ++i) result.push_back(gp->GetPopulation()->GetItem(i)->GetDNA()->ToString());
+  return result;
+}
+
+}  // namespace
+
+// The parallel initialisation builds the same programs, rebuilds the same duplicates and raises
+// the same limit on any number of threads. The four full trees of 8 levels of seed 11 have 99,
+// 95, 46 and 97 nodes, 337 in all: under a population limit of 337 nodes the pool on 8 threads
+// builds no tree above 42 nodes and leaves them all to the pass on the caller's thread, which
+// builds each again from its block's generator (the block's earlier trees first); one node
+// less and the last tree does not fit.
+TEST(KvCustomGeneticProgramming, ParallelInitializationGivesTheSameProgramsOnAnyNumberOfThreads) {
+  using enum TGPInitializationMethod;
+  const TInitializationCase cases[] = {
+      {"ramped, duplicates kept", imRampedHalfAndHalf, 5, 100, 0, 0, 0},
+      {"duplicates rebuilt, depth raised", imGrow, 2, 60, 2, 0, 0},
+      {"trees left to the pass", imFull, 8, 4, 0, 337, 0},
+      {"population limit", imFull, 8, 4, 0, 336, 0},
+      {"tree limit", imFull, 8, 4, 0, 0, 98},
+  };
+  for (const TInitializationCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<String> reference = ParallelInitialization(c, 1);
+    for (int threads : {2, 8}) EXPECT_EQ(ParallelInitialization(c, threads), reference) << threads << " threads";
+  }
+  EXPECT_NE(ParallelInitialization(cases[1], 1).front(), u"0");
+  EXPECT_EQ(ParallelInitialization(cases[2], 1).front(), u"0");
+  EXPECT_EQ(ParallelInitialization(cases[3], 1).front(), u"raised: Initial programs exceed the limit of 336 nodes per population");
+  EXPECT_EQ(ParallelInitialization(cases[4], 1).front(), u"raised: Program tree exceeds the initialisation budget of 98 nodes");
+}
+
+namespace {
+
+// Counts its serial initialisations.
+class TCountingGP : public TTestGP {
+  KV_CLASS(TCountingGP, TTestGP)
+ public:
+  using TTestGP::TTestGP;
+  Integer InitializePrograms() override {
+    ++Serial;
+    return TTestGP::InitializePrograms();
+  }
+  int Serial = 0;
+};
+
+}  // namespace
+
+// The generation of ParallelEvolve that initialises the population builds the programs on the
+// pool, unless the class has its own InitializePrograms; Initialize keeps the serial road. The
+// initial programs are the previous generation after the first generation.
+TEST(KvCustomGeneticProgramming, ParallelEvolveInitialisesOnThePoolUnlessTheClassHasItsOwnInitialisation) {
+  enum TRoad { rdParallelEvolve, rdInitialize, rdInitializeInParallel };
+  const auto programs = [](auto Make, TRoad Road) {
+    TRandomGenerator g(3);
+    TRandomScope scope(g);
+    auto gp = Make();
+    Add(*gp, u"plus", gpFunction, 2);
+    Add(*gp, u"x", gpVariable);
+    gp->SetInitializationMethod(TGPInitializationMethod::imRampedHalfAndHalf);
+    gp->SetInitializationDepth(4);
+    gp->SetInitialPopulation(40);
+    gp->SetOnEvaluateFitness([](TObject*, TKvIndividual* Item, TGAFitness& F) {
+      F = static_cast<TKvGPIndividual<TGAFloat>*>(Item)->GetDNA()->Size();
+    });
+    TKvGPPopulation<TGAFloat>* initial = gp->GetPopulation();
+    if (Road == rdParallelEvolve) {
+      EXPECT_EQ(gp->ParallelEvolve(1), 1);
+      initial = gp->GetPreviousGeneration();
+    } else if (Road == rdInitialize) {
+      gp->Initialize();
+    } else {
+      for (Integer i = 0; i < 40; ++i) gp->GetPopulation()->Add();
+      gp->InitializeProgramsInParallel();
+    }
+    std::vector<String> texts;
+    for (Integer i = 0; i < initial->GetCount(); ++i) texts.push_back(initial->GetItem(i)->GetDNA()->ToString());
+    return std::make_pair(texts, std::move(gp));
+  };
+  const auto plain = [] { return New<TTestGP>(nullptr); };
+  const auto counting = [] { return New<TCountingGP>(nullptr); };
+  const std::vector<String> serial = programs(plain, rdInitialize).first;
+  const std::vector<String> pool = programs(plain, rdInitializeInParallel).first;
+  ASSERT_EQ(serial.size(), 40u);
+  EXPECT_NE(pool, serial);
+  EXPECT_EQ(programs(plain, rdParallelEvolve).first, pool);
+  const auto own = programs(counting, rdParallelEvolve);
+  EXPECT_EQ(own.first, serial);
+  EXPECT_EQ(own.second->Serial, 1);
+}
+
+// On one thread the blocks run in pair order, so the handlers show when the children are
+// evaluated: after all 24 are bred (the second loop), or each pair's right after that pair
+// (EvaluateWhileBreeding), unless the Tarpeian strategy needs the statistics of the whole bred
+// population first. Crossover always applies, so every child is evaluated again.
+TEST(KvCustomGeneticProgramming, EvaluateWhileBreedingEvaluatesEachPairAsItIsBred) {
+  TParallelLimit limit(1);
+  const struct {
+    bool WhileBreeding;
+    TGPBloatStrategy Strategy;
+    bool Interleaved;
+  } cases[] = {{false, TGPBloatStrategy::bsNone, false},
+               {true, TGPBloatStrategy::bsNone, true},
+               {true, TGPBloatStrategy::bsUnfitSize, true},
+               {true, TGPBloatStrategy::bsTarpeianSize, false}};
+  for (const auto& c : cases) {
+    TRandomGenerator g(7);
+    TRandomScope scope(g);
+    auto gp = New<TTestGP>(nullptr);
+    Add(*gp, u"plus", gpFunction, 2);
+    Add(*gp, u"one", gpConstant)->SetValue(1);
+    gp->SetInitializationDepth(3);
+    gp->SetInitialPopulation(24);
+    gp->SetCrossoverProbability(1);
+    gp->SetBloatStrategy(c.Strategy);
+    gp->SetBloatLimit(100);
+    gp->SetTarpeianProbability(0);
+    gp->SetEvaluateWhileBreeding(c.WhileBreeding);
+    EXPECT_EQ(gp->GetEvaluateWhileBreeding(), c.WhileBreeding);
+    int bred = 0;
+    std::vector<int> bredAtEvaluation;
+    gp->SetOnReproduction([&bred](TObject*, TKvIndividual*, bool&) { ++bred; });
+    gp->SetOnEvaluateFitness([&](TObject*, TKvIndividual* Item, TGAFitness& F) {
+      bredAtEvaluation.push_back(bred);
+      F = static_cast<TKvGPIndividual<TGAFloat>*>(Item)->GetDNA()->Size();
+    });
+    gp->Initialize();
+    bredAtEvaluation.clear();
+    ASSERT_EQ(gp->ParallelEvolve(1), 1);
+    std::vector<int> expected;
+    for (int i = 0; i < 24; ++i) expected.push_back(c.Interleaved ? 2 * (i / 2 + 1) : 24);
+    EXPECT_EQ(bredAtEvaluation, expected) << c.WhileBreeding << " " << static_cast<int>(c.Strategy);
+  }
 }
 
 TEST(KvCustomGeneticProgramming, FloatSettingsInFormStreams) {

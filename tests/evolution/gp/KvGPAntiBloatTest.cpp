@@ -311,8 +311,9 @@ TEST_F(GPAntiBloatFixture, ParallelFitnessReadsTheProgramStatisticsOfItsGenerati
 }
 
 // Parallel breeding runs crossover, the mutations and the reproduction-time strategies on pool
-// threads, each pair on its own children: every tree stays sound (the thread sanitizer build
-// checks that they share nothing they write).
+// threads, each pair on its own children, and evaluates the children in a second loop or as
+// each pair is bred: every tree stays sound (the thread sanitizer build checks that they share
+// nothing they write).
 TEST_F(GPAntiBloatFixture, ParallelBreedingUnderEachKindOfStrategyKeepsTheTreesSound) {
   gp->SetInitializationMethod(TGPInitializationMethod::imRampedHalfAndHalf);
   gp->SetInitializationDepth(5);
@@ -326,13 +327,15 @@ TEST_F(GPAntiBloatFixture, ParallelBreedingUnderEachKindOfStrategyKeepsTheTreesS
   TRandomScope scope(generator);
   for (const TGPBloatStrategy strategy : {bsSizeLimit, bsDepthLimit, bsShrinkSize, bsHoistDepth, bsSizeFairCrossover,
                                           bsDepthFairCrossover, bsCovariantSizeParsimonyPressure,
-                                          bsLexicographicParsimonyPressure}) {
-    gp->SetBloatStrategy(strategy);
-    gp->GetPopulation()->Clear();
-    gp->Initialize();
-    ASSERT_EQ(gp->ParallelEvolve(3), 3);
-    for (Integer i = 0; i < gp->GetPopulation()->GetCount(); ++i) ExpectConsistent(gp->GetPopulation()->GetItem(i));
-  }
+                                          bsLexicographicParsimonyPressure})
+    for (bool whileBreeding : {false, true}) {
+      gp->SetBloatStrategy(strategy);
+      gp->SetEvaluateWhileBreeding(whileBreeding);
+      gp->GetPopulation()->Clear();
+      gp->Initialize();
+      ASSERT_EQ(gp->ParallelEvolve(3), 3);
+      for (Integer i = 0; i < gp->GetPopulation()->GetCount(); ++i) ExpectConsistent(gp->GetPopulation()->GetItem(i));
+    }
 }
 
 // The weighted statistics read from the fitness array (no weighted handler, no parsimony

@@ -147,9 +147,10 @@ namespace {
 // A symbolic-regression run from a fixed seed (x^3 + x on 10 points, {+, -, *, protected /}
 // and x, every mutation kind and the depth limit), reduced to one number: FNV-1a over each
 // final program's text and fitness bits, in population order. Threads 0 runs Evolve on the
-// calling thread; otherwise ParallelEvolve runs on at most that many threads.
+// calling thread; otherwise ParallelEvolve runs on at most that many threads, evaluating the
+// children in a second loop or, with EvaluateWhileBreeding, as each pair is bred.
 template <class TComponentClass>
-uint64_t SeededRunHash(int Threads) {
+uint64_t SeededRunHash(int Threads, bool EvaluateWhileBreeding) {
   std::unique_ptr<TParallelLimit> limit(Threads > 0 ? new TParallelLimit(Threads) : nullptr);
   TRandomGenerator g(20261217);
   TRandomScope scope(g);
@@ -184,6 +185,7 @@ uint64_t SeededRunHash(int Threads) {
   gp->SetMutationProbability(0.2);
   gp->SetBloatStrategy(TGPBloatStrategy::bsDepthLimit);
   gp->SetBloatLimit(12);
+  gp->SetEvaluateWhileBreeding(EvaluateWhileBreeding);
   gp->SetOnEvaluateFitness([&contexts, &targets](TObject*, TKvIndividual* Item, TGAFitness& Fitness) {
     auto* program = static_cast<TKvGPIndividual<TGAFloat>*>(Item);
     double error = 0;
@@ -207,22 +209,27 @@ uint64_t SeededRunHash(int Threads) {
 }  // namespace
 
 // Pins the outcome of seeded runs, so that work on the speed of breeding and evaluation cannot
-// change a program or a fitness unnoticed. The parallel run gives one result on any number of
-// threads (each pair breeds under its own generator, and the initial population is evaluated
-// on the pool under a loop seed of its own), which differs from the serial one.
+// change a program or a fitness unnoticed. The parallel run, whose first generation builds and
+// evaluates the initial programs on the thread pool, gives one result on any number of threads
+// (each block of individuals and each pair draws from its own generator), which differs from
+// the serial one, and the same whether the children are evaluated in a second loop or as each
+// pair is bred.
 TEST(GPComponents, SeededRunsKeepTheirResults) {
   struct TCase {
     const char* Name;
-    uint64_t (*Run)(int);
+    uint64_t (*Run)(int, bool);
     uint64_t Serial, Parallel;
   };
   const TCase cases[] = {
-      {"float tree", &SeededRunHash<TKvGeneticProgramming>, 17270224149482581484ull, 18295352004496622189ull},
-      {"binary", &SeededRunHash<TKvBinaryGeneticProgramming>, 17611902105883152002ull, 4105592729939573727ull},
+      {"float tree", &SeededRunHash<TKvGeneticProgramming>, 17270224149482581484ull, 16236185381879745650ull},
+      {"binary", &SeededRunHash<TKvBinaryGeneticProgramming>, 17611902105883152002ull, 7967440425575145926ull},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(c.Run(0), c.Serial);
-    for (int threads : {1, 2, 8}) EXPECT_EQ(c.Run(threads), c.Parallel) << threads << " threads";
+    EXPECT_EQ(c.Run(0, false), c.Serial);
+    EXPECT_EQ(c.Run(0, true), c.Serial);
+    for (int threads : {1, 2, 8})
+      for (bool whileBreeding : {false, true})
+        EXPECT_EQ(c.Run(threads, whileBreeding), c.Parallel) << threads << " threads, " << whileBreeding;
   }
 }
