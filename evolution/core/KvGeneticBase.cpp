@@ -276,16 +276,17 @@ void TKvCustomGeneticComponent::CopyToPreviousGenerationOnPool() {
   TKvPopulation* source = FPopulation.get();
   if (!FPreviousGeneration) FPreviousGeneration = CreatePopulation(source->GetItemClass());
   TKvPopulation* copy = FPreviousGeneration.get();
-  if (copy->GetItemClass() != source->GetItemClass() || !MakesIndividualsOnPool(copy->GetItemClass())) {
+  if (copy->GetItemClass() != source->GetItemClass() || !CopiesIndividualsOnPool(copy->GetItemClass())) {
     SetPreviousGeneration(source);
     return;
   }
-  // TCollection's Assign, the copies made and filled on the pool: inside the update the
-  // individuals tell the population nothing, and each block copies its own individuals.
+  // TCollection's Assign, the copies filled on the pool: inside the update the individuals tell
+  // the population nothing, and each block copies its own individuals.
   TUpdateScope update(*copy);
   copy->Clear();
   const Integer count = source->GetCount();
   GrowOnPool(copy, count);
+  while (copy->GetCount() < count) copy->Add();
   ForIndividualBlocks(count, 0, [source, copy](Integer First, Integer Last) {
     for (Integer i = First; i <= Last; ++i) copy->GetItem(i)->Assign(source->GetItem(i));
   });

@@ -344,6 +344,12 @@ class TKvCustomGeneticComponent : public TComponent {
   // readying them must touch nothing outside the individual. Here: false; the genetic
   // algorithm says true for its own individual class.
   virtual bool MakesIndividualsOnPool(TKvIndividualClass) const { return false; }
+  // Whether individuals of ItemClass may be copied (Assign) on the pool's threads, each by one
+  // thread, inside their population's update, when the first parallel generation copies the
+  // population into the previous generation. Here: MakesIndividualsOnPool's answer; genetic
+  // programming, whose individuals join their population before they get their tree, says true
+  // for its own class without making them on the pool.
+  virtual bool CopiesIndividualsOnPool(TKvIndividualClass ItemClass) const { return MakesIndividualsOnPool(ItemClass); }
   // Readies Item, made on a pool thread and not yet in a population, as far as joining the
   // population would, so that joining does no more work on the calling thread. Here: nothing.
   virtual void PrepareIndividual(TKvIndividual*) {}
@@ -408,8 +414,8 @@ class TKvCustomGeneticComponent : public TComponent {
   // Adds individuals to Population up to Count, made and readied on the pool, when the
   // population's class allows (MakesIndividualsOnPool); otherwise leaves it to the caller.
   void GrowOnPool(TKvPopulation* Population, Integer Count);
-  // SetPreviousGeneration(Population) with the copies made and filled on the pool where the
-  // class allows.
+  // SetPreviousGeneration(Population) with the copies made (MakesIndividualsOnPool) and filled
+  // (CopiesIndividualsOnPool) on the pool where the class allows.
   void CopyToPreviousGenerationOnPool();
   // The generation's checks (counter, handlers), then DoStartEvolve.
   void StartGeneration();

@@ -325,6 +325,12 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   // the Tarpeian strategies, and any fitness handler, may read the statistics of the whole
   // bred population from the pool threads.
   bool EvaluateWhileBreeding() const override { return FEvaluateWhileBreeding && !UsesProgramStatsInEvaluation(); }
+  // True for the component's own individual class: every parallel generation copies parents into
+  // children on the pool, and the first one copies the population into the previous generation
+  // there too.
+  bool CopiesIndividualsOnPool(TKvIndividualClass ItemClass) const override {
+    return ItemClass == TIndividual::StaticClass();
+  }
   // Under the Tarpeian strategies those statistics come first, on this thread, so the parallel
   // fitness loop only reads them. Otherwise they are left to the first read (under the lock,
   // from the same complete population: the same values), and a generation that nobody asks

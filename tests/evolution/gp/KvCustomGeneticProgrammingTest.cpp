@@ -361,6 +361,43 @@ TEST(KvCustomGeneticProgramming, ParallelEvolveInitialisesOnThePoolUnlessTheClas
   EXPECT_EQ(own.second->Serial, 1);
 }
 
+// A parallel run stopped by its fitness cutoff right after the initialisation keeps
+// Initialize's contract: the previous generation, copied on the pool, is a copy of the
+// population, program for program and fitness for fitness, the same on any number of threads.
+TEST(KvCustomGeneticProgramming, ParallelInitialisationCopiesThePopulationIntoThePreviousGeneration) {
+  std::vector<std::vector<String>> runs;
+  for (int threads : {1, 8}) {
+    TParallelLimit limit(threads);
+    auto gp = New<TTestGP>(nullptr);
+    Add(*gp, u"plus", gpFunction, 2);
+    Add(*gp, u"x", gpVariable);
+    gp->SetInitializationMethod(TGPInitializationMethod::imRampedHalfAndHalf);
+    gp->SetInitializationDepth(4);
+    gp->SetInitialPopulation(37);
+    gp->SetFitnessMethod(TGAFitnessMethod::fmMaximize);
+    gp->SetOnEvaluateFitness([](TObject*, TKvIndividual* Item, TGAFitness& F) {
+      F = static_cast<TKvGPIndividual<TGAFloat>*>(Item)->GetDNA()->Size();
+    });
+    gp->SetUseFitnessCutoff(true);
+    gp->SetFitnessCutoff(0);
+    SetRandSeed(9);
+    EXPECT_EQ(gp->ParallelEvolve(2), 0);
+    TKvGPPopulation<TGAFloat>* population = gp->GetPopulation();
+    TKvGPPopulation<TGAFloat>* previous = gp->GetPreviousGeneration();
+    ASSERT_EQ(previous->GetCount(), 37);
+    std::vector<String> texts;
+    for (Integer i = 0; i < 37; ++i) {
+      const String text = population->GetItem(i)->GetDNA()->ToString();
+      EXPECT_EQ(previous->GetItem(i)->GetDNA()->ToString(), text) << i;
+      EXPECT_NE(previous->GetItem(i)->GetDNA(), population->GetItem(i)->GetDNA()) << i;
+      EXPECT_EQ(previous->GetItem(i)->GetFitness(), population->GetItem(i)->GetFitness()) << i;
+      texts.push_back(text);
+    }
+    runs.push_back(texts);
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
 // On one thread the blocks run in pair order, so the handlers show when the children are
 // evaluated: after all 24 are bred (the second loop), or each pair's right after that pair
 // (EvaluateWhileBreeding), unless the Tarpeian strategy needs the statistics of the whole bred
