@@ -94,8 +94,11 @@ void TKvCustomGeneticComponent::PopulationNotify(TCollectionItem* Item, TCollect
   CheckArgumentNotNil(Item);
   // Selection data built from this population no longer match it: an individual joined (the
   // data miss it) or is leaving (the data would point at it).
-  FSelection->PopulationChanged(Item->TCollectionItem::GetCollection());
-  FFitnessArrayOf = nullptr;
+  const TCollection* population = Item->TCollectionItem::GetCollection();
+  FSelection->PopulationChanged(population);
+  // The fitness array describes one population; a change to the other one (the previous
+  // generation filled by Initialize) leaves it as it is.
+  if (population == FFitnessArrayOf) FFitnessArrayOf = nullptr;
   if (Action != TCollectionNotification::cnAdded && Item == FFittestIndividual) FFittestIndividual = nullptr;
 }
 
