@@ -432,6 +432,9 @@ void TKvCustomGeneticComponent::BreedBlock(Integer First, Integer Last, bool Sel
       TPairCursorScope cursor(this, j);
       const auto k = static_cast<size_t>(2 * (j - first));
       BreedPair(2 * j, items[k], items[k + 1]);
+      // The snapshot's tournaments never move a cursor: the last pair's is where it starts.
+      if (snapshot && j == FSelection->LastPair)
+        FSelection->LastPairCursor = cursor.Value(FSelection->PairElitistRange);
     }
   }
 }
