@@ -357,6 +357,30 @@ TEST(GeneticAlgorithm, ParallelInitialisationKeepsTheContractOnAnyNumberOfThread
   }
 }
 
+// A fitness handler that raises while the first parallel generation evaluates the new
+// population leaves the component uninitialised, and the next ParallelEvolve starts over.
+TEST(GeneticAlgorithm, ParallelInitialisationThatRaisesCanBeRunAgain) {
+  TParallelLimit limit(4);
+  auto ga = OneMax(40, 50);
+  bool raise = true;
+  ga->SetOnEvaluateFitness([&raise](TObject*, TKvIndividual* Item, TGAFitness& Fitness) {
+    if (raise && Item->GetIndex() == 33) throw EGAException(u"no fitness today");
+    Fitness = static_cast<TKvGAIndividual*>(Item)->GetBits()->NumberOfOnes();
+  });
+  SetRandSeed(8);
+  EXPECT_THROW(ga->ParallelEvolve(3), EGAException);
+  EXPECT_FALSE(ga->GetInitialized());
+  EXPECT_EQ(ga->GetGeneration(), 0);
+  raise = false;
+  EXPECT_EQ(ga->ParallelEvolve(3), 3);
+  EXPECT_EQ(ga->GetPopulation()->GetCount(), 50);
+  EXPECT_EQ(ga->GetPreviousGeneration()->GetCount(), 50);
+  for (Integer i = 0; i < 50; ++i) {
+    TKvGAIndividual* item = ga->GetPopulation()->GetItem(i);
+    EXPECT_EQ(item->GetFitness(), item->GetBits()->NumberOfOnes()) << i;
+  }
+}
+
 TEST(GeneticAlgorithm, GeneSizeGrowsWithTheGenesAndResizesThePopulation) {
   auto ga = NewAlgorithm();
   CountOnes(ga.get());
