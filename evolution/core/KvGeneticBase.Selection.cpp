@@ -393,7 +393,7 @@ bool TKvCustomGeneticComponent::SelectsAhead() {
 #ifdef KV_HAS_BASE_METHOD_CHECK
   if (FSettings.SelectionMethod != TGASelectionMethod::smTournament) return false;
   using C = TKvCustomGeneticComponent;
-  static C plain(nullptr);
+  C& plain = Plain();
   return KeepsBaseMethod(this, &plain, &C::DoEvolveOneStep) && KeepsBaseMethod(this, &plain, &C::SelectParent);
 #else
   return false;

@@ -166,10 +166,16 @@ void TKvCustomGeneticComponent::SetInitialDuplicatesRetries(Integer Value) {
 // The flat roads of a generation (the tournament over a fitness snapshot, the weighted
 // statistics taken from the raw ones) stand in for virtual methods; they are taken only when
 // the object's class keeps the base versions of those methods.
+TKvCustomGeneticComponent& TKvCustomGeneticComponent::Plain() {
+  // Made once, on first use (thread-safe), and only read: its virtual table is the base's.
+  static TKvCustomGeneticComponent plain(nullptr);
+  return plain;
+}
+
 bool TKvCustomGeneticComponent::KeepsBaseTournament() {
 #ifdef KV_HAS_BASE_METHOD_CHECK
   using C = TKvCustomGeneticComponent;
-  static C plain(nullptr);
+  C& plain = Plain();
   return KeepsBaseMethod(this, &plain, &C::SelectTournament) && KeepsBaseMethod(this, &plain, &C::Fittest);
 #else
   return false;
@@ -179,7 +185,7 @@ bool TKvCustomGeneticComponent::KeepsBaseTournament() {
 bool TKvCustomGeneticComponent::KeepsBaseFitnessStatistics() {
 #ifdef KV_HAS_BASE_METHOD_CHECK
   using C = TKvCustomGeneticComponent;
-  static C plain(nullptr);
+  C& plain = Plain();
   return KeepsBaseMethod(this, &plain, &C::DoCalculateFitnessStatistics) && KeepsBaseMethod(this, &plain, &C::Fittest);
 #else
   return false;
@@ -189,7 +195,7 @@ bool TKvCustomGeneticComponent::KeepsBaseFitnessStatistics() {
 bool TKvCustomGeneticComponent::KeepsBaseWeightedFitness() {
 #ifdef KV_HAS_BASE_METHOD_CHECK
   using C = TKvCustomGeneticComponent;
-  static C plain(nullptr);
+  C& plain = Plain();
   return KeepsBaseMethod(this, &plain, static_cast<TGAFitness (C::*)(TKvIndividual*, bool)>(&C::EvaluateFitness)) &&
          KeepsBaseMethod(this, &plain, &C::DoEvaluateWeightedFitness) &&
          KeepsBaseMethod(this, &plain, &C::DoCalculateFitnessStatistics);

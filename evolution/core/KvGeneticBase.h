@@ -465,6 +465,8 @@ class TKvCustomGeneticComponent : public TComponent {
   // Whether this class keeps the base SelectTournament and Fittest, which the snapshot's
   // tournament stands in for.
   bool KeepsBaseTournament();
+  // A component of this base class itself, whose methods the Keeps* checks compare with.
+  static TKvCustomGeneticComponent& Plain();
   // Whether this class keeps the base EvaluateFitness(Item, Weighted), DoEvaluateWeightedFitness
   // and DoCalculateFitnessStatistics: without a weighted handler the weighted statistics are
   // then the raw ones, value for value.
