@@ -3,8 +3,9 @@
 #   ./dev.sh setup    install the Debian packages the build needs (when missing)
 #   ./dev.sh build    release build
 #   ./dev.sh test     release build (g++) + all tests, the installed package used by a project of
-#                     its own (tests/package), then the tests built by clang with
-#                     AddressSanitizer + UndefinedBehaviorSanitizer
+#                     its own built by g++ and by clang (tests/package), then the tests built by
+#                     clang with AddressSanitizer + UndefinedBehaviorSanitizer
+#   ./dev.sh package  release build + the package test alone
 #   ./dev.sh asan     the tests built by g++ with AddressSanitizer + UndefinedBehaviorSanitizer
 #   ./dev.sh tsan     ThreadSanitizer build of the tests
 #   ./dev.sh demo     build the demo programs (and only what they need) and run them: the
@@ -22,7 +23,8 @@ cd "$(dirname "$0")"
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 # clang with its sanitizer runtimes (libclang-rt-14-dev) and llvm (llvm-symbolizer, for the
-# sanitizers' reports): the clang sanitizer leg of the tests and the fuzz targets.
+# sanitizers' reports): the clang sanitizer leg of the tests, the package test's clang builds
+# and the fuzz targets.
 PACKAGES=(g++ clang libclang-rt-14-dev llvm cmake ninja-build pkg-config libicu-dev libpugixml-dev libtbb-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
           libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core)
@@ -63,39 +65,91 @@ run_tests() { # preset
   ctest --preset "$1" -j "$JOBS"
 }
 
-# Installs the release build into a temporary prefix, checks the libraries' versioned names,
-# then configures, builds and runs the small project in tests/package against it through
-# find_package(kv) (the GA, the plug-in through the design host, the README's first GP program
-# and first drawing, the interface-valued hash tables), all at -O2, and builds the first drawing
-# once more with pkg-config alone.
-package_test() (
+# The README's programs that tests/package holds: the code of each file, after its leading
+# comment lines, must be the code block under its README heading.
+readme_programs() {
+  local heading file
+  while IFS='|' read -r heading file; do
+    diff <(awk -v h="$heading" '$0 == h {f = 1; next} f && /^```cpp$/ {c = 1; next} c && /^```$/ {exit} c' README.md) \
+         <(awk 'p || !/^\/\// {p = 1; print}' "tests/package/$file") >/dev/null ||
+      { echo "package: tests/package/$file is not the code of the README's \"${heading#\#\# }\""; return 1; }
+  done <<'LIST'
+## A first program|first_ga.cpp
+## A first genetic-programming program|first_gp.cpp
+## A first drawing|first_drawing.cpp
+## A first drawing on the float canvas|first_float_drawing.cpp
+LIST
+}
+
+# Installs the library build $1 into a temporary prefix and builds the small project in
+# tests/package against it through find_package(kv), once with g++ and once with clang, each at
+# -O2: the plug-in through the design host, the README's first programs, the interface-valued
+# hash tables and the seeded runs. Runs every program and leaves each compiler's seeded digests
+# in $2/seeded.<compiler>. With "full" as $3 it also checks the libraries' versioned names,
+# compiles every installed header alone with both compilers (in the g++ build) and builds the
+# first drawing once more with pkg-config alone.
+package_programs() (
+  lib=$1 out=$2 full=${3:-}
   src=$PWD
   prefix=$(mktemp -d)
   trap 'rm -rf "$prefix"' EXIT
-  cmake --install build/release --prefix "$prefix/install" >/dev/null
-  for lib in "$prefix"/install/lib/lib*.so; do
-    readelf -d "$lib" | grep -q "SONAME.*\[$(basename "$lib").[0-9]*\.[0-9]*\]" ||
-      { echo "package: $lib has no versioned SONAME"; exit 1; }
+  cmake --install "$lib" --prefix "$prefix/install" >/dev/null
+  if [ "$full" = full ]; then
+    for so in "$prefix"/install/lib/lib*.so; do
+      readelf -d "$so" | grep -q "SONAME.*\[$(basename "$so").[0-9]*\.[0-9]*\]" ||
+        { echo "package: $so has no versioned SONAME"; exit 1; }
+    done
+  fi
+  for cxx in g++ clang++; do
+    b="$prefix/build-$cxx"
+    headers=OFF
+    [ "$full" = full ] && [ "$cxx" = g++ ] && headers=ON
+    { cmake -S tests/package -B "$b" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix/install" \
+            -DKV_CHECK_HEADERS=$headers $(werror) && cmake --build "$b" -j "$JOBS"; } >"$prefix/$cxx.log" 2>&1 ||
+      { cat "$prefix/$cxx.log"; echo "package: the $cxx build failed (library $lib)"; exit 1; }
+    if [ $headers = ON ]; then echo "package ok: every installed header compiles alone with g++ and clang"; fi
+    cd "$b"
+    ./kv_package_check >/dev/null
+    [ "$(./first_ga)" = "x = 1234" ] || { echo "package ($cxx): the first program did not find x = 1234"; exit 1; }
+    ./first_gp >/dev/null || { echo "package ($cxx): the first genetic-programming program missed the formula"; exit 1; }
+    ./interface_tables >/dev/null || { echo "package ($cxx): the interface-valued hash tables failed"; exit 1; }
+    ./first_drawing
+    ./first_float_drawing
+    for png in first_drawing.png first_float_drawing.png; do
+      [ "$(head -c 4 $png | tail -c 3)" = PNG ] || { echo "package ($cxx): $png is no PNG"; exit 1; }
+    done
+    ./seeded_runs >"$out/seeded.$cxx"
+    echo "package ok ($cxx, library $lib): the GA and the plug-in, the README's programs, the interface tables, the seeded runs"
+    cd "$src"
   done
-  cmake -S tests/package -B "$prefix/build" -G Ninja -DCMAKE_CXX_COMPILER=g++ \
-        -DCMAKE_PREFIX_PATH="$prefix/install" $(werror) >/dev/null
-  cmake --build "$prefix/build" -j "$JOBS" >/dev/null
-  cd "$prefix/build"
-  ./kv_package_check
-  ./first_gp >/dev/null
-  echo "package ok: the first genetic-programming program found the formula"
-  ./interface_tables >/dev/null || { echo "package: interface_tables failed"; exit 1; }
-  echo "package ok: the interface-valued hash tables hold their object"
-  ./first_drawing
-  [ "$(head -c 4 first_drawing.png | tail -c 3)" = PNG ] || { echo "package: first_drawing.png is no PNG"; exit 1; }
-  mkdir pc && cd pc
-  export PKG_CONFIG_PATH="$prefix/install/lib/pkgconfig"
-  g++ -std=c++20 "$src/tests/package/first_drawing.cpp" -o first_drawing $(pkg-config --cflags --libs kv) \
-      -Wl,-rpath,"$(pkg-config --variable=libdir kv)"
-  ./first_drawing
-  cmp -s first_drawing.png ../first_drawing.png || { echo "package: the pkg-config build drew another image"; exit 1; }
-  echo "package ok: built with pkg-config, the first drawing is the same PNG"
+  if [ "$full" = full ]; then
+    mkdir "$prefix/pc" && cd "$prefix/pc"
+    export PKG_CONFIG_PATH="$prefix/install/lib/pkgconfig"
+    g++ -std=c++20 "$src/tests/package/first_drawing.cpp" -o first_drawing $(pkg-config --cflags --libs kv) \
+        -Wl,-rpath,"$(pkg-config --variable=libdir kv)"
+    ./first_drawing
+    cmp -s first_drawing.png "$prefix/build-g++/first_drawing.png" ||
+      { echo "package: the pkg-config build drew another image"; exit 1; }
+    echo "package ok: built with pkg-config, the first drawing is the same PNG"
+  fi
 )
+
+# The package test of ./dev.sh test: the README's programs are the package's, the release
+# build's package works for programs built by g++ and by clang, and both give the same seeded
+# results.
+package_test() {
+  readme_programs
+  local out
+  out=$(mktemp -d)
+  package_programs build/release "$out" full || { rm -rf "$out"; return 1; }
+  if ! cmp -s "$out/seeded.g++" "$out/seeded.clang++"; then
+    paste "$out/seeded.g++" "$out/seeded.clang++"
+    echo "package: the seeded runs differ between the g++ and the clang builds of the programs"
+    rm -rf "$out"; return 1
+  fi
+  echo "package ok: the seeded runs agree for programs built by g++ and by clang"
+  rm -rf "$out"
+}
 
 case "${1:-test}" in
   setup) setup ;;
@@ -113,6 +167,7 @@ case "${1:-test}" in
     run_tests clang-asan
     unset GTEST_FILTER
     ;;
+  package) setup; build release; package_test ;;
   asan) setup; build asan; run_tests asan ;;
   tsan) setup; build tsan; run_tests tsan ;;
   demo)
@@ -144,5 +199,5 @@ case "${1:-test}" in
     if [ $# -le 2 ]; then fuzz/run_regex.sh "${2:-60}" || status=1; fi
     exit $status
     ;;
-  *) echo "usage: $0 {setup|build|test|asan|tsan|demo|bench|peers|fuzz}"; exit 2 ;;
+  *) echo "usage: $0 {setup|build|test|package|asan|tsan|demo|bench|peers|fuzz}"; exit 2 ;;
 esac

@@ -33,3 +33,36 @@ foreach(_h IN LISTS _kv_headers)
   endforeach()
 endforeach()
 message(STATUS "kv: ${_kv_count} installed headers include only installed headers")
+
+# Then each header alone in a translation unit, compiled by g++ and by clang as a user's
+# compiler meets it: C++20 and -Wall -Wextra -Werror, nothing else (no -fsized-deallocation,
+# no -fno-semantic-interposition, no definitions but the float canvas's flavour for the
+# headers of its build). A header must bring what it uses and compile cleanly under both.
+# Syntax only, one command per header and compiler, so the build runs them in parallel.
+if(NOT KV_CHECK_HEADERS)
+  return()
+endif()
+find_program(KV_HEADER_GXX g++ REQUIRED)
+find_program(KV_HEADER_CLANGXX clang++ REQUIRED)
+set(_kv_header_stamps)
+foreach(_h IN LISTS _kv_headers)
+  string(MAKE_C_IDENTIFIER ${_h} _id)
+  set(_src ${CMAKE_CURRENT_BINARY_DIR}/headers/${_id}.cpp)
+  file(CONFIGURE OUTPUT ${_src} CONTENT "#include \"${_h}\"\n")
+  set(_defs)
+  if(_h MATCHES "^graphics/fmx/")
+    set(_defs -DKV_GFX_FLAVOUR_FMX=1)
+  endif()
+  foreach(_compiler IN ITEMS ${KV_HEADER_GXX} ${KV_HEADER_CLANGXX})
+    get_filename_component(_name ${_compiler} NAME)
+    set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/headers/${_id}.${_name}.ok)
+    add_custom_command(OUTPUT ${_stamp}
+      COMMAND ${_compiler} -std=c++20 -Wall -Wextra -Werror -fsyntax-only ${_defs} -I${_kv_include} ${_src}
+      COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
+      DEPENDS ${_kv_include}/${_h}
+      COMMENT "${_name}: ${_h} alone"
+      VERBATIM)
+    list(APPEND _kv_header_stamps ${_stamp})
+  endforeach()
+endforeach()
+add_custom_target(kv_installed_headers_alone ALL DEPENDS ${_kv_header_stamps})
