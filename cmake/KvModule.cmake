@@ -38,9 +38,11 @@ endfunction()
 # one process per test case: a process per case spends most of a sanitizer run starting up.
 # Run one executable with --gtest_filter to pick cases while developing.
 set(KV_TEST_SHARDS 4 CACHE STRING "CTest shards per test executable")
-# The suites test the libraries as each preset builds them; their own code compiles without
-# optimisation and with line tables only, which more than halves the build of the tests (the
-# larger part of the tree) and keeps file and line in sanitizer reports.
+# The suites test the libraries as each preset builds them. Their own code compiles without
+# optimisation and with line tables only unless a preset says otherwise, which shortens the
+# build of the tests (the larger part of the tree) and keeps file and line in sanitizer
+# reports. The release preset compiles them at -O2 like a user's program: the headers'
+# templates and inline functions are then tested as users' compilers optimise them.
 set(KV_TEST_COMPILE_OPTIONS -O0 -g1 CACHE STRING "Compile options of the test suites' own code")
 
 # One GoogleTest executable per test folder; every *.cpp in it and below it is a suite.
