@@ -6,6 +6,9 @@
 #                     its own built by g++ and by clang (tests/package), then the tests built by
 #                     clang with AddressSanitizer + UndefinedBehaviorSanitizer
 #   ./dev.sh package  release build + the package test alone
+#   ./dev.sh compilers  the release libraries built by g++ and by clang (libraries only), each
+#                     used by the package's programs built by g++ and by clang: the seeded runs
+#                     must agree in all four pairs
 #   ./dev.sh asan     the tests built by g++ with AddressSanitizer + UndefinedBehaviorSanitizer
 #   ./dev.sh tsan     ThreadSanitizer build of the tests
 #   ./dev.sh demo     build the demo programs (and only what they need) and run them: the
@@ -23,8 +26,8 @@ cd "$(dirname "$0")"
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 # clang with its sanitizer runtimes (libclang-rt-14-dev) and llvm (llvm-symbolizer, for the
-# sanitizers' reports): the clang sanitizer leg of the tests, the package test's clang builds
-# and the fuzz targets.
+# sanitizers' reports): the clang sanitizer leg of the tests, the package test's clang builds,
+# the clang release libraries of the compilers verb and the fuzz targets.
 PACKAGES=(g++ clang libclang-rt-14-dev llvm cmake ninja-build pkg-config libicu-dev libpugixml-dev libtbb-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
           libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core)
@@ -151,6 +154,32 @@ package_test() {
   rm -rf "$out"
 }
 
+# The release libraries built by g++ (preset release) and by clang (preset clang-release, the
+# libraries only), each used by programs built with g++ and with clang: four pairs. Prints each
+# seeded run's digest per pair and fails when a run differs between pairs.
+LIBRARY_TARGETS=(kvrtl kvxml kvpaslex kvvcl kvfmx kvdesignide brannock tarnwick pellory quillon ostler)
+compilers() {
+  build release "${LIBRARY_TARGETS[@]}"
+  build clang-release
+  local out
+  out=$(mktemp -d)
+  for lib in release clang-release; do
+    mkdir "$out/$lib"
+    package_programs "build/$lib" "$out/$lib" || { rm -rf "$out"; return 1; }
+  done
+  local status=0
+  printf '%-12s %-18s %-18s %-18s %s\n' "program by:" "g++" "clang" "g++" "clang"
+  printf '%-12s %-18s %-18s %-18s %s\n' "library by:" "g++" "g++" "clang" "clang"
+  while read -r run a b c d; do
+    printf '%-12s %-18s %-18s %-18s %s\n' "$run" "$a" "$b" "$c" "$d"
+    [ "$a" = "$b" ] && [ "$a" = "$c" ] && [ "$a" = "$d" ] || status=1
+  done < <(paste -d' ' <(awk '{print $1, $2}' "$out/release/seeded.g++") <(awk '{print $2}' "$out/release/seeded.clang++") \
+                       <(awk '{print $2}' "$out/clang-release/seeded.g++") <(awk '{print $2}' "$out/clang-release/seeded.clang++"))
+  rm -rf "$out"
+  if [ $status -ne 0 ]; then echo "compilers: the seeded runs differ between the four pairs"; return 1; fi
+  echo "compilers ok: the four pairs give the same seeded runs"
+}
+
 case "${1:-test}" in
   setup) setup ;;
   build) setup; build release ;;
@@ -168,6 +197,7 @@ case "${1:-test}" in
     unset GTEST_FILTER
     ;;
   package) setup; build release; package_test ;;
+  compilers) setup; compilers ;;
   asan) setup; build asan; run_tests asan ;;
   tsan) setup; build tsan; run_tests tsan ;;
   demo)
@@ -199,5 +229,5 @@ case "${1:-test}" in
     if [ $# -le 2 ]; then fuzz/run_regex.sh "${2:-60}" || status=1; fi
     exit $status
     ;;
-  *) echo "usage: $0 {setup|build|test|package|asan|tsan|demo|bench|peers|fuzz}"; exit 2 ;;
+  *) echo "usage: $0 {setup|build|test|package|compilers|asan|tsan|demo|bench|peers|fuzz}"; exit 2 ;;
 esac
