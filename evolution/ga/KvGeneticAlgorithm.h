@@ -55,7 +55,10 @@ inline constexpr char16_t SNoGenesToEvolve[] = u"The genetic algorithm has no ge
 // setting DoMutation to false.
 using TKvGACrossoverEvent = TEvent<void(TObject* Sender, TKvGAIndividual* Parent1, TKvGAIndividual* Parent2,
                                         TKvGAIndividual* Child, Integer& CrossoverBit, bool& DoMutation)>;
-// The base component's event signatures typed to the algorithm's classes, for applications.
+// The base component's event signatures with the algorithm's classes in place of the base
+// ones. The component's setters take the base signatures (TKvFitnessEvent and the others in
+// KvGeneticBase.h): their handlers receive the algorithm's individuals as TKvIndividual*, and
+// cast them with static_cast<TKvGAIndividual*>(Item).
 using TKvGAFitnessEvent = TEvent<void(TObject* Sender, TKvGAIndividual* Item, TGAFitness& Fitness)>;
 using TKvGAIndividualEvent = TEvent<void(TObject* Sender, TKvGAIndividual* Item)>;
 using TKvGAParentChildEvent =
