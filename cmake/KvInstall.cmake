@@ -32,7 +32,7 @@ set(KV_INTERNAL_HEADERS
   platform/xml/XMLDocInternal.h
   platform/vcl/CairoSurfaces.h
   platform/vcl/CairoText.h
-  common/HeapSlots.h
+  common/heaps/HeapSlots.h
   common/graphs/GGraphDetail.h
   evolution/core/KvBaseMethodCheck.h
   evolution/core/KvDocumentRoads.h

@@ -22,7 +22,7 @@
 
 #include <memory>
 
-#include "common/Heaps.h"
+#include "common/heaps/Heaps.h"
 #include "evolution/core/KvGAConsts.h"
 
 namespace kv {

@@ -1,7 +1,7 @@
 // The shared reads and checks of the genetic algorithm's XML loads.
 #include "evolution/ga/KvGADocumentChecks.h"
 
-#include "common/KvEncodedBits.h"
+#include "common/values/KvEncodedBits.h"
 #include "evolution/ga/KvGAGenes.h"
 #include "evolution/documents/KvGADomainXML.h"
 #include "platform/rtl/Exceptions.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "common/KvEncodedBits.h"
+#include "common/values/KvEncodedBits.h"
 #include "evolution/core/KvGAConsts.h"
 #include "evolution/ga/KvGeneticAlgorithm.h"
 #include "platform/rtl/Collections.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/KvDictionary.h"
+#include "common/generics/KvDictionary.h"
 #include "evolution/core/KvBaseMethodCheck.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Generics.h"

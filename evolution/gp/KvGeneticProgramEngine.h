@@ -33,7 +33,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/KvDictionary.h"
+#include "common/generics/KvDictionary.h"
 #include "evolution/core/KvGAConsts.h"
 #include "evolution/gp/KvGPNodeMemory.h"
 #include "evolution/documents/KvGPDomainXML.h"

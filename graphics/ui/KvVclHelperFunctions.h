@@ -23,7 +23,7 @@
 // registry and message-dialog services, which are synchronised.
 #pragma once
 
-#include "common/HelperFunctions.h"
+#include "common/routines/HelperFunctions.h"
 #include "platform/rtl/Events.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Types.h"
