@@ -51,10 +51,10 @@ libs=(-lpugixml -ltbb -licui18n -licuuc -lpthread $(pkg-config --libs cairo font
 
 # The library's sources, compiled once for every target; all of them again when a header
 # changed since the last build.
-# (of the graphics model, the VCL build: the shared units with the VCL-only ones they call, as
-# the library's own build has them)
-mapfile -t sources < <(find "$root/platform" "$root/common" "$root/evolution" \
-                         "$root/graphics/model" "$root/graphics/drawing" "$root/graphics/ui" -name '*.cpp' | sort)
+# (of the graphics model, the VCL build: the shared units with those of graphics/vcl, as the
+# library's own build has them)
+mapfile -t sources < <(find "$root/platform" "$root/common" "$root/evolution" "$root/graphics/model" \
+                         "$root/graphics/drawing" "$root/graphics/ui" "$root/graphics/vcl" -name '*.cpp' | sort)
 stamp="$out/obj/.headers"
 if [ -f "$stamp" ] && [ -n "$(find "$root/platform" "$root/common" "$root/evolution" "$root/graphics" -name '*.h' -newer "$stamp" -print -quit)" ]; then
   rm -f "$out"/obj/*.o

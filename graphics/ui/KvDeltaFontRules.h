@@ -1,4 +1,4 @@
-// The comparing and copying behind the delta fonts of both builds (graphics/ui/KvDeltaFont.h and
+// The comparing and copying behind the delta fonts of both builds (graphics/vcl/KvDeltaFont.h and
 // graphics/fmx/KvFmxDeltaFont.h), written once over the font type: the four style flags, the
 // face (the VCL font's name, the FMX font's family; compared exactly), the colour where the font
 // has one, and the size (compared with "!=", so a size that is not a number differs from every

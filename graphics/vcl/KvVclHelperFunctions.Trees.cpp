@@ -1,7 +1,7 @@
 // Menu helpers, tree-view searches and the type hierarchy of KvVclHelperFunctions.
 #include <vector>
 
-#include "graphics/ui/KvVclHelperFunctions.h"
+#include "graphics/vcl/KvVclHelperFunctions.h"
 #include "platform/rtl/Objects.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"

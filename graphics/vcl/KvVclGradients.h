@@ -7,7 +7,7 @@
 #include <array>
 
 #include "graphics/model/KvGraphicsTypes.h"
-#include "graphics/drawing/KvVclColors.h"
+#include "graphics/vcl/KvVclColors.h"
 #include "platform/vcl/Canvas.h"
 
 namespace kv::gfx::vcl {

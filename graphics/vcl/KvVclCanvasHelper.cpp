@@ -1,4 +1,4 @@
-#include "graphics/drawing/KvVclCanvasHelper.h"
+#include "graphics/vcl/KvVclCanvasHelper.h"
 
 #include "graphics/model/KvGraphicsGeometry.h"
 

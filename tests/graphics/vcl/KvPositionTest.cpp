@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "graphics/model/KvPosition.h"
+#include "graphics/vcl/KvPosition.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Streams.h"

@@ -1,4 +1,4 @@
-#include "graphics/model/KvTransform.h"
+#include "graphics/vcl/KvTransform.h"
 
 #include <numbers>
 

@@ -1,4 +1,4 @@
-#include "graphics/drawing/KvVclColors.h"
+#include "graphics/vcl/KvVclColors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "graphics/ui/KvPathDesigner.h"
+#include "graphics/vcl/KvPathDesigner.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "graphics/drawing/KvVclText.h"
+#include "graphics/vcl/KvVclText.h"
 
 #include <algorithm>
 

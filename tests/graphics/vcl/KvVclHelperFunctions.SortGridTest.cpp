@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "graphics/ui/KvVclHelperFunctions.h"
+#include "graphics/vcl/KvVclHelperFunctions.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/SysUtils.h"
 

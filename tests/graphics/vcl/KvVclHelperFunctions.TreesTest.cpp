@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "graphics/ui/KvVclHelperFunctions.h"
+#include "graphics/vcl/KvVclHelperFunctions.h"
 #include "platform/rtl/Objects.h"
 
 namespace kv::gfx::vcl {

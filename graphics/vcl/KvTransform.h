@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "graphics/model/KvPosition.h"
+#include "graphics/vcl/KvPosition.h"
 
 namespace kv::gfx::KV_GFX_NS {
 

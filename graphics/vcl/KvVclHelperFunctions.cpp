@@ -1,4 +1,4 @@
-#include "graphics/ui/KvVclHelperFunctions.h"
+#include "graphics/vcl/KvVclHelperFunctions.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/model/KvGraphicsMatrix.h"
-#include "graphics/model/KvTransform.h"
+#include "graphics/vcl/KvTransform.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Streams.h"
 #include "tests/graphics/GeometryPrinters.h"

@@ -1,4 +1,4 @@
-#include "graphics/ui/KvDeltaFont.h"
+#include "graphics/vcl/KvDeltaFont.h"
 
 #include "graphics/ui/KvDeltaFontRules.h"
 

@@ -1,4 +1,4 @@
-#include "graphics/drawing/KvVclImageShapes.h"
+#include "graphics/vcl/KvVclImageShapes.h"
 
 #include "graphics/drawing/KvGraphicsShapes.h"
 #include "platform/vcl/Bitmap.h"

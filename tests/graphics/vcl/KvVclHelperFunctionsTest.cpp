@@ -1,4 +1,4 @@
-#include "graphics/ui/KvVclHelperFunctions.h"
+#include "graphics/vcl/KvVclHelperFunctions.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

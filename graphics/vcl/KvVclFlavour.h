@@ -10,6 +10,8 @@
 
 #define KV_GFX_NS vcl
 #define KV_GFX_VCL 1
+// The flavour's canvas helper, for the shared units that draw through it.
+#define KV_GFX_CANVAS_HELPER_H "graphics/vcl/KvVclCanvasHelper.h"
 
 namespace kv::vcl {
 class TCanvas;

@@ -1,4 +1,4 @@
-#include "graphics/ui/KvHintWindow.h"
+#include "graphics/vcl/KvHintWindow.h"
 
 #include "platform/vcl/controls/Screen.h"
 

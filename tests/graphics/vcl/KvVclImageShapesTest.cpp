@@ -1,4 +1,4 @@
-#include "graphics/drawing/KvVclImageShapes.h"
+#include "graphics/vcl/KvVclImageShapes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "graphics/model/KvPosition.h"
+#include "graphics/vcl/KvPosition.h"
 
 #include <cmath>
 

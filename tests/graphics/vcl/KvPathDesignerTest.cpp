@@ -1,4 +1,4 @@
-#include "graphics/ui/KvPathDesigner.h"
+#include "graphics/vcl/KvPathDesigner.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
-#include "graphics/drawing/KvVclGradients.h"
+#include "graphics/vcl/KvVclGradients.h"
 
 #include <vector>
 
 #include "graphics/drawing/KvGraphicsGradients.h"
-#include "graphics/drawing/KvVclColors.h"
+#include "graphics/vcl/KvVclColors.h"
 
 namespace kv::gfx::vcl {
 

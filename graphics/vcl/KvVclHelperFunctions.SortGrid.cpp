@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/ui/KvVclHelperFunctions.h"
+#include "graphics/vcl/KvVclHelperFunctions.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
