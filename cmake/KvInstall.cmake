@@ -40,8 +40,7 @@ set(KV_INTERNAL_HEADERS
   evolution/ga/KvGADocumentChecks.h
   evolution/gp/KvGPOperators.h
   graphics/drawing/KvGraphicsRestore.h
-  graphics/fmx/KvFmxTreeSearch.h
-  graphics/ui/KvDeltaFontRules.h)
+  graphics/fmx/KvFmxTreeSearch.h)
 
 file(GLOB_RECURSE _kv_headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/common/*.h
