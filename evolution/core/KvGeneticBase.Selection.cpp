@@ -5,25 +5,28 @@
 // true) directly: it is what an individual's WeightedFitness asks its component.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "evolution/core/KvGeneticBase.h"
-#include "evolution/core/KvBaseMethodCheck.h"
 #include "evolution/core/KvGeneticSelection.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
 
 namespace kv {
 
 namespace {
 
-// The selection cursor of a parallel pair. Each loop body pushes its own on the running
-// thread, so concurrent pairs never share a cursor. Its start (a division) is worked out when a
-// selection first asks for it: most methods never do.
+// The selection cursor of a parallel pair, and the generator its selections draw from (nil:
+// the current source). Each loop body pushes its own on the running thread, so concurrent pairs
+// never share a cursor. Its start (a division) is worked out when a selection first asks for
+// it: most methods never do.
 struct TPairCursor {
   const TKvCustomGeneticComponent* Owner;
   Integer Pair;
   Integer Value;
   bool Started;
+  TRandomSource* Selection;
   TPairCursor* Previous;
 
   Integer& Get(Integer ElitistRange) {
@@ -41,8 +44,8 @@ thread_local TPairCursor* tlsPairCursor = nullptr;
 
 class TPairCursorScope {
  public:
-  TPairCursorScope(const TKvCustomGeneticComponent* Owner, Integer Pair)
-      : FCursor{Owner, Pair, -1, false, tlsPairCursor} {
+  TPairCursorScope(const TKvCustomGeneticComponent* Owner, Integer Pair, TRandomSource* Selection)
+      : FCursor{Owner, Pair, -1, false, Selection, tlsPairCursor} {
     tlsPairCursor = &FCursor;
   }
   ~TPairCursorScope() { tlsPairCursor = FCursor.Previous; }
@@ -53,6 +56,13 @@ class TPairCursorScope {
  private:
   TPairCursor FCursor;
 };
+
+// The running parallel pair's cursor for Owner, or nil.
+TPairCursor* PairCursorOf(const TKvCustomGeneticComponent* Owner) {
+  for (TPairCursor* c = tlsPairCursor; c; c = c->Previous)
+    if (c->Owner == Owner) return c;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -101,6 +111,9 @@ void TKvCustomGeneticComponent::InstallSelectionHandler() {
 TKvIndividual* TKvCustomGeneticComponent::SelectParent(TKvPopulation* Population) {
   CheckArgumentNotNil(Population);
   TKvIndividual* parent = nullptr;
+  // In a parallel pair the selection draws come from the block's selection generator.
+  std::optional<TRandomScope> draws;
+  if (const TPairCursor* pair = PairCursorOf(this); pair && pair->Selection) draws.emplace(*pair->Selection);
   // A built-in method is called directly, not through its handler: the handler of a built-in
   // method is always the one InstallSelectionHandler bound to that method (any other handler
   // makes the method smCustom), and the bound handler does nothing but this virtual call.
@@ -112,10 +125,7 @@ TKvIndividual* TKvCustomGeneticComponent::SelectParent(TKvPopulation* Population
       SelectRandom(this, Population, parent);
       break;
     case TGASelectionMethod::smTournament:
-      if (FSelection->Snapshot.Ready(Population))
-        parent = SnapshotTournament(Population);
-      else
-        SelectTournament(this, Population, parent);
+      SelectTournament(this, Population, parent);
       break;
     case TGASelectionMethod::smStochasticTournament:
       SelectStochasticTournament(this, Population, parent);
@@ -240,6 +250,12 @@ void TKvCustomGeneticComponent::SelectRoulette(TObject* Sender, TKvPopulation* P
 
 void TKvCustomGeneticComponent::SelectTournament(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent) {
   CheckArgumentNotNil(Population);
+  // Over raw fitness, with the class declaring the built-in Fittest, the snapshot's values stand
+  // in for asking each contestant.
+  if (!IsWeighted() && FSelection->Snapshot.Ready(Population)) {
+    Parent = SnapshotTournament(Population);
+    return;
+  }
   auto draw = [&] {
     TKvIndividual* p = nullptr;
     SelectRandom(Sender, Population, p);
@@ -284,7 +300,9 @@ void TKvCustomGeneticComponent::PrepareFitnessSnapshot(bool ParentsInArray) {
   snapshot.Clear();
   // The built-in tournament compares raw fitnesses through Fittest; weighted comparisons ask
   // the weighted handler every time and keep that road.
-  if (FSettings.SelectionMethod != TGASelectionMethod::smTournament || IsWeighted() || !PlainTournament()) return;
+  if (FSettings.SelectionMethod != TGASelectionMethod::smTournament || IsWeighted() ||
+      !KeepsBuiltIn(TKvBuiltInStep::bsFittest))
+    return;
   if (ParentsInArray) {
     // The array is handed over: it describes the parents no more once the children fill it.
     snapshot.Adopt(FPreviousGeneration.get(), FChildFitness);
@@ -310,39 +328,6 @@ TKvIndividual* TKvCustomGeneticComponent::SnapshotTournament(TKvPopulation* Popu
     if (d > 0) winner = contestant;
   }
   return Population->GetItem(winner);
-}
-
-void TKvCustomGeneticComponent::SnapshotTournaments(TKvPopulation* Population, TKvIndividual** Winners,
-                                                    Integer Count) const {
-  const Integer field = FSettings.TournamentField;
-  constexpr Integer kDraws = 256;
-  if (Count * field > kDraws) {
-    for (Integer p = 0; p < Count; ++p) Winners[p] = SnapshotTournament(Population);
-    return;
-  }
-  // The draws of Count tournaments in a row are Count * field uniform indices in a row; taken
-  // first, the fitness values they read (written by other threads in the last generation) are
-  // asked for together.
-  const TGAFitness* fitness = FSelection->Snapshot.Values();
-  const Integer count = Population->GetCount();
-  const bool maximizing = IsMaximizing();
-  TRandomSource& random = CurrentRandom();
-  std::array<Integer, kDraws> drawn;
-  for (Integer d = 0; d < Count * field; ++d) {
-    const Integer i = count > 0 ? random.NextInt(count) : 0;
-    drawn[static_cast<size_t>(d)] = i;
-    __builtin_prefetch(fitness + i);
-  }
-  for (Integer p = 0; p < Count; ++p) {
-    const Integer* contestants = drawn.data() + p * field;
-    Integer winner = contestants[0];
-    for (Integer c = 1; c < field; ++c) {
-      const Integer contestant = contestants[c];
-      const TGAFitness d = maximizing ? fitness[contestant] - fitness[winner] : fitness[winner] - fitness[contestant];
-      if (d > 0) winner = contestant;
-    }
-    Winners[p] = Population->GetItem(winner);
-  }
 }
 
 // ---- The parallel pair loop ---------------------------------------------------------------
@@ -383,60 +368,17 @@ void TKvCustomGeneticComponent::PrepareParallelBreeding() {
   if (!snapshot && !parentsInArray) PrepareFitnessSnapshot(false);
 }
 
-void TKvCustomGeneticComponent::DoParallelEvolveOneStep(Integer Index) {
-  TPairCursorScope cursor(this, Index);
+void TKvCustomGeneticComponent::DoParallelEvolveOneStep(Integer Index) { EvolvePair(Index, nullptr); }
+
+void TKvCustomGeneticComponent::EvolvePair(Integer Index, TRandomSource* Selection) {
+  TPairCursorScope cursor(this, Index, Selection);
   DoEvolveOneStep(2 * Index);
   if (Index == FSelection->LastPair) FSelection->LastPairCursor = cursor.Value(FSelection->PairElitistRange);
 }
 
-bool TKvCustomGeneticComponent::SelectsAhead() {
-#ifdef KV_HAS_BASE_METHOD_CHECK
-  if (FSettings.SelectionMethod != TGASelectionMethod::smTournament) return false;
-  using C = TKvCustomGeneticComponent;
-  C& plain = Plain();
-  return KeepsBaseMethod(this, &plain, &C::DoEvolveOneStep) && KeepsBaseMethod(this, &plain, &C::SelectParent);
-#else
-  return false;
-#endif
-}
-
-void TKvCustomGeneticComponent::BreedBlock(Integer First, Integer Last, bool SelectAhead) {
-  if (!SelectAhead) {
-    for (Integer j = First; j <= Last; ++j) DoParallelEvolveOneStep(j);
-    return;
-  }
-  constexpr Integer kRun = 16;
-  TKvPopulation* parents = FPreviousGeneration.get();
-  const Integer count = FPopulation->GetCount();
-  const bool snapshot = FSelection->Snapshot.Ready(parents);
-  for (Integer first = First; first <= Last; first += kRun) {
-    const Integer last = std::min(Last, first + kRun - 1);
-    // The parents of the run, two per pair in pair order, then the child slots.
-    std::array<TKvIndividual*, 4 * kRun> items;
-    Integer n = 2 * (last - first + 1);
-    if (snapshot) {
-      SnapshotTournaments(parents, items.data(), n);
-    } else {
-      for (Integer j = first; j <= last; ++j) {
-        TPairCursorScope cursor(this, j);
-        const auto k = static_cast<size_t>(2 * (j - first));
-        items[k] = SelectParent(parents);
-        items[k + 1] = SelectParent(parents);
-        if (j == FSelection->LastPair) FSelection->LastPairCursor = cursor.Value(FSelection->PairElitistRange);
-      }
-    }
-    for (Integer i = 2 * first; i <= std::min(2 * last + 1, count - 1); ++i)
-      items[static_cast<size_t>(n++)] = FPopulation->GetItem(i);
-    PrefetchForBreeding(items.data(), n);
-    for (Integer j = first; j <= last; ++j) {
-      TPairCursorScope cursor(this, j);
-      const auto k = static_cast<size_t>(2 * (j - first));
-      BreedPair(2 * j, items[k], items[k + 1]);
-      // The snapshot's tournaments never move a cursor: the last pair's is where it starts.
-      if (snapshot && j == FSelection->LastPair)
-        FSelection->LastPairCursor = cursor.Value(FSelection->PairElitistRange);
-    }
-  }
+void TKvCustomGeneticComponent::BreedBlock(Integer Block, Integer First, Integer Last, UInt64 SelectionSeed) {
+  TParallelItemRandom selection(SelectionSeed, Block);
+  for (Integer j = First; j <= Last; ++j) EvolvePair(j, &selection);
 }
 
 void TKvCustomGeneticComponent::PrefetchForBreeding(TKvIndividual* const* Items, Integer Count) const {
@@ -448,8 +390,7 @@ void TKvCustomGeneticComponent::PrefetchForBreeding(TKvIndividual* const* Items,
 }
 
 Integer& TKvCustomGeneticComponent::SelectionCursor() {
-  for (TPairCursor* c = tlsPairCursor; c; c = c->Previous)
-    if (c->Owner == this) return c->Get(FSelection->PairElitistRange);
+  if (TPairCursor* c = PairCursorOf(this)) return c->Get(FSelection->PairElitistRange);
   return FSelection->Cursor;
 }
 

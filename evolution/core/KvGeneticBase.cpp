@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 
-#include "evolution/core/KvBaseMethodCheck.h"
 #include "evolution/core/KvGeneticSelection.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Parallel.h"
@@ -50,6 +50,8 @@ TKvCustomGeneticComponent::~TKvCustomGeneticComponent() {
 
 void TKvCustomGeneticComponent::AfterConstruction() {
   TComponent::AfterConstruction();
+  // The object has its final class now.
+  FBuiltInSteps = BuiltInSteps();
   FPopulation = CreatePopulation(TKvIndividual::StaticClass());
 }
 
@@ -161,47 +163,12 @@ void TKvCustomGeneticComponent::SetInitialDuplicatesRetries(Integer Value) {
   if (Value != FSettings.InitialDuplicatesRetries) FSettings.InitialDuplicatesRetries = std::max<Integer>(Value, 0);
 }
 
-// ---- What the class keeps of the base ----------------------------------------------------
+// ---- What the class declares --------------------------------------------------------------
 
-// The flat roads of a generation (the tournament over a fitness snapshot, the weighted
-// statistics taken from the raw ones) stand in for virtual methods; they are taken only when
-// the object's class keeps the base versions of those methods.
-TKvCustomGeneticComponent& TKvCustomGeneticComponent::Plain() {
-  // Made once, on first use (thread-safe), and only read: its virtual table is the base's.
-  static TKvCustomGeneticComponent plain(nullptr);
-  return plain;
-}
-
-bool TKvCustomGeneticComponent::KeepsBaseTournament() {
-#ifdef KV_HAS_BASE_METHOD_CHECK
-  using C = TKvCustomGeneticComponent;
-  C& plain = Plain();
-  return KeepsBaseMethod(this, &plain, &C::SelectTournament) && KeepsBaseMethod(this, &plain, &C::Fittest);
-#else
-  return false;
-#endif
-}
-
-bool TKvCustomGeneticComponent::KeepsBaseFitnessStatistics() {
-#ifdef KV_HAS_BASE_METHOD_CHECK
-  using C = TKvCustomGeneticComponent;
-  C& plain = Plain();
-  return KeepsBaseMethod(this, &plain, &C::DoCalculateFitnessStatistics) && KeepsBaseMethod(this, &plain, &C::Fittest);
-#else
-  return false;
-#endif
-}
-
-bool TKvCustomGeneticComponent::KeepsBaseWeightedFitness() {
-#ifdef KV_HAS_BASE_METHOD_CHECK
-  using C = TKvCustomGeneticComponent;
-  C& plain = Plain();
-  return KeepsBaseMethod(this, &plain, static_cast<TGAFitness (C::*)(TKvIndividual*, bool)>(&C::EvaluateFitness)) &&
-         KeepsBaseMethod(this, &plain, &C::DoEvaluateWeightedFitness) &&
-         KeepsBaseMethod(this, &plain, &C::DoCalculateFitnessStatistics);
-#else
-  return false;
-#endif
+TKvBuiltInSteps TKvCustomGeneticComponent::BuiltInSteps() const {
+  if (typeid(*this) == typeid(TKvCustomGeneticComponent))
+    return {TKvBuiltInStep::bsFittest, TKvBuiltInStep::bsWeightedFitness};
+  return {};
 }
 
 // ---- Initialisation and the generation loop -----------------------------------------------
@@ -413,26 +380,30 @@ void TKvCustomGeneticComponent::BreedInParallel() {
   // The pairs go in fixed blocks to whichever thread is free (pairs differ in cost: programs
   // differ in size), each block back to the thread that ran it the generation before where the
   // pool allows. Each block breeds its pairs in order under one generator.
+  // Each block draws its selections from a generator of its own and its breeding from the
+  // loop's: the two runs of draws do not mix, so the parents of a run of pairs may be asked
+  // for before the pairs are bred without changing a draw.
   TRandomSource& caller = CurrentRandom();
   const UInt64 breedSeed = caller.NextSeed();
-  const bool ahead = SelectsAhead();
+  const UInt64 selectionSeed = caller.NextSeed();
   if (EvaluateWhileBreeding()) {
     // One region for the generation: each block breeds its pairs, then evaluates their children
-    // while the chromosomes are in its cache and keeps the block's statistics. The seeds of the
-    // breeding loop and of the fitness loop are drawn in the order the two loops would draw
-    // them, and the evaluations run under the fitness loop's block generators: results are bit
-    // for bit those of the two loops.
+    // while the chromosomes are in its cache and keeps the block's statistics. The seed of the
+    // fitness loop is drawn where that loop would draw it, and the evaluations run under its
+    // block generators: results are bit for bit those of the two loops.
     const UInt64 evaluateSeed = caller.NextSeed();
     StartFitnessBlocks(FPopulation->GetCount());
     TParallel::ForBlocks(0, pairs - 1, PairsPerBlock(), breedSeed, FAffinity.get(),
-                         [this, evaluateSeed, ahead](Integer Block, Integer First, Integer Last) {
-                           BreedBlock(First, Last, ahead);
+                         [this, evaluateSeed, selectionSeed](Integer Block, Integer First, Integer Last) {
+                           BreedBlock(Block, First, Last, selectionSeed);
                            EvaluateBlock(Block, First, Last, &evaluateSeed);
                          });
     FChildrenEvaluated = true;
   } else {
     TParallel::ForBlocks(0, pairs - 1, PairsPerBlock(), breedSeed, FAffinity.get(),
-                         [this, ahead](Integer, Integer First, Integer Last) { BreedBlock(First, Last, ahead); });
+                         [this, selectionSeed](Integer Block, Integer First, Integer Last) {
+                           BreedBlock(Block, First, Last, selectionSeed);
+                         });
   }
   // The serial loop would leave the cursor where the last pair left it.
   FSelection->Cursor = FSelection->LastPairCursor;

@@ -39,6 +39,7 @@ namespace kv {
 
 class TFloatPriorityQueue;
 class TParallelAffinity;
+class TRandomSource;
 class TStrings;
 class TStream;
 class TWriter;
@@ -71,6 +72,20 @@ using TKvMutationEvent = TEvent<void(TObject* Sender, TKvIndividual* Item, bool&
 using TKvSelectionEvent = TEvent<void(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent)>;
 using TKvCrossoverEvent = TEvent<void(TObject* Sender, TKvIndividual* Parent1, TKvIndividual* Parent2,
                                       TKvIndividual* Child, bool& DoMutation)>;
+
+// The built-in steps a component's class may declare it runs as the library has them (see
+// TKvCustomGeneticComponent::BuiltInSteps).
+enum class TKvBuiltInStep : uint8_t {
+  // Fittest: tournaments and the raw statistics then compare fitness values read from one array.
+  bsFittest,
+  // EvaluateFitness(Item, Weighted) and DoEvaluateWeightedFitness as the base has them: without a
+  // weighted handler the weighted statistics are then the raw ones, value for value.
+  bsWeightedFitness,
+  // The genetic algorithm's InitializeChild, Crossover, DoCrossover, Mutate and DoMutate: each
+  // child may then be written from both parents at once (TKvCustomGeneticAlgorithm::DoReproduce).
+  bsReproduction,
+};
+using TKvBuiltInSteps = TSet<TKvBuiltInStep>;
 
 // ---- The genetic component ----------------------------------------------------------------
 
@@ -361,19 +376,16 @@ class TKvCustomGeneticComponent : public TComponent {
   // its own seeded from Seed and the block's number: the draws do not depend on the number of
   // threads. Each block goes to the thread that had it the last time, where the pool allows.
   void ForIndividualBlocks(Integer Count, UInt64 Seed, const std::function<void(Integer, Integer)>& Body);
-  // Whether the component's tournament is the base one over raw fitness (SelectTournament and
-  // Fittest as the base has them), for which a snapshot of the parents' fitness may stand in
-  // (the same draws and the same winners). Here: whether the class keeps both; a descendant
-  // whose SelectTournament falls back on the base's says when it does.
-  virtual bool PlainTournament() { return KeepsBaseTournament(); }
-  // The raw fitness of every individual of Population in index order, as the statistics of
-  // the last evaluation took them, while they describe Population; nil otherwise.
-  const TGAFitness* PopulationFitness() const;
-  // The weighted statistics, for a descendant that takes them itself.
-  void SetWeightedStatistics(const TKvFitnessRange& Value) {
-    FStatistics.Weighted = Value;
-    FRawStatisticsTaken = false;
-  }
+  // The built-in steps this object's class declares it runs unchanged, so that the component
+  // may take them from the fitness values it keeps instead of through the virtual calls; the
+  // draws and results are the same either way, only the time differs. A declaration holds for
+  // one class and is not inherited: the library's classes declare their steps for objects of
+  // exactly their class, and a descendant runs every step through its virtual methods until it
+  // overrides this to say which steps it keeps. Here: bsFittest and bsWeightedFitness for this
+  // class itself.
+  virtual TKvBuiltInSteps BuiltInSteps() const;
+  // Whether the class declared Step (BuiltInSteps, asked once when the object is made).
+  bool KeepsBuiltIn(TKvBuiltInStep Step) const { return FBuiltInSteps.Contains(Step); }
   // Builds the cumulative normalised fitness table of roulette selection from Source.
   void CalculateCumulativeNormalizedFitnesses(TKvPopulation* Source);
   const TGAFitnessArray& GetCumNormFitnesses() const;
@@ -426,19 +438,13 @@ class TKvCustomGeneticComponent : public TComponent {
   // DoEvolveOneStep's breeding: the child slots from Index on (two, or the last one alone)
   // bred from Parent1 and Parent2.
   void BreedPair(Integer Index, TKvIndividual* Parent1, TKvIndividual* Parent2);
-  // Whether the blocks of this parallel generation draw their parents first: tournament
-  // selection (which reads nothing a breeding changes: the parents' fitness is cached before
-  // the loop), with the class keeping the base DoEvolveOneStep and SelectParent.
-  bool SelectsAhead();
-  // Count tournaments over the fitness snapshot in a row, their winners into Winners: the
-  // draws and winners of Count calls of SnapshotTournament.
-  void SnapshotTournaments(TKvPopulation* Population, TKvIndividual** Winners, Integer Count) const;
-  // Pairs First .. Last of a parallel generation. With SelectAhead, each run of up to 16 pairs
-  // draws its parents' tournaments first, in pair order (over the snapshot when there is one),
-  // asks for the parents' and children's memory (PrefetchForBreeding), then breeds the pairs
-  // in order: the parents, written by other threads a generation earlier, arrive together
-  // instead of one after another. Otherwise DoParallelEvolveOneStep for each pair.
-  void BreedBlock(Integer First, Integer Last, bool SelectAhead);
+  // Block Block of a parallel generation: DoParallelEvolveOneStep for its pairs First .. Last, in
+  // order, their selections drawing from a generator of the block's own (seeded from
+  // SelectionSeed and Block), apart from the breeding's.
+  void BreedBlock(Integer Block, Integer First, Integer Last, UInt64 SelectionSeed);
+  // DoParallelEvolveOneStep(Index) with the pair's selections drawing from Selection (nil: from
+  // the current source).
+  void EvolvePair(Integer Index, TRandomSource* Selection);
   // Sizes the children's fitness array and the block results for Count individuals.
   void StartFitnessBlocks(Integer Count);
   // A block of the parallel fitness loop: evaluates the children of pairs First .. Last into the
@@ -462,18 +468,6 @@ class TKvCustomGeneticComponent : public TComponent {
   // ParentsInArray, the children's fitness array of the last generation holds the parents'
   // values and becomes the snapshot without a pass over the parents.
   void PrepareFitnessSnapshot(bool ParentsInArray);
-  // Whether this class keeps the base SelectTournament and Fittest, which the snapshot's
-  // tournament stands in for.
-  bool KeepsBaseTournament();
-  // A component of this base class itself, whose methods the Keeps* checks compare with.
-  static TKvCustomGeneticComponent& Plain();
-  // Whether this class keeps the base EvaluateFitness(Item, Weighted), DoEvaluateWeightedFitness
-  // and DoCalculateFitnessStatistics: without a weighted handler the weighted statistics are
-  // then the raw ones, value for value.
-  bool KeepsBaseWeightedFitness();
-  // Whether this class keeps the base DoCalculateFitnessStatistics and Fittest, which the
-  // statistics over the children's fitness array of a parallel generation stand in for.
-  bool KeepsBaseFitnessStatistics();
   // The raw statistics and the fittest individual from Fitness, the raw fitness of every
   // individual of the population in index order: DoCalculateFitnessStatistics's values, in its
   // order, read from one array.
@@ -518,6 +512,9 @@ class TKvCustomGeneticComponent : public TComponent {
   TSettings FSettings;
   TKvGeneticLimits FLimits;
 
+  // What the object's class declared (BuiltInSteps), asked by AfterConstruction.
+  TKvBuiltInSteps FBuiltInSteps;
+
   // ---- Populations and the state of the run ----
   std::unique_ptr<TKvPopulation> FPopulation;
   std::unique_ptr<TKvPopulation> FPreviousGeneration;
@@ -533,6 +530,9 @@ class TKvCustomGeneticComponent : public TComponent {
   // fitness values, in index order (the serial statistics pass gathers them there too), and the
   // statistics of each block of the parallel fitness loop, a cache line each.
   bool FChildrenEvaluated = false;
+  // Set by the parallel fitness loop: its blocks' results describe the population, for the
+  // DoCalculateFitnessStatistics that follows.
+  bool FBlockStatisticsReady = false;
   TGAFitnessArray FChildFitness;
   struct alignas(64) TFitnessBlock {
     TKvFitnessRun Run;

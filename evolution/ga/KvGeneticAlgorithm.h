@@ -153,13 +153,16 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   bool DoCrossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
                    TKvIndividual* Child2) override;
   // The base reproduction. When nothing can see a child between its copy of the first parent
-  // and the crossover (no InitializeChild, Crossover, DoCrossover, Mutate or DoMutate of a
-  // descendant, no OnInitializeChild or OnCrossover handler, GA individuals of their own class,
+  // and the crossover (the class declares bsReproduction, no OnInitializeChild or OnCrossover
+  // handler, GA individuals of their own class,
   // parents with a cached fitness, the children's population inside an update), each child is
   // written from both parents at once instead: the same draws, handlers and result.
   bool DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1) override;
   bool DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
                    TKvIndividual* Child2) override;
+  // All three built-in steps (bsFittest, bsWeightedFitness, bsReproduction) for objects of
+  // exactly TKvCustomGeneticAlgorithm or TKvGeneticAlgorithm; nothing for a descendant.
+  TKvBuiltInSteps BuiltInSteps() const override;
   // Random chromosomes for the population (InitializeChromosomes).
   void DoInitialize() override;
   // True: a parallel generation evaluates each pair's children in the work item that bred
@@ -201,8 +204,6 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   // having done nothing.
   bool BreedDirectly(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1, TKvIndividual* Child2,
                      bool& Result);
-  // Whether this object's class keeps the base methods the direct road stands in for.
-  bool KeepsBaseReproduction();
 
   std::unique_ptr<TKvGAGenes> FGenes;
   Integer FGeneSize = 0;
@@ -217,10 +218,6 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
     Int64 StagedChanges = 0;  // FGenes's notification count when the read began
   };
   TFormLoadGenes FFormLoadGenes;
-  // KeepsBaseReproduction's answer once asked (-1 before): the class of an object never changes.
-  // AfterConstruction and DoStartEvolve ask, so that the pairs of a parallel generation only
-  // read it.
-  signed char FKeepsBaseReproduction = -1;
 };
 
 // ---- The published component --------------------------------------------------------------

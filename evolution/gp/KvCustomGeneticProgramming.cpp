@@ -267,6 +267,12 @@ void TKvCustomGeneticProgramming<T>::PopulationUpdate(TCollectionItem* Item) {
 }
 
 template <class T>
+TKvBuiltInSteps TKvCustomGeneticProgramming<T>::BuiltInSteps() const {
+  if (IsLibraryGeneticProgrammingClass(typeid(*this))) return {TKvBuiltInStep::bsFittest};
+  return {};
+}
+
+template <class T>
 double TKvCustomGeneticProgramming<T>::SearchSpaceSize(Cardinal Level) {
   if (Level == 0) return GetFunctionsCount();
   double sum = 0;

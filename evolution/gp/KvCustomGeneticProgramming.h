@@ -22,6 +22,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +53,10 @@ namespace geneticprogramming {
 template <class T>
 using TNodeNotifyEvent = TEvent<void(TObject* Sender, TKvGPNode<T>* Node)>;
 }  // namespace geneticprogramming
+
+// Whether Type is one of the library's own genetic-programming components, which keep the
+// built-in Fittest (KvGPComponents.cpp).
+bool IsLibraryGeneticProgrammingClass(const std::type_info& Type);
 
 template <class T>
 class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKvGeneticProgramEngine<T> {
@@ -279,21 +284,20 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   void PopulationUpdate(TCollectionItem* Item) override;
 
  protected:
-  // The base's tournament but under bsLexicographicParsimonyPressure, as long as the class keeps
-  // this SelectTournament and the base's Fittest.
-  bool PlainTournament() override;
-  // Whether the class keeps this EvaluateFitness(Item, Weighted) and DoEvaluateWeightedFitness.
-  bool KeepsWeightedFitness();
+  // bsFittest for objects of exactly one of the library's genetic-programming components
+  // (IsLibraryGeneticProgrammingClass); nothing for a descendant. The weighted fitness is the
+  // component's own (the anti-bloat weighting) and is never taken from the raw statistics.
+  TKvBuiltInSteps BuiltInSteps() const override;
   std::unique_ptr<TKvPopulation> CreatePopulation(TKvIndividualClass ItemClass) override;
   // Copies the settings and instructions of a genetic-programming source, then the base's
   // settings and populations; the copied trees are then bound to this component's own
   // instructions.
   void DoAssign(TPersistent* Source) override;
-  // Gives every individual a new random program (see the source). Returns the number of
-  // trees rebuilt because of duplicates. The initialisation that a generation of ParallelEvolve
-  // runs builds the programs on the thread pool (InitializeProgramsInParallel), as long as the
-  // class keeps this InitializePrograms.
+  // InitializePrograms.
   void DoInitialize() override;
+  // Gives every individual a new random program (see the source). Returns the number of
+  // trees rebuilt because of duplicates. In the initialisation that a generation of
+  // ParallelEvolve runs, the programs are built on the thread pool (InitializeProgramsInParallel).
   virtual Integer InitializePrograms();
   // InitializePrograms on the thread pool, for ParallelEvolve's initialisation: the same checks,
   // limits and duplicate rule, and programs that do not depend on the number of threads (see the
@@ -369,8 +373,6 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   Int64 MinTreeNodes(Integer Budget, bool Grow) const;
   // InitializePrograms, on the thread pool when Parallel.
   Integer BuildPrograms(bool Parallel);
-  // Whether the class keeps this InitializePrograms, which the parallel road stands in for.
-  bool KeepsInitializePrograms();
   void RebindTrees(const TKvCustomGeneticProgramming* Source);
   // A copy of the instruction set that the component does not hear of while FStaging is set.
   std::unique_ptr<TInstructions> StagedInstructions();

@@ -747,6 +747,18 @@ class TTwoLoopAlgorithm : public TTestAlgorithm {
   bool EvaluateWhileBreeding() const override { return false; }
 };
 
+// Overrides SelectParent only to call the base: a class that declares no built-in step, so every
+// step of its generations runs through the virtual methods; its runs must be those of the
+// algorithm's own roads, draw for draw.
+class TSelectingAlgorithm : public TTestAlgorithm {
+  KV_CLASS(TSelectingAlgorithm, TTestAlgorithm)
+ public:
+  explicit TSelectingAlgorithm(TComponent* AOwner = nullptr) : TTestAlgorithm(AOwner) {}
+  TKvIndividual* SelectParent(TKvPopulation* Population) override {
+    return TTestAlgorithm::SelectParent(Population);
+  }
+};
+
 template <class TAlgorithm = TTestAlgorithm>
 UInt64 SeededRunHash(TGASelectionMethod Method, int Threads, bool Drawing = false) {
   auto ga = New<TAlgorithm>();
@@ -789,12 +801,12 @@ TEST(GeneticAlgorithm, SeededRunFinalPopulationIsPinnedOnAnyNumberOfThreads) {
     UInt64 Serial, Parallel;
   };
   const TCase cases[] = {
-      {TGASelectionMethod::smTournament, false, 0x3bf2961cc13e06a1ull, 0x67dd7f30dbfc4fe8ull},
-      {TGASelectionMethod::smStochasticTournament, false, 0xf333b41b4c7cf8b1ull, 0x9e99fb1dceecee12ull},
-      {TGASelectionMethod::smRoulette, false, 0xea63aa8efb210a32ull, 0x88192ca6a9c81ce6ull},
-      {TGASelectionMethod::smElitist, false, 0xa457e6e15f012d55ull, 0xb526662d6a2c8369ull},
-      {TGASelectionMethod::smTournament, true, 0x7ebaae0663e153e0ull, 0x0cc40e0d4329e1d5ull},
-      {TGASelectionMethod::smRoulette, true, 0xce714ed81725c659ull, 0x8a983a91a3cdb674ull},
+      {TGASelectionMethod::smTournament, false, 0x3bf2961cc13e06a1ull, 0xa2aa0edcaddfb314ull},
+      {TGASelectionMethod::smStochasticTournament, false, 0xf333b41b4c7cf8b1ull, 0xab849ebd25f13f6dull},
+      {TGASelectionMethod::smRoulette, false, 0xea63aa8efb210a32ull, 0x5eb130fb801f642full},
+      {TGASelectionMethod::smElitist, false, 0xa457e6e15f012d55ull, 0xa5be03e9928a36c7ull},
+      {TGASelectionMethod::smTournament, true, 0x7ebaae0663e153e0ull, 0x89a7c966535a468cull},
+      {TGASelectionMethod::smRoulette, true, 0xce714ed81725c659ull, 0x45733292903ca6d6ull},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(StringToUtf8(GetEnumName(c.Method)) + (c.Drawing ? ", drawing fitness" : ""));
@@ -804,6 +816,10 @@ TEST(GeneticAlgorithm, SeededRunFinalPopulationIsPinnedOnAnyNumberOfThreads) {
     for (int threads : {1, 8})
       EXPECT_EQ(SeededRunHash<TTwoLoopAlgorithm>(c.Method, threads, c.Drawing), c.Parallel)
           << threads << " threads, two loops";
+    EXPECT_EQ(SeededRunHash<TSelectingAlgorithm>(c.Method, 0, c.Drawing), c.Serial) << "overridden SelectParent";
+    for (int threads : {1, 2, 8})
+      EXPECT_EQ(SeededRunHash<TSelectingAlgorithm>(c.Method, threads, c.Drawing), c.Parallel)
+          << threads << " threads, overridden SelectParent";
   }
 }
 
