@@ -77,6 +77,7 @@ void TKvCustomGeneticComponent::DoAssign(TPersistent* Source) {
   FSettings.TournamentField = from.TournamentField;
   FSettings.InitialDuplicatesRetries = from.InitialDuplicatesRetries;
   FSettings.Termination = from.Termination;
+  FEvaluateWhileBreeding = source->FEvaluateWhileBreeding;
   FGeneration = source->FGeneration;
   FStatistics = source->FStatistics;
   FInitialized = source->FInitialized;
@@ -386,7 +387,7 @@ void TKvCustomGeneticComponent::BreedInParallel() {
   TRandomSource& caller = CurrentRandom();
   const UInt64 breedSeed = caller.NextSeed();
   const UInt64 selectionSeed = caller.NextSeed();
-  if (EvaluateWhileBreeding()) {
+  if (FEvaluateWhileBreeding && CanEvaluateWhileBreeding()) {
     // One region for the generation: each block breeds its pairs, then evaluates their children
     // while the chromosomes are in its cache and keeps the block's statistics. The seed of the
     // fitness loop is drawn where that loop would draw it, and the evaluations run under its

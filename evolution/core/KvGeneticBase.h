@@ -16,7 +16,10 @@
 // Thread-safety: one thread at a time uses a component (Halt may be set from any thread).
 // Evolve runs on the caller's thread. ParallelEvolve breeds the pairs of child slots
 // and evaluates fitness on the thread pool; the application's handlers are then called from
-// pool threads, and making them thread-safe is the application's affair. Random draws made
+// pool threads, and making them thread-safe is the application's affair. With
+// EvaluateWhileBreeding off (the default) the fitness handler is called once every pair is
+// bred and may read the population; with it on, other pairs are bred meanwhile, and the
+// handler must read nothing but the individual it evaluates. Random draws made
 // inside the parallel loops come from per-block generators (platform/rtl/Parallel.h, ForBlocks:
 // both loops run over fixed blocks of pairs, the same whatever the number of threads), so a
 // seeded run gives the same population on any number of threads.
@@ -307,6 +310,20 @@ class TKvCustomGeneticComponent : public TComponent {
   // A handler makes the selection method smCustom; nil returns to roulette selection.
   void SetOnSelection(TKvSelectionEvent Value);
 
+  // Whether ParallelEvolve evaluates each pair's children in the work item that bred them, one
+  // parallel region per generation, instead of in a second parallel loop once every pair is
+  // bred. The results are the same either way (the evaluations draw from the generators the
+  // second loop would give them); what changes is the time (no second loop to start and wait
+  // for, each child evaluated while it is in the cache of the thread that bred it) and what a
+  // fitness handler may read: with the setting on, other pairs are being bred on other threads
+  // while a child is evaluated, so the handler must read nothing but the individual it
+  // evaluates (no other individual of the population, no statistics of the population). Off
+  // by default: a handler then sees the whole generation bred. A class whose evaluation needs
+  // the whole bred population keeps the second loop whatever this says
+  // (CanEvaluateWhileBreeding). Evolve does not use it.
+  bool GetEvaluateWhileBreeding() const { return FEvaluateWhileBreeding; }
+  void SetEvaluateWhileBreeding(bool Value) { FEvaluateWhileBreeding = Value; }
+
  protected:
   // A new population owned by the component, with items of ItemClass.
   virtual std::unique_ptr<TKvPopulation> CreatePopulation(TKvIndividualClass ItemClass);
@@ -346,14 +363,10 @@ class TKvCustomGeneticComponent : public TComponent {
   // that may each cost much and differ much (programs); the genetic algorithm's cheap pairs
   // come in larger blocks.
   virtual Integer PairsPerBlock() const { return 1; }
-  // Whether a parallel generation may evaluate each pair's children in the work item that
-  // bred them, in one parallel region, instead of in a second loop after all pairs are bred.
-  // The fitness results and the random draws are the same either way (the evaluations draw
-  // from the generators the second loop would have given them); what changes is that
-  // DoParallelCalculateFitnessStatistics then finds the children evaluated. Here: false, for
-  // components whose evaluation needs the whole bred population first; the genetic algorithm
-  // says true.
-  virtual bool EvaluateWhileBreeding() const { return false; }
+  // Whether the class lets the children of a pair be evaluated while other pairs are still bred
+  // (see EvaluateWhileBreeding). Here: true; genetic programming says false under the
+  // strategies whose evaluation reads the statistics of the whole bred population.
+  virtual bool CanEvaluateWhileBreeding() const { return true; }
   // Whether individuals of ItemClass may be made, readied (PrepareIndividual) and copied on the
   // pool's threads while the first parallel generation initialises the population: making and
   // readying them must touch nothing outside the individual. Here: false; the genetic
@@ -514,6 +527,7 @@ class TKvCustomGeneticComponent : public TComponent {
 
   // What the object's class declared (BuiltInSteps), asked by AfterConstruction.
   TKvBuiltInSteps FBuiltInSteps;
+  bool FEvaluateWhileBreeding = false;
 
   // ---- Populations and the state of the run ----
   std::unique_ptr<TKvPopulation> FPopulation;

@@ -13,7 +13,11 @@
 // Thread-safety: one thread at a time uses an algorithm. Parallel evolution runs DoCrossover,
 // Mutate and DoInvert for different individuals at once; the operators touch only the
 // chromosome they work on (and read the parents'), and draw from the calling thread's random
-// source. Gene readers are const and set no state.
+// source. The fitness handler runs on pool threads too: with EvaluateWhileBreeding off (the
+// default) every child of a generation is bred before the first is evaluated, so the handler
+// may read the population (fitness sharing, novelty); with it on, other pairs are bred while a
+// child is evaluated, and the handler must read nothing but the individual it evaluates. Gene
+// readers are const and set no state.
 #pragma once
 
 #include <cstdint>
@@ -165,9 +169,6 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   TKvBuiltInSteps BuiltInSteps() const override;
   // Random chromosomes for the population (InitializeChromosomes).
   void DoInitialize() override;
-  // True: a parallel generation evaluates each pair's children in the work item that bred
-  // them (the chromosomes' fitness needs nothing of the rest of the population).
-  bool EvaluateWhileBreeding() const override { return true; }
   // 8: a pair of chromosomes is cheap to breed, and a generator's seeding (its bulk streams
   // included) would weigh on each pair.
   Integer PairsPerBlock() const override { return 8; }

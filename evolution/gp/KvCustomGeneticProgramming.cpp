@@ -89,7 +89,6 @@ void TKvCustomGeneticProgramming<T>::DoAssign(TPersistent* Source) {
     FMutationWeightSum = source->FMutationWeightSum;
     FParsimonyCoefficient = source->FParsimonyCoefficient;
     FTarpeianProbability = source->FTarpeianProbability;
-    FEvaluateWhileBreeding = source->FEvaluateWhileBreeding;
     SetInstructions(source->FInstructions.get());
   }
   TKvCustomGeneticComponent::DoAssign(Source);

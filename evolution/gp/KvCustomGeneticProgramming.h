@@ -10,9 +10,10 @@
 // operators run on pool threads, each on its own children, reading the parents, instructions
 // and settings; the fitness loop follows once every pair is bred, and the program statistics
 // are computed under a lock (under the Tarpeian strategies once per generation before that
-// loop), so concurrent readers see complete values. With EvaluateWhileBreeding set, each pair's
-// children are evaluated right after they are bred, while other pairs are still being bred:
-// the fitness handler must then read nothing but the individual it evaluates. The generation of
+// loop), so concurrent readers see complete values. With EvaluateWhileBreeding on (off by
+// default), each pair's children are evaluated right after they are bred, while other pairs are
+// still being bred: the fitness handler must then read nothing but the individual it evaluates
+// (the Tarpeian strategies keep the second loop whatever the setting says). The generation of
 // ParallelEvolve that initialises the population builds the initial trees on pool threads too
 // (the node factory and the instructions' random choices run there, as when breeding); the
 // instructions' OnInitialize handlers still run on the caller's thread.
@@ -224,17 +225,6 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
     CheckFiniteSetting(u"TarpeianProbability", Value);
     FTarpeianProbability = Value;
   }
-  // Whether ParallelEvolve evaluates each pair's children in the work item that bred them, one
-  // parallel region per generation, instead of in a second parallel loop once every pair is
-  // bred. The results are the same either way (the evaluations draw from the generators the
-  // second loop would give them); what changes is the time: no second loop to start and wait
-  // for, and a child is evaluated while its tree is still in the cache of the thread that built
-  // it. Only for a fitness handler that reads nothing but the individual it evaluates: the
-  // program statistics and the other children are being bred meanwhile on other threads. The
-  // Tarpeian strategies, which read the statistics of the bred population, keep the second
-  // loop whatever this says. Off by default; Evolve does not use it.
-  bool GetEvaluateWhileBreeding() const { return FEvaluateWhileBreeding; }
-  void SetEvaluateWhileBreeding(bool Value) { FEvaluateWhileBreeding = Value; }
   const geneticprogramming::TNodeNotifyEvent<T>& GetOnConstantMutation() const { return FOnConstantMutation; }
   void SetOnConstantMutation(geneticprogramming::TNodeNotifyEvent<T> Value) { FOnConstantMutation = std::move(Value); }
 
@@ -324,11 +314,10 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
     TKvCustomGeneticComponent::DoStartEvolve();
     ResetProgramStats();
   }
-  // Unless the application says that evaluation reads nothing but the individual (the
-  // EvaluateWhileBreeding setting), the children are evaluated only once every pair is bred:
-  // the Tarpeian strategies, and any fitness handler, may read the statistics of the whole
-  // bred population from the pool threads.
-  bool EvaluateWhileBreeding() const override { return FEvaluateWhileBreeding && !UsesProgramStatsInEvaluation(); }
+  // False under the Tarpeian strategies, whose evaluation reads the program statistics of the
+  // whole bred population: the children are then evaluated once every pair is bred, whatever
+  // EvaluateWhileBreeding says.
+  bool CanEvaluateWhileBreeding() const override { return !UsesProgramStatsInEvaluation(); }
   // True for the component's own individual class: every parallel generation copies parents into
   // children on the pool, and the first one copies the population into the previous generation
   // there too.
@@ -405,7 +394,6 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   TProgramStats FStats;
   std::mutex FStatsLock;
   TGAFloat FTarpeianProbability = DEFAULT_TARPEIAN_PROBABILITY;
-  bool FEvaluateWhileBreeding = false;
   bool FDestroying = false;
   bool FStaging = false;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <functional>
@@ -736,15 +737,19 @@ TEST(GeneticAlgorithm, NaNFitnessNamesTheIndividualOnBothRoads) {
 // take their sum from whole numbers.
 namespace {
 
-// Breeds and evaluates a parallel generation's children in two loops, as components whose
-// fitness needs the whole bred population do: the results must be those of the one region.
-class TTwoLoopAlgorithm : public TTestAlgorithm {
-  KV_CLASS(TTwoLoopAlgorithm, TTestAlgorithm)
+// Evaluates a parallel generation's children in the work items that bred them, one region per
+// generation: the results must be those of the two loops.
+class TOneRegionAlgorithm : public TTestAlgorithm {
+  KV_CLASS(TOneRegionAlgorithm, TTestAlgorithm)
  public:
-  explicit TTwoLoopAlgorithm(TComponent* AOwner = nullptr) : TTestAlgorithm(AOwner) {}
+  explicit TOneRegionAlgorithm(TComponent* AOwner = nullptr) : TTestAlgorithm(AOwner) {
+    SetEvaluateWhileBreeding(true);
+  }
 
  protected:
-  bool EvaluateWhileBreeding() const override { return false; }
+  TKvBuiltInSteps BuiltInSteps() const override {
+    return {TKvBuiltInStep::bsFittest, TKvBuiltInStep::bsWeightedFitness, TKvBuiltInStep::bsReproduction};
+  }
 };
 
 // Overrides SelectParent only to call the base: a class that declares no built-in step, so every
@@ -814,12 +819,52 @@ TEST(GeneticAlgorithm, SeededRunFinalPopulationIsPinnedOnAnyNumberOfThreads) {
     for (int threads : {1, 2, 8})
       EXPECT_EQ(SeededRunHash(c.Method, threads, c.Drawing), c.Parallel) << threads << " threads";
     for (int threads : {1, 8})
-      EXPECT_EQ(SeededRunHash<TTwoLoopAlgorithm>(c.Method, threads, c.Drawing), c.Parallel)
-          << threads << " threads, two loops";
+      EXPECT_EQ(SeededRunHash<TOneRegionAlgorithm>(c.Method, threads, c.Drawing), c.Parallel)
+          << threads << " threads, one region";
     EXPECT_EQ(SeededRunHash<TSelectingAlgorithm>(c.Method, 0, c.Drawing), c.Serial) << "overridden SelectParent";
     for (int threads : {1, 2, 8})
       EXPECT_EQ(SeededRunHash<TSelectingAlgorithm>(c.Method, threads, c.Drawing), c.Parallel)
           << threads << " threads, overridden SelectParent";
+  }
+}
+
+// The evaluate-while-breeding contract. Off (the default), a fitness handler called under
+// ParallelEvolve finds every child of the generation bred, on any number of threads, so it may
+// read the population. On, a block evaluates its children before later blocks are bred: on one
+// thread, where the blocks run in order, the first evaluations find the generation half bred.
+TEST(GeneticAlgorithm, EvaluateWhileBreedingDecidesWhetherTheHandlerFindsTheGenerationBred) {
+  struct TCase {
+    bool WhileBreeding;
+    int Threads;
+    bool HalfBredSeen;
+  };
+  for (const TCase& c : {TCase{false, 1, false}, TCase{false, 8, false}, TCase{true, 1, true}}) {
+    SCOPED_TRACE(std::to_string(c.Threads) + (c.WhileBreeding ? " threads, while breeding" : " threads"));
+    TParallelLimit limit(c.Threads);
+    auto ga = NewAlgorithm();
+    EXPECT_FALSE(ga->GetEvaluateWhileBreeding());
+    AddGenes(ga->GetGenes(), {32});
+    ga->SetInitialPopulation(64);
+    ga->SetMutationProbability(0.1);
+    ga->SetEvaluateWhileBreeding(c.WhileBreeding);
+    EXPECT_EQ(ga->GetEvaluateWhileBreeding(), c.WhileBreeding);
+    std::atomic<Integer> bred{0};
+    std::atomic<int> evaluated{0}, halfBred{0};
+    std::atomic<bool> generation{false};
+    ga->SetOnReproduction([&bred](TObject*, TKvIndividual*, bool&) { bred.fetch_add(1); });
+    ga->SetOnEvaluateFitness([&](TObject*, TKvIndividual* item, TGAFitness& f) {
+      f = static_cast<TKvGAIndividual*>(item)->GetBits()->NumberOfOnes();
+      if (!generation.load()) return;
+      evaluated.fetch_add(1);
+      if (bred.load() < 64) halfBred.fetch_add(1);
+    });
+    ga->SetOnEvolve([&](TObject*) { bred.store(0); });
+    SetRandSeed(5);
+    ga->Initialize();
+    generation.store(true);
+    EXPECT_EQ(ga->ParallelEvolve(3), 3);
+    EXPECT_GT(evaluated.load(), 0);
+    EXPECT_EQ(halfBred.load() > 0, c.HalfBredSeen) << halfBred.load() << " of " << evaluated.load();
   }
 }
 
