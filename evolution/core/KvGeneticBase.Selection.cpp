@@ -252,7 +252,7 @@ void TKvCustomGeneticComponent::SelectTournament(TObject* Sender, TKvPopulation*
   CheckArgumentNotNil(Population);
   // Over raw fitness, with the class declaring the built-in Fittest, the snapshot's values stand
   // in for asking each contestant.
-  if (!IsWeighted() && FSelection->Snapshot.Ready(Population)) {
+  if (!IsWeighted() && FSelection->Snapshot.Ready(Population, Population->GetChangeCount())) {
     Parent = SnapshotTournament(Population);
     return;
   }
@@ -305,11 +305,11 @@ void TKvCustomGeneticComponent::PrepareFitnessSnapshot(bool ParentsInArray) {
     return;
   if (ParentsInArray) {
     // The array is handed over: it describes the parents no more once the children fill it.
-    snapshot.Adopt(FPreviousGeneration.get(), FChildFitness);
+    snapshot.Adopt(FPreviousGeneration.get(), FPreviousGeneration->GetChangeCount(), FChildFitness);
     FFitnessArrayOf = nullptr;
     return;
   }
-  snapshot.Take(FPreviousGeneration.get());
+  snapshot.Take(FPreviousGeneration.get(), FPreviousGeneration->GetChangeCount());
 }
 
 TKvIndividual* TKvCustomGeneticComponent::SnapshotTournament(TKvPopulation* Population) const {
@@ -342,7 +342,7 @@ void TKvCustomGeneticComponent::PrepareParallelBreeding() {
   const bool parentsInArray = FitnessArrayDescribes(parents);
   PrepareFitnessSnapshot(parentsInArray);
   FFitnessArrayOf = nullptr;
-  const bool snapshot = FSelection->Snapshot.Ready(parents);
+  const bool snapshot = FSelection->Snapshot.Ready(parents, parents->GetChangeCount());
   if (!snapshot && !parentsInArray) {
     // The parents were bred on other threads: asking for them a few ahead overlaps the
     // transfers.

@@ -622,6 +622,58 @@ TEST(GeneticAlgorithm, KeptFitnessValuesGiveWayToChangesBetweenGenerations) {
   }
 }
 
+namespace {
+
+// A handler that changes the parent pool in the middle of a generation: after the generation's
+// fifth pair, at generation 3, the least fit parent becomes the fittest by far (changed in
+// place, marked without an announcement, as its chromosome's operators mark it). The
+// tournaments of the pairs that follow must see it.
+template <class TAlgorithm>
+std::vector<std::string> MidGenerationRun(bool Parallel) {
+  TParallelLimit limit(1);
+  auto ga = New<TAlgorithm>();
+  AddGenes(ga->GetGenes(), {48}, TGeneType::gtUnknown);
+  ga->SetInitialPopulation(30);
+  ga->SetFitnessMethod(TGAFitnessMethod::fmMaximize);
+  ga->SetSelectionMethod(TGASelectionMethod::smTournament);
+  ga->SetTournamentField(6);
+  ga->SetMutationProbability(0.02);
+  CountOnes(ga.get());
+  Integer pairs = 0;
+  ga->SetOnReproduction([&](TObject*, TKvIndividual*, bool&) {
+    if (ga->GetGeneration() != 3 || ++pairs != 10) return;
+    TKvGAPopulation* parents = ga->GetPreviousGeneration();
+    TKvGAIndividual* weakest = parents->GetItem(0);
+    for (Integer i = 1; i < parents->GetCount(); ++i)
+      if (parents->GetItem(i)->GetFitness() < weakest->GetFitness()) weakest = parents->GetItem(i);
+    weakest->GetBits()->Clear();
+    weakest->GetBits()->Invert(0, 47);
+  });
+  SetRandSeed(11);
+  if (Parallel)
+    ga->ParallelEvolve(6);
+  else
+    ga->Evolve(6);
+  std::vector<std::string> out;
+  for (Integer i = 0; i < ga->GetPopulation()->GetCount(); ++i) {
+    TKvGAIndividual* item = ga->GetPopulation()->GetItem(i);
+    out.push_back(StringToUtf8(Text(item->GetBits())) + " " + std::to_string(item->GetFitness()));
+  }
+  return out;
+}
+
+}  // namespace
+
+// The fitness values a generation keeps for its tournaments describe the parents only while
+// nothing changes them: runs with the kept values end as the runs of a class that asks every
+// contestant, serially and on the pool's road.
+TEST(GeneticAlgorithm, TournamentsSeeAParentChangedInTheMiddleOfAGeneration) {
+  for (const bool parallel : {false, true}) {
+    SCOPED_TRACE(parallel ? "parallel" : "serial");
+    EXPECT_EQ(MidGenerationRun<TTestAlgorithm>(parallel), MidGenerationRun<TAskingAlgorithm>(parallel));
+  }
+}
+
 TEST(GeneticAlgorithm, SteadyStateAllocatesNothing) {
   // The counter sees allocations at all.
   tlsAllocations = 0;
