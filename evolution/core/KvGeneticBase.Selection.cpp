@@ -26,7 +26,7 @@ struct TPairCursor {
   Integer Pair;
   Integer Value;
   bool Started;
-  TRandomSource* Selection;
+  TRandomGenerator* Selection;
   TPairCursor* Previous;
 
   Integer& Get(Integer ElitistRange) {
@@ -44,7 +44,7 @@ thread_local TPairCursor* tlsPairCursor = nullptr;
 
 class TPairCursorScope {
  public:
-  TPairCursorScope(const TKvCustomGeneticComponent* Owner, Integer Pair, TRandomSource* Selection)
+  TPairCursorScope(const TKvCustomGeneticComponent* Owner, Integer Pair, TRandomGenerator* Selection)
       : FCursor{Owner, Pair, -1, false, Selection, tlsPairCursor} {
     tlsPairCursor = &FCursor;
   }
@@ -249,13 +249,13 @@ void TKvCustomGeneticComponent::SelectRoulette(TObject* Sender, TKvPopulation* P
 }
 
 void TKvCustomGeneticComponent::SelectTournament(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent) {
-  CheckArgumentNotNil(Population);
   // Over raw fitness, with the class declaring the built-in Fittest, the snapshot's values stand
   // in for asking each contestant.
-  if (!IsWeighted() && FSelection->Snapshot.Ready(Population, Population->GetChangeCount())) {
+  if (Population && !IsWeighted() && FSelection->Snapshot.Ready(Population, Population->GetChangeCount())) {
     Parent = SnapshotTournament(Population);
     return;
   }
+  CheckArgumentNotNil(Population);
   auto draw = [&] {
     TKvIndividual* p = nullptr;
     SelectRandom(Sender, Population, p);
@@ -370,15 +370,77 @@ void TKvCustomGeneticComponent::PrepareParallelBreeding() {
 
 void TKvCustomGeneticComponent::DoParallelEvolveOneStep(Integer Index) { EvolvePair(Index, nullptr); }
 
-void TKvCustomGeneticComponent::EvolvePair(Integer Index, TRandomSource* Selection) {
+void TKvCustomGeneticComponent::EvolvePair(Integer Index, TRandomGenerator* Selection) {
   TPairCursorScope cursor(this, Index, Selection);
   DoEvolveOneStep(2 * Index);
   if (Index == FSelection->LastPair) FSelection->LastPairCursor = cursor.Value(FSelection->PairElitistRange);
 }
 
-void TKvCustomGeneticComponent::BreedBlock(Integer Block, Integer First, Integer Last, UInt64 SelectionSeed) {
-  TParallelItemRandom selection(SelectionSeed, Block);
-  for (Integer j = First; j <= Last; ++j) EvolvePair(j, &selection);
+void TKvCustomGeneticComponent::BreedBlock(Integer First, Integer Last) {
+  const UInt64 seed = CurrentRandom().NextSeed();
+  TRandomGenerator selection(seed);
+  TKvPopulation* parents = FPreviousGeneration.get();
+  // On one thread the parents are in this core's caches already: no hint is worth its draws.
+  const bool snapshot = FSettings.SelectionMethod == TGASelectionMethod::smTournament && !IsWeighted() &&
+                        FSelection->Snapshot.Ready(parents, parents->GetChangeCount()) && TParallel::MaxThreads() > 1;
+  if (!snapshot) {
+    for (Integer j = First; j <= Last; ++j) EvolvePair(j, &selection);
+    return;
+  }
+  // The tournaments of each run of up to 16 pairs are drawn ahead on a generator in step with
+  // the selection's, and the parents they pick (written by other threads a generation earlier)
+  // and the children's slots are asked for together instead of one cache miss after another.
+  // The pairs then select through SelectParent as ever, drawing the same numbers; a class whose
+  // selection draws otherwise only makes the hint miss.
+  TRandomGenerator ahead(seed);
+  constexpr Integer kRun = 16;
+  const Integer count = FPopulation->GetCount();
+  for (Integer first = First; first <= Last; first += kRun) {
+    const Integer last = std::min(Last, first + kRun - 1);
+    std::array<TKvIndividual*, 4 * kRun> items;
+    Integer n = 2 * (last - first + 1);
+    DrawTournamentsAhead(parents, ahead, items.data(), n);
+    for (Integer i = 2 * first; i <= std::min(2 * last + 1, count - 1); ++i)
+      items[static_cast<size_t>(n++)] = FPopulation->GetItem(i);
+    PrefetchForBreeding(items.data(), n);
+    for (Integer j = first; j <= last; ++j) EvolvePair(j, &selection);
+  }
+}
+
+void TKvCustomGeneticComponent::DrawTournamentsAhead(const TKvPopulation* Population, TRandomGenerator& Random,
+                                                     TKvIndividual** Winners, Integer Count) const {
+  const Integer field = FSettings.TournamentField;
+  constexpr Integer kDraws = 256;
+  const TGAFitness* fitness = FSelection->Snapshot.Values();
+  const Integer count = Population->GetCount();
+  const bool maximizing = IsMaximizing();
+  auto draw = [&Random, count] { return count > 0 ? Random.NextInt(count) : 0; };
+  // SnapshotTournament's draws and rule.
+  auto fitter = [fitness, maximizing](Integer Winner, Integer Contestant) {
+    const TGAFitness d = maximizing ? fitness[Contestant] - fitness[Winner] : fitness[Winner] - fitness[Contestant];
+    return d > 0 ? Contestant : Winner;
+  };
+  if (Count * field > kDraws) {
+    for (Integer p = 0; p < Count; ++p) {
+      Integer winner = draw();
+      for (Integer c = 1; c < field; ++c) winner = fitter(winner, draw());
+      Winners[p] = Population->GetItem(winner);
+    }
+    return;
+  }
+  // All draws first, the values they read asked for together.
+  std::array<Integer, kDraws> drawn;
+  for (Integer d = 0; d < Count * field; ++d) {
+    const Integer i = draw();
+    drawn[static_cast<size_t>(d)] = i;
+    __builtin_prefetch(fitness + i);
+  }
+  for (Integer p = 0; p < Count; ++p) {
+    const Integer* contestants = drawn.data() + p * field;
+    Integer winner = contestants[0];
+    for (Integer c = 1; c < field; ++c) winner = fitter(winner, contestants[c]);
+    Winners[p] = Population->GetItem(winner);
+  }
 }
 
 void TKvCustomGeneticComponent::PrefetchForBreeding(TKvIndividual* const* Items, Integer Count) const {

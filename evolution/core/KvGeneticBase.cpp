@@ -176,18 +176,21 @@ TKvBuiltInSteps TKvCustomGeneticComponent::BuiltInSteps() const {
 
 namespace {
 
-// Sets a flag for the life of the scope, then puts its old value back.
-class TFlagScope {
+// Sets a value for the life of the scope, then puts its old value back.
+template <class T>
+class TValueScope {
  public:
-  TFlagScope(bool& Flag, bool Value) : FFlag(Flag), FSaved(std::exchange(Flag, Value)) {}
-  ~TFlagScope() { FFlag = FSaved; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
+  TValueScope(T& Value, T During) : FValue(Value), FSaved(std::exchange(Value, During)) {}
+  ~TValueScope() { FValue = FSaved; }
+  TValueScope(const TValueScope&) = delete;
+  TValueScope& operator=(const TValueScope&) = delete;
 
  private:
-  bool& FFlag;
-  bool FSaved;
+  T& FValue;
+  T FSaved;
 };
+using TFlagScope = TValueScope<bool>;
+using TRoadScope = TValueScope<TKvRoad>;
 
 }  // namespace
 
@@ -196,13 +199,15 @@ void TKvCustomGeneticComponent::CheckNotEvolving(const char16_t* Message) const 
 }
 
 void TKvCustomGeneticComponent::Initialize() {
-  CheckNotEvolving(SInitializeWhileEvolving);
+  // The generation that starts this initialisation (ReadyToEvolve) lets it in once; any other
+  // call during a run is refused.
+  if (!std::exchange(FGenerationInitializes, false)) CheckNotEvolving(SInitializeWhileEvolving);
   // The first generation of ParallelEvolve initialises on the pool: the individuals are made,
   // evaluated and copied there (a population of thousands spends most of its initialisation
   // allocating and first touching memory). Initialize called on its own stays serial.
-  const bool onPool = std::exchange(FInitializeOnPool, false);
+  const bool onPool = FRoad == TKvRoad::rdPool;
   const TFlagScope evolving(FEvolving, true);
-  const TFlagScope pool(FInitializingOnPool, onPool);
+  const TFlagScope initializing(FInitializing, true);
   FInitialized = false;
   if (onPool) GrowOnPool(FPopulation.get(), FSettings.InitialPopulation);
   while (FPopulation->GetCount() < FSettings.InitialPopulation) FPopulation->Add();
@@ -281,6 +286,7 @@ void TKvCustomGeneticComponent::Evolve() {
 void TKvCustomGeneticComponent::ParallelEvolve() {
   CheckNotEvolving(SEvolveWhileEvolving);
   const TFlagScope evolving(FEvolving, true);
+  const TRoadScope road(FRoad, TKvRoad::rdPool);
   DoParallelEvolve();
   if (FOnEvolve) FOnEvolve(this);
 }
@@ -323,11 +329,11 @@ void TKvCustomGeneticComponent::CheckGenerationCounter() const {
   if (FGeneration == std::numeric_limits<Integer>::max()) throw EGAException(SGenerationOverflow, {FGeneration});
 }
 
-bool TKvCustomGeneticComponent::ReadyToEvolve(bool OnPool) {
+bool TKvCustomGeneticComponent::ReadyToEvolve() {
   if (!FInitialized) {
-    // The generation's own initialisation, not a handler's call.
-    const TFlagScope initializing(FEvolving, false);
-    const TFlagScope pool(FInitializeOnPool, OnPool);
+    // The generation's own initialisation, on the generation's road (Initialize may be a
+    // descendant's, which checks its settings first).
+    const TFlagScope token(FGenerationInitializes, true);
     Initialize();
   }
   return !IsFinished() && FPopulation->GetCount() != 0;
@@ -343,7 +349,7 @@ void TKvCustomGeneticComponent::StartGeneration() {
 // A generation: the children of the previous generation's parents fill the population (one
 // change notification for all of them), are evaluated, and the generation is counted.
 void TKvCustomGeneticComponent::DoEvolve() {
-  if (!ReadyToEvolve(false)) return;
+  if (!ReadyToEvolve()) return;
   StartGeneration();
   {
     TUpdateScope update(*FPopulation);
@@ -356,7 +362,7 @@ void TKvCustomGeneticComponent::DoEvolve() {
 
 // The same generation with breeding and evaluation on the thread pool.
 void TKvCustomGeneticComponent::DoParallelEvolve() {
-  if (!ReadyToEvolve(true)) return;
+  if (!ReadyToEvolve()) return;
   StartGeneration();
   PrepareParallelBreeding();
   {
@@ -381,12 +387,8 @@ void TKvCustomGeneticComponent::BreedInParallel() {
   // The pairs go in fixed blocks to whichever thread is free (pairs differ in cost: programs
   // differ in size), each block back to the thread that ran it the generation before where the
   // pool allows. Each block breeds its pairs in order under one generator.
-  // Each block draws its selections from a generator of its own and its breeding from the
-  // loop's: the two runs of draws do not mix, so the parents of a run of pairs may be asked
-  // for before the pairs are bred without changing a draw.
   TRandomSource& caller = CurrentRandom();
   const UInt64 breedSeed = caller.NextSeed();
-  const UInt64 selectionSeed = caller.NextSeed();
   if (FEvaluateWhileBreeding && CanEvaluateWhileBreeding()) {
     // One region for the generation: each block breeds its pairs, then evaluates their children
     // while the chromosomes are in its cache and keeps the block's statistics. The seed of the
@@ -395,16 +397,14 @@ void TKvCustomGeneticComponent::BreedInParallel() {
     const UInt64 evaluateSeed = caller.NextSeed();
     StartFitnessBlocks(FPopulation->GetCount());
     TParallel::ForBlocks(0, pairs - 1, PairsPerBlock(), breedSeed, FAffinity.get(),
-                         [this, evaluateSeed, selectionSeed](Integer Block, Integer First, Integer Last) {
-                           BreedBlock(Block, First, Last, selectionSeed);
+                         [this, evaluateSeed](Integer Block, Integer First, Integer Last) {
+                           BreedBlock(First, Last);
                            EvaluateBlock(Block, First, Last, &evaluateSeed);
                          });
     FChildrenEvaluated = true;
   } else {
     TParallel::ForBlocks(0, pairs - 1, PairsPerBlock(), breedSeed, FAffinity.get(),
-                         [this, selectionSeed](Integer Block, Integer First, Integer Last) {
-                           BreedBlock(Block, First, Last, selectionSeed);
-                         });
+                         [this](Integer, Integer First, Integer Last) { BreedBlock(First, Last); });
   }
   // The serial loop would leave the cursor where the last pair left it.
   FSelection->Cursor = FSelection->LastPairCursor;

@@ -42,6 +42,7 @@ namespace kv {
 
 class TFloatPriorityQueue;
 class TParallelAffinity;
+class TRandomGenerator;
 class TRandomSource;
 class TStrings;
 class TStream;
@@ -89,6 +90,9 @@ enum class TKvBuiltInStep : uint8_t {
   bsReproduction,
 };
 using TKvBuiltInSteps = TSet<TKvBuiltInStep>;
+
+// Where a generation runs its steps: on the caller's thread or on the thread pool.
+enum class TKvRoad : uint8_t { rdSerial, rdPool };
 
 // ---- The genetic component ----------------------------------------------------------------
 
@@ -383,7 +387,7 @@ class TKvCustomGeneticComponent : public TComponent {
   virtual void PrepareIndividual(TKvIndividual*) {}
   // True while the first generation of ParallelEvolve initialises the population: a
   // DoInitialize may then share its work out with ForIndividualBlocks.
-  bool InitializingOnPool() const { return FInitializingOnPool; }
+  bool InitializingOnPool() const { return FInitializing && FRoad == TKvRoad::rdPool; }
   // Body(First, Last) for the individuals 0 .. Count - 1 in the blocks of a parallel generation
   // (PairsPerBlock() pairs, two individuals each), on the pool, each block under a generator of
   // its own seeded from Seed and the block's number: the draws do not depend on the number of
@@ -434,8 +438,8 @@ class TKvCustomGeneticComponent : public TComponent {
   void InvalidateSelectionData();
   // The steps of one generation (DoEvolve, DoParallelEvolve).
   // False when there is nothing to evolve (finished, or no individuals); initialises first, on
-  // the pool when OnPool.
-  bool ReadyToEvolve(bool OnPool);
+  // the generation's road.
+  bool ReadyToEvolve();
   // Adds individuals to Population up to Count, made and readied on the pool, when the
   // population's class allows (MakesIndividualsOnPool); otherwise leaves it to the caller.
   void GrowOnPool(TKvPopulation* Population, Integer Count);
@@ -451,13 +455,19 @@ class TKvCustomGeneticComponent : public TComponent {
   // DoEvolveOneStep's breeding: the child slots from Index on (two, or the last one alone)
   // bred from Parent1 and Parent2.
   void BreedPair(Integer Index, TKvIndividual* Parent1, TKvIndividual* Parent2);
-  // Block Block of a parallel generation: DoParallelEvolveOneStep for its pairs First .. Last, in
-  // order, their selections drawing from a generator of the block's own (seeded from
-  // SelectionSeed and Block), apart from the breeding's.
-  void BreedBlock(Integer Block, Integer First, Integer Last, UInt64 SelectionSeed);
+  // A block of a parallel generation: DoParallelEvolveOneStep for its pairs First .. Last, in
+  // order. The block's selections draw from a generator of their own, seeded by the block's
+  // first draw, apart from its breeding: so the tournaments of a run of pairs over the fitness
+  // snapshot can be drawn ahead on a copy of that generator, and the parents' and children's
+  // memory asked for (PrefetchForBreeding) before the pairs are bred, without changing a draw.
+  void BreedBlock(Integer First, Integer Last);
   // DoParallelEvolveOneStep(Index) with the pair's selections drawing from Selection (nil: from
   // the current source).
-  void EvolvePair(Integer Index, TRandomSource* Selection);
+  void EvolvePair(Integer Index, TRandomGenerator* Selection);
+  // The winners of the next Count tournaments over the fitness snapshot of Population drawn
+  // from Random, into Winners: what SelectTournament would draw and pick.
+  void DrawTournamentsAhead(const TKvPopulation* Population, TRandomGenerator& Random, TKvIndividual** Winners,
+                            Integer Count) const;
   // Sizes the children's fitness array and the block results for Count individuals.
   void StartFitnessBlocks(Integer Count);
   // A block of the parallel fitness loop: evaluates the children of pairs First .. Last into the
@@ -537,9 +547,13 @@ class TKvCustomGeneticComponent : public TComponent {
   std::atomic<bool> FHalt{false};
   // True while a generation (Evolve, ParallelEvolve) or Initialize runs (CheckNotEvolving).
   bool FEvolving = false;
-  // Set by a parallel generation for the Initialize it calls; true while that Initialize runs.
-  bool FInitializeOnPool = false;
-  bool FInitializingOnPool = false;
+  // The road of the running generation (ParallelEvolve: the pool), which its initialisation
+  // takes too; serial otherwise.
+  TKvRoad FRoad = TKvRoad::rdSerial;
+  // Set by a generation for the one call of Initialize it makes (ReadyToEvolve), which the
+  // evolving guard then lets in; true while Initialize runs.
+  bool FGenerationInitializes = false;
+  bool FInitializing = false;
   // Set by a parallel generation that evaluated the children while breeding them; their
   // fitness values, in index order (the serial statistics pass gathers them there too), and the
   // statistics of each block of the parallel fitness loop, a cache line each.

@@ -303,8 +303,8 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
 
  private:
   friend class TKvGPNode<T>;
-  // How a node runs the instruction: the three common cases of a class that keeps the base
-  // Execute and DoExecute inline, other instructions of such a class through PlainExecute,
+  // How a node runs the instruction: the three common cases of a class that declares the
+  // built-in Execute and DoExecute (UsesBuiltInExecute) inline, other instructions of such a class through PlainExecute,
   // everything else through the virtual Execute.
   enum class TRoute : uint8_t { rtVirtual, rtPlain, rtVariable, rtConstant, rtFunction };
   // Called by every change of the kind, the arity or OnExecute.

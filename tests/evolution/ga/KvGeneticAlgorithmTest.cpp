@@ -858,12 +858,12 @@ TEST(GeneticAlgorithm, SeededRunFinalPopulationIsPinnedOnAnyNumberOfThreads) {
     UInt64 Serial, Parallel;
   };
   const TCase cases[] = {
-      {TGASelectionMethod::smTournament, false, 0x3bf2961cc13e06a1ull, 0xa2aa0edcaddfb314ull},
-      {TGASelectionMethod::smStochasticTournament, false, 0xf333b41b4c7cf8b1ull, 0xab849ebd25f13f6dull},
-      {TGASelectionMethod::smRoulette, false, 0xea63aa8efb210a32ull, 0x5eb130fb801f642full},
-      {TGASelectionMethod::smElitist, false, 0xa457e6e15f012d55ull, 0xa5be03e9928a36c7ull},
-      {TGASelectionMethod::smTournament, true, 0x7ebaae0663e153e0ull, 0x89a7c966535a468cull},
-      {TGASelectionMethod::smRoulette, true, 0xce714ed81725c659ull, 0x45733292903ca6d6ull},
+      {TGASelectionMethod::smTournament, false, 0x3bf2961cc13e06a1ull, 0xb251f9f4ddcb9864ull},
+      {TGASelectionMethod::smStochasticTournament, false, 0xf333b41b4c7cf8b1ull, 0xef0e23e2fe0b4f46ull},
+      {TGASelectionMethod::smRoulette, false, 0xea63aa8efb210a32ull, 0xf1bf2874c59c0c1aull},
+      {TGASelectionMethod::smElitist, false, 0xa457e6e15f012d55ull, 0x473ea967a9549fc9ull},
+      {TGASelectionMethod::smTournament, true, 0x7ebaae0663e153e0ull, 0xfc5ef0a3b0039a31ull},
+      {TGASelectionMethod::smRoulette, true, 0xce714ed81725c659ull, 0x394a3490ae49c015ull},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(StringToUtf8(GetEnumName(c.Method)) + (c.Drawing ? ", drawing fitness" : ""));

@@ -232,10 +232,10 @@ TEST(GPComponents, SeededRunsKeepTheirResults) {
     uint64_t Serial, Parallel;
   };
   const TCase cases[] = {
-      {"float tree", &SeededRunHash<TKvGeneticProgramming>, 17270224149482581484ull, 3302922303549796474ull},
+      {"float tree", &SeededRunHash<TKvGeneticProgramming>, 17270224149482581484ull, 17618733664944620930ull},
       {"float tree, overridden SelectParent", &SeededRunHash<TSelectingGP>, 17270224149482581484ull,
-       3302922303549796474ull},
-      {"binary", &SeededRunHash<TKvBinaryGeneticProgramming>, 17611902105883152002ull, 10098079915997978311ull},
+       17618733664944620930ull},
+      {"binary", &SeededRunHash<TKvBinaryGeneticProgramming>, 17611902105883152002ull, 4673485558984351825ull},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
