@@ -34,7 +34,6 @@ set(KV_INTERNAL_HEADERS
   platform/vcl/CairoText.h
   common/heaps/HeapSlots.h
   common/graphs/GGraphDetail.h
-  evolution/core/KvBaseMethodCheck.h
   evolution/core/KvDocumentRoads.h
   evolution/core/KvGeneticSelection.h
   evolution/ga/KvGADocumentChecks.h

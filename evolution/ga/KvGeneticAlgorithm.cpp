@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/generics/KvDictionary.h"
-#include "evolution/core/KvBaseMethodCheck.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Generics.h"
 #include "platform/rtl/Random.h"
@@ -36,8 +35,12 @@ TKvCustomGeneticAlgorithm::~TKvCustomGeneticAlgorithm() { FGenes.reset(); }
 void TKvCustomGeneticAlgorithm::AfterConstruction() {
   TKvCustomGeneticComponent::AfterConstruction();
   FGenes = CreateGenes(TKvGAGene::StaticClass());
-  // The object has its final class now.
-  KeepsBaseReproduction();
+}
+
+TKvBuiltInSteps TKvCustomGeneticAlgorithm::BuiltInSteps() const {
+  if (typeid(*this) == typeid(TKvCustomGeneticAlgorithm) || typeid(*this) == typeid(TKvGeneticAlgorithm))
+    return {TKvBuiltInStep::bsFittest, TKvBuiltInStep::bsWeightedFitness, TKvBuiltInStep::bsReproduction};
+  return {};
 }
 
 std::unique_ptr<TKvPopulation> TKvCustomGeneticAlgorithm::CreatePopulation(TKvIndividualClass) {
@@ -186,8 +189,6 @@ void TKvCustomGeneticAlgorithm::DoStartEvolve() {
                              GetOperations().Contains(TGAGeneticOperation::goCrossover);
   if (FGenes->GetCount() == 0 && (FGeneSize == 0 || geneCrossover))
     throw EGAException(SNoGenesToEvolve);
-  // Asked here, on the calling thread, before a parallel generation's pairs read the answer.
-  KeepsBaseReproduction();
   TKvCustomGeneticComponent::DoStartEvolve();
 }
 
@@ -346,23 +347,6 @@ bool TKvCustomGeneticAlgorithm::DoCrossover(TKvIndividual* Parent1, TKvIndividua
 
 // ---- The direct road of reproduction -------------------------------------------------------
 
-bool TKvCustomGeneticAlgorithm::KeepsBaseReproduction() {
-  if (FKeepsBaseReproduction >= 0) return FKeepsBaseReproduction != 0;
-  bool keeps = false;
-#ifdef KV_HAS_BASE_METHOD_CHECK
-  using A = TKvCustomGeneticAlgorithm;
-  using I = TKvIndividual;
-  static A plain(nullptr);
-  keeps = KeepsBaseMethod(this, &plain, &A::InitializeChild) &&
-          KeepsBaseMethod(this, &plain, static_cast<bool (A::*)(I*, I*, I*)>(&A::Crossover)) &&
-          KeepsBaseMethod(this, &plain, static_cast<bool (A::*)(I*, I*, I*, I*)>(&A::Crossover)) &&
-          KeepsBaseMethod(this, &plain, &A::DoCrossover) && KeepsBaseMethod(this, &plain, &A::Mutate) &&
-          KeepsBaseMethod(this, &plain, &A::DoMutate);
-#endif
-  FKeepsBaseReproduction = keeps ? 1 : 0;
-  return keeps;
-}
-
 bool TKvCustomGeneticAlgorithm::BreedDirectly(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
                                               TKvIndividual* Child2, bool& Result) {
   // The individuals: GA individuals of the population's own class (their chromosomes are plain
@@ -378,7 +362,7 @@ bool TKvCustomGeneticAlgorithm::BreedDirectly(TKvIndividual* Parent1, TKvIndivid
     if (child)
       if (const TCollection* c = child->TCollectionItem::GetCollection(); c && c->GetUpdateCount() == 0) return false;
   if (GetOnInitializeChild() || TKvCustomGeneticComponent::GetOnCrossover() || FOnCrossover) return false;
-  if (!KeepsBaseReproduction()) return false;
+  if (!KeepsBuiltIn(TKvBuiltInStep::bsReproduction)) return false;
 
   auto* parent1 = static_cast<TKvGAIndividual*>(Parent1);
   auto* parent2 = static_cast<TKvGAIndividual*>(Parent2);

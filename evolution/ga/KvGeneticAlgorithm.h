@@ -13,7 +13,11 @@
 // Thread-safety: one thread at a time uses an algorithm. Parallel evolution runs DoCrossover,
 // Mutate and DoInvert for different individuals at once; the operators touch only the
 // chromosome they work on (and read the parents'), and draw from the calling thread's random
-// source. Gene readers are const and set no state.
+// source. The fitness handler runs on pool threads too: with EvaluateWhileBreeding off (the
+// default) every child of a generation is bred before the first is evaluated, so the handler
+// may read the population (fitness sharing, novelty); with it on, other pairs are bred while a
+// child is evaluated, and the handler must read nothing but the individual it evaluates. Gene
+// readers are const and set no state.
 #pragma once
 
 #include <cstdint>
@@ -153,18 +157,18 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   bool DoCrossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
                    TKvIndividual* Child2) override;
   // The base reproduction. When nothing can see a child between its copy of the first parent
-  // and the crossover (no InitializeChild, Crossover, DoCrossover, Mutate or DoMutate of a
-  // descendant, no OnInitializeChild or OnCrossover handler, GA individuals of their own class,
+  // and the crossover (the class declares bsReproduction, no OnInitializeChild or OnCrossover
+  // handler, GA individuals of their own class,
   // parents with a cached fitness, the children's population inside an update), each child is
   // written from both parents at once instead: the same draws, handlers and result.
   bool DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1) override;
   bool DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
                    TKvIndividual* Child2) override;
+  // All three built-in steps (bsFittest, bsWeightedFitness, bsReproduction) for objects of
+  // exactly TKvCustomGeneticAlgorithm or TKvGeneticAlgorithm; nothing for a descendant.
+  TKvBuiltInSteps BuiltInSteps() const override;
   // Random chromosomes for the population (InitializeChromosomes).
   void DoInitialize() override;
-  // True: a parallel generation evaluates each pair's children in the work item that bred
-  // them (the chromosomes' fitness needs nothing of the rest of the population).
-  bool EvaluateWhileBreeding() const override { return true; }
   // 8: a pair of chromosomes is cheap to breed, and a generator's seeding (its bulk streams
   // included) would weigh on each pair.
   Integer PairsPerBlock() const override { return 8; }
@@ -201,8 +205,6 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   // having done nothing.
   bool BreedDirectly(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1, TKvIndividual* Child2,
                      bool& Result);
-  // Whether this object's class keeps the base methods the direct road stands in for.
-  bool KeepsBaseReproduction();
 
   std::unique_ptr<TKvGAGenes> FGenes;
   Integer FGeneSize = 0;
@@ -217,10 +219,6 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
     Int64 StagedChanges = 0;  // FGenes's notification count when the read began
   };
   TFormLoadGenes FFormLoadGenes;
-  // KeepsBaseReproduction's answer once asked (-1 before): the class of an object never changes.
-  // AfterConstruction and DoStartEvolve ask, so that the pairs of a parallel generation only
-  // read it.
-  signed char FKeepsBaseReproduction = -1;
 };
 
 // ---- The published component --------------------------------------------------------------

@@ -5,7 +5,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "evolution/core/KvBaseMethodCheck.h"
 #include "evolution/gp/KvCustomGeneticProgramming.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
@@ -93,7 +92,7 @@ Int64 TKvCustomGeneticProgramming<T>::MinTreeNodes(Integer Budget, bool Grow) co
 // with the limits of that point, so the pass raises exactly what building in order would.
 template <class T>
 Integer TKvCustomGeneticProgramming<T>::InitializePrograms() {
-  return BuildPrograms(false);
+  return BuildPrograms(InitializingOnPool());
 }
 
 template <class T>
@@ -103,21 +102,7 @@ Integer TKvCustomGeneticProgramming<T>::InitializeProgramsInParallel() {
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::DoInitialize() {
-  if (InitializingOnPool() && KeepsInitializePrograms())
-    InitializeProgramsInParallel();
-  else
-    InitializePrograms();
-}
-
-template <class T>
-bool TKvCustomGeneticProgramming<T>::KeepsInitializePrograms() {
-#ifdef KV_HAS_BASE_METHOD_CHECK
-  using C = TKvCustomGeneticProgramming;
-  static C plain(nullptr);
-  return KeepsBaseMethod(this, &plain, &C::InitializePrograms);
-#else
-  return false;
-#endif
+  InitializePrograms();
 }
 
 namespace {
@@ -279,7 +264,5 @@ template Integer TKvCustomGeneticProgramming<TGAFloat>::BuildPrograms(bool);
 template Integer TKvCustomGeneticProgramming<Variant>::BuildPrograms(bool);
 template void TKvCustomGeneticProgramming<TGAFloat>::DoInitialize();
 template void TKvCustomGeneticProgramming<Variant>::DoInitialize();
-template bool TKvCustomGeneticProgramming<TGAFloat>::KeepsInitializePrograms();
-template bool TKvCustomGeneticProgramming<Variant>::KeepsInitializePrograms();
 
 }  // namespace kv

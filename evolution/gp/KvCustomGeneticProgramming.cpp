@@ -89,7 +89,6 @@ void TKvCustomGeneticProgramming<T>::DoAssign(TPersistent* Source) {
     FMutationWeightSum = source->FMutationWeightSum;
     FParsimonyCoefficient = source->FParsimonyCoefficient;
     FTarpeianProbability = source->FTarpeianProbability;
-    FEvaluateWhileBreeding = source->FEvaluateWhileBreeding;
     SetInstructions(source->FInstructions.get());
   }
   TKvCustomGeneticComponent::DoAssign(Source);
@@ -264,6 +263,12 @@ template <class T>
 void TKvCustomGeneticProgramming<T>::PopulationUpdate(TCollectionItem* Item) {
   TKvCustomGeneticComponent::PopulationUpdate(Item);
   if (!Item) ResetProgramStats();
+}
+
+template <class T>
+TKvBuiltInSteps TKvCustomGeneticProgramming<T>::BuiltInSteps() const {
+  if (IsLibraryGeneticProgrammingClass(typeid(*this))) return {TKvBuiltInStep::bsFittest};
+  return {};
 }
 
 template <class T>

@@ -10,9 +10,10 @@
 // operators run on pool threads, each on its own children, reading the parents, instructions
 // and settings; the fitness loop follows once every pair is bred, and the program statistics
 // are computed under a lock (under the Tarpeian strategies once per generation before that
-// loop), so concurrent readers see complete values. With EvaluateWhileBreeding set, each pair's
-// children are evaluated right after they are bred, while other pairs are still being bred:
-// the fitness handler must then read nothing but the individual it evaluates. The generation of
+// loop), so concurrent readers see complete values. With EvaluateWhileBreeding on (off by
+// default), each pair's children are evaluated right after they are bred, while other pairs are
+// still being bred: the fitness handler must then read nothing but the individual it evaluates
+// (the Tarpeian strategies keep the second loop whatever the setting says). The generation of
 // ParallelEvolve that initialises the population builds the initial trees on pool threads too
 // (the node factory and the instructions' random choices run there, as when breeding); the
 // instructions' OnInitialize handlers still run on the caller's thread.
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +54,10 @@ namespace geneticprogramming {
 template <class T>
 using TNodeNotifyEvent = TEvent<void(TObject* Sender, TKvGPNode<T>* Node)>;
 }  // namespace geneticprogramming
+
+// Whether Type is one of the library's own genetic-programming components, which keep the
+// built-in Fittest (KvGPComponents.cpp).
+bool IsLibraryGeneticProgrammingClass(const std::type_info& Type);
 
 template <class T>
 class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKvGeneticProgramEngine<T> {
@@ -219,17 +225,6 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
     CheckFiniteSetting(u"TarpeianProbability", Value);
     FTarpeianProbability = Value;
   }
-  // Whether ParallelEvolve evaluates each pair's children in the work item that bred them, one
-  // parallel region per generation, instead of in a second parallel loop once every pair is
-  // bred. The results are the same either way (the evaluations draw from the generators the
-  // second loop would give them); what changes is the time: no second loop to start and wait
-  // for, and a child is evaluated while its tree is still in the cache of the thread that built
-  // it. Only for a fitness handler that reads nothing but the individual it evaluates: the
-  // program statistics and the other children are being bred meanwhile on other threads. The
-  // Tarpeian strategies, which read the statistics of the bred population, keep the second
-  // loop whatever this says. Off by default; Evolve does not use it.
-  bool GetEvaluateWhileBreeding() const { return FEvaluateWhileBreeding; }
-  void SetEvaluateWhileBreeding(bool Value) { FEvaluateWhileBreeding = Value; }
   const geneticprogramming::TNodeNotifyEvent<T>& GetOnConstantMutation() const { return FOnConstantMutation; }
   void SetOnConstantMutation(geneticprogramming::TNodeNotifyEvent<T> Value) { FOnConstantMutation = std::move(Value); }
 
@@ -279,21 +274,20 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   void PopulationUpdate(TCollectionItem* Item) override;
 
  protected:
-  // The base's tournament but under bsLexicographicParsimonyPressure, as long as the class keeps
-  // this SelectTournament and the base's Fittest.
-  bool PlainTournament() override;
-  // Whether the class keeps this EvaluateFitness(Item, Weighted) and DoEvaluateWeightedFitness.
-  bool KeepsWeightedFitness();
+  // bsFittest for objects of exactly one of the library's genetic-programming components
+  // (IsLibraryGeneticProgrammingClass); nothing for a descendant. The weighted fitness is the
+  // component's own (the anti-bloat weighting) and is never taken from the raw statistics.
+  TKvBuiltInSteps BuiltInSteps() const override;
   std::unique_ptr<TKvPopulation> CreatePopulation(TKvIndividualClass ItemClass) override;
   // Copies the settings and instructions of a genetic-programming source, then the base's
   // settings and populations; the copied trees are then bound to this component's own
   // instructions.
   void DoAssign(TPersistent* Source) override;
-  // Gives every individual a new random program (see the source). Returns the number of
-  // trees rebuilt because of duplicates. The initialisation that a generation of ParallelEvolve
-  // runs builds the programs on the thread pool (InitializeProgramsInParallel), as long as the
-  // class keeps this InitializePrograms.
+  // InitializePrograms.
   void DoInitialize() override;
+  // Gives every individual a new random program (see the source). Returns the number of
+  // trees rebuilt because of duplicates. In the initialisation that a generation of
+  // ParallelEvolve runs, the programs are built on the thread pool (InitializeProgramsInParallel).
   virtual Integer InitializePrograms();
   // InitializePrograms on the thread pool, for ParallelEvolve's initialisation: the same checks,
   // limits and duplicate rule, and programs that do not depend on the number of threads (see the
@@ -320,11 +314,10 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
     TKvCustomGeneticComponent::DoStartEvolve();
     ResetProgramStats();
   }
-  // Unless the application says that evaluation reads nothing but the individual (the
-  // EvaluateWhileBreeding setting), the children are evaluated only once every pair is bred:
-  // the Tarpeian strategies, and any fitness handler, may read the statistics of the whole
-  // bred population from the pool threads.
-  bool EvaluateWhileBreeding() const override { return FEvaluateWhileBreeding && !UsesProgramStatsInEvaluation(); }
+  // False under the Tarpeian strategies, whose evaluation reads the program statistics of the
+  // whole bred population: the children are then evaluated once every pair is bred, whatever
+  // EvaluateWhileBreeding says.
+  bool CanEvaluateWhileBreeding() const override { return !UsesProgramStatsInEvaluation(); }
   // True for the component's own individual class: every parallel generation copies parents into
   // children on the pool, and the first one copies the population into the previous generation
   // there too.
@@ -369,8 +362,6 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   Int64 MinTreeNodes(Integer Budget, bool Grow) const;
   // InitializePrograms, on the thread pool when Parallel.
   Integer BuildPrograms(bool Parallel);
-  // Whether the class keeps this InitializePrograms, which the parallel road stands in for.
-  bool KeepsInitializePrograms();
   void RebindTrees(const TKvCustomGeneticProgramming* Source);
   // A copy of the instruction set that the component does not hear of while FStaging is set.
   std::unique_ptr<TInstructions> StagedInstructions();
@@ -403,7 +394,6 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   TProgramStats FStats;
   std::mutex FStatsLock;
   TGAFloat FTarpeianProbability = DEFAULT_TARPEIAN_PROBABILITY;
-  bool FEvaluateWhileBreeding = false;
   bool FDestroying = false;
   bool FStaging = false;
 };

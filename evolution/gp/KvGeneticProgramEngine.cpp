@@ -47,24 +47,6 @@ void TKvGPInstruction<T>::OperationChanged() {
 }
 
 template <class T>
-bool TKvGPInstruction<T>::UsesBaseExecute() {
-#if defined(__GNUC__) && !defined(__clang__)
-  // g++ resolves a member-function pointer bound to an object to the function that a call
-  // would reach; the same for a plain instruction tells whether this class overrides it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-  using TExecuteFn = T (*)(TKvGPInstruction*, const TKvGPNode<T>*, const TKvGPContext<T>*);
-  static TKvGPInstruction plain(nullptr);
-  const auto target = [](TKvGPInstruction* self, auto method) { return reinterpret_cast<TExecuteFn>(self->*method); };
-  return target(this, &TKvGPInstruction::Execute) == target(&plain, &TKvGPInstruction::Execute) &&
-         target(this, &TKvGPInstruction::DoExecute) == target(&plain, &TKvGPInstruction::DoExecute);
-#pragma GCC diagnostic pop
-#else
-  return false;
-#endif
-}
-
-template <class T>
 void TKvGPInstruction<T>::AssignEvents(TPersistent* Source) {
   if (auto* source = dynamic_cast<TKvGPInstruction*>(Source)) {
     FOnInitialize = source->FOnInitialize;

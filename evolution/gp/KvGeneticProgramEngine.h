@@ -30,6 +30,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -206,11 +207,11 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
  public:
   // A variable with arity 0, no name, no comment and the default value of T.
   explicit TKvGPInstruction(TCollection* Collection) : TCollectionItem(Collection) { RehashName(); }
-  // Joins the set, and notes whether the class keeps the base Execute and DoExecute, which
-  // nodes then run without virtual calls.
+  // Joins the set, and notes whether the class declares the built-in Execute and DoExecute
+  // (UsesBuiltInExecute), which nodes then run without virtual calls.
   void AfterConstruction() override {
     TCollectionItem::AfterConstruction();
-    FPlainExecute = UsesBaseExecute();
+    FPlainExecute = UsesBuiltInExecute();
     UpdateRoute();
   }
   // Leaves the set while still an instruction, so the engine hears of it.
@@ -290,14 +291,20 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
 
  protected:
   virtual void OperationChanged();
+  // Whether the object's class declares that it runs this class's Execute and DoExecute, so
+  // that nodes may run the instruction inline instead of through the virtual Execute (the same
+  // result). A declaration is not inherited: true for objects of exactly this class; the
+  // library's instruction classes declare it for themselves, and a descendant is run through
+  // Execute until it overrides this.
+  virtual bool UsesBuiltInExecute() const { return typeid(*this) == typeid(TKvGPInstruction); }
   // From an instruction of the same T: Name, Comment, Arity (directly), Value, then the kind
   // through SetOperation. Events are not copied.
   void DoAssign(TPersistent* Source) override;
 
  private:
   friend class TKvGPNode<T>;
-  // How a node runs the instruction: the three common cases of a class that keeps the base
-  // Execute and DoExecute inline, other instructions of such a class through PlainExecute,
+  // How a node runs the instruction: the three common cases of a class that declares the
+  // built-in Execute and DoExecute (UsesBuiltInExecute) inline, other instructions of such a class through PlainExecute,
   // everything else through the virtual Execute.
   enum class TRoute : uint8_t { rtVirtual, rtPlain, rtVariable, rtConstant, rtFunction };
   // Called by every change of the kind, the arity or OnExecute.
@@ -323,8 +330,6 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   // Execute and DoExecute of this class, called directly (see AfterConstruction).
   T PlainExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context);
   T BaseDoExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context) const;
-  // Whether the object's class overrides neither Execute nor DoExecute.
-  bool UsesBaseExecute();
   [[noreturn]] void RaiseInvalidArguments(Integer Count) const {
     throw EGPException(SInvalidNumInstructionArgs, {Count, GetDisplayName()});
   }
