@@ -94,7 +94,9 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   // Empty for an empty expression or one that failed to parse.
   TRXStringArray Examples();
 
-  // Stores Text and compiles it (unconditionally).
+  // Compiles Text (unconditionally) and stores it. An invalid expression raises ERXException
+  // and is not stored: the expression and automaton before the call stay (so do they for
+  // SetExpression and SetCaseSensitive).
   void ParseExpression(const std::string& Text);
 
   bool GetCaseSensitive() const { return FCaseSensitive; }
@@ -121,7 +123,7 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   // Bypasses empty states with a single successor and marks them reUnused.
   virtual void OptimizeStates();
   // Compiles FExpression into FStates. On a parse error the instance is left with no states and
-  // matches nothing until a valid expression is set; the error is raised.
+  // matches nothing; the error is raised (the public setters then restore what was before).
   virtual void ParseExpression();
 
   void DoAssign(TPersistent* Source) override;
@@ -143,6 +145,8 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   // own; returns that start (0: none) and the shortest length there, or -1 when more than
   // Budget state visits would be needed.
   int32_t Scan(const std::string& Text, int32_t StartPos, bool WholeText, int64_t Budget, int32_t& Len) const;
+  // Stores Text and the case setting and compiles them; restores the state before on a refusal.
+  void Compile(std::string Text, bool CaseSensitive);
   // The bit-set matcher for the current states, made when first needed.
   TSetMatcher& SetMatcher();
   // Forgets it when the states change.

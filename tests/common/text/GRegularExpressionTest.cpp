@@ -109,17 +109,30 @@ TEST(GRegularExpression, ParseErrorsAndTheirTexts) {
   }
 }
 
-TEST(GRegularExpression, AfterAParseErrorMatchesNothing) {
+TEST(GRegularExpression, ARefusedExpressionIsNotStored) {
+  // Set once or again, through either setter, an invalid expression raises every time and the
+  // expression before it stays in force.
   TGRegularExpression rx("ab");
-  EXPECT_THROW(rx.SetExpression("(ab"), ERXException);
-  EXPECT_EQ(rx.GetExpression(), "(ab");
-  EXPECT_TRUE(rx.GetStates().empty());
-  int32_t len = 5;
-  EXPECT_EQ(rx.Match("ab", len, false), 0);
-  EXPECT_EQ(len, 0);
-  EXPECT_FALSE(rx.ExactMatch("(ab"));
-  EXPECT_TRUE(rx.Examples().empty());
-  rx.SetExpression("b");  // a valid expression brings it back
+  const size_t states = rx.GetStates().size();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_THROW(rx.SetExpression("(ab"), ERXException);
+    EXPECT_THROW(rx.ParseExpression("*a"), ERXException);
+    EXPECT_EQ(rx.GetExpression(), "ab");
+    EXPECT_EQ(rx.GetStates().size(), states);
+    int32_t len = 5;
+    EXPECT_EQ(rx.Match("xab", len, false), 2);
+    EXPECT_EQ(len, 2);
+    EXPECT_FALSE(rx.ExactMatch("(ab"));
+    EXPECT_EQ(rx.Examples(), TRXStringArray{"ab"});
+  }
+  // With no expression before, the instance still matches nothing.
+  TGRegularExpression empty;
+  EXPECT_THROW(empty.SetExpression("(ab"), ERXException);
+  EXPECT_THROW(empty.SetExpression("(ab"), ERXException);
+  EXPECT_EQ(empty.GetExpression(), "");
+  EXPECT_EQ(empty.Match("ab", false), 0);
+  rx.SetExpression("b");  // a valid expression replaces it
   EXPECT_EQ(rx.Match("ab", false), 2);
 }
 
