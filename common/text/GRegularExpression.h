@@ -13,7 +13,10 @@
 // at once, one text character at a time, with each state taken at most once per text position
 // (also for loops with empty bodies such as (a*)*). A search that would take long that way
 // moves to sets of states held as bit sets, with the step from each set seen once remembered,
-// so its cost stays linear in the text's length.
+// so its cost stays linear in the text's length: however many distinct sets the text brings,
+// a character costs at most about 42,000 elementary operations at the state limit (two
+// passes of at most 5 * MaxStates + 5 * (MaxStates / 64 + 1) + 256 each), and one whose step
+// is remembered a table look-up.
 // Positions are 1-based; a length is a count of characters.
 //
 // Thread safety: one thread at a time (Match compiles the expression when it finds no states).

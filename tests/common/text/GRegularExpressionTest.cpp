@@ -278,6 +278,34 @@ TEST(GRegularExpression, LargeExpressionsOnALongText) {
   EXPECT_EQ(len, static_cast<int32_t>(literal.size()));
 }
 
+// ".*a" and 16 groups of 80 one-character alternatives on random a's and b's: the sets of live
+// states outnumber what the bit-set matcher keeps, which then steps without keeping them. The
+// whole text matches exactly when its 17th character from the end is an a; a search finds the
+// first a followed by 16 characters.
+TEST(GRegularExpression, WideAlternationsOnSetsBeyondTheCache) {
+  std::string group = "(";
+  for (int i = 0; i < 80; ++i) group += std::string(i > 0 ? "|" : "") + (i % 2 ? 'b' : 'a');
+  std::string pattern = ".*a";
+  for (int i = 0; i < 16; ++i) pattern += group + ")";
+  TGRegularExpression rx(pattern);
+  std::mt19937 random(99);
+  std::string text(60000, 'a');
+  for (char& c : text) c = random() % 2 ? 'a' : 'b';
+  for (const char last : {'a', 'b', 'a'}) {
+    text[text.size() - 17] = last;
+    int32_t len = 0;
+    EXPECT_EQ(rx.Match(text, len, true), last == 'a' ? 1 : 0) << last;
+    EXPECT_EQ(len, last == 'a' ? static_cast<int32_t>(text.size()) : 0);
+  }
+  std::string bs(30000, 'b');
+  const std::string tail = bs + "a" + std::string(16, 'b') + "a";
+  int32_t len = 0;
+  EXPECT_EQ(rx.Match(text.substr(0, 100) + tail, len, false), 1);
+  EXPECT_EQ(rx.Match(bs + "a" + std::string(15, 'b'), len, false), 0);
+  EXPECT_EQ(rx.Match(tail, len, false), 1);
+  EXPECT_EQ(len, 30000 + 17);
+}
+
 // Expressions that make the state-by-state scan visit many states per character are searched
 // with the bit-set matcher: the same answers as the plain expression, which is scanned state
 // by state. Prefixing (z*) groups adds empty loops without changing what matches a text with
