@@ -504,10 +504,11 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo& PropInfo) {
       ReadCollection(collection);
     } else if (std::unique_ptr<TPersistent> standIn = StandInFor(PendingFor(obj))) {
       // Read whole into the copy, then taken over: a damaged stream leaves the object alone
-      // (and an empty list, its very contents). Inside a component read the object takes it
-      // over only when the whole component has been read (see ReadComponent).
+      // (and an empty list, its very contents). An object of a component takes it over only
+      // when the whole component stream has been read (see ReadComponent); one inside another
+      // object (an item, a copy) at once, as its holder may not outlive the read.
       if (ReadInto(standIn.get())) {
-        if (GetRoot()) FPending.emplace_back(obj, std::move(standIn));
+        if (GetRoot() && dynamic_cast<TComponent*>(Instance)) FPending.emplace_back(obj, std::move(standIn));
         else obj->Assign(standIn.get());
       }
     } else {
@@ -605,8 +606,8 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   const String oldName = Component->GetName();
   try {
     DoReadComponent(Component, nullptr);
-    // The whole stream is read: the objects behind class properties take their copies over,
-    // in the order read (an object inside another's copy before that copy).
+    // The whole stream is read: the objects behind the components' class properties take
+    // their copies over, in the order read.
     std::vector<std::pair<TPersistent*, std::unique_ptr<TPersistent>>> pending = std::move(FPending);
     FPending.clear();
     for (auto& [obj, copy] : pending) obj->Assign(copy.get());

@@ -28,8 +28,8 @@
 // A class property is written in place as vaList property* end (a collection as
 // vaCollection). It is read into a copy of the object (made by its class's parameterless
 // constructor and Assign) that the object takes over by Assign once the whole list is read,
-// and inside ReadComponent only once the whole component stream is read: a damaged stream
-// leaves every such object as it was. An object whose class makes no copy, and a collection,
+// and, for an object of a component inside ReadComponent, only once the whole component stream
+// is read: a damaged stream leaves every such object as it was. An object whose class makes no copy, and a collection,
 // is read in place. Published properties are written in table order when their stored rule
 // holds and their value is not the default; event properties are never written.
 //
@@ -220,8 +220,8 @@ class TReader : public TFiler {
   int FDepth = 0;              // nesting of lists and components
   std::vector<TComponent*> FLoaded;
   std::vector<TComponent*> FCreated;  // made by the current read, owned by their owners
-  // Objects behind class properties with the copies read for them, taken over when the
-  // outermost component read succeeds.
+  // Objects behind components' class properties with the copies read for them, taken over
+  // when the outermost component read succeeds.
   std::vector<std::pair<TPersistent*, std::unique_ptr<TPersistent>>> FPending;
 };
 

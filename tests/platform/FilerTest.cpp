@@ -504,3 +504,70 @@ TEST(Filer, ObjectsBehindClassPropertiesChangeOnlyWhenReadWhole) {
   ReadComponent(&empty, panel.get());
   EXPECT_EQ(panel->GetDial()->Assigns, 1);
 }
+
+namespace {
+
+class TLabelled : public TCollectionItem, public TPublishedProperties {
+  KV_CLASS(TLabelled, TCollectionItem)
+ public:
+  explicit TLabelled(TCollection* Collection) : TCollectionItem(Collection) {}
+  TStringList* GetLines() const { return FLines.get(); }
+  const TPropList& GetPropList() const override {
+    static const TPropList props({Property<TLabelled>(u"Lines", &TLabelled::GetLines, nullptr)});
+    return props;
+  }
+
+ private:
+  std::unique_ptr<TStringList> FLines = New<TStringList>();
+};
+
+class TShelf : public TComponent, public TPublishedProperties {
+  KV_CLASS(TShelf, TComponent)
+ public:
+  explicit TShelf(TComponent* AOwner) : TComponent(AOwner), FItems(New<TCollection>(TLabelled::StaticClass())) {}
+  TCollection* GetItems() const { return FItems.get(); }
+  const TPropList& GetPropList() const override {
+    static const TPropList props({Property<TShelf>(u"Items", &TShelf::GetItems, nullptr)});
+    return props;
+  }
+
+ private:
+  std::unique_ptr<TCollection> FItems;
+};
+
+}  // namespace
+
+// An object inside a collection item takes its copy over at once: the collection named twice
+// in one stream frees the first items before the stream ends.
+TEST(Filer, ObjectsInsideItemsTakeTheirCopiesAtOnce) {
+  auto shelf = New<TShelf>(nullptr);
+  TBytesStream s;
+  {
+    TWriter w(&s);
+    w.WriteSignature();
+    w.WriteStr(u"TShelf");
+    w.WriteStr(u"");
+    for (const char16_t* line : {u"first", u"second"}) {
+      w.WritePropName(u"Items");
+      w.WriteValue(TValueType::vaCollection);
+      w.WriteListBegin();
+      w.WritePropName(u"Lines");
+      w.WriteListBegin();
+      w.WritePropName(u"Strings");
+      w.WriteListBegin();
+      w.WriteString(line);
+      w.WriteListEnd();
+      w.WriteListEnd();
+      w.WriteListEnd();
+      w.WriteListEnd();
+    }
+    w.WriteListEnd();
+    w.WriteListEnd();
+  }
+  s.SetPosition(0);
+  ReadComponent(&s, shelf.get());
+  ASSERT_EQ(shelf->GetItems()->GetCount(), 1);
+  TStringList* lines = static_cast<TLabelled*>(shelf->GetItems()->GetItem(0))->GetLines();
+  ASSERT_EQ(lines->GetCount(), 1);
+  EXPECT_EQ(lines->Get(0), u"second");
+}
