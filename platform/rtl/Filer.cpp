@@ -483,7 +483,10 @@ std::unique_ptr<TPersistent> StandInFor(TPersistent* Obj) {
   std::unique_ptr<TPersistent> copy;
   try {
     copy = NewInstance<TPersistent>(Obj->ClassType());
-    if (!copy || typeid(*copy) != typeid(*Obj)) return nullptr;
+    if (!copy) return nullptr;
+    const TPersistent& made = *copy;
+    const TPersistent& original = *Obj;
+    if (typeid(made) != typeid(original)) return nullptr;
     copy->Assign(Obj);
   } catch (const EAbstractError&) {
     return nullptr;
