@@ -14,7 +14,9 @@ class TStream;
 // Calls Write with a stream on a new temporary file in the target's folder, then replaces
 // FileName by it (keeping the permissions of the file it replaces, and its owner and group
 // where the caller may set them: as the superuser, or a group of the caller's own) and syncs
-// the folder, so that the new name survives a crash of the machine once the call returns. When FileName is a
+// the folder, so that the new name survives a crash of the machine once the call returns (a
+// folder that fails to sync raises EFCreateError, the new contents then being in place but
+// perhaps not yet durable). When FileName is a
 // symbolic link, the file the link leads to is the target: the link stays a link. Only a
 // regular file (or a name that does not exist yet) is replaced: a directory, a device, a FIFO
 // or a socket is refused before anything is written, and again just before the rename. When
