@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graphics/model/KvGraphicsGeometry.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace kv::gfx::vcl {
 
@@ -162,7 +163,11 @@ void TPathDesignerForm::PaintBox1Paint(TObject* /*Sender*/) {
   canvas.GetBrush()->SetStyle(TBrushStyle::bsSolid);
   canvas.GetPen()->SetColor(clBlack);
   TKvPathData preview;
-  preview.SetPathString(mmPathData->GetText());
+  try {
+    preview.SetPathString(mmPathData->GetText());
+  } catch (const EConvertError&) {
+    return;  // a number beyond the single range in the text being edited: nothing to show
+  }
   preview.FitToRect(RectToKvRect(PaintBox1->GetClientRect()));
   if (!Drawable(preview)) return;
   preview.FillPath(&canvas, 1);
