@@ -133,6 +133,7 @@ void TKvCustomGeneticProgramming<T>::CheckDomain(const TIntf<IXMLGPDomainType>& 
   const TIntf<IXMLGPPopulation> population = GPXML->Get_Population();
   const Integer count = population->GetCount();
   CheckGPLimit(u"Population size", count, limits.MaxPopulation);
+  CountPopulationNodes(population, limits);
   // Set while the staged set lives: it is freed first, then the flag goes down.
   const TFlagScope staging(FStaging);
   const TIntf<IXMLGPInstructions> instructions = GPXML->Get_Instructions();

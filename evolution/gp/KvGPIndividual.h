@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "evolution/core/KvGeneticBase.h"
+#include "evolution/gp/KvGPProgramChecks.h"
 #include "evolution/gp/KvGeneticProgramEngine.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Types.h"
@@ -316,11 +317,13 @@ class TKvGPPopulation : public TKvPopulation {
 
   // Empties the population and adds one individual per "Individual" element, in document
   // order, inside one update bracket (closed also when a load raises; the individuals added
-  // so far stay). More elements than the component's Limits.MaxPopulation raise EGAException
-  // before anything changes.
+  // so far stay). More elements than the component's Limits.MaxPopulation raise EGAException,
+  // and more program nodes than its MaxProgramNodes and MaxPopulationNodes EGPException, before
+  // anything changes (the default limits without a component).
   virtual void LoadFromXML(const TIntf<IXMLGPPopulation>& Population) {
     CheckArgumentNotNil(Population);
     CheckLoadCount(Population->GetCount());
+    CountPopulationNodes(Population, GetComponent() ? GetComponent()->GetLimits() : TKvGeneticLimits());
     BeginUpdate();
     struct TEnd {
       TCollection* C;

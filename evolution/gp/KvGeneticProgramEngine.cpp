@@ -535,10 +535,16 @@ void TKvGPNode<T>::SaveToXML(const TIntf<IXMLDnaType>& DNAXML) const {
 
 template <class T>
 void TKvGPTreeNode<T>::AddChild(TNode* Node) {
-  if (!Node || this->IndexOf(Node) >= 0) return;
+  if (!Node) return;
+  // A node's parent field names the node whose list holds it, except inside SetParent, which
+  // sets the field before it asks the new parent to take the node: the list is searched only
+  // then, so appending a new node costs the same however many children there are.
+  TNode* old = Node->GetParent();
+  if (old == this && this->IndexOf(Node) >= 0) return;
   this->CheckNotAncestor(Node);
   this->FChildren.push_back(Node);
-  Node->SetParent(this);
+  if (old && old != this) old->ExtractChild(Node);  // leaves the old parent, which resets the field
+  TNode::SetParentField(Node, this);
   this->Modified();
 }
 

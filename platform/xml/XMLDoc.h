@@ -45,6 +45,13 @@ class TXMLDocument;
 class TXMLNodeList;
 class TXMLNodeCollection;
 
+// The elements of the nesting of Tag under Node: Node itself and, level by level, every child
+// element of the tag of an element counted. Counting stops once the count passes Limit (the
+// result is then Limit + 1), so a nesting too large for a limit is refused for no more work than
+// the limit. Only the tree is read: no node objects are made. 0 when Node is no element of a
+// document.
+Int64 CountNestedElements(IXMLNode* Node, StringView Tag, Int64 Limit);
+
 // Thread safety: one thread at a time, readers included (reads create and cache node objects).
 class TXMLNode : public TInterfacedObject, public virtual IXMLNode {
   KV_CLASS(TXMLNode, TInterfacedObject)
@@ -88,6 +95,7 @@ class TXMLNode : public TInterfacedObject, public virtual IXMLNode {
   friend class TXMLDocument;
   friend class TXMLNodeList;
   friend class TXMLNodeCollection;
+  friend Int64 CountNestedElements(IXMLNode* Node, StringView Tag, Int64 Limit);
 
   TXMLNodeCollection* DoCreateCollection(TClass CollectionClass, const TGUID& ItemInterface,
                                          StringView ItemTag);

@@ -93,7 +93,35 @@ String EscapeAttribute(const String& s) {
 
 TXMLNode* NodeObject(const TIntf<IXMLNode>& Node) { return dynamic_cast<TXMLNode*>(Node.Get()); }
 
+// From, or the first sibling after it, that is an element named Tag; empty when none is.
+pugi::xml_node FirstElementNamed(pugi::xml_node From, const std::string& Tag) {
+  for (; From; From = From.next_sibling())
+    if (From.type() == pugi::node_element && Tag == From.name()) return From;
+  return pugi::xml_node();
+}
+
 }  // namespace
+
+Int64 CountNestedElements(IXMLNode* Node, StringView Tag, Int64 Limit) {
+  const auto* node = dynamic_cast<const TXMLNode*>(Node);
+  if (!node || node->FDetached || !node->FDocument || node->FNodeType != TNodeType::ntElement) return 0;
+  const std::string tag = ToUtf8(Tag);
+  const pugi::xml_node root(node->FNode);
+  Int64 count = 0;
+  // Pre-order without recursion: down to the first tagged child, else on to the next tagged
+  // sibling of the nearest level that has one.
+  for (pugi::xml_node n = root; n;) {
+    if (++count > Limit) break;
+    if (pugi::xml_node child = FirstElementNamed(n.first_child(), tag)) {
+      n = child;
+      continue;
+    }
+    pugi::xml_node next;
+    while (n != root && !(next = FirstElementNamed(n.next_sibling(), tag))) n = n.parent();
+    n = next;
+  }
+  return count;
+}
 
 // ---------------------------------------------------------------------------------------
 // TXMLNode

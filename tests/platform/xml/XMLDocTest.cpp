@@ -404,3 +404,31 @@ TEST(XMLLoad, DeepNestingLoadsWithoutExhaustingTheStack) {
   doc->GetDocumentElement()->GetChildNodes()->Clear();
   EXPECT_FALSE(doc->GetDocumentElement()->HasChildNodes());
 }
+
+TEST(XMLDocument, CountNestedElementsFollowsOneTagAndStopsPastTheLimit) {
+  // Counted: the root and each "c" below a counted element; a "c" under another tag, or the
+  // other tags themselves, are not.
+  TIntf<IXMLDocument> doc =
+      Parse(u"<c><c><c/><x><c/></x>text<c><c/></c></c><!--c--><c/><y/></c>");
+  const TIntf<IXMLNode> root = doc->GetDocumentElement();
+  EXPECT_EQ(CountNestedElements(root.Get(), u"c", 100), 6);
+  EXPECT_EQ(CountNestedElements(root.Get(), u"x", 100), 1);
+  // Counting stops at Limit + 1.
+  EXPECT_EQ(CountNestedElements(root.Get(), u"c", 6), 6);
+  EXPECT_EQ(CountNestedElements(root.Get(), u"c", 3), 4);
+  EXPECT_EQ(CountNestedElements(root.Get(), u"c", 0), 1);
+  // A text node, a removed element and nil are no elements of a document.
+  EXPECT_EQ(CountNestedElements(root->GetChildNodes()->GetNode(0)->GetChildNodes()->GetNode(2).Get(), u"c", 9), 0);
+  const TIntf<IXMLNode> first = root->GetChildNodes()->GetNode(0);
+  root->GetChildNodes()->Delete(0);
+  EXPECT_EQ(CountNestedElements(first.Get(), u"c", 9), 0);
+  EXPECT_EQ(CountNestedElements(nullptr, u"c", 9), 0);
+  EXPECT_EQ(CountNestedElements(root.Get(), u"c", 100), 2);
+
+  // A deep nesting is counted without recursion.
+  constexpr int kDepth = 200000;
+  String deep;
+  for (int i = 0; i < kDepth; ++i) deep += u"<c>";
+  for (int i = 0; i < kDepth; ++i) deep += u"</c>";
+  EXPECT_EQ(CountNestedElements(Parse(deep)->GetDocumentElement().Get(), u"c", kDepth), kDepth);
+}
