@@ -141,6 +141,7 @@ void TKvCustomGeneticProgramming<T>::CheckDomain(const TIntf<IXMLGPDomainType>& 
   const std::unique_ptr<TInstructions> staged = StagedInstructions();
   staged->LoadFromXML(instructions);
   Int64 nodes = 0;
+  const TXMLTransientNodes transient(population.Get());
   for (Integer i = 0; i < count; ++i) {
     const TIntf<IXMLIndividualType> individual = population->Get_Individual(i);
     nodes += CheckProgramDocument<T>(*this, staged.get(), individual->Get_DNA(), limits.MaxProgramNodes);

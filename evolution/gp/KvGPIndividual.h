@@ -324,6 +324,9 @@ class TKvGPPopulation : public TKvPopulation {
     CheckArgumentNotNil(Population);
     CheckLoadCount(Population->GetCount());
     CountPopulationNodes(Population, GetComponent() ? GetComponent()->GetLimits() : TKvGeneticLimits());
+    // The elements of one individual at a time are held: the document frees them as the load
+    // moves on.
+    const TXMLTransientNodes transient(Population.Get());
     BeginUpdate();
     struct TEnd {
       TCollection* C;
@@ -335,6 +338,7 @@ class TKvGPPopulation : public TKvPopulation {
   // Appends one "Individual" element per individual, in population order.
   virtual void SaveToXML(const TIntf<IXMLGPPopulation>& Population) {
     CheckArgumentNotNil(Population);
+    const TXMLTransientNodes transient(Population.Get());
     for (Integer i = 0; i < GetCount(); ++i) GetItem(i)->SaveToXML(Population->Add());
   }
 

@@ -54,6 +54,7 @@ inline Int64 CountProgramNodes(const TIntf<IXMLDnaType>& DNA, Int64 MaxNodes) {
 // nodes" once their sum passes MaxPopulationNodes (the counting stops at the program that
 // passes it). Returns the sum.
 inline Int64 CountPopulationNodes(const TIntf<IXMLGPPopulation>& Population, const TKvGeneticLimits& Limits) {
+  const TXMLTransientNodes transient(Population.Get());
   Int64 nodes = 0;
   for (Integer i = 0; i < Population->GetCount(); ++i) {
     nodes += CountProgramNodes(Population->Get_Individual(i)->Get_DNA(), Limits.MaxProgramNodes);

@@ -465,6 +465,9 @@ String TKvGPNode<T>::ToString() const {
 template <class T>
 void TKvGPNode<T>::LoadFromXML(const TIntf<IXMLDnaType>& DNAXML) {
   CheckArgumentNotNil(DNAXML);
+  // The walk holds the elements of the path from the root only; the document frees the others
+  // as the walk leaves them.
+  const TXMLTransientNodes transient(DNAXML.Get());
   const auto loadOne = [](TKvGPNode* node, const TIntf<IXMLDnaType>& element) -> bool {
     TKvGPInstruction<T>* found = nullptr;
     if (node->FInstruction) {
@@ -511,22 +514,34 @@ void TKvGPNode<T>::CheckRunDepth() const {
 template <class T>
 void TKvGPNode<T>::SaveToXML(const TIntf<IXMLDnaType>& DNAXML) const {
   CheckArgumentNotNil(DNAXML);
-  std::vector<std::pair<const TKvGPNode*, TIntf<IXMLDnaType>>> work;
-  work.emplace_back(this, DNAXML);
-  while (!work.empty()) {
-    auto [node, element] = std::move(work.back());
-    work.pop_back();
-    if (node->FInstruction) {
-      if (node->FInstruction->GetName().empty()) throw EGPException(String(SInstructionWithoutName));
-      element->Set_Instruction(node->FInstruction->GetDisplayName());
-      if (node->FInstruction->GetOperation() == TGPGeneticInstruction::gpConstant) node->SaveValueToXML(element);
+  const auto saveOne = [](const TKvGPNode* node, const TIntf<IXMLDnaType>& element) {
+    if (!node->FInstruction) return;
+    if (node->FInstruction->GetName().empty()) throw EGPException(String(SInstructionWithoutName));
+    element->Set_Instruction(node->FInstruction->GetDisplayName());
+    if (node->FInstruction->GetOperation() == TGPGeneticInstruction::gpConstant) node->SaveValueToXML(element);
+  };
+  // Depth first in document order, each child's element made when the walk reaches it: the walk
+  // holds the elements of the path from the root only, and the document frees the others as
+  // the walk leaves them.
+  const TXMLTransientNodes transient(DNAXML.Get());
+  struct TFrame {
+    const TKvGPNode* Node;
+    TIntf<IXMLDnaTypeList> Children;
+    size_t Next;
+  };
+  saveOne(this, DNAXML);
+  std::vector<TFrame> stack;
+  if (!FChildren.empty()) stack.push_back({this, DNAXML->Get_Child(), 0});
+  while (!stack.empty()) {
+    TFrame& top = stack.back();
+    if (top.Next == top.Node->FChildren.size()) {
+      stack.pop_back();
+      continue;
     }
-    if (node->FChildren.empty()) continue;
-    const TIntf<IXMLDnaTypeList> children = element->Get_Child();
-    const size_t first = work.size();
-    for (const TKvGPNode* child : node->FChildren) work.emplace_back(child, children->Add());
-    // The first child is filled first, so values appear in document order.
-    std::reverse(work.begin() + static_cast<std::ptrdiff_t>(first), work.end());
+    const TKvGPNode* child = top.Node->FChildren[top.Next++];
+    const TIntf<IXMLDnaType> element = top.Children->Add();
+    saveOne(child, element);
+    if (!child->FChildren.empty()) stack.push_back({child, element->Get_Child(), 0});
   }
 }
 

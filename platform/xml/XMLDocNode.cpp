@@ -129,8 +129,21 @@ Int64 CountNestedElements(IXMLNode* Node, StringView Tag, Int64 Limit) {
 TXMLNode::TXMLNode() = default;
 TXMLNode::~TXMLNode() = default;
 
-int32_t TXMLNode::_AddRef() { return FDocument ? FDocument->_AddRef() : 1; }
-int32_t TXMLNode::_Release() { return FDocument ? FDocument->_Release() : 1; }
+int32_t TXMLNode::_AddRef() {
+  if (FOwnerNode) return FOwnerNode->_AddRef();
+  if (!FDocument) return 1;
+  FRefs.fetch_add(1, std::memory_order_relaxed);
+  return FDocument->_AddRef();
+}
+
+int32_t TXMLNode::_Release() {
+  if (FOwnerNode) return FOwnerNode->_Release();
+  TXMLDocument* doc = FDocument;
+  if (!doc) return 1;
+  // The node goes first: the document's own reference keeps the document alive until then.
+  if (FRefs.fetch_sub(1, std::memory_order_acq_rel) == 1 && FTransient && !FDetached) doc->FreeTransient(this);
+  return doc->_Release();
+}
 
 TXMLDocument& TXMLNode::Doc() const {
   if (FDetached) throw EXMLDocError(String(xmlconsts::SNodeDetached));
@@ -187,6 +200,7 @@ TXMLNodeCollection* TXMLNode::DoCreateCollection(TClass CollectionClass, const T
   std::unique_ptr<TXMLNodeCollection> c = NewInstance<TXMLNodeCollection>(CollectionClass);
   c->SetItemTag(ItemTag);
   c->SetItemInterface(ItemInterface);
+  c->FOwnerNode = this;
   if (FDocument && !FDetached) c->Attach(FDocument, FNodeType, FNode, nullptr);
   FCollections.push_back(std::move(c));
   return FCollections.back().get();
@@ -390,13 +404,14 @@ const std::vector<pugi::xml_node_struct*>& TXMLNodeCollection::Items() const {
 }
 
 TIntf<IXMLNode> TXMLNodeCollection::ItemNode(pugi::xml_node_struct* Item) {
-  TXMLNode* node = Doc().NodeFor(Item);
+  // Held before it is queried: a transient node would go with the query's reference.
+  TIntf<IXMLNode> node(Doc().NodeFor(Item));
   if (!(FItemInterface == IXMLNode::IID)) {
     void* p = nullptr;
     if (node->QueryInterface(FItemInterface, &p) != S_OK) RaiseNoInterface();
-    node->_Release();  // the query's reference: counts on the document like any other
+    node->_Release();  // the query's reference
   }
-  return TIntf<IXMLNode>(node);
+  return node;
 }
 
 Integer TXMLNodeCollection::GetCount() const { return static_cast<Integer>(Items().size()); }

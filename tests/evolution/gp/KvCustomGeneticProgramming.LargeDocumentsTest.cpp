@@ -1,7 +1,9 @@
-// Genetic-programming documents at the node limits: a program as wide as a program may be, and
-// programs one node past the limits, which are refused before anything is built.
+// Genetic-programming documents at the node limits: a program as wide as a program may be, a
+// population of as many nodes as a population may hold (loaded within bounded memory), and
+// documents one node past the limits, which are refused before anything is built.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,6 +67,26 @@ std::string DocumentWith(TTestGP& GP, const std::string& Population) {
   return saved.substr(0, from) + "<Population>" + Population + "</Population>" + saved.substr(to);
 }
 
+// A figure of /proc/self/status in KiB ("VmRSS:", "VmHWM:"); -1 when it cannot be read.
+long StatusKiB(const std::string& Key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.compare(0, Key.size(), Key) == 0) return std::stol(line.substr(Key.size()));
+  return -1;
+}
+
+// Brings the peak resident size (VmHWM) down to the present one; false when the system
+// does not allow it.
+bool ResetPeakMemory() {
+  {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    if (!clear.flush()) return false;
+  }
+  const long rss = StatusKiB("VmRSS:"), peak = StatusKiB("VmHWM:");
+  return rss > 0 && peak - rss < 4096;
+}
+
 std::string MessageOf(const std::function<void()>& F) {
   try {
     F();
@@ -111,4 +133,48 @@ TEST(GPLargeDocuments, WideProgramAtTheNodeLimitLoadsAndOneMoreNodeIsRefused) {
   executor->SetGPProgramLines(&lines);
   EXPECT_EQ(MessageOf([&] { executor->Parse(); }), message);
   EXPECT_EQ(executor->GetGPProgram()->Size(), limit);
+}
+
+TEST(GPLargeDocuments, PopulationAtTheNodeLimitLoadsWithinBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the memory a sanitized build takes says nothing of the library's";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "the memory a sanitized build takes says nothing of the library's";
+#endif
+#endif
+  auto gp = Adder();
+  gp->Initialize();
+  // 64 programs of 16384 nodes: the population's limit exactly; then one node more.
+  const TKvGeneticLimits limits = gp->GetLimits();
+  const Integer programs = 64;
+  const Integer nodes = static_cast<Integer>(limits.MaxPopulationNodes / programs);
+  std::string population;
+  for (Integer i = 0; i < programs; ++i) population += "<Individual>" + WideDna(nodes) + "</Individual>";
+  const std::string atLimit = DocumentWith(*gp, population);
+  const std::string overLimit = DocumentWith(*gp, population + "<Individual>" + WideDna(1) + "</Individual>");
+  population = std::string();
+  TBytesStream first(TBytes(atLimit.begin(), atLimit.end()));
+  TBytesStream second(TBytes(overLimit.begin(), overLimit.end()));
+
+  if (!ResetPeakMemory()) GTEST_SKIP() << "the peak resident size cannot be reset here";
+  long before = StatusKiB("VmRSS:");
+  gp->LoadFromStream(&first);
+  const long loadKiB = StatusKiB("VmHWM:") - before;
+  ASSERT_EQ(gp->GetPopulation()->GetCount(), programs);
+  Int64 loaded = 0;
+  for (Integer i = 0; i < programs; ++i) loaded += gp->GetPopulation()->GetItem(i)->GetDNA()->Size();
+  EXPECT_EQ(loaded, limits.MaxPopulationNodes);
+  // The document's tree, the population and its copy in the previous generation take about
+  // 300 MB; a node object per element kept with the document took 800 MB more.
+  EXPECT_LT(loadKiB, 360 * 1024);
+
+  // One node more is refused before a program is built: the parsed document is all it costs.
+  ASSERT_TRUE(ResetPeakMemory());
+  before = StatusKiB("VmRSS:");
+  EXPECT_EQ(MessageOf([&] { gp->LoadFromStream(&second); }),
+            "Population program nodes " + std::to_string(limits.MaxPopulationNodes + 1) + " exceeds the limit of " +
+                std::to_string(limits.MaxPopulationNodes));
+  EXPECT_LT(StatusKiB("VmHWM:") - before, 200 * 1024);
+  EXPECT_EQ(gp->GetPopulation()->GetCount(), programs);
 }

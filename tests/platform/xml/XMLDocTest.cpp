@@ -41,6 +41,8 @@ class TXMLItem : public TXMLNode, public virtual IXMLItem {
  public:
   String Get_Name() override { return GetAttribute(u"name").value_or(String()); }
   void Set_Name(const String& Value) override { SetAttribute(u"name", Value); }
+  // State of the node object itself, not of the document: it tells one object from the next.
+  int Mark = 0;
 };
 
 struct IXMLItemList : virtual IXMLNodeCollection {
@@ -431,4 +433,52 @@ TEST(XMLDocument, CountNestedElementsFollowsOneTagAndStopsPastTheLimit) {
   for (int i = 0; i < kDepth; ++i) deep += u"<c>";
   for (int i = 0; i < kDepth; ++i) deep += u"</c>";
   EXPECT_EQ(CountNestedElements(Parse(deep)->GetDocumentElement().Get(), u"c", kDepth), kDepth);
+}
+
+TEST(XMLDocument, TransientNodeObjectsGoWithTheirLastReference) {
+  TIntf<IXMLDocument> doc = Parse(u"<Box><Item/><Item/><Item/><Inner><Item/></Inner></Box>");
+  const TIntf<IXMLBox> box = GetBox(doc);
+  const auto mark = [](const TIntf<IXMLItem>& Item) -> int& { return dynamic_cast<TXMLItem*>(Item.Get())->Mark; };
+  // Outside a scope a node object lives as long as its document.
+  mark(box->Get_Items()->Get_Item(0)) = 1;
+  EXPECT_EQ(mark(box->Get_Items()->Get_Item(0)), 1);
+  TIntf<IXMLItem> held;
+  {
+    const TXMLTransientNodes scope(box.Get());
+    EXPECT_EQ(mark(box->Get_Items()->Get_Item(0)), 1);  // made before the scope: kept
+    // Made inside: gone with its last reference, made anew when reached again.
+    mark(box->Get_Items()->Get_Item(1)) = 2;
+    EXPECT_EQ(mark(box->Get_Items()->Get_Item(1)), 0);
+    held = box->Get_Items()->Get_Item(1);
+    mark(held) = 3;
+    EXPECT_EQ(mark(box->Get_Items()->Get_Item(1)), 3);
+    // A reference to a node's collection keeps the node.
+    const TIntf<IXMLItemList> inner = box->Get_Inner()->Get_Items();
+    inner->Add()->Set_Name(u"added");
+    EXPECT_EQ(inner->GetCount(), 2);
+    EXPECT_EQ(inner->Get_Item(1)->Get_Name(), u"added");
+    // Deleting elements: a node still held is detached as before.
+    const TIntf<IXMLItem> third = box->Get_Items()->Get_Item(2);
+    box->Get_Items()->Delete(2);
+    EXPECT_THROW(third->Get_Name(), EXMLDocError);
+    box->Get_Inner()->Get_Items()->Delete(0);
+    EXPECT_EQ(box->Get_Inner()->Get_Items()->Get_Item(0)->Get_Name(), u"added");
+  }
+  // Still referenced after the scope: the same object until its last reference goes.
+  EXPECT_EQ(mark(box->Get_Items()->Get_Item(1)), 3);
+  held = nullptr;
+  mark(box->Get_Items()->Get_Item(1)) = 4;  // made outside a scope now: kept
+  EXPECT_EQ(mark(box->Get_Items()->Get_Item(1)), 4);
+  EXPECT_EQ(doc->GetXML(), u"<Box><Item/><Item/><Inner><Item name=\"added\"/></Inner></Box>");
+
+  // New content detaches what is held and frees the rest.
+  {
+    const TXMLTransientNodes scope(box.Get());
+    held = box->Get_Inner()->Get_Items()->Get_Item(0);
+    doc->LoadFromXML(u"<Box/>");
+  }
+  EXPECT_THROW(held->Get_Name(), EXMLDocError);
+  EXPECT_EQ(GetBox(doc)->Get_Items()->GetCount(), 0);
+  // A node of no document opens no scope.
+  EXPECT_NO_THROW(TXMLTransientNodes(nullptr));
 }
