@@ -289,7 +289,7 @@ template <class T>
 void TKvGPIndividual<T>::SaveToXML(const TIntf<IXMLIndividualType>& IndividualXML) {
   CheckArgumentNotNil(IndividualXML);
   IndividualXML->Set_Name(GetName());
-  IndividualXML->Set_Fitness(static_cast<Single>(GetFitness()));
+  IndividualXML->Set_Fitness(NarrowToSingle(GetFitness()));  // a double past the single range is held at its bound
   FDNA->SaveToXML(IndividualXML->Get_DNA());
 }
 

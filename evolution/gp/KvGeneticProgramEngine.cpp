@@ -26,9 +26,19 @@ template <class T>
 void TKvGPInstruction<T>::SetName(const String& Value) {
   if (Value == FName) return;
   if (TKvGPInstructions<T>* set = GetCollection())
-    if (set->IndexOf(Value) >= 0) throw EGPException(String(SInstructionNotUnique));
+    if (set->FindItemName(Value)) throw EGPException(String(SInstructionNotUnique));
   StoreName(Value);
   Changed(false);
+}
+
+template <class T>
+void TKvGPInstruction<T>::StoreName(const String& Value) {
+  String name = Value;  // copied first: nothing changes when memory runs out here
+  TKvGPInstructions<T>* set = FNameIndexed ? GetCollection() : nullptr;
+  if (set) set->UnindexName(this);
+  FName = std::move(name);
+  RehashName();
+  if (set) set->IndexName(this);
 }
 
 template <class T>
@@ -176,6 +186,46 @@ void TKvGPInstructions<T>::AssignTo(TPersistent* Dest) {
     return;
   }
   TOwnedCollection::AssignTo(Dest);
+}
+
+template <class T>
+TKvGPInstruction<T>* TKvGPInstructions<T>::FindItemName(StringView Name) const {
+  if (FIndexed == GetCount()) {
+    const auto it = FNames.find(UpperCase(Name));
+    if (it == FNames.end()) return nullptr;
+    if (it->second.Count == 1 && it->second.Item) return it->second.Item;
+  }
+  const Integer i = IndexOf(Name);
+  return i >= 0 ? GetItem(i) : nullptr;
+}
+
+template <class T>
+void TKvGPInstructions<T>::IndexName(TKvGPInstruction<T>* Item) {
+  if (Item->FNameIndexed) return;
+  try {
+    String key = UpperCase(Item->FName);
+    TNameEntry& entry = FNames.try_emplace(key, TNameEntry{nullptr, 0}).first->second;
+    entry.Item = entry.Count == 0 ? Item : nullptr;
+    ++entry.Count;
+    Item->FNameKey = std::move(key);
+  } catch (const std::bad_alloc&) {
+    return;  // left out: FindItemName looks names up in order while the index misses one
+  }
+  Item->FNameIndexed = true;
+  ++FIndexed;
+}
+
+template <class T>
+void TKvGPInstructions<T>::UnindexName(TKvGPInstruction<T>* Item) noexcept {
+  if (!Item->FNameIndexed) return;
+  Item->FNameIndexed = false;
+  --FIndexed;
+  const auto it = FNames.find(Item->FNameKey);
+  if (it == FNames.end()) return;
+  if (--it->second.Count == 0)
+    FNames.erase(it);
+  else
+    it->second.Item = nullptr;  // the one left is found in order
 }
 
 template <class T>

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/evolution/GPComponentKit.h"
 #include "platform/rtl/Random.h"
 
@@ -132,6 +134,13 @@ TEST_F(GPIndividualFixture, SaveEvaluatesFitnessAndLoadDoesNotRestoreIt) {
   pop->Get_Individual(0)->Get_DNA()->Set_Instruction(u"zz");
   EXPECT_THROW(gp->GetPopulation()->LoadFromXML(pop), EGPException);
   EXPECT_EQ(gp->GetPopulation()->GetCount(), 1);
+  // A fitness beyond the single range is saved as the largest single of its sign.
+  gp->SetOnEvaluateFitness([](TObject*, TKvIndividual*, TGAFitness& F) { F = -1e300; });
+  TInd* far = gp->GetPopulation()->GetItem(0);
+  far->AssignDNA(Fab());
+  TIntf<IXMLIndividualType> element = NewGPPopulation()->Add();
+  far->SaveToXML(element);
+  EXPECT_EQ(element->Get_Fitness(), -std::numeric_limits<float>::max());
 }
 
 TEST_F(GPIndividualFixture, AFailedGraftStillLeavesAnUpToDateNodeList) {
