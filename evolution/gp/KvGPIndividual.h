@@ -95,7 +95,8 @@ class TKvGPIndividual : public TKvIndividual {
   // Swaps OurNode (of this tree) with TheirNode (of Sibling's tree).
   virtual void Crossover(TNode* OurNode, TKvGPIndividual* Sibling, TNode* TheirNode);
   // From an "Individual" or "FittestIndividual" element: name and program; the stored fitness
-  // is not read.
+  // is not read. A program of more nodes than the component's Limits.MaxProgramNodes (the
+  // default limits without one) raises EGPException before anything changes.
   virtual void LoadFromXML(const TIntf<IXMLIndividualType>& IndividualXML);
   // Name, current fitness (evaluated first when stale) as a single, program.
   virtual void SaveToXML(const TIntf<IXMLIndividualType>& IndividualXML);
@@ -275,8 +276,12 @@ TKvGPNode<T>* TKvGPIndividual<T>::SelectNode(Integer Limit, bool IsSizeLimit) {
 template <class T>
 void TKvGPIndividual<T>::LoadFromXML(const TIntf<IXMLIndividualType>& IndividualXML) {
   CheckArgumentNotNil(IndividualXML);
-  SetName(IndividualXML->Get_Name());
   TIntf<IXMLDnaType> dna = IndividualXML->Get_DNA();
+  // The program's nodes are counted in the document before anything changes.
+  TKvGPPopulation<T>* owner = GetCollection();
+  const TKvCustomGeneticComponent* component = owner ? owner->GetComponent() : nullptr;
+  CountProgramNodes(dna, (component ? component->GetLimits() : TKvGeneticLimits()).MaxProgramNodes);
+  SetName(IndividualXML->Get_Name());
   if (!FDNA->GetInstruction())
     if (TKvGPPopulation<T>* population = GetCollection())
       if (IKvGeneticProgramEngine<T>* engine = population->GetEngine())
