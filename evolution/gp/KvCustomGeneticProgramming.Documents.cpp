@@ -133,6 +133,7 @@ void TKvCustomGeneticProgramming<T>::CheckDomain(const TIntf<IXMLGPDomainType>& 
   const TIntf<IXMLGPPopulation> population = GPXML->Get_Population();
   const Integer count = population->GetCount();
   CheckGPLimit(u"Population size", count, limits.MaxPopulation);
+  CountPopulationNodes(population, limits);
   // Set while the staged set lives: it is freed first, then the flag goes down.
   const TFlagScope staging(FStaging);
   const TIntf<IXMLGPInstructions> instructions = GPXML->Get_Instructions();
@@ -140,6 +141,7 @@ void TKvCustomGeneticProgramming<T>::CheckDomain(const TIntf<IXMLGPDomainType>& 
   const std::unique_ptr<TInstructions> staged = StagedInstructions();
   staged->LoadFromXML(instructions);
   Int64 nodes = 0;
+  const TXMLTransientNodes transient(population.Get());
   for (Integer i = 0; i < count; ++i) {
     const TIntf<IXMLIndividualType> individual = population->Get_Individual(i);
     nodes += CheckProgramDocument<T>(*this, staged.get(), individual->Get_DNA(), limits.MaxProgramNodes);

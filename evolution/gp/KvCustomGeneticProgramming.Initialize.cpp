@@ -14,7 +14,7 @@ namespace kv {
 
 // Builds without recursion, in the order a recursive builder would draw: a node, then the
 // whole subtree of its first child, then that of its second child, and so on. The node past
-// Limit (below 0: the tree limit) raises EGPException with Message (formatted with Reported, or
+// Limit (below 0: the tree limit) raises EGPTreeTooLarge with Message (formatted with Reported, or
 // with Limit when Reported is below 0) before it is made.
 template <class T>
 TKvGPNode<T>* TKvCustomGeneticProgramming<T>::BuildTree(TNode* Parent, Integer Index, Integer Depth, bool Grow,
@@ -32,7 +32,7 @@ TKvGPNode<T>* TKvCustomGeneticProgramming<T>::BuildTree(TNode* Parent, Integer I
   while (!pending.empty()) {
     const TPending p = pending.back();
     pending.pop_back();
-    if (++built > Limit) throw EGPException(Message ? Message : SInitialTreeTooLarge, {Reported < 0 ? Limit : Reported});
+    if (++built > Limit) throw EGPTreeTooLarge(Message ? Message : SInitialTreeTooLarge, {Reported < 0 ? Limit : Reported});
     TNode* node;
     if (p.Depth > 1)
       node = Grow ? GetNode(p.Parent, p.Index) : GetOperationNode(p.Parent, p.Index);
@@ -195,7 +195,7 @@ Integer TKvCustomGeneticProgramming<T>::BuildPrograms(bool Parallel) {
   const auto firstOf = [&](Integer i) {
     std::unique_ptr<TNode> tree = std::move(first[static_cast<size_t>(i)]);
     const Int64 room = populationLimit - total;
-    if (tree && tree->Size() > room) throw EGPException(SInitialPopulationTooLarge, {populationLimit});
+    if (tree && tree->Size() > room) throw EGPTreeTooLarge(SInitialPopulationTooLarge, {populationLimit});
     if (tree) return tree;
     const Integer block = i / kInitializationBlock;
     TParallelItemRandom random(seed, block);

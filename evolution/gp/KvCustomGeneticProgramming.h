@@ -46,6 +46,10 @@ inline constexpr Integer GPMaxDuplicateDepthRaises = 4;
 inline constexpr char16_t SInitialTreeTooLarge[] = u"Program tree exceeds the initialisation budget of %d nodes";
 inline constexpr char16_t SInitialPopulationTooLarge[] =
     u"Initial programs exceed the limit of %d nodes per population";
+// What the tree builders raise (with the two messages above) for a tree past its node budget; a
+// handler for EGPException catches it too. A mutation that grows a subtree past the budget
+// catches it and leaves the program as it was.
+KV_DECLARE_EXCEPTION(EGPTreeTooLarge, EGPException);
 
 // The handler that gives a constant node a new value. The graphs declare a TNodeNotifyEvent of
 // their own in kv, so this one lives in kv::geneticprogramming; users name it through

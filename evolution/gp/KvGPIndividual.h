@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "evolution/core/KvGeneticBase.h"
+#include "evolution/gp/KvGPProgramChecks.h"
 #include "evolution/gp/KvGeneticProgramEngine.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Types.h"
@@ -94,7 +95,8 @@ class TKvGPIndividual : public TKvIndividual {
   // Swaps OurNode (of this tree) with TheirNode (of Sibling's tree).
   virtual void Crossover(TNode* OurNode, TKvGPIndividual* Sibling, TNode* TheirNode);
   // From an "Individual" or "FittestIndividual" element: name and program; the stored fitness
-  // is not read.
+  // is not read. A program of more nodes than the component's Limits.MaxProgramNodes (the
+  // default limits without one) raises EGPException before anything changes.
   virtual void LoadFromXML(const TIntf<IXMLIndividualType>& IndividualXML);
   // Name, current fitness (evaluated first when stale) as a single, program.
   virtual void SaveToXML(const TIntf<IXMLIndividualType>& IndividualXML);
@@ -274,8 +276,12 @@ TKvGPNode<T>* TKvGPIndividual<T>::SelectNode(Integer Limit, bool IsSizeLimit) {
 template <class T>
 void TKvGPIndividual<T>::LoadFromXML(const TIntf<IXMLIndividualType>& IndividualXML) {
   CheckArgumentNotNil(IndividualXML);
-  SetName(IndividualXML->Get_Name());
   TIntf<IXMLDnaType> dna = IndividualXML->Get_DNA();
+  // The program's nodes are counted in the document before anything changes.
+  TKvGPPopulation<T>* owner = GetCollection();
+  const TKvCustomGeneticComponent* component = owner ? owner->GetComponent() : nullptr;
+  CountProgramNodes(dna, (component ? component->GetLimits() : TKvGeneticLimits()).MaxProgramNodes);
+  SetName(IndividualXML->Get_Name());
   if (!FDNA->GetInstruction())
     if (TKvGPPopulation<T>* population = GetCollection())
       if (IKvGeneticProgramEngine<T>* engine = population->GetEngine())
@@ -288,7 +294,7 @@ template <class T>
 void TKvGPIndividual<T>::SaveToXML(const TIntf<IXMLIndividualType>& IndividualXML) {
   CheckArgumentNotNil(IndividualXML);
   IndividualXML->Set_Name(GetName());
-  IndividualXML->Set_Fitness(static_cast<Single>(GetFitness()));
+  IndividualXML->Set_Fitness(NarrowToSingle(GetFitness()));  // a double past the single range is held at its bound
   FDNA->SaveToXML(IndividualXML->Get_DNA());
 }
 
@@ -316,11 +322,16 @@ class TKvGPPopulation : public TKvPopulation {
 
   // Empties the population and adds one individual per "Individual" element, in document
   // order, inside one update bracket (closed also when a load raises; the individuals added
-  // so far stay). More elements than the component's Limits.MaxPopulation raise EGAException
-  // before anything changes.
+  // so far stay). More elements than the component's Limits.MaxPopulation raise EGAException,
+  // and more program nodes than its MaxProgramNodes and MaxPopulationNodes EGPException, before
+  // anything changes (the default limits without a component).
   virtual void LoadFromXML(const TIntf<IXMLGPPopulation>& Population) {
     CheckArgumentNotNil(Population);
     CheckLoadCount(Population->GetCount());
+    CountPopulationNodes(Population, GetComponent() ? GetComponent()->GetLimits() : TKvGeneticLimits());
+    // The elements of one individual at a time are held: the document frees them as the load
+    // moves on.
+    const TXMLTransientNodes transient(Population.Get());
     BeginUpdate();
     struct TEnd {
       TCollection* C;
@@ -332,6 +343,7 @@ class TKvGPPopulation : public TKvPopulation {
   // Appends one "Individual" element per individual, in population order.
   virtual void SaveToXML(const TIntf<IXMLGPPopulation>& Population) {
     CheckArgumentNotNil(Population);
+    const TXMLTransientNodes transient(Population.Get());
     for (Integer i = 0; i < GetCount(); ++i) GetItem(i)->SaveToXML(Population->Add());
   }
 

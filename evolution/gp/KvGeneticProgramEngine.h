@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -303,8 +304,10 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
 
  private:
   friend class TKvGPNode<T>;
+  friend class TKvGPInstructions<T>;
   // How a node runs the instruction: the three common cases of a class that declares the
-  // built-in Execute and DoExecute (UsesBuiltInExecute) inline, other instructions of such a class through PlainExecute,
+  // built-in Execute and DoExecute (UsesBuiltInExecute) inline, other instructions of such a
+  // class through PlainExecute,
   // everything else through the virtual Execute.
   enum class TRoute : uint8_t { rtVirtual, rtPlain, rtVariable, rtConstant, rtFunction };
   // Called by every change of the kind, the arity or OnExecute.
@@ -333,10 +336,8 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   [[noreturn]] void RaiseInvalidArguments(Integer Count) const {
     throw EGPException(SInvalidNumInstructionArgs, {Count, GetDisplayName()});
   }
-  void StoreName(const String& Value) {
-    FName = Value;
-    RehashName();
-  }
+  // Sets the name, and files it under the new one in the set's name index.
+  void StoreName(const String& Value);
   void RehashName() { FNameHash = TKvGPValues<T>::DefaultKeyHash(FName); }
 
   TNodeEvent<T> FOnExecute;
@@ -351,6 +352,9 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   TNotifyEvent FOnInitialize;
   bool FPlainExecute = false;
   TRoute FRoute = TRoute::rtVirtual;
+  // Filed in the name index of the set that holds it, under FNameKey.
+  bool FNameIndexed = false;
+  String FNameKey;
 };
 
 // ---- Instruction set ----------------------------------------------------------------------
@@ -396,10 +400,9 @@ class TKvGPInstructions : public TOwnedCollection {
       if (SameText(GetItem(i)->GetName(), Name)) return i;
     return -1;
   }
-  TKvGPInstruction<T>* FindItemName(StringView Name) const {
-    const Integer i = IndexOf(Name);
-    return i >= 0 ? GetItem(i) : nullptr;
-  }
+  // The instruction IndexOf finds, or nil: through the name index, so that loading a program
+  // or a set costs the same per name however many instructions there are.
+  TKvGPInstruction<T>* FindItemName(StringView Name) const;
   // EGPException "Unknown instruction "%s"" when absent.
   TKvGPInstruction<T>* GetItemByName(StringView Name) const {
     TKvGPInstruction<T>* item = FindItemName(Name);
@@ -424,9 +427,15 @@ class TKvGPInstructions : public TOwnedCollection {
  protected:
   // A string list receives one line per instruction (display name, the instruction as object).
   void AssignTo(TPersistent* Dest) override;
+  // An instruction that joins is filed in the name index before the engine hears of it; one
+  // that leaves is taken out after, so that the engine still finds it by name meanwhile.
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override {
+    auto* item = dynamic_cast<TKvGPInstruction<T>*>(Item);
+    const bool joins = Action == TCollectionNotification::cnAdded;
+    if (item && joins) IndexName(item);
     TOwnedCollection::Notify(Item, Action);
-    if (auto* engine = Engine()) engine->InstructionNotify(dynamic_cast<TKvGPInstruction<T>*>(Item), Action);
+    if (auto* engine = Engine()) engine->InstructionNotify(item, Action);
+    if (item && !joins) UnindexName(item);
   }
   void Update(TCollectionItem* Item) override {
     TOwnedCollection::Update(Item);
@@ -434,7 +443,22 @@ class TKvGPInstructions : public TOwnedCollection {
   }
 
  private:
+  friend class TKvGPInstruction<T>;
+  void IndexName(TKvGPInstruction<T>* Item);
+  void UnindexName(TKvGPInstruction<T>* Item) noexcept;
+
   std::atomic<IKvGeneticProgramEngine<T>*> FEngine{nullptr};
+  // The instructions by name, the letters a to z taken as A to Z: how many hold the name, and
+  // the one when it is one alone (nil when not known). A name that several hold (a set may be
+  // given duplicates by Assign) is looked up in order, as IndexOf does, and so is every name
+  // while the index does not count every instruction (an instruction that joined while the
+  // index could not grow, or one leaving).
+  struct TNameEntry {
+    TKvGPInstruction<T>* Item;
+    Integer Count;
+  };
+  std::unordered_map<String, TNameEntry> FNames;
+  Integer FIndexed = 0;
 };
 
 template <class T>
