@@ -13,6 +13,7 @@
 #include <sstream>
 #include <regex>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/rtl/AtomicFile.h"
@@ -33,7 +34,7 @@ std::string Slurp(const std::filesystem::path& p) {
 }  // namespace
 
 TEST(AtomicFile, ReplacesOnSuccessAndKeepsTheOldFileOnFailure) {
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "atomic_file_test";
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("atomic_file_test_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::filesystem::path target = dir / "data.txt";
@@ -63,7 +64,7 @@ TEST(AtomicFile, ReplacesOnSuccessAndKeepsTheOldFileOnFailure) {
 
 TEST(AtomicFile, AReadOnlyTargetIsRefusedByItsOwnName) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "atomic_file_readonly";
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("atomic_file_readonly_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::filesystem::path target = dir / "locked.txt";
@@ -87,7 +88,8 @@ class AtomicFileFolder : public testing::Test {
  protected:
   void SetUp() override {
     Dir = std::filesystem::path(testing::TempDir()) /
-          ("atomic_file_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("atomic_file_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
     std::filesystem::remove_all(Dir);
     std::filesystem::create_directories(Dir);
   }
