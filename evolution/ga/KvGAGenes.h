@@ -19,6 +19,7 @@ namespace kv {
 
 struct IXMLGenoType;
 struct IXMLGenes;
+struct TGenotypeSpec;
 
 // A gene size below 0 (from a setter, a document or a form).
 inline constexpr char16_t SInvalidGeneSize[] = u"Invalid size %d of gene \"%s\"";
@@ -211,6 +212,8 @@ class TKvGAGenes : public TOwnedCollection {
  private:
   // Sets the offsets of the genes from First on (from the first gene: all of them).
   void UpdateOffsets(Integer First);
+  // Replaces the genes by those of Spec, a genotype element read and checked whole.
+  void LoadFromSpec(const TGenotypeSpec& Spec);
 
   friend class TKvCustomGeneticAlgorithm;
   TKvCustomGeneticAlgorithm* FAlgorithm;
