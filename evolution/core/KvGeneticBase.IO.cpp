@@ -199,6 +199,17 @@ void TKvCustomGeneticComponent::LoadStaged(std::unique_ptr<TKvPopulation> Staged
   EndLoad(true);
 }
 
+void TKvCustomGeneticComponent::EvaluateLoadedPopulation() {
+  FEvolving = true;
+  try {
+    SetPreviousGeneration(FPopulation.get());
+  } catch (...) {
+    FEvolving = false;
+    throw;
+  }
+  FEvolving = false;
+}
+
 void TKvCustomGeneticComponent::MarkInitialized() {
   if (FInitialized) return;
   ClearStatistics();

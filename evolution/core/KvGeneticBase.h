@@ -318,8 +318,8 @@ class TKvCustomGeneticComponent : public TComponent {
   //   keeps both populations aside (Staged, when given, becomes the population; otherwise an
   //   empty one). The loader then sets what it checked, marks the component initialised
   //   (MarkInitialized) and copies the population into the previous generation, which
-  //   evaluates every individual: a fitness handler that raises there rolls the load back. A
-  //   document replaces every part.
+  //   evaluates every individual (EvaluateLoadedPopulation): a fitness handler that raises
+  //   there rolls the load back. A document replaces every part.
   // EndLoad(true) commits, EndLoad(false) puts back what BeginLoad kept aside. Descendants that
   // keep more call these first (BeginLoad, CheckLoad) or last (EndLoad).
   enum class TLoadKind : uint8_t { lkForm, lkDocument };
@@ -331,6 +331,10 @@ class TKvCustomGeneticComponent : public TComponent {
   // Runs Apply between BeginLoad(lkDocument, Staged) and EndLoad: EndLoad(false) when it
   // raises (the exception goes on), EndLoad(true) otherwise.
   void LoadStaged(std::unique_ptr<TKvPopulation> Staged, const std::function<void()>& Apply);
+  // Copies the population into the previous generation, which evaluates every individual not
+  // evaluated yet; the component counts as evolving meanwhile (CheckNotEvolving), so that a
+  // fitness handler cannot load, evolve, initialise or assign it in the middle of a load.
+  void EvaluateLoadedPopulation();
   // Marks the component initialised, for a load that brings its own population: evolution
   // goes on from the loaded individuals instead of making new ones. A component that was not
   // initialised loses the statistics of its last evaluation, as an initialisation would.

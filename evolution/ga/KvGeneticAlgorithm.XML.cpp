@@ -77,7 +77,7 @@ void TKvCustomGeneticAlgorithm::ApplyDomain(const TGADomainSpec& Domain) {
   // Evolution goes on from the loaded chromosomes, not from random ones; copying them into
   // the previous generation evaluates each.
   MarkInitialized();
-  SetPreviousGeneration(population);
+  EvaluateLoadedPopulation();
 }
 
 void TKvCustomGeneticAlgorithm::LoadFromFile(const String& FileName) {

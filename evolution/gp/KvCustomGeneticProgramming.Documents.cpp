@@ -205,7 +205,7 @@ void TKvCustomGeneticProgramming<T>::CommitDomain(TStagedDomain& Staged) {
   // handler that raises leaves the set untouched.
   MarkInitialized();
   ResetProgramStats();
-  SetPreviousGeneration(GetPopulation());
+  EvaluateLoadedPopulation();
   // The set takes the same merge the staged copy took, and the programs move to its
   // instructions; the populations are the document's and stay.
   {

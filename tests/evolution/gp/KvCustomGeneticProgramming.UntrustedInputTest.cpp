@@ -557,6 +557,21 @@ TEST(GPUntrustedInput, AProgramTheFitnessHandlerRefusesLeavesTheComponentAsItWas
   EXPECT_EQ(MessageOf([&] { Load(*gp, document); }), "List index out of bounds (1)");
   EXPECT_TRUE(Save(*gp) == before);
   EXPECT_EQ(gp->GetInstructions()->GetItemByName(u"plus")->GetArity(), 2);
+  // A handler that loads or evolves the component in the middle of a load is refused, and
+  // the load with it.
+  const TKvFitnessEvent fitness = gp->GetOnEvaluateFitness();
+  TTestGP* self = gp.get();
+  const std::string leaf = DocumentWith(*gp, "<DNA Instruction=\"x\"/>");
+  for (const bool evolve : {false, true}) {
+    gp->SetOnEvaluateFitness([&, evolve](TObject*, TKvIndividual*, TGAFitness&) {
+      if (evolve) self->Evolve(1);
+      Load(*self, before);
+    });
+    EXPECT_EQ(MessageOf([&] { Load(*gp, leaf); }),
+              evolve ? "Cannot evolve while the component is evolving" : "Cannot load while the component is evolving");
+    gp->SetOnEvaluateFitness(fitness);
+    EXPECT_TRUE(Save(*gp) == before);
+  }
   EXPECT_EQ(gp->Evolve(1), 1);
   TParallelLimit threads(2);
   EXPECT_EQ(gp->ParallelEvolve(1), 1);
