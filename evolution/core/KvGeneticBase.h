@@ -220,7 +220,11 @@ class TKvCustomGeneticComponent : public TComponent {
   bool GetUseGenerationLimit() const { return FSettings.Termination.UseGenerationLimit; }
   void SetUseGenerationLimit(bool Value) { FSettings.Termination.UseGenerationLimit = Value; }
   TGAFitness GetFitnessCutoff() const { return FSettings.Termination.FitnessCutoff; }
-  void SetFitnessCutoff(TGAFitness Value) { FSettings.Termination.FitnessCutoff = Value; }
+  // NaN or infinity raises EGAException: a document could not hold it.
+  void SetFitnessCutoff(TGAFitness Value) {
+    CheckFiniteSetting(u"FitnessCutoff", Value);
+    FSettings.Termination.FitnessCutoff = Value;
+  }
   bool GetUseFitnessCutoff() const { return FSettings.Termination.UseFitnessCutoff; }
   void SetUseFitnessCutoff(bool Value) { FSettings.Termination.UseFitnessCutoff = Value; }
   TGAProbability GetDiversityLimit() const { return FSettings.Termination.DiversityLimit; }

@@ -68,6 +68,8 @@ class TKvGAGene : public TCollectionItem, public TPublishedProperties {
   void SetEnumerations(TStrings* Value);
   bool IsEnumeration() const { return FGeneType == TGeneType::gtEnumeration; }
   double GetMaxValue() const { return FMaxValue; }
+  // The bounds of a numeric gene's values. NaN or infinity raises EGAException, changing
+  // nothing: a document could not hold it.
   void SetMaxValue(double Value);
   double GetMinValue() const { return FMinValue; }
   void SetMinValue(double Value);

@@ -474,3 +474,28 @@ TEST(GeneticAlgorithmUntrustedInput, AFailedLoadOfAnyKindChangesNothing) {
   EXPECT_EQ(ga->Evolve(1), 1);
   EXPECT_EQ(ga->GetGenes()->GetItem(2), fixture.Held);
 }
+
+// ---- What is saved loads ---------------------------------------------------------------------
+
+TEST(GeneticAlgorithmUntrustedInput, BoundsADocumentCannotHoldAreRefusedAndLargeOnesRoundTrip) {
+  auto ga = NewAlgorithm();
+  AddGenes(ga->GetGenes(), {8}, TGeneType::gtFloat);
+  TKvGAGene* gene = ga->GetGenes()->GetItem(0);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const double v : {inf, -inf, nan}) {
+    EXPECT_EQ(MessageOf([&] { gene->SetMaxValue(v); }), u"MaxValue must be a finite number");
+    EXPECT_EQ(MessageOf([&] { gene->SetMinValue(v); }), u"MinValue must be a finite number");
+    EXPECT_EQ(MessageOf([&] { ga->SetFitnessCutoff(v); }), u"FitnessCutoff must be a finite number");
+  }
+  // Finite values past the single range save and load (the cutoff as the largest single).
+  gene->SetMaxValue(1e300);
+  ga->SetFitnessCutoff(-1e300);
+  TMemoryStream saved;
+  ga->SaveToStream(&saved);
+  saved.SetPosition(0);
+  auto copy = NewAlgorithm();
+  copy->LoadFromStream(&saved);
+  EXPECT_EQ(copy->GetGenes()->GetItem(0)->GetMaxValue(), 1e300);
+  EXPECT_EQ(copy->GetFitnessCutoff(), -static_cast<double>(std::numeric_limits<float>::max()));
+}

@@ -413,6 +413,7 @@ TEST(GPUntrustedInput, NonFiniteSettingsAreRefusedByName) {
       {"InversionProbability", [&](double v) { gp->SetInversionProbability(v); }},
       {"ElitistPct", [&](double v) { gp->SetElitistPct(v); }},
       {"DiversityLimit", [&](double v) { gp->SetDiversityLimit(v); }},
+      {"FitnessCutoff", [&](double v) { gp->SetFitnessCutoff(v); }},
       {"SelectionNonTerminalsProbability", [&](double v) { gp->SetSelectionNonTerminalsProbability(v); }},
       {"PointMutationProbability", [&](double v) { gp->SetPointMutationProbability(v); }},
       {"ParsimonyCoefficient", [&](double v) { gp->SetParsimonyCoefficient(v); }},
