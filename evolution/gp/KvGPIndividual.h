@@ -18,6 +18,7 @@
 
 #include "evolution/core/KvGeneticBase.h"
 #include "evolution/gp/KvGeneticProgramEngine.h"
+#include "evolution/gp/KvGPProgramChecks.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Types.h"
 
@@ -315,12 +316,20 @@ class TKvGPPopulation : public TKvPopulation {
   IKvGeneticProgramEngine<T>* GetEngine() { return dynamic_cast<IKvGeneticProgramEngine<T>*>(GetOwner()); }
 
   // Empties the population and adds one individual per "Individual" element, in document
-  // order, inside one update bracket (closed also when a load raises; the individuals added
-  // so far stay). More elements than the component's Limits.MaxPopulation raise EGAException
-  // before anything changes.
+  // order, inside one update bracket. More elements than the component's Limits.MaxPopulation
+  // raise EGAException, and with an engine every program is first loaded aside against the
+  // engine's instructions and held to Limits.MaxProgramNodes (CheckProgramDocument), before
+  // anything changes: an element that fails leaves the population as it was.
   virtual void LoadFromXML(const TIntf<IXMLGPPopulation>& Population) {
     CheckArgumentNotNil(Population);
     CheckLoadCount(Population->GetCount());
+    if (IKvGeneticProgramEngine<T>* engine = GetEngine()) {
+      const Integer maxNodes = GetComponent() ? GetComponent()->GetLimits().MaxProgramNodes
+                                              : TKvGeneticLimits().MaxProgramNodes;
+      for (Integer i = 0; i < Population->GetCount(); ++i)
+        CheckProgramDocument<T>(*engine, engine->GetInstructions(), Population->Get_Individual(i)->Get_DNA(), maxNodes,
+                                false);
+    }
     BeginUpdate();
     struct TEnd {
       TCollection* C;
