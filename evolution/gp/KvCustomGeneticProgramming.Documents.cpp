@@ -245,9 +245,34 @@ void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPInstructions>
 // ---- Form loads -------------------------------------------------------------------------
 
 template <class T>
+typename TKvCustomGeneticProgramming<T>::TGPSettings TKvCustomGeneticProgramming<T>::Settings() const {
+  return {FCrossoverMethod,     FSelectionNonTerminalsProbability, FInitializationDepth, FInitializationMethod,
+          FMutationWeights,     FBloatStrategy,                    FBloatLimit,          FPointMutationMethod,
+          FPointMutationProbability, FParsimonyCoefficient,        FTarpeianProbability};
+}
+
+template <class T>
+void TKvCustomGeneticProgramming<T>::SetSettings(const TGPSettings& Value) {
+  FCrossoverMethod = Value.CrossoverMethod;
+  FSelectionNonTerminalsProbability = Value.SelectionNonTerminalsProbability;
+  FInitializationDepth = Value.InitializationDepth;
+  FInitializationMethod = Value.InitializationMethod;
+  FMutationWeights = Value.MutationWeights;
+  RecalcWeightSum();
+  FBloatStrategy = Value.BloatStrategy;
+  FBloatLimit = Value.BloatLimit;
+  FPointMutationMethod = Value.PointMutationMethod;
+  FPointMutationProbability = Value.PointMutationProbability;
+  FParsimonyCoefficient = Value.ParsimonyCoefficient;
+  FTarpeianProbability = Value.TarpeianProbability;
+}
+
+template <class T>
 void TKvCustomGeneticProgramming<T>::BeginLoad(TLoadKind Kind, std::unique_ptr<TKvPopulation> Staged) {
   if (Kind != TLoadKind::lkForm) {
     TKvCustomGeneticComponent::BeginLoad(Kind, std::move(Staged));
+    FLoadInstructions = TLoadInstructions{};
+    FLoadInstructions.Settings = Settings();
     return;
   }
   // The reader fills a new, empty set: the programs of both populations keep the old one
@@ -258,6 +283,7 @@ void TKvCustomGeneticProgramming<T>::BeginLoad(TLoadKind Kind, std::unique_ptr<T
     staged.reset(CreateInstructions(FInstructions->GetItemClass()));
   }
   TKvCustomGeneticComponent::BeginLoad(Kind, std::move(Staged));
+  FLoadInstructions.Settings = Settings();
   FLoadInstructions.Operations = std::move(FOperations);
   FLoadInstructions.Terminals = std::move(FTerminals);
   FOperations.clear();
@@ -268,7 +294,9 @@ void TKvCustomGeneticProgramming<T>::BeginLoad(TLoadKind Kind, std::unique_ptr<T
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::EndLoad(bool Commit) {
+  if (!Commit) SetSettings(FLoadInstructions.Settings);
   if (!IsLoading(TLoadKind::lkForm)) {
+    FLoadInstructions = TLoadInstructions{};
     TKvCustomGeneticComponent::EndLoad(Commit);
     return;
   }
@@ -324,6 +352,8 @@ void TKvCustomGeneticProgramming<T>::SaveToStream(TStream* Stream) {
   template void TKvCustomGeneticProgramming<T>::ReleaseStaged(std::unique_ptr<TKvGPInstructions<T>>&); \
   template void TKvCustomGeneticProgramming<T>::StageDomain(const TIntf<IXMLGPDomainType>&, TStagedDomain&); \
   template void TKvCustomGeneticProgramming<T>::CommitDomain(TStagedDomain&);                    \
+  template typename TKvCustomGeneticProgramming<T>::TGPSettings TKvCustomGeneticProgramming<T>::Settings() const; \
+  template void TKvCustomGeneticProgramming<T>::SetSettings(const TGPSettings&);                 \
   template void TKvCustomGeneticProgramming<T>::BeginLoad(TLoadKind, std::unique_ptr<TKvPopulation>); \
   template void TKvCustomGeneticProgramming<T>::EndLoad(bool);                                   \
   template void TKvCustomGeneticProgramming<T>::CheckLimits(const TKvGeneticLimits&) const;      \

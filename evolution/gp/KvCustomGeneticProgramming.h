@@ -286,10 +286,11 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   // Whether the class keeps this EvaluateFitness(Item, Weighted) and DoEvaluateWeightedFitness.
   bool KeepsWeightedFitness();
   std::unique_ptr<TKvPopulation> CreatePopulation(TKvIndividualClass ItemClass) override;
-  // Form loads (see the base's BeginLoad): the instruction set is kept aside too and the
-  // reader fills an empty one. When the form held instructions, the new set replaces the old
-  // one, and the programs of both populations, built on the old one, go; otherwise the old set
-  // (the same objects) stays with its programs.
+  // Loads (see the base's BeginLoad): the settings of this class are kept aside too. A form's
+  // reader fills an empty instruction set while the old one waits aside. When the form held
+  // instructions, the new set replaces the old one, and the programs of both populations,
+  // built on the old one, go; otherwise the old set (the same objects) stays with its
+  // programs.
   void BeginLoad(TLoadKind Kind, std::unique_ptr<TKvPopulation> Staged = nullptr) override;
   void EndLoad(bool Commit) override;
   // The base's settings, then InitializationDepth against Limits.MaxInitializationDepth.
@@ -429,8 +430,25 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   bool FDestroying = false;
   bool FStaging = false;
   bool FKeepPopulations = false;
-  // What a form load keeps aside (see BeginLoad).
+  // The settings of this class that a load may change; a load keeps them aside as a whole.
+  struct TGPSettings {
+    TGPCrossoverMethod CrossoverMethod;
+    TGAProbability SelectionNonTerminalsProbability;
+    Integer InitializationDepth;
+    TGPInitializationMethod InitializationMethod;
+    TGPMutationMethodWeights MutationWeights;
+    TGPBloatStrategy BloatStrategy;
+    Integer BloatLimit;
+    TGPPointMutationMethod PointMutationMethod;
+    TGAProbability PointMutationProbability;
+    TGAFloat ParsimonyCoefficient;
+    TGAFloat TarpeianProbability;
+  };
+  TGPSettings Settings() const;
+  void SetSettings(const TGPSettings& Value);
+  // What a load keeps aside (see BeginLoad): the settings, and for a form the instruction set.
   struct TLoadInstructions {
+    TGPSettings Settings{};
     std::unique_ptr<TInstructions> Parked;  // the set as it was; the reader fills FInstructions
     std::vector<TInstruction*> Operations, Terminals;
     bool Read = false;  // the set heard of a change: the form held instructions

@@ -644,13 +644,16 @@ struct TGPState {
   String Description;
   bool Initialized;
   Integer Generation, InitialPopulation, TournamentField, InitializationDepth;
+  TGPBloatStrategy BloatStrategy;
+  double PointMutationProbability;
   std::vector<const void*> Objects;  // the instructions, then the individuals
   bool operator==(const TGPState&) const = default;
 };
 
 TGPState StateOf(TKvGeneticProgramming& GP) {
   TGPState s{Save(GP), GP.ToString(), GP.GetInitialized(), GP.GetGeneration(), GP.GetInitialPopulation(),
-             GP.GetTournamentField(), GP.GetInitializationDepth(), {}};
+             GP.GetTournamentField(), GP.GetInitializationDepth(), GP.GetBloatStrategy(), GP.GetPointMutationProbability(),
+             {}};
   for (Integer i = 0; i < GP.GetInstructions()->GetCount(); ++i) s.Objects.push_back(GP.GetInstructions()->GetItem(i));
   for (Integer i = 0; i < GP.GetPopulation()->GetCount(); ++i) s.Objects.push_back(GP.GetPopulation()->GetItem(i));
   return s;
@@ -679,6 +682,10 @@ TEST(GPUntrustedInput, AFailedLoadOfAnyKindChangesNothing) {
   auto source = Arithmetic<TKvGeneticProgramming>();
   source->GetInstructions()->GetItemByName(u"x")->SetComment(u"input");
   source->GetInstructions()->GetItemByName(u"plus")->SetArity(222);
+  // Settings of the class's own that the form changes before it fails.
+  source->SetInitializationMethod(TGPInitializationMethod::imGrow);
+  source->SetBloatStrategy(TGPBloatStrategy::bsSizeLimit);
+  source->SetPointMutationProbability(0.25);
   const TBytes form = Form(source.get());
   const size_t instructionsAt = std::search(form.begin(), form.end(), std::begin("Instructions"), std::end("Instructions") - 1) - form.begin();
 
@@ -694,7 +701,10 @@ TEST(GPUntrustedInput, AFailedLoadOfAnyKindChangesNothing) {
        Patch(form, std::string("\x05" "Arity\x03\xDE\x00", 9), std::string("\x05" "Arity\x03\x2C\x01", 9))},
       {"a program", DocumentWith(*gp, "<DNA Instruction=\"neg\"><Child Instruction=\"nosuch\"/></DNA>"),
        TBytes(form.begin(), form.begin() + static_cast<std::ptrdiff_t>(instructionsAt + 40))},
-      {"the evaluation", DocumentWith(*gp, "<DNA Instruction=\"one\"><Value>1313</Value></DNA>"),
+      {"the evaluation",
+       Replace(Replace(DocumentWith(*gp, "<DNA Instruction=\"one\"><Value>1313</Value></DNA>"), "<InitializationDepth>3<",
+                       "<InitializationDepth>5<"),
+               "<InitializationMethod>imFull<", "<InitializationMethod>imGrow<"),
        Patch(form, "\x07" "Comment", "\x07" "Commenx")},
       {"the end", good.substr(0, good.size() - 12), WithPropertyAtEnd(form)},
   };
