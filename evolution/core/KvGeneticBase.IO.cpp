@@ -135,7 +135,6 @@ void TKvCustomGeneticComponent::BeginLoad(TLoadKind Kind, std::unique_ptr<TKvPop
   auto backup = std::make_unique<TLoadBackup>();
   if (!Staged) Staged = CreatePopulation(FPopulation->GetItemClass());
   backup->Kind = Kind;
-  backup->Name = GetName();
   backup->Settings = FSettings;
   backup->Generation = FGeneration;
   backup->Initialized = FInitialized;
@@ -178,7 +177,8 @@ void TKvCustomGeneticComponent::EndLoad(bool Commit) {
   letGo(backup->Population);
   letGo(backup->PreviousGeneration);
   if (Commit) return;
-  if (GetName() != backup->Name) SetName(backup->Name);
+  // The name is the reader's affair: a failed read gives the component it read into its name
+  // back, after the name it took from the form was in place when the load began.
   FSettings = backup->Settings;
   FGeneration = backup->Generation;
   FInitialized = backup->Initialized;

@@ -541,7 +541,6 @@ class TKvCustomGeneticComponent : public TComponent {
   // What a load keeps aside (see BeginLoad).
   struct TLoadBackup {
     TLoadKind Kind = TLoadKind::lkForm;
-    String Name;
     TSettings Settings;
     Integer Generation = 0;
     bool Initialized = false;

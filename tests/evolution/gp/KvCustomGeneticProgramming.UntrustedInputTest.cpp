@@ -449,6 +449,7 @@ TEST(GPUntrustedInput, AFormReplacesTheInstructionsWithTheProgramsBuiltOnThemOrC
   TRandomGenerator g(13);
   TRandomScope scope(g);
   auto source = Arithmetic<TKvGeneticProgramming>();
+  source->SetName(u"Named");
   source->SetTournamentField(5);
   Add(*source, u"y", gpVariable)->SetComment(u"second input");
   source->Evolve(1);
@@ -463,6 +464,7 @@ TEST(GPUntrustedInput, AFormReplacesTheInstructionsWithTheProgramsBuiltOnThemOrC
   for (size_t size = 0; size < form.size(); ++size) {
     EXPECT_ANY_THROW(ReadForm(gp.get(), TBytes(form.begin(), form.begin() + static_cast<std::ptrdiff_t>(size))));
     ASSERT_TRUE(Save(*gp) == before) << size;
+    ASSERT_EQ(gp->GetName(), u"") << size;
   }
   EXPECT_EQ(MessageOf([&] { ReadForm(gp.get(), WithPropertyAtEnd(form)); }), "Property NoSuchProperty does not exist");
   EXPECT_TRUE(Save(*gp) == before);
@@ -471,6 +473,7 @@ TEST(GPUntrustedInput, AFormReplacesTheInstructionsWithTheProgramsBuiltOnThemOrC
 
   // The whole form: the set is the form's, and the programs built on the old set went with it.
   ReadForm(gp.get(), form);
+  EXPECT_EQ(gp->GetName(), u"Named");
   EXPECT_EQ(gp->GetTournamentField(), 5);
   ASSERT_EQ(gp->GetInstructions()->GetCount(), 5);
   EXPECT_EQ(gp->GetInstructions()->GetItem(4)->GetComment(), u"second input");
