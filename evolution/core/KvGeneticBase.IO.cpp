@@ -177,8 +177,8 @@ void TKvCustomGeneticComponent::EndLoad(bool Commit) {
   letGo(backup->Population);
   letGo(backup->PreviousGeneration);
   if (Commit) return;
-  // The name is the reader's affair: a failed read gives the component it read into its name
-  // back, after the name it took from the form was in place when the load began.
+  // The name is not kept here: the reader names the component before Loading runs, and puts
+  // the old name back itself when the read fails.
   FSettings = backup->Settings;
   FGeneration = backup->Generation;
   FInitialized = backup->Initialized;
