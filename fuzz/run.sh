@@ -4,6 +4,9 @@
 #   fuzz_xml_load      XML documents (load, walk, settings, reload)
 #   fuzz_ga_document   genetic-algorithm component documents (load, Evolve(1), save, reload)
 #   fuzz_ga_form       genetic-algorithm form streams (ReadComponent, Evolve(1), write, read)
+#   fuzz_gp_form       genetic-programming form streams (ReadComponent into an evolved component,
+#                      save, Evolve(1), write, read; a refused form must leave the component's
+#                      saved and written forms as they were)
 #   fuzz_gp_document   genetic-programming component documents (load, Evolve(1), save, reload;
 #                      a refused document must leave the component's saved form as it was)
 #   fuzz_gp_program    executor program texts (Parse, run, save, reload; a refused text must

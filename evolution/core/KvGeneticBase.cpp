@@ -41,7 +41,7 @@ TKvCustomGeneticComponent::TKvCustomGeneticComponent(TComponent* AOwner)
 }
 
 TKvCustomGeneticComponent::~TKvCustomGeneticComponent() {
-  FFormLoad.reset();
+  FLoad.reset();
   FFittestIndividual = nullptr;
   FSelection.reset();
   FPopulation.reset();

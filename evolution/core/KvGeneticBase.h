@@ -196,11 +196,10 @@ class TKvCustomGeneticComponent : public TComponent {
   // The six float settings are written to forms when they differ from their defaults.
   void DefineProperties(TFiler* Filer) override;
 
-  // Reading a form changes the component property by property. Loading keeps the settings and
-  // the population aside and lets the reader fill a new, empty population; Loaded checks what
-  // was read as a whole and keeps it, LoadFailed (a read that failed) puts everything back.
-  // The population read replaces the old one only when the form held one. A check that fails
-  // in Loaded puts everything back too and raises.
+  // Reading a form changes the component property by property, into staging objects (see
+  // BeginLoad): Loading installs them, Loaded checks what was read as a whole and commits it,
+  // LoadFailed (a read that failed) puts everything back. A check that fails in Loaded puts
+  // everything back too and raises. Loading refuses a read while the component evolves.
   void Loading() override;
   void Loaded() override;
   void LoadFailed() override;
@@ -243,7 +242,11 @@ class TKvCustomGeneticComponent : public TComponent {
   bool GetUseGenerationLimit() const { return FSettings.Termination.UseGenerationLimit; }
   void SetUseGenerationLimit(bool Value) { FSettings.Termination.UseGenerationLimit = Value; }
   TGAFitness GetFitnessCutoff() const { return FSettings.Termination.FitnessCutoff; }
-  void SetFitnessCutoff(TGAFitness Value) { FSettings.Termination.FitnessCutoff = Value; }
+  // NaN or infinity raises EGAException: a document could not hold it.
+  void SetFitnessCutoff(TGAFitness Value) {
+    CheckFiniteSetting(u"FitnessCutoff", Value);
+    FSettings.Termination.FitnessCutoff = Value;
+  }
   bool GetUseFitnessCutoff() const { return FSettings.Termination.UseFitnessCutoff; }
   void SetUseFitnessCutoff(bool Value) { FSettings.Termination.UseFitnessCutoff = Value; }
   TGAProbability GetDiversityLimit() const { return FSettings.Termination.DiversityLimit; }
@@ -274,7 +277,9 @@ class TKvCustomGeneticComponent : public TComponent {
   void SetInitialDuplicatesRetries(Integer Value);
   // The bounds that documents, form streams and the size setters are held to.
   const TKvGeneticLimits& GetLimits() const { return FLimits; }
-  void SetLimits(const TKvGeneticLimits& Value) { FLimits = Value; }
+  // Checks the current settings against Value first (CheckLimits): settings past the new
+  // limits raise EGAException as their setters would, and the limits stay as they were.
+  void SetLimits(const TKvGeneticLimits& Value);
   TGAGeneticOperations GetOperations() const { return FSettings.Operations; }
   void SetOperations(TGAGeneticOperations Value) { FSettings.Operations = Value; }
   bool GetInitialized() const { return FInitialized; }
@@ -335,13 +340,45 @@ class TKvCustomGeneticComponent : public TComponent {
   // contents (see the source).
   void DoAssign(TPersistent* Source) override;
 
-  // The steps of a form load (see Loading). BeginFormLoad keeps aside what the reader may
-  // change; CheckFormLoad raises when what was read cannot be kept; EndFormLoad keeps it
-  // (Commit) or puts back what was kept aside. Descendants that keep more call these first
-  // (BeginFormLoad, CheckFormLoad) or last (EndFormLoad).
-  virtual void BeginFormLoad();
-  virtual void CheckFormLoad();
-  virtual void EndFormLoad(bool Commit);
+  // Raises what the setters of the settings that Limits bound would raise for their current
+  // values (InitialPopulation, TournamentField, InitialDuplicatesRetries here); descendants
+  // add their own settings and call this first.
+  virtual void CheckLimits(const TKvGeneticLimits& Limits) const;
+
+  // ---- Loads ----
+  // Every load has one shape: what it reads goes into staging objects, which are committed
+  // only once the whole input is read, checked and, for documents, evaluated; a load that
+  // fails anywhere puts back what it kept aside and changes nothing.
+  // - A form (lkForm) is read by the filer property by property: BeginLoad keeps the settings
+  //   and the population aside and installs an empty population for the reader (descendants
+  //   add their genes or instructions); Loaded runs CheckLoad, then EndLoad. A form replaces
+  //   only the parts it held: the population read replaces the old one only when the form held
+  //   one.
+  // - A document (lkDocument) is read, converted and checked whole before BeginLoad, which
+  //   keeps both populations aside (Staged, when given, becomes the population; otherwise an
+  //   empty one). The loader then sets what it checked, marks the component initialised
+  //   (MarkInitialized) and copies the population into the previous generation, which
+  //   evaluates every individual (EvaluateLoadedPopulation): a fitness handler that raises
+  //   there rolls the load back. A document replaces every part.
+  // EndLoad(true) commits, EndLoad(false) puts back what BeginLoad kept aside. Descendants that
+  // keep more call these first (BeginLoad, CheckLoad) or last (EndLoad).
+  enum class TLoadKind : uint8_t { lkForm, lkDocument };
+  virtual void BeginLoad(TLoadKind Kind, std::unique_ptr<TKvPopulation> Staged = nullptr);
+  virtual void CheckLoad();
+  virtual void EndLoad(bool Commit);
+  // The kind of the running load; false when none runs.
+  bool IsLoading(TLoadKind Kind) const { return FLoad && FLoad->Kind == Kind; }
+  // Runs Apply between BeginLoad(lkDocument, Staged) and EndLoad: EndLoad(false) when it
+  // raises (the exception goes on), EndLoad(true) otherwise.
+  void LoadStaged(std::unique_ptr<TKvPopulation> Staged, const std::function<void()>& Apply);
+  // Copies the population into the previous generation, which evaluates every individual not
+  // evaluated yet; the component counts as evolving meanwhile (CheckNotEvolving), so that a
+  // fitness handler cannot load, evolve, initialise or assign it in the middle of a load.
+  void EvaluateLoadedPopulation();
+  // Marks the component initialised, for a load that brings its own population: evolution
+  // goes on from the loaded individuals instead of making new ones. A component that was not
+  // initialised loses the statistics of its last evaluation, as an initialisation would.
+  void MarkInitialized();
   // Reads and converts the shared settings of Doc as LoadFromXML does, changing nothing:
   // raises what LoadFromXML would raise. Loads that must check a whole document first call it.
   void CheckSettingsDocument(const TIntf<IXMLGeneticDocumentType>& Doc) const;
@@ -502,8 +539,8 @@ class TKvCustomGeneticComponent : public TComponent {
   // Raises EGAException when the generation counter cannot count one more generation.
   void CheckGenerationCounter() const;
 
-  // The settings, in the order the designer shows them; a form load keeps them aside as a
-  // whole (TFormLoadBackup).
+  // The settings, in the order the designer shows them; a load keeps them aside as a whole
+  // (TLoadBackup).
   struct TSettings {
     TGAFitnessMethod FitnessMethod = TGAFitnessMethod::fmMinimize;
     TGASelectionMethod SelectionMethod = TGASelectionMethod::smRoulette;
@@ -518,14 +555,19 @@ class TKvCustomGeneticComponent : public TComponent {
                                        TGAGeneticOperation::goInvert};
     TKvTerminationSettings Termination;
   };
-  // What a form load keeps aside (see Loading).
-  struct TFormLoadBackup {
-    String Name;
+  // What a load keeps aside (see BeginLoad).
+  struct TLoadBackup {
+    TLoadKind Kind = TLoadKind::lkForm;
     TSettings Settings;
     Integer Generation = 0;
+    bool Initialized = false;
+    TKvFitnessStatistics Statistics;
+    TKvIndividual* FittestIndividual = nullptr;
     TKvSelectionEvent OnSelection;
-    // The population as it was; the reader fills the new one in FPopulation.
+    // The populations as they were; the load fills new ones in their place (a form only the
+    // population, a document both).
     std::unique_ptr<TKvPopulation> Population;
+    std::unique_ptr<TKvPopulation> PreviousGeneration;
     // The new population's notification count when the read began: more means the form held
     // a population.
     Int64 StagedChanges = 0;
@@ -578,7 +620,7 @@ class TKvCustomGeneticComponent : public TComponent {
   // Where the blocks of the parallel loops ran in the last generation: the next generation
   // sends each block back to the same thread, as far as the pool allows.
   std::unique_ptr<TParallelAffinity> FAffinity;
-  std::unique_ptr<TFormLoadBackup> FFormLoad;
+  std::unique_ptr<TLoadBackup> FLoad;
 
   // ---- Statistics of the last evaluated generation ----
   TKvFitnessStatistics FStatistics;

@@ -70,4 +70,14 @@ void CheckChromosomes(const TIntf<IXMLChromosomes>& Chromosomes, Integer GeneSiz
     TKvEncodedBits::CheckBitString(GeneSize, Chromosomes->Get_Chromosome(i)->Get_Genes()->Get_Bits());
 }
 
+TGADomainSpec ReadDomain(const TIntf<IXMLGADomainType>& Domain, const TKvGeneticLimits& Limits,
+                         const String& DefaultGeneName) {
+  CheckArgumentNotNil(Domain);
+  TGADomainSpec spec;
+  spec.Genotype = ReadGenotype(Domain->Get_GenoType(), Limits, DefaultGeneName);
+  spec.Chromosomes = Domain->Get_Chromosomes();
+  CheckChromosomes(spec.Chromosomes, spec.Genotype.GeneSize(), Limits);
+  return spec;
+}
+
 }  // namespace kv

@@ -36,6 +36,7 @@ struct IXMLChromosome;
 struct IXMLChromosomes;
 struct IXMLGeneticAlgorithm;
 struct IXMLGADomainType;
+struct TGADomainSpec;
 
 class TKvGAGene;
 class TKvGAGenes;
@@ -91,6 +92,8 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   // Raises EGAException SPopulationBitsExceeded when Count chromosomes of Size bits pass
   // Limits.MaxPopulationBits.
   void CheckPopulationBits(Integer Count, Integer Size) const;
+  // The same against Limits.
+  static void CheckPopulationBits(Integer Count, Integer Size, const TKvGeneticLimits& Limits);
   // Told by the genotype of every added or removed gene and of every update; nothing here.
   virtual void GeneNotify(TKvGAGene* Gene, TCollectionNotification Action);
   virtual void GeneUpdate(TKvGAGene* Gene);
@@ -145,12 +148,16 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   // From another genetic algorithm: GeneSize (no chromosome is resized), CrossoverMethod and
   // the genes; then the base component's settings and populations.
   void DoAssign(TPersistent* Source) override;
-  // Form loads: the genes, GeneSize and CrossoverMethod are kept aside too; the genes read
-  // replace the old ones only when the form held genes. The check covers the float genes and
-  // the population's bits.
-  void BeginFormLoad() override;
-  void CheckFormLoad() override;
-  void EndFormLoad(bool Commit) override;
+  // Loads (see the base's BeginLoad): the genes, GeneSize and CrossoverMethod are kept aside
+  // too, the genes as the same objects; the genes read replace the old ones only when the form
+  // held genes (a document always does). The check covers the float genes and the
+  // population's bits.
+  void BeginLoad(TLoadKind Kind, std::unique_ptr<TKvPopulation> Staged = nullptr) override;
+  void CheckLoad() override;
+  void EndLoad(bool Commit) override;
+  // The base's settings, then GeneSize against Limits.MaxChromosomeBits and the population's
+  // chromosomes against Limits.MaxPopulationBits.
+  void CheckLimits(const TKvGeneticLimits& Limits) const override;
 
   // The crossover point by CrossoverMethod, OnCrossover, then the one-point crossover of
   // Child1 (and Child2, when given).
@@ -205,20 +212,22 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   // having done nothing.
   bool BreedDirectly(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1, TKvIndividual* Child2,
                      bool& Result);
+  // Sets a domain that ReadDomain accepted into the staging objects of a document load.
+  void ApplyDomain(const TGADomainSpec& Domain);
 
   std::unique_ptr<TKvGAGenes> FGenes;
   Integer FGeneSize = 0;
   TGACrossoverMethod FCrossoverMethod = TGACrossoverMethod::cmGeneBoundary;
   TKvGACrossoverEvent FOnCrossover;
 
-  // What a form load keeps aside (see BeginFormLoad).
-  struct TFormLoadGenes {
-    std::unique_ptr<TKvGAGenes> Genes;  // the genes as they were; the reader fills FGenes
+  // What a load keeps aside (see BeginLoad).
+  struct TLoadGenes {
+    std::unique_ptr<TKvGAGenes> Parked;  // the genes as they were; the load fills FGenes
     Integer GeneSize = 0;
     TGACrossoverMethod CrossoverMethod = TGACrossoverMethod::cmGeneBoundary;
     Int64 StagedChanges = 0;  // FGenes's notification count when the read began
   };
-  TFormLoadGenes FFormLoadGenes;
+  TLoadGenes FLoadGenes;
 };
 
 // ---- The published component --------------------------------------------------------------

@@ -155,9 +155,10 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   using TKvCustomGeneticComponent::SaveToXML;
   // The shared settings, "Reproduction", then the domain.
   void LoadFromXML(const TIntf<IXMLGeneticProgram>& GPXML) override;
-  // Instructions, population; an uninitialised component is initialised first (keeping its
-  // InitialPopulation and Generation), and the previous generation becomes a copy.
-  // The document is checked whole first (see CheckDomain): one that fails changes nothing.
+  // Instructions, population; the component is marked initialised, and the previous
+  // generation becomes a copy of the population, which evaluates every program. The domain is
+  // read whole into staging objects first (see StageDomain) and evaluated there: one that
+  // fails, or whose programs a fitness handler refuses, changes nothing.
   void LoadFromXML(const TIntf<IXMLGPDomainType>& GPXML) override;
   // Merged into a copy of the set first: an element that fails changes nothing.
   void LoadFromXML(const TIntf<IXMLGPInstructions>& GPXML) override;
@@ -283,6 +284,15 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   // component's own (the anti-bloat weighting) and is never taken from the raw statistics.
   TKvBuiltInSteps BuiltInSteps() const override;
   std::unique_ptr<TKvPopulation> CreatePopulation(TKvIndividualClass ItemClass) override;
+  // Loads (see the base's BeginLoad): the settings of this class are kept aside too. A form's
+  // reader fills an empty instruction set while the old one waits aside. When the form held
+  // instructions, the new set replaces the old one, and the programs of both populations,
+  // built on the old one, go; otherwise the old set (the same objects) stays with its
+  // programs.
+  void BeginLoad(TLoadKind Kind, std::unique_ptr<TKvPopulation> Staged = nullptr) override;
+  void EndLoad(bool Commit) override;
+  // The base's settings, then InitializationDepth against Limits.MaxInitializationDepth.
+  void CheckLimits(const TKvGeneticLimits& Limits) const override;
   // Copies the settings and instructions of a genetic-programming source, then the base's
   // settings and populations; the copied trees are then bound to this component's own
   // instructions.
@@ -357,8 +367,12 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   TProgramStats Stats();
   void CalculateProgramStats();
   // The instruction set's notifications change nothing while the component is destroyed, or
-  // while a document is checked against a copy of the set (FStaging).
+  // while a copy of the set is staged or let go (FStaging).
   bool Destroying() const { return FDestroying || FStaging; }
+  // Whether a change of the instruction set leaves the populations alone: while a form is read
+  // (the set is a new one, which no program uses yet) and while a document's instructions are
+  // merged into the set (the populations are the document's, bound to the set afterwards).
+  bool KeepsPopulations() const { return FKeepPopulations || IsLoading(TLoadKind::lkForm); }
   TNode* Place(TInstruction* Item, TNode* Parent, Integer Index);
   // Limit below 0: the tree limit (MaxInitialTreeNodes and Limits.MaxProgramNodes).
   TNode* BuildTree(TNode* Parent, Integer Index, Integer Depth, bool Grow, Int64 Limit = -1,
@@ -366,15 +380,24 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   Int64 MinTreeNodes(Integer Budget, bool Grow) const;
   // InitializePrograms, on the thread pool when Parallel.
   Integer BuildPrograms(bool Parallel);
-  void RebindTrees(const TKvCustomGeneticProgramming* Source);
-  // A copy of the instruction set that the component does not hear of while FStaging is set.
+  // Moves the trees of both populations from the instructions of Set to this component's own
+  // at the same positions (the sets are copies of each other).
+  void RebindTrees(const TInstructions* Set);
+  // A copy of the instruction set, events included, made while FStaging is set; the component
+  // does not hear of it.
   std::unique_ptr<TInstructions> StagedInstructions();
+  // Frees a set made by StagedInstructions while FStaging is set.
+  void ReleaseStaged(std::unique_ptr<TInstructions>& Set);
+  // A domain read whole and loaded aside (see StageDomain).
+  struct TStagedDomain;
   // Reads and checks a domain without changing anything: the instructions merged into a
-  // staged copy of the set, every program loaded aside against it and checked (see
-  // CheckProgramDocument), the individuals and their nodes against the limits.
-  void CheckDomain(const TIntf<IXMLGPDomainType>& GPXML);
-  // Loads a domain that CheckDomain accepted.
-  void ApplyDomain(const TIntf<IXMLGPDomainType>& GPXML);
+  // staged copy of the set, every program loaded into a staged population against it and
+  // checked (instructions, arities, the individuals and their nodes against the limits).
+  void StageDomain(const TIntf<IXMLGPDomainType>& GPXML, TStagedDomain& Staged);
+  // The domain's part of a document load (inside LoadStaged, the staged population installed):
+  // marks the component initialised, evaluates the population into the previous generation,
+  // then merges the instructions into the set and binds both populations to it.
+  void CommitDomain(TStagedDomain& Staged);
   static void RemoveFrom(std::vector<TInstruction*>& List, TInstruction* Item) {
     auto it = std::find(List.begin(), List.end(), Item);
     if (it != List.end()) List.erase(it);
@@ -400,6 +423,31 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   TGAFloat FTarpeianProbability = DEFAULT_TARPEIAN_PROBABILITY;
   bool FDestroying = false;
   bool FStaging = false;
+  bool FKeepPopulations = false;
+  // The settings of this class that a load may change; a load keeps them aside as a whole.
+  struct TGPSettings {
+    TGPCrossoverMethod CrossoverMethod;
+    TGAProbability SelectionNonTerminalsProbability;
+    Integer InitializationDepth;
+    TGPInitializationMethod InitializationMethod;
+    TGPMutationMethodWeights MutationWeights;
+    TGPBloatStrategy BloatStrategy;
+    Integer BloatLimit;
+    TGPPointMutationMethod PointMutationMethod;
+    TGAProbability PointMutationProbability;
+    TGAFloat ParsimonyCoefficient;
+    TGAFloat TarpeianProbability;
+  };
+  TGPSettings Settings() const;
+  void SetSettings(const TGPSettings& Value);
+  // What a load keeps aside (see BeginLoad): the settings, and for a form the instruction set.
+  struct TLoadInstructions {
+    TGPSettings Settings{};
+    std::unique_ptr<TInstructions> Parked;  // the set as it was; the reader fills FInstructions
+    std::vector<TInstruction*> Operations, Terminals;
+    bool Read = false;  // the set heard of a change: the form held instructions
+  };
+  TLoadInstructions FLoadInstructions;
 };
 
 extern template class TKvCustomGeneticProgramming<TGAFloat>;

@@ -19,6 +19,7 @@
 #include "evolution/core/KvGeneticBase.h"
 #include "evolution/gp/KvGPProgramChecks.h"
 #include "evolution/gp/KvGeneticProgramEngine.h"
+#include "evolution/gp/KvGPProgramChecks.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Types.h"
 
@@ -321,17 +322,25 @@ class TKvGPPopulation : public TKvPopulation {
   IKvGeneticProgramEngine<T>* GetEngine() { return dynamic_cast<IKvGeneticProgramEngine<T>*>(GetOwner()); }
 
   // Empties the population and adds one individual per "Individual" element, in document
-  // order, inside one update bracket (closed also when a load raises; the individuals added
-  // so far stay). More elements than the component's Limits.MaxPopulation raise EGAException,
-  // and more program nodes than its MaxProgramNodes and MaxPopulationNodes EGPException, before
-  // anything changes (the default limits without a component).
+  // order, inside one update bracket. More elements than the component's Limits.MaxPopulation
+  // raise EGAException, and more program nodes than its MaxProgramNodes and MaxPopulationNodes
+  // EGPException, counted in the document (the default limits without a component); with an
+  // engine every program is then loaded aside against the engine's instructions
+  // (CheckProgramDocument). All of this happens before anything changes: an element that fails
+  // leaves the population as it was.
   virtual void LoadFromXML(const TIntf<IXMLGPPopulation>& Population) {
     CheckArgumentNotNil(Population);
     CheckLoadCount(Population->GetCount());
-    CountPopulationNodes(Population, GetComponent() ? GetComponent()->GetLimits() : TKvGeneticLimits());
+    const TKvGeneticLimits limits = GetComponent() ? GetComponent()->GetLimits() : TKvGeneticLimits();
+    CountPopulationNodes(Population, limits);
     // The elements of one individual at a time are held: the document frees them as the load
     // moves on.
     const TXMLTransientNodes transient(Population.Get());
+    if (IKvGeneticProgramEngine<T>* engine = GetEngine()) {
+      for (Integer i = 0; i < Population->GetCount(); ++i)
+        CheckProgramDocument<T>(*engine, engine->GetInstructions(), Population->Get_Individual(i)->Get_DNA(),
+                                limits.MaxProgramNodes, false);
+    }
     BeginUpdate();
     struct TEnd {
       TCollection* C;

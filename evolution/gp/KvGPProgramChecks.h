@@ -63,21 +63,14 @@ inline Int64 CountPopulationNodes(const TIntf<IXMLGPPopulation>& Population, con
   return nodes;
 }
 
-// Loads DNA into a tree of Engine's nodes whose instructions come from Set, then throws the
-// tree away: raises SLimitExceeded for more than MaxNodes nodes (counted before anything is
-// built), what loading raises ("Unknown instruction", a value that does not convert, nesting
-// past GPMaxProgramDepth), and, with CheckArity, EGPException "Invalid number of arguments" for
-// a node with fewer children than its instruction's arity (it could not run). Returns the
-// number of nodes.
+// Checks a program tree as a loader built it: SLimitExceeded for more than MaxNodes nodes,
+// EGPException SNoInstructionAssigned for a node without instruction, and, with CheckArity,
+// EGPException "Invalid number of arguments" for a node with fewer children than its
+// instruction's arity (it could not run). Returns the number of nodes.
 template <class T>
-Int64 CheckProgramDocument(IKvGeneticProgramEngine<T>& Engine, TKvGPInstructions<T>* Set,
-                           const TIntf<IXMLDnaType>& DNA, Int64 MaxNodes, bool CheckArity = true) {
-  CountProgramNodes(DNA, MaxNodes);
-  std::unique_ptr<TKvGPNode<T>> root(Engine.CreateNode(nullptr, nullptr));
-  root->SetInstruction(Set->GetItemByName(DNA->Get_Instruction()));
-  root->LoadFromXML(DNA);
+Int64 CheckProgramTree(const TKvGPNode<T>* Root, Int64 MaxNodes, bool CheckArity = true) {
   Int64 count = 0;
-  std::vector<const TKvGPNode<T>*> stack{root.get()};
+  std::vector<const TKvGPNode<T>*> stack{Root};
   while (!stack.empty()) {
     const TKvGPNode<T>* node = stack.back();
     stack.pop_back();
@@ -89,6 +82,21 @@ Int64 CheckProgramDocument(IKvGeneticProgramEngine<T>& Engine, TKvGPInstructions
     for (Integer i = 0; i < node->GetChildCount(); ++i) stack.push_back(node->GetChild(i));
   }
   return count;
+}
+
+// Loads DNA into a tree of Engine's nodes whose instructions come from Set, then throws the
+// tree away: raises SLimitExceeded for more than MaxNodes nodes (counted before anything is
+// built), what loading raises ("Unknown instruction", a value that does not
+// convert, nesting past GPMaxProgramDepth) and what CheckProgramTree raises. Returns the
+// number of nodes.
+template <class T>
+Int64 CheckProgramDocument(IKvGeneticProgramEngine<T>& Engine, TKvGPInstructions<T>* Set,
+                           const TIntf<IXMLDnaType>& DNA, Int64 MaxNodes, bool CheckArity = true) {
+  CountProgramNodes(DNA, MaxNodes);
+  std::unique_ptr<TKvGPNode<T>> root(Engine.CreateNode(nullptr, nullptr));
+  root->SetInstruction(Set->GetItemByName(DNA->Get_Instruction()));
+  root->LoadFromXML(DNA);
+  return CheckProgramTree<T>(root.get(), MaxNodes, CheckArity);
 }
 
 }  // namespace kv

@@ -16,6 +16,7 @@ void TKvGPInstruction<T>::SetArity(Integer N) {
   if (N < 0) N = 0;
   if (TKvGPInstructions<T>* set = GetCollection())
     if (auto* engine = set->Engine()) N = std::min(N, engine->MaxNodeArity());
+  CheckArity(N);
   FArity = N;
   UpdateRoute();
   if (FArity > 0) SetOperation(TGPGeneticInstruction::gpFunction);
@@ -88,16 +89,17 @@ void TKvGPInstruction<T>::LoadFromXML(const TIntf<IXMLInstructionType>& Instruct
   // class name: the programs of the document refer to it by that name.
   if (name != GetDisplayName() || FName.empty()) StoreName(name);
   FComment = InstructionXML->Get_Comment();
+  // The kind changes as SetOperation changes it: an instruction that stops being a function
+  // loses its arity, and the engine files it again among the functions or the terminals.
   TIntf<IXMLFunctionInstructionType> function;
   if (Supports(InstructionXML, function)) {
     SetArity(function->Get_Arity());
-    FOperation = TGPGeneticInstruction::gpFunction;
+    SetOperation(TGPGeneticInstruction::gpFunction);
   } else if (Supports<IXMLVariableInstructionType>(InstructionXML)) {
-    FOperation = TGPGeneticInstruction::gpVariable;
+    SetOperation(TGPGeneticInstruction::gpVariable);
   } else {
-    FOperation = TGPGeneticInstruction::gpConstant;
+    SetOperation(TGPGeneticInstruction::gpConstant);
   }
-  UpdateRoute();
   LoadValueFromXML(InstructionXML);
 }
 
@@ -117,9 +119,11 @@ void TKvGPInstruction<T>::SaveToXML(const TIntf<IXMLVariableInstructionType>& aV
 
 template <class T>
 void TKvGPInstruction<T>::SaveToXML(const TIntf<IXMLFunctionInstructionType>& aFunction) {
+  // The attribute holds a byte: a larger arity would come back as another.
+  CheckArity(FArity);
   aFunction->Set_Name(GetDisplayName());
   aFunction->Set_Comment(FComment);
-  aFunction->Set_Arity(static_cast<Byte>(FArity & 0xFF));
+  aFunction->Set_Arity(static_cast<Byte>(FArity));
 }
 
 template <class T>

@@ -75,6 +75,9 @@ inline constexpr Integer GPMaxProgramDepth = 1000;
 inline constexpr Integer GPMaxLoadDepth = GPMaxProgramDepth;
 
 inline constexpr char16_t SProgramTooDeep[] = u"Program tree nests deeper than %d levels";
+// The largest arity of an instruction: a document holds the arity of a function in a byte
+// ("Arity" of a "Function" element), so a larger one could not be saved and read back.
+inline constexpr Integer GPMaxArity = 255;
 // Saved programs refer to their instructions by name, so an instruction needs one to be saved,
 // and an instruction element needs one to be loaded.
 inline constexpr char16_t SInstructionWithoutName[] = u"An instruction without a name cannot be saved or loaded";
@@ -225,7 +228,9 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   TKvGPInstructions<T>* GetCollection() const;
 
   Integer GetArity() const { return FArity; }
-  // Below 0 stores 0; capped at the engine's MaxNodeArity; above 0 makes a function.
+  // Below 0 stores 0; capped at the engine's MaxNodeArity; above 0 makes a function. Above
+  // GPMaxArity raises EGPException SLimitExceeded ("Arity 256 exceeds the limit of 255") and
+  // changes nothing.
   void SetArity(Integer N);
   const String& GetName() const { return FName; }
   // EGPException "instruction name must be unique" when the set holds the name, ignoring the
@@ -278,12 +283,15 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   // Display name, " '", Comment, "' " and the kind's name.
   String ToString() const { return GetDisplayName() + u" '" + FComment + u"' " + GetEnumName(FOperation); }
 
-  // Documents.
+  // Documents. A load takes the element's name and comment, then its kind as the setters
+  // change it ("Function": SetArity with its "Arity", then SetOperation; "Variable", the
+  // constants: SetOperation, which drops the arity), then the value (LoadValueFromXML).
   virtual void LoadFromXML(const TIntf<IXMLInstructionType>& InstructionXML);
   virtual void LoadValueFromXML(const TIntf<IXMLInstructionType>&) {}
   virtual void SaveValueToXML(const TIntf<IXMLInstructionType>&) {}
   virtual void SaveToXML(const TIntf<IXMLConstantInstructionType>& aConstant);
   virtual void SaveToXML(const TIntf<IXMLVariableInstructionType>& aVariable);
+  // Refuses an arity above GPMaxArity, which the byte of the element cannot hold.
   virtual void SaveToXML(const TIntf<IXMLFunctionInstructionType>& aFunction);
   // Appends the element of the instruction's kind and fills it.
   virtual void SaveToXML(const TIntf<IXMLGPInstructions>& InstructionXML);
@@ -335,6 +343,9 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   T BaseDoExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context) const;
   [[noreturn]] void RaiseInvalidArguments(Integer Count) const {
     throw EGPException(SInvalidNumInstructionArgs, {Count, GetDisplayName()});
+  }
+  static void CheckArity(Integer N) {
+    if (N > GPMaxArity) throw EGPException(SLimitExceeded, {String(u"Arity"), N, GPMaxArity});
   }
   // Sets the name, and files it under the new one in the set's name index.
   void StoreName(const String& Value);

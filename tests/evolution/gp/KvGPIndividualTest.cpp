@@ -130,10 +130,13 @@ TEST_F(GPIndividualFixture, SaveEvaluatesFitnessAndLoadDoesNotRestoreIt) {
   EXPECT_EQ(Text(back), u"(f a b)");
   EXPECT_EQ(back->GetFlattenedDNA().size(), 3u);
   EXPECT_TRUE(back->GetNeedFitness());
-  // An unknown instruction raises; the bracket is closed and the partial individual stays.
+  // An unknown instruction raises before anything changes: the individual loaded stays.
   pop->Get_Individual(0)->Get_DNA()->Set_Instruction(u"zz");
   EXPECT_THROW(gp->GetPopulation()->LoadFromXML(pop), EGPException);
-  EXPECT_EQ(gp->GetPopulation()->GetCount(), 1);
+  ASSERT_EQ(gp->GetPopulation()->GetCount(), 1);
+  EXPECT_EQ(gp->GetPopulation()->GetItem(0), back);
+  EXPECT_EQ(Text(back), u"(f a b)");
+  EXPECT_EQ(gp->GetPopulation()->GetUpdateCount(), 0);
   // A fitness beyond the single range is saved as the largest single of its sign.
   gp->SetOnEvaluateFitness([](TObject*, TKvIndividual*, TGAFitness& F) { F = -1e300; });
   TInd* far = gp->GetPopulation()->GetItem(0);

@@ -244,9 +244,10 @@ TEST(GPInstruction, MergeByNameKeepsOrderDeletesTheUnnamedAndAppendsTheNew) {
   EXPECT_EQ(set->GetItem(1)->GetArity(), 3);
   EXPECT_EQ(set->GetItem(2)->GetValue(), 0.25);
   EXPECT_EQ(set->GetItem(2)->GetComment(), u"k");
-  // One instruction of that name, a constant, still holding the function's arity.
+  // One instruction of that name, a constant: the kind changed as SetOperation changes it,
+  // which drops the function's arity.
   EXPECT_EQ(set->GetItem(3)->GetOperation(), gpConstant);
-  EXPECT_EQ(set->GetItem(3)->GetArity(), 4);
+  EXPECT_EQ(set->GetItem(3)->GetArity(), 0);
   EXPECT_EQ(set->GetItem(3)->GetValue(), 3.0);
   EXPECT_EQ(set->GetItem(5)->GetValue(), 0.0);  // "nan" is refused: the value stays
   EXPECT_EQ(set->GetItem(6)->GetOperation(), gpConstant);
@@ -259,7 +260,7 @@ TEST(GPInstruction, SaveWritesThreeKindsInSetOrderAndRoundTrips) {
   TTestEngine engine;
   AddInstruction(engine.Set(), u"x", gpVariable);
   AddInstruction(engine.Set(), u"k", gpConstant, 0, 0.25);
-  auto* f = AddInstruction(engine.Set(), u"f", gpFunction, 300);
+  auto* f = AddInstruction(engine.Set(), u"f", gpFunction, 200);
   f->SetComment(u"wide");
   // An unnamed instruction cannot be saved: the programs could not refer to it.
   engine.Set()->Add();
@@ -270,7 +271,7 @@ TEST(GPInstruction, SaveWritesThreeKindsInSetOrderAndRoundTrips) {
   EXPECT_EQ(doc->GetXML(),
             u"<GPDomain><Variable Name=\"x\" Comment=\"\"/>"
             u"<Constant Name=\"k\" Comment=\"\"><Value>0.25</Value></Constant>"
-            u"<Function Name=\"f\" Comment=\"wide\" Arity=\"44\"/></GPDomain>");
+            u"<Function Name=\"f\" Comment=\"wide\" Arity=\"200\"/></GPDomain>");
   doc->Get_Variable()->Add()->Set_Name(u"TKvGPFloatInstruction");
   TTestEngine back;
   back.Set()->LoadFromXML(doc);
@@ -278,7 +279,7 @@ TEST(GPInstruction, SaveWritesThreeKindsInSetOrderAndRoundTrips) {
   // class names the new instruction all the same.
   EXPECT_EQ(Names(back.Set()), (std::vector<std::string>{"f", "x", "TKvGPFloatInstruction", "k"}));
   EXPECT_EQ(back.Set()->FindItemName(u"k")->GetValue(), 0.25);
-  EXPECT_EQ(back.Set()->FindItemName(u"f")->GetArity(), 44);
+  EXPECT_EQ(back.Set()->FindItemName(u"f")->GetArity(), 200);
 }
 
 // ---- Execution ----------------------------------------------------------------------------
