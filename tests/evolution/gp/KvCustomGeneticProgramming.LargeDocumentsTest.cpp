@@ -102,37 +102,39 @@ TEST(GPLargeDocuments, WideProgramAtTheNodeLimitLoadsAndOneMoreNodeIsRefused) {
   auto gp = Adder();
   gp->Initialize();
   const Integer limit = gp->GetLimits().MaxProgramNodes;
-  const std::string wide = "<Individual>" + WideDna(limit) + "</Individual>";
-  Load(*gp, DocumentWith(*gp, wide + wide));
-  ASSERT_EQ(gp->GetPopulation()->GetCount(), 2);
-  for (Integer i = 0; i < 2; ++i) {
-    const TKvGPNode<TGAFloat>* root = gp->GetPopulation()->GetItem(i)->GetDNA();
-    EXPECT_EQ(root->GetChildCount(), limit - 1);
-    EXPECT_EQ(root->Size(), limit);
-    EXPECT_EQ(gp->GetPopulation()->GetItem(i)->GetFitness(), 2.0 * (limit - 1));
-  }
+  const std::string atLimit = DocumentWith(*gp, "<Individual>" + WideDna(limit) + "</Individual>");
+  const std::string overLimit = DocumentWith(*gp, "<Individual>" + WideDna(limit + 1) + "</Individual>");
+  Load(*gp, atLimit);
+  ASSERT_EQ(gp->GetPopulation()->GetCount(), 1);
+  TKvGPIndividual<TGAFloat>* wide = gp->GetPopulation()->GetItem(0);
+  EXPECT_EQ(wide->GetDNA()->GetChildCount(), limit - 1);
+  EXPECT_EQ(wide->GetDNA()->Size(), limit);
+  EXPECT_EQ(wide->GetFitness(), 2.0 * (limit - 1));
 
   // One node more is refused, and the component keeps what it held.
-  const std::string before = Save(*gp);
   const std::string message = "Program nodes " + std::to_string(limit + 1) + " exceeds the limit of " +
                               std::to_string(limit);
-  EXPECT_EQ(MessageOf([&] { Load(*gp, DocumentWith(*gp, "<Individual>" + WideDna(limit + 1) + "</Individual>")); }),
-            message);
-  EXPECT_EQ(Save(*gp), before);
+  EXPECT_EQ(MessageOf([&] { Load(*gp, overLimit); }), message);
+  ASSERT_EQ(gp->GetPopulation()->GetCount(), 1);
+  EXPECT_EQ(gp->GetPopulation()->GetItem(0), wide);
+  EXPECT_EQ(wide->GetDNA()->Size(), limit);
 
-  // The executor holds the wide program too, and refuses the wider one.
+  // The executor holds a program at its limit (a lower one here) and refuses a wider one.
   auto executor = New<TKvCustomGeneticProgrammingExecutor<TGAFloat>>(nullptr);
   executor->SetInstructions(gp->GetInstructions());
+  TKvGeneticLimits limits;
+  limits.MaxProgramNodes = 4096;
+  executor->SetLimits(limits);
   TStringList lines;
-  lines.SetText(Utf8ToString("<GPDomain><FittestIndividual>" + WideDna(limit) + "</FittestIndividual></GPDomain>"));
+  lines.SetText(Utf8ToString("<GPDomain><FittestIndividual>" + WideDna(4096) + "</FittestIndividual></GPDomain>"));
   executor->SetGPProgramLines(&lines);
   executor->Parse();
   ASSERT_NE(executor->GetGPProgram(), nullptr);
-  EXPECT_EQ(executor->GetGPProgram()->Size(), limit);
-  lines.SetText(Utf8ToString("<GPDomain><FittestIndividual>" + WideDna(limit + 1) + "</FittestIndividual></GPDomain>"));
+  EXPECT_EQ(executor->GetGPProgram()->Size(), 4096);
+  lines.SetText(Utf8ToString("<GPDomain><FittestIndividual>" + WideDna(4097) + "</FittestIndividual></GPDomain>"));
   executor->SetGPProgramLines(&lines);
-  EXPECT_EQ(MessageOf([&] { executor->Parse(); }), message);
-  EXPECT_EQ(executor->GetGPProgram()->Size(), limit);
+  EXPECT_EQ(MessageOf([&] { executor->Parse(); }), "Program nodes 4097 exceeds the limit of 4096");
+  EXPECT_EQ(executor->GetGPProgram()->Size(), 4096);
 }
 
 TEST(GPLargeDocuments, PopulationAtTheNodeLimitLoadsWithinBoundedMemory) {

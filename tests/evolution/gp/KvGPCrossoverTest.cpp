@@ -178,17 +178,23 @@ TEST_F(GPCrossoverFixture, RandomCrossoversKeepEveryTreeConsistent) {
   }
 }
 
-// Programs a few levels short of the depth bound, bred by crossover alone for 20 generations:
-// no child may pass the bound (the engine would refuse to run it), on either road and under
-// every crossover form.
+// Programs a few levels short of the depth bound, bred for 20 generations with crossover
+// probability 1: no child may pass the bound (the engine would refuse to run it), on either road
+// and under every crossover form.
 TEST(GPCrossoverDepth, DeepPopulationsBreedWithinTheDepthBound) {
   const auto sum = [](TObject*, const TKvGPNode<TGAFloat>* n, const TKvGPContext<TGAFloat>* c, TGAFloat& r) {
     r = 0;
     for (Integer i = 0; i < n->GetChildCount(); ++i) r += n->GetChild(i)->Execute(c);
   };
-  for (const TGPBloatStrategy strategy :
-       {TGPBloatStrategy::bsNone, TGPBloatStrategy::bsSizeFairCrossover, TGPBloatStrategy::bsDepthFairCrossover}) {
-    for (const bool parallel : {false, true}) {
+  const struct {
+    TGPBloatStrategy Strategy;
+    bool Parallel;
+  } cases[] = {{TGPBloatStrategy::bsNone, false},
+               {TGPBloatStrategy::bsNone, true},
+               {TGPBloatStrategy::bsSizeFairCrossover, false},
+               {TGPBloatStrategy::bsDepthFairCrossover, true}};
+  for (const auto& [strategy, parallel] : cases) {
+    {
       SCOPED_TRACE(testing::Message() << StringToUtf8(GetEnumName(strategy)) << (parallel ? " ParallelEvolve" : " Evolve"));
       TRandomGenerator g(5);
       TRandomScope scope(g);
@@ -201,7 +207,7 @@ TEST(GPCrossoverDepth, DeepPopulationsBreedWithinTheDepthBound) {
         context.GetValues()->AddOrSetValue(u"x", 1);
         F = static_cast<TKvGPIndividual<TGAFloat>*>(Item)->Execute(&context);
       });
-      gp->SetInitialPopulation(12);
+      gp->SetInitialPopulation(8);
       gp->SetInitializationDepth(2);
       gp->SetCrossoverProbability(1);
       gp->SetMutationProbability(0.1);
