@@ -57,7 +57,8 @@ run_tests() { # preset
 # Installs the release build into a temporary prefix, checks the libraries' versioned names,
 # then configures, builds and runs the small project in tests/package against it through
 # find_package(kv) (the GA, the plug-in through the design host, the README's first GP program
-# and first drawing), and builds the first drawing once more with pkg-config alone.
+# and first drawing, the interface-valued hash tables), all at -O2, and builds the first drawing
+# once more with pkg-config alone.
 package_test() (
   src=$PWD
   prefix=$(mktemp -d)
@@ -74,6 +75,8 @@ package_test() (
   ./kv_package_check
   ./first_gp >/dev/null
   echo "package ok: the first genetic-programming program found the formula"
+  ./interface_tables >/dev/null || { echo "package: interface_tables failed"; exit 1; }
+  echo "package ok: the interface-valued hash tables hold their object"
   ./first_drawing
   [ "$(head -c 4 first_drawing.png | tail -c 3)" = PNG ] || { echo "package: first_drawing.png is no PNG"; exit 1; }
   mkdir pc && cd pc

@@ -91,6 +91,16 @@ bool TGStringHashTableEnumerator::MoveNext() {
 
 // ---- TGHashtable and TGHashIntTable -------------------------------------------------------
 
+TGHashtable::TGHashtable(uint32_t NewCapacity, Single NewLoadFactor) : TGCustomHashtable(NewCapacity, NewLoadFactor) {}
+TGHashtable::~TGHashtable() = default;
+
+TGHashIntTable::TGHashIntTable(uint32_t NewCapacity, Single NewLoadFactor) : TGHashtable(NewCapacity, NewLoadFactor) {}
+TGHashIntTable::~TGHashIntTable() = default;
+
+TGStringHashtable::TGStringHashtable(uint32_t NewCapacity, Single NewLoadFactor)
+    : TGCustomHashtable(NewCapacity, NewLoadFactor) {}
+TGStringHashtable::~TGStringHashtable() = default;
+
 bool TGHashtable::ContainsKey(const void* Key, void*& FoundItem) {
   TGHashtableEntry* entry;
   const bool found = HasKey(THashKey(Key), entry);

@@ -245,6 +245,17 @@ class TGStringHashTableEnumerator : public TGHashtableEnumerator, public TIterat
 };
 
 // The base of the chained tables. Keys reach it as THashKey; values are untyped.
+//
+// The tables below are constructed and destroyed in the library, never inline in a user's
+// code. A table has two vtable pointers side by side (TPersistent's and
+// TPublishedProperties'). An inline constructor that sets them after calling this class's
+// constructor lets g++ 12 at -O2 merge the two stores into one vector store, which its
+// devirtualiser does not count as a vtable-pointer store: it then takes the object for a
+// bare TGCustomHashtable and marks the next call of a method declared below it unreachable.
+// The library's other classes with two adjacent vtable pointers whose base is constructed out
+// of line (graph nodes and edges, the locked interface lists, the published genetic
+// algorithm) define their constructors out of line for the same reason; so should a class
+// derived from one of them.
 // Thread safety: one thread at a time; nothing is locked.
 class TGCustomHashtable : public TPersistent, public TPublishedProperties {
   KV_CLASS(TGCustomHashtable, TPersistent)
@@ -413,7 +424,8 @@ class TGCustomHashtable : public TPersistent, public TPublishedProperties {
 class TGHashtable : public TGCustomHashtable {
   KV_CLASS(TGHashtable, TGCustomHashtable)
  public:
-  using TGCustomHashtable::TGCustomHashtable;
+  explicit TGHashtable(uint32_t NewCapacity = DefaultCapacity, Single NewLoadFactor = DefaultLoadFactor);
+  ~TGHashtable() override;
 
   bool ContainsKey(const void* Key) { return HasKey(THashKey(Key)); }
   // FoundItem receives the value, or nil when the key is absent.
@@ -433,7 +445,8 @@ class TGHashtable : public TGCustomHashtable {
 class TGHashIntTable : public TGHashtable {
   KV_CLASS(TGHashIntTable, TGHashtable)
  public:
-  using TGHashtable::TGHashtable;
+  explicit TGHashIntTable(uint32_t NewCapacity = DefaultCapacity, Single NewLoadFactor = DefaultLoadFactor);
+  ~TGHashIntTable() override;
 
   bool ContainsKey(int32_t Key) { return HasKey(THashKey(Key)); }
   bool ContainsKey(int32_t Key, void*& FoundItem);
@@ -454,7 +467,8 @@ using TStringArray = std::vector<String>;
 class TGStringHashtable : public TGCustomHashtable {
   KV_CLASS(TGStringHashtable, TGCustomHashtable)
  public:
-  using TGCustomHashtable::TGCustomHashtable;
+  explicit TGStringHashtable(uint32_t NewCapacity = DefaultCapacity, Single NewLoadFactor = DefaultLoadFactor);
+  ~TGStringHashtable() override;
 
   // False for the empty string (on any table).
   bool ContainsKey(StringView Key);

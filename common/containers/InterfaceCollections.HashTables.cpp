@@ -131,6 +131,9 @@ TGHashtableEntry* TIHashCursor::Current() const {
 
 // ---- TIHashTable --------------------------------------------------------------------------
 
+TIHashTable::TIHashTable(uint32_t NewCapacity, Single NewLoadFactor) : TInherited(NewCapacity, NewLoadFactor) {}
+TIHashTable::~TIHashTable() = default;
+
 void* TIHashTable::Next() {
   OwnCursor()->SetKeys(true);
   return OwnCursor()->NextElement();
@@ -163,6 +166,9 @@ void TIHashTable::DoAssign(TPersistent* Source) {
 // ---- TIStringHashTable --------------------------------------------------------------------
 
 namespace interfacecollections {
+
+TIStringHashTable::TIStringHashTable(uint32_t NewCapacity, Single NewLoadFactor) : TInherited(NewCapacity, NewLoadFactor) {}
+TIStringHashTable::~TIStringHashTable() = default;
 
 bool TIStringHashTable::ContainsKey(StringView Key, TIntf<IInterface>& FoundItem) {
   FoundItem = nullptr;

@@ -108,7 +108,9 @@ class TIHashTable : public detail::TIHashTableOps<TGCustomHashtable, TIHashtable
   using TInherited = detail::TIHashTableOps<TGCustomHashtable, TIHashtableEntry>;
   KV_CLASS(TIHashTable, TGCustomHashtable)
  public:
-  using TInherited::TInherited;
+  // Out of line: see TGCustomHashtable in common/containers/GHashTable.h.
+  explicit TIHashTable(uint32_t NewCapacity = DefaultCapacity, Single NewLoadFactor = DefaultLoadFactor);
+  ~TIHashTable() override;
 
   TIntf<IInterface> Put(const void* Key, IInterface* Value) { return PutValue(THashKey(Key), Value); }
   TIntf<IInterface> Get(const void* Key) { return GetIntfValue(THashKey(Key)); }
@@ -139,7 +141,9 @@ class TIStringHashTable : public detail::TIHashTableOps<TGStringHashtable, TIStr
   using TInherited = detail::TIHashTableOps<TGStringHashtable, TIStringHashtableEntry>;
   KV_CLASS(TIStringHashTable, TGStringHashtable)
  public:
-  using TInherited::TInherited;
+  // Out of line: see TGCustomHashtable in common/containers/GHashTable.h.
+  explicit TIStringHashTable(uint32_t NewCapacity = DefaultCapacity, Single NewLoadFactor = DefaultLoadFactor);
+  ~TIStringHashTable() override;
   using TGStringHashtable::ContainsKey;
 
   TIntf<IInterface> Put(StringView Key, IInterface* Value) { return PutValue(THashKey(Key), Value); }

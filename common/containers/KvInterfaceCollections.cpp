@@ -240,6 +240,11 @@ bool kvinterfacecollections::TInterfaceListIterator::MoveNext() {
 
 namespace kvinterfacecollections {
 
+TIQueue::TIQueue() = default;
+TIQueue::~TIQueue() = default;
+TIStack::TIStack() = default;
+TIStack::~TIStack() = default;
+
 TIntf<IInterface> TIQueue::Peek() {
   if (IsEmpty()) throw EListError(String(SListIsEmpty));
   return Get(0);

@@ -162,6 +162,9 @@ class TInterfaceListIterator : public TInterfacedObject, public IInterfaceIterat
 class TIQueue : public TInterfaceListPersistent {
   KV_CLASS(TIQueue, TInterfaceListPersistent)
  public:
+  // Out of line: see TGCustomHashtable in common/containers/GHashTable.h.
+  TIQueue();
+  ~TIQueue() override;
   virtual int32_t Push(IInterface* Value) { return Add(Value); }
   virtual TIntf<IInterface> Peek();
   virtual TIntf<IInterface> Pop();
@@ -174,6 +177,8 @@ class TIQueue : public TInterfaceListPersistent {
 class TIStack : public TIQueue {
   KV_CLASS(TIStack, TIQueue)
  public:
+  TIStack();
+  ~TIStack() override;
   TIntf<IInterface> Peek() override;
   TIntf<IInterface> Pop() override;
 };

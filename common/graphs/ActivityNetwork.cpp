@@ -61,6 +61,9 @@ void TrimPath(TStrings& L, const TAOEEvent* StartEvent, TAOEEvent* FinishEvent) 
 
 // ---- TAOEEvent ------------------------------------------------------------------------------
 
+TAOEEvent::TAOEEvent(TGCustomGraph* AGraph) : TWeightedNode(AGraph) {}
+TAOEEvent::~TAOEEvent() = default;
+
 void TAOEEvent::WriteData(TWriter* Writer) {
   TWeightedNode::WriteData(Writer);
   Writer->WriteInteger(FEarliestEventTime);
@@ -89,6 +92,10 @@ const TPropList& TAOEEvent::GetPropList() const {
 }
 
 // ---- TAOETask -------------------------------------------------------------------------------
+
+TAOETask::TAOETask(TGGraphNode* NodeFrom, TGGraphNode* NodeTo) : TWeightedEdge(NodeFrom, NodeTo) {}
+TAOETask::TAOETask(const TGGraphEdgeEnds* Ends) : TWeightedEdge(Ends) {}
+TAOETask::~TAOETask() = default;
 
 const String& TAOETask::GetName() {
   if (FName.empty()) {

@@ -22,7 +22,9 @@ class TStringList;
 class TAOEEvent : public TWeightedNode {
   KV_CLASS(TAOEEvent, TWeightedNode)
  public:
-  using TWeightedNode::TWeightedNode;
+  // Out of line: see TGCustomHashtable in common/containers/GHashTable.h.
+  explicit TAOEEvent(TGCustomGraph* AGraph);
+  ~TAOEEvent() override;
 
   TGraphWeight GetEarliestEventTime() const { return FEarliestEventTime; }
   void SetEarliestEventTime(TGraphWeight Value) { FEarliestEventTime = Value; }
@@ -45,7 +47,10 @@ class TAOEEvent : public TWeightedNode {
 class TAOETask : public TWeightedEdge {
   KV_CLASS(TAOETask, TWeightedEdge)
  public:
-  using TWeightedEdge::TWeightedEdge;
+  // Out of line: see TGCustomHashtable in common/containers/GHashTable.h.
+  TAOETask(TGGraphNode* NodeFrom, TGGraphNode* NodeTo);
+  explicit TAOETask(const TGGraphEdgeEnds* Ends);
+  ~TAOETask() override;
 
   TGraphWeight GetEarliestStartTime() const { return FEarliestStartTime; }
   void SetEarliestStartTime(TGraphWeight Value) { FEarliestStartTime = Value; }

@@ -108,6 +108,10 @@ const TPropList& TGGraphEdge::GetPropList() const {
 
 // ---- TWeightedEdge --------------------------------------------------------------------------
 
+TWeightedEdge::TWeightedEdge(TGGraphNode* NodeFrom, TGGraphNode* NodeTo) : TGGraphEdge(NodeFrom, NodeTo) {}
+TWeightedEdge::TWeightedEdge(const TGGraphEdgeEnds* Ends) : TGGraphEdge(Ends) {}
+TWeightedEdge::~TWeightedEdge() = default;
+
 void TWeightedEdge::SetWeight(TGraphWeight Value) {
   if (Value == FWeight) return;
   FWeight = Value;
@@ -382,6 +386,7 @@ void TGLinkedGraphNode::RemovePredecessors() {
 
 // ---- TWeightedNode --------------------------------------------------------------------------
 
+TWeightedNode::TWeightedNode(TGCustomGraph* AGraph) : TGGraphNode(AGraph) {}
 TWeightedNode::~TWeightedNode() { FShortestPath.reset(); }
 
 void TWeightedNode::SetWeight(TGraphWeight Value) {

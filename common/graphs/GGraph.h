@@ -187,7 +187,10 @@ class TGGraphEdge : public TPersistent, public TPublishedProperties {
 class TWeightedEdge : public TGGraphEdge {
   KV_CLASS(TWeightedEdge, TGGraphEdge)
  public:
-  using TGGraphEdge::TGGraphEdge;
+  // Out of line: see TGCustomHashtable in common/containers/GHashTable.h.
+  TWeightedEdge(TGGraphNode* NodeFrom, TGGraphNode* NodeTo);
+  explicit TWeightedEdge(const TGGraphEdgeEnds* Ends);
+  ~TWeightedEdge() override;
 
   TGraphWeight GetWeight() const { return FWeight; }
   // A different value is stored and announced (Change).
@@ -341,7 +344,8 @@ class TGLinkedGraphNode : public TGGraphNode {
 class TWeightedNode : public TGGraphNode {
   KV_CLASS(TWeightedNode, TGGraphNode)
  public:
-  using TGGraphNode::TGGraphNode;
+  // Out of line: see TGCustomHashtable in common/containers/GHashTable.h.
+  explicit TWeightedNode(TGCustomGraph* AGraph);
   ~TWeightedNode() override;
 
   TGraphWeight GetWeight() const { return FWeight; }

@@ -120,6 +120,9 @@ void TBaseStreamTokenList::Append(IBaseStreamTokenList* List) {
   for (int32_t i = 0; i < count; ++i) Add(List->Get(i).Get());
 }
 
+TBaseStreamTokenList::TBaseStreamTokenList() = default;
+TBaseStreamTokenList::~TBaseStreamTokenList() = default;
+
 void TBaseStreamTokenList::Assign(IInterface* Source) {
   TIntf<IBaseStreamTokenList> source;
   if (!Supports(Source, source)) RaiseNoInterface();

@@ -336,7 +336,9 @@ class TBaseStreamTokenList : public TInterfaceListPersistent, public detail::TTo
   KV_CLASS(TBaseStreamTokenList, TInterfaceListPersistent)
   KV_INTERFACES(TInterfaceListPersistent, IBaseStreamTokenList)
  public:
-  TBaseStreamTokenList() = default;
+  // Out of line: see TGCustomHashtable in common/containers/GHashTable.h.
+  TBaseStreamTokenList();
+  ~TBaseStreamTokenList() override;
 
   // ICloneable. Assign from an interface: EIntfCastError without IBaseStreamTokenList;
   // otherwise clones of the source's tokens (an empty entry stays empty) and its tag; a list

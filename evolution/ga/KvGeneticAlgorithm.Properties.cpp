@@ -4,6 +4,9 @@
 
 namespace kv {
 
+TKvGeneticAlgorithm::TKvGeneticAlgorithm(TComponent* AOwner) : TKvCustomGeneticAlgorithm(AOwner) {}
+TKvGeneticAlgorithm::~TKvGeneticAlgorithm() = default;
+
 const TPropList& TKvGeneticAlgorithm::GetPropList() const {
   using C = TKvGeneticAlgorithm;
   static const TPropList props({

@@ -236,7 +236,11 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
 class TKvGeneticAlgorithm : public TKvCustomGeneticAlgorithm, public TPublishedProperties {
   KV_CLASS(TKvGeneticAlgorithm, TKvCustomGeneticAlgorithm)
  public:
-  explicit TKvGeneticAlgorithm(TComponent* AOwner) : TKvCustomGeneticAlgorithm(AOwner) {}
+  // Out of line: the published properties' vtable pointer lies beside the interface's, and
+  // an inline constructor would set both in the user's code after the base constructor (see
+  // TGCustomHashtable in common/containers/GHashTable.h for what g++ makes of that).
+  explicit TKvGeneticAlgorithm(TComponent* AOwner);
+  ~TKvGeneticAlgorithm() override;
   const TPropList& GetPropList() const override;
 };
 
