@@ -54,7 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     gp->Evolve(1);
     return 0;
   }
-  kvfuzz::SaveText(*gp);
+  try {
+    kvfuzz::SaveText(*gp);
+  } catch (const Exception&) {
+    // A form may hold instructions without a name, which a document cannot hold: a readable
+    // error of the save.
+  }
   // The form's instructions come without handlers: the functions add up their children.
   kvfuzz::SumFunctions(gp->GetInstructions());
   try {
