@@ -2,7 +2,8 @@
 // has evolved (ReadComponent). A read that fails must leave the component as it was (its saved
 // document and its written form) and able to evolve. A read that succeeds must save (which
 // reads every program: none may point at an instruction the read let go), may evolve a
-// generation, and the form the component then writes must read again to the same form.
+// generation, and the form the component then writes must read again, into a component with
+// the default settings, to the same form.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -53,7 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     gp->Evolve(1);
     return 0;
   }
-  kvfuzz::SaveText(*gp);
+  try {
+    kvfuzz::SaveText(*gp);
+  } catch (const Exception&) {
+    // A form may hold instructions without a name, which a document cannot hold: a readable
+    // error of the save.
+  }
   // The form's instructions come without handlers: the functions add up their children.
   kvfuzz::SumFunctions(gp->GetInstructions());
   try {
@@ -64,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     // run (a function short of arguments): readable errors too.
   }
   const TBytes after = WrittenForm(gp.get());
-  std::unique_ptr<TKvGeneticProgramming> again = NewComponent();
+  // Read into a component with the default settings: a form holds only the settings that
+  // differ from the defaults.
+  std::unique_ptr<TKvGeneticProgramming> again = New<TKvGeneticProgramming>(nullptr);
+  again->SetLimits(kvfuzz::GPFuzzLimits());
   TBytesStream written(after);
   ReadComponent(&written, again.get());  // what the component wrote reads again: raising is a finding
   Check(WrittenForm(again.get()) == after);
