@@ -4,7 +4,6 @@
 // reads every program: none may point at an instruction the read let go), may evolve a
 // generation, and the form the component then writes must read again, into a component with
 // the default settings, to the same form.
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,28 +18,9 @@ using namespace kv;
 using kvfuzz::Check;
 using kvfuzz::WrittenForm;
 
-namespace {
-
-std::unique_ptr<TKvGeneticProgramming> NewComponent() {
-  std::unique_ptr<TKvGeneticProgramming> gp = New<TKvGeneticProgramming>(nullptr);
-  gp->SetInitialPopulation(8);
-  gp->SetInitializationDepth(3);
-  gp->SetLimits(kvfuzz::GPFuzzLimits());
-  kvfuzz::AddArithmetic(*gp);
-  gp->SetOnEvaluateFitness([](TObject*, TKvIndividual* Item, TGAFitness& Fitness) {
-    TKvGPContext<TGAFloat> context;
-    context.GetValues()->AddOrSetValue(u"x", 2);
-    Fitness = static_cast<TKvGPIndividual<TGAFloat>*>(Item)->Execute(&context);
-    if (!std::isfinite(Fitness)) Fitness = 0;
-  });
-  return gp;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   SetRandSeed(Size);
-  std::unique_ptr<TKvGeneticProgramming> gp = NewComponent();
+  std::unique_ptr<TKvGeneticProgramming> gp = kvfuzz::NewFuzzComponent();
   gp->Evolve(1);
   const std::string saved = kvfuzz::SaveText(*gp);
   const TBytes form = WrittenForm(gp.get());
