@@ -31,6 +31,85 @@ using TTreeIterator = TEvent<void(TGCustomTreeNode* ANode, Integer ATag)>;
 
 KV_DECLARE_EXCEPTION(ETreeException, Exception);
 
+using TTreeNodeClass = TClass;
+
+// A tree: owns its root and through it every node; nodes are made of one node class. It is
+// defined before its nodes, whose GetOwner overrides TPersistent's with the tree's type.
+// Thread-safety: one thread at a time.
+class TGCustomTree : public TPersistent {
+  KV_CLASS(TGCustomTree, TPersistent)
+ public:
+  TGCustomTree() = default;
+  ~TGCustomTree() override;
+
+  // The parent of Node (nil for the root); ETreeException for a node of another tree.
+  virtual TGCustomTreeNode* GetParentNode(TGCustomTreeNode* Node);
+  // Fire OnChange / OnChanging (with the tree as Sender) outside an update bracket.
+  virtual void Change(TObject* Sender);
+  virtual void Changing(TObject* Sender);
+  virtual void BeginUpdate();
+  virtual void EndUpdate();
+  virtual void Clear();
+  // Frees Node with its subtree; deleting the root empties the tree.
+  virtual void Delete(TGCustomTreeNode* Node);
+  // A new unlinked node of the node class, owned by the caller until it is linked.
+  virtual std::unique_ptr<TGCustomTreeNode> NewNode();
+  // Calls Iterator for every node under CurrentNode in the order given.
+  virtual void Traverse(TGCustomTreeNode* CurrentNode, const TTreeIterator& Iterator,
+                        TTraversalOrder TraversalOrder, Integer ATag);
+
+  // The first node, in the walk's order, that has Node among its children; nil when none.
+  TGCustomTreeNode* FindNode(TGCustomTreeNode* CurrentNode, const TGCustomTreeNode* Node,
+                             TTraversalOrder TraversalOrder);
+  // The first node, in the walk's order, whose item is Item; nil when none.
+  TGCustomTreeNode* FindItemNode(TGCustomTreeNode* CurrentNode, const void* Item,
+                                 TTraversalOrder TraversalOrder);
+  bool IsLeaf(const TGCustomTreeNode* Node) const;
+  bool IsRoot(const TGCustomTreeNode* Node) const { return Node == FRoot; }
+  // The root and its direct children (0 without a root).
+  Integer GetCount() const;
+
+  TGCustomTreeNode* GetRoot() const { return FRoot; }
+  // Frees the old tree and takes Value, which must be a node of this tree (ETreeException
+  // otherwise). A node from inside the old tree is unlinked from it first and survives.
+  void SetRoot(TGCustomTreeNode* Value);
+  // Takes ownership of a node made by NewNode.
+  void SetRoot(std::unique_ptr<TGCustomTreeNode> Value);
+  TTreeNodeClass GetNodeType() const { return FNodeType; }
+  // ETreeException while nodes exist.
+  void SetNodeType(TTreeNodeClass Value);
+
+  // Appends the item of every node, in pre-order, to Dest (cleared first).
+  void AssignTo(TPointerList* Dest);
+  using TPersistent::AssignTo;
+
+  const TNotifyEvent& GetOnChange() const { return FOnChange; }
+  void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+  const TNotifyEvent& GetOnChanging() const { return FOnChanging; }
+  void SetOnChanging(TNotifyEvent Value) { FOnChanging = std::move(Value); }
+
+ protected:
+  // In-order walk: the subtree of child 0, the node, the other children's subtrees.
+  virtual void Infix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag);
+  void Prefix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag);
+  void Postfix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag);
+  void DoAssign(TPersistent* Source) override;
+  // Replaces the root reference without freeing anything or notifying.
+  void ReplaceRoot(TGCustomTreeNode* Value) { FRoot = Value; }
+
+  TTreeNodeClass FNodeType = nullptr;
+
+ private:
+  TGCustomTreeNode* Search(TGCustomTreeNode* CurrentNode, TTraversalOrder Order,
+                           const std::function<bool(TGCustomTreeNode*)>& Match);
+
+  friend class TGCustomTreeNode;
+  TNotifyEvent FOnChange;
+  TNotifyEvent FOnChanging;
+  Integer FUpdateCount = 0;
+  TGCustomTreeNode* FRoot = nullptr;  // owned
+};
+
 // A node of a tree: its item (not owned), its owning tree and its children, which it owns.
 // Thread-safety: one thread at a time per tree.
 class TGCustomTreeNode : public TPersistent {
@@ -66,6 +145,8 @@ class TGCustomTreeNode : public TPersistent {
   // A new node from the tree, added as a child; freed again when adding fails.
   virtual TGCustomTreeNode* NewChild();
 
+  // The owning tree, which is also the node's persistent owner.
+  TGCustomTree* GetOwner() override { return FOwner; }
   TGCustomTree* GetOwner() const { return FOwner; }
   void* GetItem() const { return FItem; }
   void SetItem(void* Value) { FItem = Value; }
@@ -80,8 +161,6 @@ class TGCustomTreeNode : public TPersistent {
   TGCustomTree* FOwner;
   void* FItem = nullptr;
 };
-
-using TTreeNodeClass = TClass;
 
 // A node with a Left and a Right child; children are numbered without gaps.
 class TGBinaryTreeNode : public TGCustomTreeNode {
@@ -145,81 +224,9 @@ class TGTreeNode : public TGCustomTreeNode {
   std::vector<TGCustomTreeNode*> FChildren;  // owned
 };
 
-// A tree: owns its root and through it every node; nodes are made of one node class.
-// Thread-safety: one thread at a time.
-class TGCustomTree : public TPersistent {
-  KV_CLASS(TGCustomTree, TPersistent)
- public:
-  TGCustomTree() = default;
-  ~TGCustomTree() override;
-
-  // The parent of Node (nil for the root); ETreeException for a node of another tree.
-  virtual TGCustomTreeNode* GetParentNode(TGCustomTreeNode* Node);
-  // Fire OnChange / OnChanging (with the tree as Sender) outside an update bracket.
-  virtual void Change(TObject* Sender);
-  virtual void Changing(TObject* Sender);
-  virtual void BeginUpdate();
-  virtual void EndUpdate();
-  virtual void Clear();
-  // Frees Node with its subtree; deleting the root empties the tree.
-  virtual void Delete(TGCustomTreeNode* Node);
-  // A new unlinked node of the node class, owned by the caller until it is linked.
-  virtual std::unique_ptr<TGCustomTreeNode> NewNode();
-  // Calls Iterator for every node under CurrentNode in the order given.
-  virtual void Traverse(TGCustomTreeNode* CurrentNode, const TTreeIterator& Iterator,
-                        TTraversalOrder TraversalOrder, Integer ATag);
-
-  // The first node, in the walk's order, that has Node among its children; nil when none.
-  TGCustomTreeNode* FindNode(TGCustomTreeNode* CurrentNode, const TGCustomTreeNode* Node,
-                             TTraversalOrder TraversalOrder);
-  // The first node, in the walk's order, whose item is Item; nil when none.
-  TGCustomTreeNode* FindItemNode(TGCustomTreeNode* CurrentNode, const void* Item,
-                                 TTraversalOrder TraversalOrder);
-  bool IsLeaf(const TGCustomTreeNode* Node) const { return Node->GetChildCount() == 0; }
-  bool IsRoot(const TGCustomTreeNode* Node) const { return Node == FRoot; }
-  // The root and its direct children (0 without a root).
-  Integer GetCount() const { return FRoot ? FRoot->GetChildCount() + 1 : 0; }
-
-  TGCustomTreeNode* GetRoot() const { return FRoot; }
-  // Frees the old tree and takes Value, which must be a node of this tree (ETreeException
-  // otherwise). A node from inside the old tree is unlinked from it first and survives.
-  void SetRoot(TGCustomTreeNode* Value);
-  // Takes ownership of a node made by NewNode.
-  void SetRoot(std::unique_ptr<TGCustomTreeNode> Value) { SetRoot(Value.release()); }
-  TTreeNodeClass GetNodeType() const { return FNodeType; }
-  // ETreeException while nodes exist.
-  void SetNodeType(TTreeNodeClass Value);
-
-  // Appends the item of every node, in pre-order, to Dest (cleared first).
-  void AssignTo(TPointerList* Dest);
-  using TPersistent::AssignTo;
-
-  const TNotifyEvent& GetOnChange() const { return FOnChange; }
-  void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
-  const TNotifyEvent& GetOnChanging() const { return FOnChanging; }
-  void SetOnChanging(TNotifyEvent Value) { FOnChanging = std::move(Value); }
-
- protected:
-  // In-order walk: the subtree of child 0, the node, the other children's subtrees.
-  virtual void Infix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag);
-  void Prefix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag);
-  void Postfix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag);
-  void DoAssign(TPersistent* Source) override;
-  // Replaces the root reference without freeing anything or notifying.
-  void ReplaceRoot(TGCustomTreeNode* Value) { FRoot = Value; }
-
-  TTreeNodeClass FNodeType = nullptr;
-
- private:
-  TGCustomTreeNode* Search(TGCustomTreeNode* CurrentNode, TTraversalOrder Order,
-                           const std::function<bool(TGCustomTreeNode*)>& Match);
-
-  friend class TGCustomTreeNode;
-  TNotifyEvent FOnChange;
-  TNotifyEvent FOnChanging;
-  Integer FUpdateCount = 0;
-  TGCustomTreeNode* FRoot = nullptr;  // owned
-};
+inline bool TGCustomTree::IsLeaf(const TGCustomTreeNode* Node) const { return Node->GetChildCount() == 0; }
+inline Integer TGCustomTree::GetCount() const { return FRoot ? FRoot->GetChildCount() + 1 : 0; }
+inline void TGCustomTree::SetRoot(std::unique_ptr<TGCustomTreeNode> Value) { SetRoot(Value.release()); }
 
 // A tree of binary nodes; its in-order walk reads Left and Right directly.
 class TGBinaryTree : public TGCustomTree {

@@ -32,8 +32,8 @@ class TIFixedList : public TRefCountedPersistent {
   static constexpr int32_t MaxListSize = 0x0FFFFFFE;
   static constexpr int32_t SmallCapacity = 25;
 
-  // Works in the built-in 25 slots.
-  TIFixedList() : TIFixedList(FSpace.data(), SmallCapacity) {}
+  // Works in the built-in 25 slots (pointed at once they exist, in the body).
+  TIFixedList() : FCapacity(SmallCapacity), FList(nullptr) { FList = FSpace.data(); }
   // Works in the caller's block of Size slots, which must outlive the list. A nil Heap or a
   // negative Size raises EArgumentException.
   TIFixedList(TInterfaceHeap Heap, int32_t Size);

@@ -508,8 +508,9 @@ class TKvGPNode : public TPersistent {
   static void operator delete(void* Block, std::size_t Size) noexcept { GPNodeRelease(Block, Size); }
   // A derived class aligned beyond the heap's default goes to the heap as it is.
   static void* operator new(std::size_t Size, std::align_val_t Align) { return ::operator new(Size, Align); }
-  static void operator delete(void* Block, std::size_t Size, std::align_val_t Align) noexcept {
-    ::operator delete(Block, Size, Align);
+  static void operator delete(void* Block, std::size_t, std::align_val_t Align) noexcept {
+    // The unsized global form: clang declares the sized ones only with -fsized-deallocation.
+    ::operator delete(Block, Align);
   }
 
   // ---- Structure ----

@@ -167,9 +167,11 @@ KV_AVX512 __m256i NextLanes512(TLanes256& g) {
 }
 
 // g++ 12 warns inside its own headers that the upper half of a widened register is not set
-// before the insertion sets it (its bug 105593).
+// before the insertion sets it (its bug 105593); clang has no such warning.
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 __attribute__((target("avx2,avx512f,avx512vl,avx512bw"))) void DrawWordsAvx512(UInt64 (&Lanes)[4][4],
                                                                                 unsigned Threshold,
                                                                                 const TWordDraws& Out, size_t Words) {

@@ -164,6 +164,7 @@ TEST(Variant, CopiesShareOneStringAndStayIndependentValues) {
   Variant c = std::move(b);
   EXPECT_TRUE(b.IsEmpty());  // NOLINT(bugprone-use-after-move): a moved-from variant is Empty
   a = c;
-  a = a;
+  const Variant& same = a;  // a self-assignment the compilers do not flag
+  a = same;
   EXPECT_EQ(VarToStr(a), u"shared text!");
 }

@@ -18,53 +18,29 @@
 
 namespace kv::vcl {
 
+class TTreeNode;
 class TTreeNodes;
 class TCustomTreeView;
 
 KV_DECLARE_EXCEPTION(ETreeViewError, Exception);
 
-class TTreeNode : public TPersistent {
-  KV_CLASS(TTreeNode, TPersistent)
+// The view, its nodes collection and the nodes follow one another in that order: each one's
+// GetOwner overrides TPersistent's with the type of the one before it.
+class TCustomTreeView : public TControl {
+  KV_CLASS(TCustomTreeView, TControl)
  public:
-  TTreeNode(TTreeNodes* AOwner, TTreeNode* AParent) : FOwner(AOwner), FParent(AParent) {}
-  ~TTreeNode() override;
-
-  const String& GetText() const { return FText; }
-  void SetText(const String& Value);
-  TObject* GetData() const { return FData; }
-  void SetData(TObject* Value) { FData = Value; }
-  Integer GetLevel() const;
-  TTreeNode* GetParent() const { return FParent; }
-  TTreeNodes* GetOwner() const { return FOwner; }
-  Integer GetCount() const { return static_cast<Integer>(FChildren.size()); }
-  bool HasChildren() const { return !FChildren.empty(); }
-  // ETreeViewError "List index out of bounds (%d)" for a bad index.
-  TTreeNode* GetItem(Integer Index) const;
-  TTreeNode* GetFirstChild() const { return FChildren.empty() ? nullptr : FChildren.front().get(); }
-  TTreeNode* GetLastChild() const { return FChildren.empty() ? nullptr : FChildren.back().get(); }
-  TTreeNode* GetNextSibling() const;
-  TTreeNode* GetPrevSibling() const;
-  // The pre-order successor, or nil after the last node.
-  TTreeNode* GetNext() const;
-  // The position among the siblings.
-  Integer GetIndex() const;
-  // The position in the pre-order of the whole view.
-  Integer GetAbsoluteIndex() const;
-  // Whether this node lies below Node.
-  bool HasAsParent(const TTreeNode* Node) const;
-  // Sorts the children (and with Recurse their children) by text.
-  void AlphaSort(bool Recurse = false);
+  explicit TCustomTreeView(TComponent* AOwner);
+  ~TCustomTreeView() override;
+  TTreeNodes* GetItems() const { return FItems.get(); }
+  TTreeNode* GetSelected() const { return FSelected; }
+  void SetSelected(TTreeNode* Value) { FSelected = Value; }
+  // Sorts the nodes by text (recursively by default).
+  bool AlphaSort(bool Recurse = true);
 
  private:
   friend class TTreeNodes;
-  using TChildren = std::vector<std::unique_ptr<TTreeNode>>;
-  const TChildren& Siblings() const;
-
-  TTreeNodes* FOwner;
-  TTreeNode* FParent;
-  String FText;
-  TObject* FData = nullptr;
-  TChildren FChildren;
+  std::unique_ptr<TTreeNodes> FItems;
+  TTreeNode* FSelected = nullptr;
 };
 
 class TTreeNodes : public TPersistent {
@@ -73,6 +49,8 @@ class TTreeNodes : public TPersistent {
   explicit TTreeNodes(TCustomTreeView* AOwner = nullptr) : FOwner(AOwner) {}
   ~TTreeNodes() override;
 
+  // The view, which is also the persistent owner.
+  TCustomTreeView* GetOwner() override { return FOwner; }
   TCustomTreeView* GetOwner() const { return FOwner; }
   // All nodes of the view.
   Integer GetCount() const;
@@ -106,8 +84,8 @@ class TTreeNodes : public TPersistent {
 
  private:
   friend class TTreeNode;
-  using TChildren = TTreeNode::TChildren;
-  TChildren& ListOf(TTreeNode* Parent) { return Parent ? Parent->FChildren : FRoots; }
+  using TChildren = std::vector<std::unique_ptr<TTreeNode>>;  // TTreeNode::TChildren
+  TChildren& ListOf(TTreeNode* Parent);
   TTreeNode* InsertAt(TTreeNode* Parent, size_t Pos, const String& S, TObject* Ptr);
   const std::vector<TTreeNode*>& Order() const;
   void Changed();
@@ -123,22 +101,53 @@ class TTreeNodes : public TPersistent {
   mutable bool FOrderValid = false;
 };
 
-class TCustomTreeView : public TControl {
-  KV_CLASS(TCustomTreeView, TControl)
+class TTreeNode : public TPersistent {
+  KV_CLASS(TTreeNode, TPersistent)
  public:
-  explicit TCustomTreeView(TComponent* AOwner);
-  ~TCustomTreeView() override;
-  TTreeNodes* GetItems() const { return FItems.get(); }
-  TTreeNode* GetSelected() const { return FSelected; }
-  void SetSelected(TTreeNode* Value) { FSelected = Value; }
-  // Sorts the nodes by text (recursively by default).
-  bool AlphaSort(bool Recurse = true);
+  TTreeNode(TTreeNodes* AOwner, TTreeNode* AParent) : FOwner(AOwner), FParent(AParent) {}
+  ~TTreeNode() override;
+
+  const String& GetText() const { return FText; }
+  void SetText(const String& Value);
+  TObject* GetData() const { return FData; }
+  void SetData(TObject* Value) { FData = Value; }
+  Integer GetLevel() const;
+  TTreeNode* GetParent() const { return FParent; }
+  // The nodes of the view, which are also the node's persistent owner.
+  TTreeNodes* GetOwner() override { return FOwner; }
+  TTreeNodes* GetOwner() const { return FOwner; }
+  Integer GetCount() const { return static_cast<Integer>(FChildren.size()); }
+  bool HasChildren() const { return !FChildren.empty(); }
+  // ETreeViewError "List index out of bounds (%d)" for a bad index.
+  TTreeNode* GetItem(Integer Index) const;
+  TTreeNode* GetFirstChild() const { return FChildren.empty() ? nullptr : FChildren.front().get(); }
+  TTreeNode* GetLastChild() const { return FChildren.empty() ? nullptr : FChildren.back().get(); }
+  TTreeNode* GetNextSibling() const;
+  TTreeNode* GetPrevSibling() const;
+  // The pre-order successor, or nil after the last node.
+  TTreeNode* GetNext() const;
+  // The position among the siblings.
+  Integer GetIndex() const;
+  // The position in the pre-order of the whole view.
+  Integer GetAbsoluteIndex() const;
+  // Whether this node lies below Node.
+  bool HasAsParent(const TTreeNode* Node) const;
+  // Sorts the children (and with Recurse their children) by text.
+  void AlphaSort(bool Recurse = false);
 
  private:
   friend class TTreeNodes;
-  std::unique_ptr<TTreeNodes> FItems;
-  TTreeNode* FSelected = nullptr;
+  using TChildren = std::vector<std::unique_ptr<TTreeNode>>;
+  const TChildren& Siblings() const;
+
+  TTreeNodes* FOwner;
+  TTreeNode* FParent;
+  String FText;
+  TObject* FData = nullptr;
+  TChildren FChildren;
 };
+
+inline TTreeNodes::TChildren& TTreeNodes::ListOf(TTreeNode* Parent) { return Parent ? Parent->FChildren : FRoots; }
 
 class TTreeView : public TCustomTreeView {
   KV_CLASS(TTreeView, TCustomTreeView)

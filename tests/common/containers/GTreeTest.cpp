@@ -181,6 +181,8 @@ TEST(GTreeTest, RootReplacementAndDeepCopy) {
   EXPECT_EQ(Walk(copy, TTraversalOrder::toPreOrder), "1 2 3 4 ");
   EXPECT_NE(copy.GetRoot(), t.Root);
   EXPECT_EQ(copy.GetRoot()->GetOwner(), &copy);
+  // Seen as a persistent object, a node names its tree as its owner too.
+  EXPECT_EQ(static_cast<TPersistent*>(copy.GetRoot())->GetOwner(), &copy);
   copy.Assign(&copy);  // self-assignment changes nothing
   EXPECT_EQ(Walk(copy, TTraversalOrder::toPreOrder), "1 2 3 4 ");
 

@@ -165,7 +165,7 @@ TEST(PriorityList, IndexErrorsChangeNothing) {
     }
   }
   EXPECT_EQ(list.GetCount(), 3);
-  EXPECT_THROW(TPriorityList(TObject::StaticClass()), EInvalidCast);
+  EXPECT_THROW(TPriorityList{TObject::StaticClass()}, EInvalidCast);
 }
 
 TEST(PriorityList, AssignSharesObjectsNotBuckets) {

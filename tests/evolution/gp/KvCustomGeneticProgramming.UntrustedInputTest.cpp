@@ -420,7 +420,9 @@ TEST(GPUntrustedInput, NonFiniteSettingsAreRefusedByName) {
       {"TarpeianProbability", [&](double v) { gp->SetTarpeianProbability(v); }},
   };
   const std::string before = Save(*gp);
-  for (const auto& [name, set] : setters) {
+  for (const auto& setter : setters) {
+    const auto& name = setter.first;  // a lambda may not capture a structured binding in clang 14
+    const auto& set = setter.second;
     EXPECT_EQ(MessageOf([&] { set(nan); }), std::string(name) + " must be a finite number");
     EXPECT_EQ(MessageOf([&] { set(-inf); }), std::string(name) + " must be a finite number");
   }

@@ -39,6 +39,9 @@ TEST(TreeViewTest, NodesInPreOrder) {
   EXPECT_EQ(Dump(items), "a .a15 .a2 b .b1 ");
   TTreeView other(nullptr);
   EXPECT_THROW(other.GetItems()->AddChild(a, u"x"), ETreeViewError);
+  // Seen as persistent objects, a node names the view's nodes as its owner, and they the view.
+  EXPECT_EQ(static_cast<TPersistent*>(a)->GetOwner(), &items);
+  EXPECT_EQ(static_cast<TPersistent*>(&items)->GetOwner(), &tree);
 }
 
 TEST(TreeViewTest, AlphaSortIgnoresCaseRecursesAndKeepsEqualTextsInOrder) {
