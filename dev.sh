@@ -2,8 +2,10 @@
 # One entry point for setting up, building, testing, benchmarking and running the demo.
 #   ./dev.sh setup    install the Debian packages the build needs (when missing)
 #   ./dev.sh build    release build
-#   ./dev.sh test     release build + all tests, the installed package used by a project of its
-#                     own (tests/package), then the AddressSanitizer build of the tests
+#   ./dev.sh test     release build (g++) + all tests, the installed package used by a project of
+#                     its own (tests/package), then the tests built by clang with
+#                     AddressSanitizer + UndefinedBehaviorSanitizer
+#   ./dev.sh asan     the tests built by g++ with AddressSanitizer + UndefinedBehaviorSanitizer
 #   ./dev.sh tsan     ThreadSanitizer build of the tests
 #   ./dev.sh demo     build the demo programs (and only what they need) and run them: the
 #                     genetic algorithm, symbolic regression by genetic programming, then the
@@ -19,7 +21,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
-PACKAGES=(g++ cmake ninja-build pkg-config libicu-dev libpugixml-dev libtbb-dev
+# clang with its sanitizer runtimes (libclang-rt-14-dev) and llvm (llvm-symbolizer, for the
+# sanitizers' reports): the clang sanitizer leg of the tests and the fuzz targets.
+PACKAGES=(g++ clang libclang-rt-14-dev llvm cmake ninja-build pkg-config libicu-dev libpugixml-dev libtbb-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
           libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core)
 JOBS=${JOBS:-$(nproc)}
@@ -41,6 +45,11 @@ setup() {
     exit 1
   fi
 }
+
+# The tests that pin the seeded results of parallel runs as g++ builds the library (see test).
+PINNED_PARALLEL_RESULTS=(GeneticAlgorithm.SeededRunFinalPopulationIsPinnedOnAnyNumberOfThreads
+                         GPComponents.SeededRunsKeepTheirResults
+                         KvCustomGeneticProgramming.ParallelEvolveInitialisesOnThePoolUnlessTheClassHasItsOwnInitialisation)
 
 werror() { [ "${CI:-}" = "true" ] && echo "-DKV_WERROR=ON" || echo "-DKV_WERROR=OFF"; }
 
@@ -96,9 +105,15 @@ case "${1:-test}" in
     build release
     run_tests release
     package_test
-    build asan
-    run_tests asan
+    build clang-asan
+    # The clang build takes other roads through a parallel generation than the g++ build does
+    # (the check whether a class keeps a base method is g++'s alone), so the tests that pin
+    # g++'s seeded parallel results are left out of this leg until that check is gone.
+    export GTEST_FILTER="-$(IFS=:; echo "${PINNED_PARALLEL_RESULTS[*]}")"
+    run_tests clang-asan
+    unset GTEST_FILTER
     ;;
+  asan) setup; build asan; run_tests asan ;;
   tsan) setup; build tsan; run_tests tsan ;;
   demo)
     setup
@@ -123,11 +138,11 @@ case "${1:-test}" in
     ;;
   peers) setup; bench/peers/run.sh; echo; bench/peers/run_gp.sh ;;
   fuzz)
-    PACKAGES+=(clang libclang-rt-14-dev); setup
+    setup
     status=0
     fuzz/run.sh "${2:-60}" "${@:3}" || status=1
     if [ $# -le 2 ]; then fuzz/run_regex.sh "${2:-60}" || status=1; fi
     exit $status
     ;;
-  *) echo "usage: $0 {setup|build|test|tsan|demo|bench|peers|fuzz}"; exit 2 ;;
+  *) echo "usage: $0 {setup|build|test|asan|tsan|demo|bench|peers|fuzz}"; exit 2 ;;
 esac

@@ -28,6 +28,7 @@ set(KV_INTERNAL_HEADERS
   platform/rtl/CallText.h
   platform/rtl/FastThreadLocal.h
   platform/rtl/PathGeometry.h
+  platform/rtl/Sanitizers.h
   platform/xml/XMLConsts.h
   platform/xml/XMLDocInternal.h
   platform/vcl/CairoSurfaces.h

@@ -7,22 +7,13 @@
 #include <mutex>
 
 #include "platform/rtl/FastThreadLocal.h"
+#include "platform/rtl/Sanitizers.h"
 
 namespace kv {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kCache = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kCache = false;
-#else
-constexpr bool kCache = true;
-#endif
-#else
-constexpr bool kCache = true;
-#endif
+constexpr bool kCache = !KV_SANITIZE_ADDRESS && !KV_SANITIZE_THREAD;
 
 constexpr std::size_t kStep = 16;
 constexpr std::size_t kClasses = GPNodeMemoryMaxBlock / kStep;

@@ -10,12 +10,13 @@
 #include <optional>
 
 #include "platform/rtl/Random.h"
+#include "platform/rtl/Sanitizers.h"
 
 // The loop runs on oneTBB's pool. ThreadSanitizer cannot follow oneTBB (the library is not
 // instrumented, so its hand-over of work looks like a race to the sanitizer), so an instrumented
 // build runs the loop on a plain team of threads with the same contract instead. Without oneTBB
 // the loop is serial.
-#if defined(__SANITIZE_THREAD__)
+#if KV_SANITIZE_THREAD
 #define KV_PARALLEL_THREADS 1
 #include <thread>
 #include <vector>

@@ -198,12 +198,12 @@ TEST(GGraph, DefaultCaptionsNumberFromZeroAndRestartAfterClear) {
 }
 
 TEST(GGraph, CaptionHandlerDecidesTheCaptionAndEventsFollowTheBrackets) {
+  int graphChanges = 0, nodeChanges = 0;  // before the graph, whose destruction still tells the handlers
   auto g = MakeGraph(false);
   g->SetOnNodeCaptionChange([](TObject*, TGGraphNode*, String& caption) { caption += u"!"; });
   TGGraphNode* a = g->CreateNode(u"A");
   EXPECT_EQ(a->GetCaption(), u"A!");
 
-  int graphChanges = 0, nodeChanges = 0;
   g->SetOnChange([&](TObject*) { ++graphChanges; });
   g->SetOnNodeChange([&](TObject*, TGGraphNode*) { ++nodeChanges; });
   g->SetDirected(false);  // unchanged: nothing fires
@@ -285,6 +285,7 @@ TEST(GGraph, FastClearTakesALargeGraphDownWithoutNotifications) {
 }
 
 TEST(GGraph, AssignCopiesNodesByPositionAndSelfAssignmentChangesNothing) {
+  int changes = 0;  // before the graph, whose destruction still tells the handler
   auto g = MakeGraph(true);
   TWeightedNode* a = AddWeighted(*g, u"Same");
   TWeightedNode* b = AddWeighted(*g, u"Same");
@@ -302,7 +303,6 @@ TEST(GGraph, AssignCopiesNodesByPositionAndSelfAssignmentChangesNothing) {
   EXPECT_TRUE(copy->IsAcyclic() == g->IsAcyclic());
 
   const String before = Describe(*g);
-  int changes = 0;
   g->SetOnChange([&](TObject*) { ++changes; });
   g->Assign(g.get());
   EXPECT_EQ(Describe(*g), before);
@@ -455,6 +455,7 @@ TEST(GGraphAlgorithms, ShortestPathsOnTheTriangleWithTiesAndUnreachedNodes) {
 }
 
 TEST(GGraphAlgorithms, ShortestPathSumsSaturateAndUnweightedGraphsAreRefused) {
+  int changes = 0;  // before the graph, whose destruction still tells the handler
   auto g = MakeGraph(true);
   TWeightedNode* a = AddWeighted(*g, u"A");
   TWeightedNode* b = AddWeighted(*g, u"B");
@@ -465,7 +466,6 @@ TEST(GGraphAlgorithms, ShortestPathSumsSaturateAndUnweightedGraphsAreRefused) {
   EXPECT_EQ(b->GetWeight(), 2147483000);
   EXPECT_EQ(c->GetWeight(), GraphWeightUnbounded);  // no wrap to a negative distance
 
-  int changes = 0;
   g->SetOnChange([&](TObject*) { ++changes; });
   g->NewNode();
   changes = 0;

@@ -13,17 +13,14 @@
 
 #include "evolution/gp/KvGPNodeMemory.h"
 #include "evolution/gp/KvGeneticProgramEngine.h"
+#include "platform/rtl/Sanitizers.h"
 
 using namespace kv;
 
 namespace {
 
 // Under the sanitizers every block goes to the heap, which reuses them in its own way.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kListsInUse = false;
-#else
-constexpr bool kListsInUse = true;
-#endif
+constexpr bool kListsInUse = !KV_SANITIZE_ADDRESS && !KV_SANITIZE_THREAD;
 
 // A node class of the user's, larger and stricter in alignment than the library's.
 class alignas(64) TWideNode : public TKvGPTreeNode<TGAFloat> {
