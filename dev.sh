@@ -51,11 +51,6 @@ setup() {
   fi
 }
 
-# The tests that pin the seeded results of parallel runs as g++ builds the library (see test).
-PINNED_PARALLEL_RESULTS=(GeneticAlgorithm.SeededRunFinalPopulationIsPinnedOnAnyNumberOfThreads
-                         GPComponents.SeededRunsKeepTheirResults
-                         KvCustomGeneticProgramming.ParallelEvolveInitialisesOnThePoolUnlessTheClassHasItsOwnInitialisation)
-
 werror() { [ "${CI:-}" = "true" ] && echo "-DKV_WERROR=ON" || echo "-DKV_WERROR=OFF"; }
 
 build() { # preset [targets...]
@@ -189,12 +184,9 @@ case "${1:-test}" in
     run_tests release
     package_test
     build clang-asan
-    # The clang build takes other roads through a parallel generation than the g++ build does
-    # (the check whether a class keeps a base method is g++'s alone), so the tests that pin
-    # g++'s seeded parallel results are left out of this leg until that check is gone.
-    export GTEST_FILTER="-$(IFS=:; echo "${PINNED_PARALLEL_RESULTS[*]}")"
+    # The same seeded pins hold here: a parallel generation's road and draws do not depend
+    # on the compiler that built the library.
     run_tests clang-asan
-    unset GTEST_FILTER
     ;;
   package) setup; build release; package_test ;;
   compilers) setup; compilers ;;

@@ -50,6 +50,9 @@ inline std::unique_ptr<kv::TKvGeneticAlgorithm> MakeAlgorithm(kv::Integer Popula
   ga->SetMutationProbability(0.001);
   ga->SetOperations({TGAGeneticOperation::goCrossover, TGAGeneticOperation::goMutate});
   ga->SetOnEvaluateFitness(&CountOnes);
+  // The fitness reads nothing but the chromosome: ParallelEvolve may evaluate each pair's
+  // children as soon as they are bred.
+  ga->SetEvaluateWhileBreeding(true);
   return ga;
 }
 

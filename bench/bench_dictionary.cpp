@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/KvDictionary.h"
+#include "common/generics/KvDictionary.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <random>
 
-#include "common/KvEncodedBits.h"
+#include "common/values/KvEncodedBits.h"
 
 using namespace kv;
 

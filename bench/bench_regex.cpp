@@ -7,6 +7,8 @@
 // Then large expressions on 100 KB of text, each compiled and matched once per iteration (the
 // cost a new expression pays): runs of repetitions that every position can enter, and
 // expressions near the state limit whose sets of live states keep changing.
+// Last, an expression of many wide alternations on 1 MB whose sets of live states outnumber
+// what the step cache keeps.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -122,6 +124,40 @@ void KvLarge(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(c.Text.size()));
 }
 
+// ".*a" and 16 groups of 80 one-character alternatives (a|b|a|b|...; 3,829 states), the whole
+// of 1 MB of random a's and b's asked for. Every 'a' opens a chain through the groups, so the
+// sets of live states are the subsets of 16 chains, far more than the step cache keeps, and
+// each step meets alternations of 80 branches after alternations of 80.
+std::string ManyAlternatives() {
+  std::string group = "(";
+  for (int i = 0; i < 80; ++i) group += std::string(i > 0 ? "|" : "") + (i % 2 ? 'b' : 'a');
+  return ".*a" + Repeat(group + ")", 16);
+}
+
+const std::string& RandomABMegabyte() {
+  static const std::string text = [] {
+    std::mt19937 random(7);
+    std::string t(kTextSize, 'a');
+    for (char& c : t) c = random() % 2 ? 'a' : 'b';
+    return t;
+  }();
+  return text;
+}
+
+// The expression compiled once; each iteration matches a new copy of the text (its first
+// character changed), as a caller matching text after text does.
+void KvManyAlternatives(benchmark::State& state) {
+  kv::TGRegularExpression rx(ManyAlternatives());
+  std::string text = RandomABMegabyte();
+  int32_t len = 0;
+  for (auto _ : state) {
+    text[0] = text[0] == 'a' ? 'b' : 'a';
+    benchmark::DoNotOptimize(rx.Match(text, len, true));
+  }
+  state.counters["states"] = static_cast<double>(rx.GetStates().size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
 BENCHMARK(KvLiteral)->Unit(benchmark::kMillisecond);
 BENCHMARK(StdLiteral)->Unit(benchmark::kMillisecond);
 BENCHMARK(KvClass)->Unit(benchmark::kMillisecond);
@@ -129,6 +165,7 @@ BENCHMARK(StdClass)->Unit(benchmark::kMillisecond);
 BENCHMARK(KvPathological)->Arg(1 << 20)->Arg(14)->Unit(benchmark::kMillisecond);
 BENCHMARK(StdPathological)->Arg(10)->Arg(14)->Unit(benchmark::kMillisecond);
 BENCHMARK(KvLarge)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(KvManyAlternatives)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -3,7 +3,8 @@
 #   bench/scaling.sh [BASE_BUILD_DIR]
 # Runs this tree's peer programs (build/release/bench: kv_onemax, kv_rastrigin, kv_gp):
 # - OneMax (1,000 bits, 100 generations) at populations 1,000 and 10,000: Evolve on one core,
-#   ParallelEvolve on 1 thread (one core) and on 8 threads (cores 0-7);
+#   ParallelEvolve on 1 thread (one core) and on 8 threads (cores 0-7), evaluating while breeding,
+#   and on 8 threads evaluating once every pair is bred (--two-loops, the components' default);
 # - symbolic regression (bench/SymbolicRegression.h): Evolve, ParallelEvolve on 1 and 8 threads;
 # - Rastrigin: Evolve;
 # and, given BASE_BUILD_DIR (a build of another commit), its Evolve runs of the three
@@ -53,6 +54,7 @@ for pop in 1000 10000; do
   add "onemax$pop.serial" taskset -c 0 "$NEW/kv_onemax" --serial --population "$pop"
   add "onemax$pop.par1" taskset -c 0 "$NEW/kv_onemax" --threads 1 --population "$pop"
   add "onemax$pop.par8" taskset -c 0-7 "$NEW/kv_onemax" --threads 8 --population "$pop"
+  add "onemax$pop.par8.twoloops" taskset -c 0-7 "$NEW/kv_onemax" --threads 8 --two-loops --population "$pop"
   [ -z "$BASE" ] || add "onemax$pop.base.serial" taskset -c 0 "$BASE/kv_onemax" --serial --population "$pop"
 done
 add gp.serial taskset -c 0 "$NEW/kv_gp" --serial
@@ -85,6 +87,8 @@ echo "Ratios:"
 for pop in 1000 10000; do
   printf '  OneMax %5d: Evolve / ParallelEvolve(8) %sx; ParallelEvolve(1) / Evolve %s\n' "$pop" \
     "$(ratio "onemax$pop.serial" "onemax$pop.par8")" "$(ratio "onemax$pop.par1" "onemax$pop.serial")"
+  printf '  OneMax %5d: ParallelEvolve(8) evaluating once every pair is bred (the default) / while breeding %s\n' \
+    "$pop" "$(ratio "onemax$pop.par8.twoloops" "onemax$pop.par8")"
 done
 printf '  GP: ParallelEvolve(1) / ParallelEvolve(8) (the same programs) %sx; Evolve / ParallelEvolve(8) %sx\n' \
   "$(ratio gp.par1 gp.par8)" "$(ratio gp.serial gp.par8)"

@@ -33,16 +33,14 @@ set(KV_INTERNAL_HEADERS
   platform/xml/XMLDocInternal.h
   platform/vcl/CairoSurfaces.h
   platform/vcl/CairoText.h
-  common/HeapSlots.h
+  common/heaps/HeapSlots.h
   common/graphs/GGraphDetail.h
-  evolution/core/KvBaseMethodCheck.h
   evolution/core/KvDocumentRoads.h
   evolution/core/KvGeneticSelection.h
   evolution/ga/KvGADocumentChecks.h
   evolution/gp/KvGPOperators.h
   graphics/drawing/KvGraphicsRestore.h
-  graphics/fmx/KvFmxTreeSearch.h
-  graphics/ui/KvDeltaFontRules.h)
+  graphics/fmx/KvFmxTreeSearch.h)
 
 file(GLOB_RECURSE _kv_headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/common/*.h

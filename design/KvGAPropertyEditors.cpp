@@ -8,7 +8,7 @@
 #include "evolution/gp/KvGeneticProgramEngine.h"
 #include "evolution/documents/KvGADomainXML.h"
 #include "evolution/documents/KvGPDomainXML.h"
-#include "graphics/ui/KvVclHelperFunctions.h"
+#include "graphics/vcl/KvVclHelperFunctions.h"
 #include "platform/vcl/controls/Registry.h"
 
 namespace kv {

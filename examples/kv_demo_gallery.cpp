@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "graphics/model/KvGraphicsPathData.h"
-#include "graphics/KvVclGraphics.h"
+#include "graphics/vcl/KvVclGraphics.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/ImgList.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,24 @@ inline std::string DomainPart(const std::string& Saved) {
   for (size_t at; (at = out.find("<Fitness>")) != std::string::npos;)
     out.erase(at, out.find("</Fitness>", at) + 10 - at);
   return out;
+}
+
+// The component both genetic-programming targets start from: small limits, eight programs of
+// depth 3 over the arithmetic set, and a fitness that runs each program at x = 2.
+inline std::unique_ptr<kv::TKvGeneticProgramming> NewFuzzComponent() {
+  using namespace kv;
+  std::unique_ptr<TKvGeneticProgramming> gp = New<TKvGeneticProgramming>(nullptr);
+  gp->SetLimits(GPFuzzLimits());
+  gp->SetInitialPopulation(8);
+  gp->SetInitializationDepth(3);
+  AddArithmetic(*gp);
+  gp->SetOnEvaluateFitness([](TObject*, TKvIndividual* Item, TGAFitness& Fitness) {
+    TKvGPContext<TGAFloat> context;
+    context.GetValues()->AddOrSetValue(u"x", 2);
+    Fitness = static_cast<TKvGPIndividual<TGAFloat>*>(Item)->Execute(&context);
+    if (!std::isfinite(Fitness)) Fitness = 0;
+  });
+  return gp;
 }
 
 }  // namespace kvfuzz

@@ -1,11 +1,13 @@
-// Fuzz target: untrusted bytes as a form stream read into a genetic-algorithm component
-// (ReadComponent). A form that reads must evolve one generation, and the form the component
-// then writes must read again.
+// Fuzz target: untrusted bytes as a form stream read into a genetic-algorithm component that
+// has evolved (ReadComponent). A refused form must leave the component's written form as it
+// was; a form that reads must evolve one generation, and the form the component then writes
+// must read again.
 #include <cstddef>
 #include <cstdint>
 
 #include "evolution/ga/KvGeneticAlgorithm.h"
 #include "fuzz/FuzzLimits.h"
+#include "fuzz/StreamForms.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Random.h"
@@ -29,11 +31,18 @@ std::unique_ptr<TKvGeneticAlgorithm> NewAlgorithm() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   SetRandSeed(Size);
   std::unique_ptr<TKvGeneticAlgorithm> ga = NewAlgorithm();
+  TKvGAGene* gene = ga->GetGenes()->Add();
+  gene->SetGeneType(TGeneType::gtInteger);
+  gene->SetSize(6);
+  ga->SetInitialPopulation(4);
+  ga->Evolve(1);
+  const TBytes before = kvfuzz::WrittenForm(ga.get());
   try {
     TBytesStream stream(TBytes(Data, Data + Size));
     ReadComponent(&stream, ga.get());
   } catch (const Exception&) {
-    // A refused form leaves the component as it was: it still evolves.
+    // A refused form leaves the component as it was: the same form, and it still evolves.
+    kvfuzz::Check(kvfuzz::WrittenForm(ga.get()) == before);
   }
   try {
     ga->Evolve(1);

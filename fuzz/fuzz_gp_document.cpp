@@ -11,28 +11,9 @@
 
 using namespace kv;
 
-namespace {
-
-std::unique_ptr<TKvGeneticProgramming> NewComponent() {
-  std::unique_ptr<TKvGeneticProgramming> gp = New<TKvGeneticProgramming>(nullptr);
-  gp->SetLimits(kvfuzz::GPFuzzLimits());
-  gp->SetInitialPopulation(8);
-  gp->SetInitializationDepth(3);
-  kvfuzz::AddArithmetic(*gp);
-  gp->SetOnEvaluateFitness([](TObject*, TKvIndividual* Item, TGAFitness& Fitness) {
-    TKvGPContext<TGAFloat> context;
-    context.GetValues()->AddOrSetValue(u"x", 2);
-    Fitness = static_cast<TKvGPIndividual<TGAFloat>*>(Item)->Execute(&context);
-    if (!std::isfinite(Fitness)) Fitness = 0;
-  });
-  return gp;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   SetRandSeed(Size);
-  std::unique_ptr<TKvGeneticProgramming> gp = NewComponent();
+  std::unique_ptr<TKvGeneticProgramming> gp = kvfuzz::NewFuzzComponent();
   gp->Evolve(1);
   const std::string before = kvfuzz::SaveText(*gp);
   try {
@@ -51,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     // settings may ask for more than the limits: readable errors too.
   }
   const std::string saved = kvfuzz::SaveText(*gp);
-  std::unique_ptr<TKvGeneticProgramming> again = NewComponent();
+  std::unique_ptr<TKvGeneticProgramming> again = kvfuzz::NewFuzzComponent();
   kvfuzz::LoadText(*again, saved);  // what the component saved loads again: raising is a finding
   if (kvfuzz::DomainPart(kvfuzz::SaveText(*again)) != kvfuzz::DomainPart(saved)) std::abort();
   return 0;

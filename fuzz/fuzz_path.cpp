@@ -38,10 +38,13 @@ void Exercise(TKvPathData& P, uint8_t Mode) {
   Back.ReadPath(&S);
   if (!SamePoints(P, Back)) __builtin_trap();
 
+  // What is written reads back (a refusal would raise here) and writes again the same.
   const String Text = P.GetPathString();
   (void)P.SplitDataByLength(1 + (Mode >> 2), u"\n");
   TKvPathData Reparsed;
   Reparsed.SetPathString(Text);
+  // (a text path never ends in a move; a stream's may, and its text gains the closing Z)
+  if ((Mode & 1) == 0 && Reparsed.GetCount() != P.GetCount()) __builtin_trap();
 
   const TRectF B = P.GetBounds();
   const TPointF Mid{B.Left / 2 + B.Right / 2, B.Top / 2 + B.Bottom / 2};
@@ -78,7 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if ((Mode & 1) == 0) {
     String Text(Size, u'\0');
     for (size_t i = 0; i < Size; ++i) Text[i] = static_cast<char16_t>(Data[i]);
-    P.SetPathString(Text);  // lenient: never raises
+    try {
+      P.SetPathString(Text);  // lenient but for numbers beyond the single range
+    } catch (const EConvertError&) {
+      if (P.GetCount() != 0) __builtin_trap();  // a refused text leaves the path as it was
+      return 0;
+    }
   } else {
     P.MoveTo({1, 2});
     P.LineTo({3, 4});

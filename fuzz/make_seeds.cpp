@@ -2,10 +2,11 @@
 // forms of a small evolved component, string-list files in each encoding, path strings and
 // "Path" stream values (each behind the path target's mode byte), text in each encoding, graph
 // component streams and hash-table streams (each behind its target's mode byte), and
-// genetic-programming component documents and executor program texts.
+// genetic-programming component documents, forms and executor program texts.
 //   make_seeds <folder>   (writes <folder>/ga_document, <folder>/ga_form, <folder>/string_list,
 //                          <folder>/path, <folder>/text_stream, <folder>/graph_stream,
-//                          <folder>/hash_table_stream, <folder>/gp_document, <folder>/gp_program)
+//                          <folder>/hash_table_stream, <folder>/gp_document, <folder>/gp_program,
+//                          <folder>/gp_form)
 #include <filesystem>
 #include <string>
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const std::filesystem::path root(argv[1]);
   for (const char* dir : {"ga_document", "ga_form", "string_list", "path", "text_stream", "graph_stream",
-                          "hash_table_stream", "gp_document", "gp_program"})
+                          "hash_table_stream", "gp_document", "gp_program", "gp_form"})
     std::filesystem::create_directories(root / dir);
   auto file = [&](const char* dir, const std::string& name) { return Utf8ToString((root / dir / name).string()); };
   for (int variant = 0; variant < 3; ++variant) {
@@ -88,6 +89,13 @@ int main(int argc, char** argv) {
     gp->Evolve(2);
     const std::string n = std::to_string(variant);
     gp->SaveToFile(file("gp_document", "component" + n + ".xml"));
+    // The form of the same component, with some settings away from their defaults.
+    gp->SetBloatStrategy(static_cast<TGPBloatStrategy>(variant * 3));
+    gp->SetTournamentField(3 + variant);
+    gp->SetParsimonyCoefficient(0.5 * variant);
+    gp->GetInstructions()->GetItem(variant)->SetComment(u"seed");
+    WriteFileAtomically(file("gp_form", "component" + n + ".kvf"),
+                        [&](TStream* stream) { WriteComponent(stream, gp.get()); });
     std::unique_ptr<TKvGeneticProgrammingExecutor> executor = New<TKvGeneticProgrammingExecutor>(nullptr);
     executor->Assign(gp.get());
     executor->GetGPProgramLines()->SaveToFile(file("gp_program", "program" + n + ".xml"), TEncoding::UTF8());

@@ -4,6 +4,9 @@
 #   fuzz_xml_load      XML documents (load, walk, settings, reload)
 #   fuzz_ga_document   genetic-algorithm component documents (load, Evolve(1), save, reload)
 #   fuzz_ga_form       genetic-algorithm form streams (ReadComponent, Evolve(1), write, read)
+#   fuzz_gp_form       genetic-programming form streams (ReadComponent into an evolved component,
+#                      save, Evolve(1), write, read; a refused form must leave the component's
+#                      saved and written forms as they were)
 #   fuzz_gp_document   genetic-programming component documents (load, Evolve(1), save, reload;
 #                      a refused document must leave the component's saved form as it was)
 #   fuzz_gp_program    executor program texts (Parse, run, save, reload; a refused text must
@@ -51,10 +54,10 @@ libs=(-lpugixml -ltbb -licui18n -licuuc -lpthread $(pkg-config --libs cairo font
 
 # The library's sources, compiled once for every target; all of them again when a header
 # changed since the last build.
-# (of the graphics model, the VCL build: the shared units with the VCL-only ones they call, as
-# the library's own build has them)
-mapfile -t sources < <(find "$root/platform" "$root/common" "$root/evolution" \
-                         "$root/graphics/model" "$root/graphics/drawing" "$root/graphics/ui" -name '*.cpp' | sort)
+# (of the graphics model, the VCL build: the shared units with those of graphics/vcl, as the
+# library's own build has them)
+mapfile -t sources < <(find "$root/platform" "$root/common" "$root/evolution" "$root/graphics/model" \
+                         "$root/graphics/drawing" "$root/graphics/ui" "$root/graphics/vcl" -name '*.cpp' | sort)
 stamp="$out/obj/.headers"
 if [ -f "$stamp" ] && [ -n "$(find "$root/platform" "$root/common" "$root/evolution" "$root/graphics" -name '*.h' -newer "$stamp" -print -quit)" ]; then
   rm -f "$out"/obj/*.o

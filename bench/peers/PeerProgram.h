@@ -1,7 +1,9 @@
 // The command line and the timed run shared by this library's peer-comparison programs:
-//   <program> [--threads N] [--serial] [--population N] [--count [--parallel]]
+//   <program> [--threads N] [--serial] [--two-loops] [--population N] [--count [--parallel]]
 // --serial runs Evolve on the calling thread; otherwise ParallelEvolve runs on the pool, on at
-// most N threads when --threads is given. --population sets the population size where a
+// most N threads when --threads is given, evaluating each pair's children as soon as they are
+// bred (EvaluateWhileBreeding: the programs' handlers read nothing but the individual), or with
+// --two-loops once every pair is bred, as the components do by default. --population sets the population size where a
 // program lets it be set (0, the default, keeps the problem's). --count asks the program for its work figures instead
 // of a timed run (of the parallel run with --parallel, where a program counts that one too). A
 // timed run prints "<milliseconds> <best fitness> <pool start milliseconds>" on one line.
@@ -23,6 +25,7 @@ struct TPeerArgs {
   bool Count = false;
   bool Parallel = false;
   bool Serial = false;
+  bool TwoLoops = false;
   int Threads = 0;
   int Population = 0;
 };
@@ -38,12 +41,14 @@ inline std::optional<TPeerArgs> ParseArgs(int argc, char** argv) {
       args.Parallel = true;
     } else if (std::strcmp(argv[i], "--serial") == 0) {
       args.Serial = true;
+    } else if (std::strcmp(argv[i], "--two-loops") == 0) {
+      args.TwoLoops = true;
     } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
       args.Threads = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--population") == 0 && i + 1 < argc) {
       args.Population = std::atoi(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: %s [--threads N] [--serial] [--population N] [--count [--parallel]]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--threads N] [--serial] [--two-loops] [--population N] [--count [--parallel]]\n", argv[0]);
       return std::nullopt;
     }
   }
@@ -98,6 +103,7 @@ template <class TComponent, class TBest>
 void TimeEvolution(TComponent& Component, const TPeerArgs& Args, int Generations, TBest Best) {
   std::optional<kv::TParallelLimit> limit;
   if (Args.Threads > 0) limit.emplace(Args.Threads);
+  Component.SetEvaluateWhileBreeding(!Args.TwoLoops);
   const auto start = std::chrono::steady_clock::now();
   if (!Args.Serial) kv::TParallel::WarmUp();
   const auto t0 = std::chrono::steady_clock::now();

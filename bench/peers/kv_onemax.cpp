@@ -23,6 +23,7 @@ int CountParallel(const peers::TPeerArgs& Args, kv::Integer Population) {
   if (Args.Threads > 0) limit.emplace(Args.Threads);
   kv::SetRandSeed(12345);
   auto ga = onemax::MakeAlgorithm(Population);
+  ga->SetEvaluateWhileBreeding(!Args.TwoLoops);
   std::atomic<long> evaluations{0};
   ga->SetOnEvaluateFitness([&evaluations](kv::TObject* Sender, kv::TKvIndividual* Item, kv::TGAFitness& Fitness) {
     evaluations.fetch_add(1, std::memory_order_relaxed);

@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/CommonInterfaces.h"
+#include "common/interfaces/CommonInterfaces.h"
 #include "common/containers/IteratorBridge.h"
 #include "platform/rtl/Events.h"
 #include "platform/rtl/Exceptions.h"

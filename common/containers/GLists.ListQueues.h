@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/Structures.h"
+#include "common/strings/Structures.h"
 #include "platform/rtl/Lists.h"
 
 namespace kv {

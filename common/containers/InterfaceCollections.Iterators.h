@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "common/CommonInterfaces.h"
+#include "common/interfaces/CommonInterfaces.h"
 #include "common/containers/GLists.FreeList.h"
 #include "common/containers/InterfaceCollections.Lists.h"
 #include "common/containers/IteratorBridge.h"

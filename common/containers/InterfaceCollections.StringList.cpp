@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "common/StructuresInternal.h"
+#include "common/strings/StructuresInternal.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/RtlConsts.h"

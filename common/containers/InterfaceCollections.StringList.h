@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "common/ItemStringList.h"
+#include "common/strings/ItemStringList.h"
 #include "platform/rtl/Interfaces.h"
 #include "platform/rtl/StringList.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/CommonInterfaces.h"
+#include "common/interfaces/CommonInterfaces.h"
 #include "common/containers/GHashTable.h"
 #include "common/containers/IteratorBridge.h"
 #include "platform/rtl/Interfaces.h"

@@ -20,9 +20,9 @@
 #include <functional>
 #include <memory>
 
-#include "common/CommonInterfaces.h"
-#include "common/KvHashTables.h"
-#include "common/KvThreadList.h"
+#include "common/interfaces/CommonInterfaces.h"
+#include "common/generics/KvHashTables.h"
+#include "common/generics/KvThreadList.h"
 #include "common/containers/RefCountedPersistent.h"
 #include "platform/rtl/InterfaceList.h"
 #include "platform/rtl/Lists.h"

@@ -4,7 +4,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "common/ObjectQueues.h"
+#include "common/heaps/ObjectQueues.h"
 #include "common/graphs/GGraph.h"
 #include "common/graphs/GGraphDetail.h"
 #include "platform/rtl/RtlConsts.h"

@@ -19,9 +19,9 @@
 #include <memory>
 #include <vector>
 
-#include "common/CommonInterfaces.h"
-#include "common/KvHashTables.h"
-#include "common/KvListEnumerator.h"
+#include "common/interfaces/CommonInterfaces.h"
+#include "common/generics/KvHashTables.h"
+#include "common/generics/KvListEnumerator.h"
 #include "platform/rtl/Components.h"
 #include "platform/rtl/Events.h"
 #include "platform/rtl/Exceptions.h"

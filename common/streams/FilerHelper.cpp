@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "common/HelperFunctions.h"
+#include "common/routines/HelperFunctions.h"
 #include "platform/rtl/Components.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"

@@ -29,10 +29,13 @@ void TGSpecialFiler::ReadCollection(TCollection* Collection) {
   // list has been read do they replace the collection's items, so a read that fails leaves
   // the collection as it was.
   TCollection staged(Collection->GetItemClass());
-  FReader->ReadValue();
+  // Anything but a collection's tag (two NUL bytes are an empty list, not a collection) and
+  // any first property but the item's class name are refused.
+  FReader->CheckValue(TValueType::vaCollection);
   while (!FReader->EndOfList()) {
     FReader->ReadListBegin();
-    FReader->ReadStr();  // the hidden property's name
+    if (FReader->ReadStr() != streammsg::SHiddenItemClass)
+      throw EReadError(String(rtlconsts::SInvalidPropertyValue));
     const String className = FReader->ReadString();
     const TClass cls = FindClass(className);
     // Only the collection's own item family may be made from a stream.

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/CommonInterfaces.h"
+#include "common/interfaces/CommonInterfaces.h"
 #include "common/KvConstants.h"
 #include "common/containers/KvInterfaceCollections.h"
 #include "platform/rtl/InterfaceList.h"

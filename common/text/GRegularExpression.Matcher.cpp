@@ -15,6 +15,19 @@ namespace kv {
 // takes one table look-up per character. The kept steps are dropped when they pass a memory
 // bound, so the memory stays bounded and the time per character stays bounded by the cost of one
 // computed step.
+// A step is computed the cheapest of up to three ways. The lists of what follows each character
+// state (forward) or precedes each state (backward) are shared by the states whose lists are
+// equal (all the branches of an alternation lead to the same states) and a step takes each
+// distinct list once; backward, the lists of the states that take the character may be tested
+// against the set instead; and where the lists would cost more than the state graph holds (wide
+// alternations after wide alternations can make them cost the square of the state count), one
+// walk of the graph visits each state and follows each edge at most once: WalkCost = states +
+// edges <= 3 * MaxStates. So a computed step costs at most WalkCost plus two passes over the
+// set's members (<= 2 * MaxStates), a few passes over its words and the new set's row of 256
+// steps: at most 5 * MaxStates + 5 * (MaxStates / 64 + 1) + 256, about 21,000 elementary
+// operations at the state limit, per character and pass, whatever sets the text brings and
+// however often the kept steps are dropped. A search makes two passes at most (backward over
+// the text, forward over the match), after the state-by-state scan's 64 visits per character.
 //   Forward: the states a path from a fixed start can be in before each character.
 //   Backward: the states from which the rest of the text, from each position, holds a match
 //   (with the end anchor: a match that ends at the end of the text).
@@ -68,16 +81,78 @@ class TGRegularExpression::TSetMatcher {
     FStart.assign(FWords, 0);
     if (StartState >= 0 && StartState < ns) closure(StartState, FStart.data());
     std::vector<uint64_t> row(FWords);
-    FAfter.resize(FReaders.size());
-    FBefore.resize(FFinal + 1);
+    // What follows each character state and what precedes each bit, as lists shared by the
+    // states whose lists are equal: all the branches of an alternation lead to the same states,
+    // and a step takes each distinct list once.
+    std::vector<std::vector<uint32_t>> before(FFinal + 1);
+    std::vector<uint32_t> list;
+    FAfterOf.resize(FReaders.size());
     for (size_t r = 0; r < FReaders.size(); ++r) {
       std::fill(row.begin(), row.end(), 0);
       closure(States[static_cast<size_t>(FReaders[r])].NextState1, row.data());
+      list.clear();
       for (size_t w = 0; w < FWords; ++w)
         for (uint64_t b = row[w]; b; b &= b - 1)
-          FAfter[r].push_back(static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(b))));
-      for (uint32_t to : FAfter[r]) FBefore[to].push_back(static_cast<uint32_t>(r));
+          list.push_back(static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(b))));
+      for (uint32_t to : list) before[to].push_back(static_cast<uint32_t>(r));
+      FAfterOf[r] = Share(FAfterLists, list);
     }
+    FBeforeOf.resize(FFinal + 1);
+    for (size_t b = 0; b <= FFinal; ++b) FBeforeOf[b] = Share(FBeforeLists, before[b]);
+    // The long lists also as rows of bits, ORed a word at a time.
+    for (auto [lists, rows] : {std::pair{&FAfterLists, &FAfterRows}, std::pair{&FBeforeLists, &FBeforeRows}}) {
+      rows->assign(lists->size() * FWords, 0);
+      for (size_t k = 0; k < lists->size(); ++k)
+        for (uint32_t v : (*lists)[k]) Set(&(*rows)[k * FWords], v);
+    }
+    FAfterMark.assign(FAfterLists.size(), 0);
+    FAfterHit.assign(FAfterLists.size(), 0);
+    FBeforeMark.assign(FBeforeLists.size(), 0);
+    // Per byte: the cost of testing the distinct lists of the character states that take it.
+    for (unsigned c = 0; c < 256; ++c) {
+      const uint32_t generation = NextGeneration();
+      for (size_t r = 0; r < FReaders.size(); ++r) {
+        const uint32_t k = FAfterOf[r];
+        if (!Has(&FAccept[c * FWords], r) || FAfterMark[k] == generation) continue;
+        FAfterMark[k] = generation;
+        FAcceptCost[c] += FAfterLists[k].size();
+      }
+    }
+
+    // The state graph for the walks: per state what it is and its successors, and its
+    // predecessors (empty states through either successor, character states through the one
+    // they go to after their character).
+    FKind.assign(States.size(), kDead);
+    FNext1.assign(States.size(), -1);
+    FNext2.assign(States.size(), -1);
+    std::vector<std::vector<int32_t>> preds(States.size());
+    auto valid = [&](intptr_t t) { return t >= 0 && t < ns; };
+    for (intptr_t s = 0; s < ns; ++s) {
+      const TRegExState& st = States[static_cast<size_t>(s)];
+      const auto i = static_cast<size_t>(s);
+      if (st.MatchType == TRegExMatchType::reNone) {
+        FKind[i] = kEmpty;
+        if (valid(st.NextState1)) FNext1[i] = static_cast<int32_t>(st.NextState1);
+        if (valid(st.NextState2)) FNext2[i] = static_cast<int32_t>(st.NextState2);
+      } else if (st.MatchType == TRegExMatchType::reTerminal) {
+        FKind[i] = kTerminal;
+        FTerminals.push_back(static_cast<int32_t>(s));
+      } else if (bit[i] >= 0) {
+        FKind[i] = bit[i];
+        if (valid(st.NextState1)) FNext1[i] = static_cast<int32_t>(st.NextState1);
+      }
+      for (const int32_t t : {FNext1[i], FNext2[i]})
+        if (t >= 0) preds[static_cast<size_t>(t)].push_back(static_cast<int32_t>(s));
+    }
+    FPredStart.assign(States.size() + 1, 0);
+    for (size_t i = 0; i < States.size(); ++i) {
+      FPredStart[i + 1] = FPredStart[i] + static_cast<uint32_t>(preds[i].size());
+      FPreds.insert(FPreds.end(), preds[i].begin(), preds[i].end());
+    }
+    FWalkCost = States.size() + FPreds.size();
+    FMark.assign(States.size(), 0);
+    FShared.clear();
+
     FForward.Reset(FWords);
     FBackward.Reset(FWords);
   }
@@ -86,18 +161,32 @@ class TGRegularExpression::TSetMatcher {
   // ends at the end of the text).
   bool MatchAt(const std::string& Text, int32_t StartPos, bool WholeText, int32_t& Len) {
     const auto n = static_cast<int64_t>(Text.size());
+    const uint64_t clears = FForward.Clears();
     int32_t id = FForward.Intern(FStart.data());
+    bool direct = false;  // the sets are no longer kept: they step from FCurrent
     for (int64_t pos = StartPos;; ++pos) {
-      const uint64_t* set = FForward.Set(id);
+      const uint64_t* set = direct ? FCurrent.data() : FForward.Set(id);
       if (Has(set, FFinal) && (!WholeText || pos > n)) {
         Len = static_cast<int32_t>(pos - StartPos);
         return true;
       }
-      if (pos > n || FForward.Empty(id)) return false;
+      if (pos > n || (direct ? None(set) : FForward.Empty(id))) return false;
       const auto c = static_cast<uint8_t>(Text[static_cast<size_t>(pos - 1)]);
-      int32_t next = FForward.Next(id, c);
-      if (next < 0) next = StepForward(id, c);
-      id = next;
+      if (!direct) {
+        const int32_t next = FForward.Next(id, c);
+        if (next >= 0) {
+          id = next;
+          continue;
+        }
+        if (FForward.Clears() - clears < kThrash) {
+          id = StepForward(id, c);
+          continue;
+        }
+        direct = true;
+        FCurrent.assign(set, set + FWords);
+      }
+      ComputeForward(FCurrent.data(), c);
+      FCurrent.swap(FScratch);
     }
   }
 
@@ -107,14 +196,27 @@ class TGRegularExpression::TSetMatcher {
     const auto n = static_cast<int64_t>(Text.size());
     std::vector<uint64_t> init(FWords, 0);
     Set(init.data(), FFinal);  // after the last character only the final state is needed
+    const uint64_t clears = FBackward.Clears();
     int32_t id = FBackward.Intern(init.data());
+    bool direct = false;  // as in MatchAt
     int64_t first = 0;
     for (int64_t pos = n; pos >= StartPos; --pos) {
       const auto c = static_cast<uint8_t>(Text[static_cast<size_t>(pos - 1)]);
-      int32_t next = FBackward.Next(id, c);
-      if (next < 0) next = StepBackward(id, c);
-      id = next;
-      if (FBackward.Flag(id)) first = pos;
+      if (!direct) {
+        int32_t next = FBackward.Next(id, c);
+        if (next < 0 && FBackward.Clears() - clears >= kThrash) {
+          direct = true;
+          FCurrent.assign(FBackward.Set(id), FBackward.Set(id) + FWords);
+        } else {
+          if (next < 0) next = StepBackward(id, c);
+          id = next;
+          if (FBackward.Flag(id)) first = pos;
+          continue;
+        }
+      }
+      const bool starts = ComputeBackward(FCurrent.data(), c);
+      FCurrent.swap(FScratch);
+      if (starts) first = pos;
     }
     if (first == 0) return 0;
     if (FAnchorEnd) {
@@ -135,7 +237,10 @@ class TGRegularExpression::TSetMatcher {
       FMaxSets = std::max<size_t>(64, (size_t{16} << 20) / (Words * 8 + 256 * 4 + 64));
       Clear();
     }
+    // How often the kept sets were dropped.
+    uint64_t Clears() const { return FClears; }
     void Clear() {
+      ++FClears;
       FSets.clear();
       FNext.clear();
       FFlags.clear();
@@ -173,6 +278,7 @@ class TGRegularExpression::TSetMatcher {
    private:
     size_t FWords = 1;
     size_t FMaxSets = 64;
+    uint64_t FClears = 0;
     std::vector<uint64_t> FSets;
     std::vector<int32_t> FNext;
     std::vector<uint8_t> FFlags;  // 1: empty set, 2: (backward) a match starts here
@@ -207,23 +313,161 @@ class TGRegularExpression::TSetMatcher {
     return to;
   }
 
+  // A new generation of marks (all cleared when the counter wraps).
+  uint32_t NextGeneration() {
+    if (++FGeneration == 0) {
+      for (auto* marks : {&FMark, &FAfterMark, &FBeforeMark}) std::fill(marks->begin(), marks->end(), 0);
+      FGeneration = 1;
+    }
+    return FGeneration;
+  }
+
+  // Adds a list's members to FScratch: bit by bit, or its row a word at a time when longer.
+  void AddList(const std::vector<uint32_t>& List, const uint64_t* Row) {
+    if (List.size() > FWords) {
+      for (size_t w = 0; w < FWords; ++w) FScratch[w] |= Row[w];
+    } else {
+      for (uint32_t v : List) Set(FScratch.data(), v);
+    }
+  }
+
+  // The index of List in Lists, added when no equal list is there yet.
+  uint32_t Share(std::vector<std::vector<uint32_t>>& Lists, const std::vector<uint32_t>& List) {
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ List.size();
+    for (uint32_t v : List) hash = (hash ^ v) * 0xFF51AFD7ED558CCDull;
+    auto [lo, hi] = FShared.equal_range(hash);
+    for (auto it = lo; it != hi; ++it)
+      if (it->second.first == &Lists && Lists[it->second.second] == List) return it->second.second;
+    const auto k = static_cast<uint32_t>(Lists.size());
+    Lists.push_back(List);
+    FShared.emplace(hash, std::make_pair(&Lists, k));
+    return k;
+  }
+
   int32_t StepForward(int32_t From, uint8_t C) {
-    FScratch.assign(FWords, 0);
-    const uint64_t* set = FForward.Set(From);
-    const uint64_t* accept = &FAccept[size_t{C} * FWords];
-    for (size_t w = 0; w < FWords; ++w)
-      for (uint64_t b = set[w] & accept[w]; b; b &= b - 1)
-        for (uint32_t to : FAfter[w * 64 + static_cast<size_t>(__builtin_ctzll(b))]) Set(FScratch.data(), to);
+    ComputeForward(FForward.Set(From), C);
     return Keep(FForward, From, C);
   }
 
   int32_t StepBackward(int32_t From, uint8_t C) {
+    const bool starts = ComputeBackward(FBackward.Set(From), C);
+    const int32_t to = Keep(FBackward, From, C);
+    if (starts) FBackward.SetFlag(to);
+    return to;
+  }
+
+  static bool None(const uint64_t* Set, size_t Words) {
+    for (size_t w = 0; w < Words; ++w)
+      if (Set[w]) return false;
+    return true;
+  }
+  bool None(const uint64_t* Set) const { return None(Set, FWords); }
+
+  // The set after Set on C, into FScratch (Set must not be FScratch).
+  void ComputeForward(const uint64_t* set, uint8_t C) {
     FScratch.assign(FWords, 0);
-    const uint64_t* set = FBackward.Set(From);
-    for (size_t w = 0; w < FWords; ++w)
-      for (uint64_t b = set[w]; b; b &= b - 1)
-        for (uint32_t r : FBefore[w * 64 + static_cast<size_t>(__builtin_ctzll(b))]) Set(FScratch.data(), r);
     const uint64_t* accept = &FAccept[size_t{C} * FWords];
+    // The distinct lists of the members that take C, and what they cost together.
+    const uint32_t generation = NextGeneration();
+    FLists.clear();
+    size_t listCost = 0;
+    for (size_t w = 0; w < FWords; ++w)
+      for (uint64_t b = set[w] & accept[w]; b; b &= b - 1) {
+        const uint32_t k = FAfterOf[w * 64 + static_cast<size_t>(__builtin_ctzll(b))];
+        if (FAfterMark[k] == generation) continue;
+        FAfterMark[k] = generation;
+        FLists.push_back(k);
+        listCost += FAfterLists[k].size();
+      }
+    if (listCost <= FWalkCost) {
+      for (uint32_t k : FLists) AddList(FAfterLists[k], &FAfterRows[k * FWords]);
+    } else {
+      // One walk from the successors of all the character states that take C.
+      FStack.clear();
+      for (size_t w = 0; w < FWords; ++w)
+        for (uint64_t b = set[w] & accept[w]; b; b &= b - 1) {
+          const int32_t to = FNext1[static_cast<size_t>(FReaders[w * 64 + static_cast<size_t>(__builtin_ctzll(b))])];
+          if (to >= 0) FStack.push_back(to);
+        }
+      while (!FStack.empty()) {
+        const auto s = static_cast<size_t>(FStack.back());
+        FStack.pop_back();
+        if (FMark[s] == generation) continue;
+        FMark[s] = generation;
+        const int32_t kind = FKind[s];
+        if (kind == kEmpty) {
+          if (FNext2[s] >= 0) FStack.push_back(FNext2[s]);
+          if (FNext1[s] >= 0) FStack.push_back(FNext1[s]);
+        } else if (kind == kTerminal) {
+          Set(FScratch.data(), FFinal);
+        } else if (kind >= 0) {
+          Set(FScratch.data(), static_cast<size_t>(kind));
+        }
+      }
+    }
+  }
+
+  // The set before Set on C, into FScratch (Set must not be FScratch); true when a match
+  // starts there.
+  bool ComputeBackward(const uint64_t* set, uint8_t C) {
+    FScratch.assign(FWords, 0);
+    const uint64_t* accept = &FAccept[size_t{C} * FWords];
+    // The distinct lists of what precedes the members, and what they cost together.
+    const uint32_t generation = NextGeneration();
+    FLists.clear();
+    size_t setCost = 0;
+    for (size_t w = 0; w < FWords; ++w)
+      for (uint64_t b = set[w]; b; b &= b - 1) {
+        const uint32_t k = FBeforeOf[w * 64 + static_cast<size_t>(__builtin_ctzll(b))];
+        if (FBeforeMark[k] == generation) continue;
+        FBeforeMark[k] = generation;
+        FLists.push_back(k);
+        setCost += FBeforeLists[k].size();
+      }
+    const size_t acceptCost = FAcceptCost[C];
+    if (setCost <= acceptCost && setCost <= FWalkCost) {
+      // What precedes each member of the set.
+      for (uint32_t k : FLists) AddList(FBeforeLists[k], &FBeforeRows[k * FWords]);
+    } else if (acceptCost <= FWalkCost) {
+      // The character states that take C and lead into the set (each distinct list tested once).
+      for (size_t w = 0; w < FWords; ++w)
+        for (uint64_t b = accept[w]; b; b &= b - 1) {
+          const size_t r = w * 64 + static_cast<size_t>(__builtin_ctzll(b));
+          const uint32_t k = FAfterOf[r];
+          if (FAfterMark[k] != generation) {
+            FAfterMark[k] = generation;
+            FAfterHit[k] = 0;
+            for (uint32_t to : FAfterLists[k])
+              if (Has(set, to)) {
+                FAfterHit[k] = 1;
+                break;
+              }
+          }
+          if (FAfterHit[k]) Set(FScratch.data(), r);
+        }
+    } else {
+      // One walk back from the members of the set through empty states to the character
+      // states before them.
+      FStack.clear();
+      for (size_t w = 0; w < FWords; ++w)
+        for (uint64_t b = set[w]; b; b &= b - 1) {
+          const size_t bit = w * 64 + static_cast<size_t>(__builtin_ctzll(b));
+          if (bit < FFinal) FStack.push_back(static_cast<int32_t>(FReaders[bit]));
+          else FStack.insert(FStack.end(), FTerminals.begin(), FTerminals.end());
+        }
+      while (!FStack.empty()) {
+        const auto s = static_cast<size_t>(FStack.back());
+        FStack.pop_back();
+        if (FMark[s] == generation) continue;
+        FMark[s] = generation;
+        for (uint32_t k = FPredStart[s]; k < FPredStart[s + 1]; ++k) {
+          const auto p = static_cast<size_t>(FPreds[k]);
+          const int32_t kind = FKind[p];
+          if (kind == kEmpty) FStack.push_back(FPreds[k]);
+          else if (kind >= 0) Set(FScratch.data(), static_cast<size_t>(kind));
+        }
+      }
+    }
     bool starts = false;
     for (size_t w = 0; w < FWords; ++w) {
       FScratch[w] &= accept[w];
@@ -233,10 +477,15 @@ class TGRegularExpression::TSetMatcher {
       Set(FScratch.data(), FFinal);  // a match may end before any position
       starts = starts || Has(FStart.data(), FFinal);
     }
-    const int32_t to = Keep(FBackward, From, C);
-    if (starts) FBackward.SetFlag(to);
-    return to;
+    return starts;
   }
+
+  // A pass whose kept sets were dropped this often keeps no more: the text brings more sets
+  // than the cache holds, and each would be computed, kept and dropped again.
+  static constexpr uint64_t kThrash = 2;
+
+  // FKind of a state: its bit when it reads a character, else one of these.
+  static constexpr int32_t kEmpty = -1, kTerminal = -2, kDead = -3;
 
   bool FAnchorEnd;
   std::vector<intptr_t> FReaders;  // bit -> state index
@@ -244,9 +493,26 @@ class TGRegularExpression::TSetMatcher {
   size_t FWords = 1;
   std::vector<uint64_t> FAccept;  // per byte: the character states that take it
   std::vector<uint64_t> FStart;   // reachable from the entry state
-  std::vector<std::vector<uint32_t>> FAfter;   // per character state: reachable after it
-  std::vector<std::vector<uint32_t>> FBefore;  // per bit: the character states it is reachable after
+  // Distinct lists: the bits reachable after a character state, and the character states a
+  // bit is reachable after; per character state and per bit, the index of its list.
+  std::vector<std::vector<uint32_t>> FAfterLists, FBeforeLists;
+  std::vector<uint32_t> FAfterOf, FBeforeOf;
+  std::vector<uint64_t> FAfterRows, FBeforeRows;  // per list: its members as a row of bits
+  std::vector<uint32_t> FAfterMark, FBeforeMark;  // per list: the step generation that took it
+  std::vector<uint8_t> FAfterHit;                 // per list: it meets the set (backward steps)
+  std::vector<uint32_t> FLists;                   // the lists a step takes
+  std::unordered_multimap<uint64_t, std::pair<const void*, uint32_t>> FShared;  // building only
+  std::vector<size_t> FAcceptCost = std::vector<size_t>(256, 0);  // per byte: its distinct lists' sizes
+  std::vector<int32_t> FKind, FNext1, FNext2;  // per state (successors -1 for none)
+  std::vector<int32_t> FTerminals;             // the final states
+  std::vector<uint32_t> FPredStart;            // per state: where its predecessors start in FPreds
+  std::vector<int32_t> FPreds;
+  size_t FWalkCost = 0;                        // states and edges: the most a walk visits
+  std::vector<uint32_t> FMark;                 // per state: the generation of the walk that saw it
+  uint32_t FGeneration = 0;
+  std::vector<int32_t> FStack;
   std::vector<uint64_t> FScratch;
+  std::vector<uint64_t> FCurrent;  // the set a pass steps from once it keeps sets no more
   TCache FForward, FBackward;
 };
 

@@ -246,20 +246,41 @@ class TGRegularExpression::TParser {
 };
 
 void TGRegularExpression::SetExpression(const std::string& Value) {
-  if (Value == FExpression) return;
-  FExpression = Value;
-  ParseExpression();
+  if (Value == FExpression && !FParseFailed) return;
+  Compile(Value, FCaseSensitive);
 }
 
-void TGRegularExpression::ParseExpression(const std::string& Text) {
-  FExpression = Text;
-  ParseExpression();
-}
+void TGRegularExpression::ParseExpression(const std::string& Text) { Compile(Text, FCaseSensitive); }
 
 void TGRegularExpression::SetCaseSensitive(bool Value) {
   if (Value == FCaseSensitive) return;
-  FCaseSensitive = Value;
-  ParseExpression();
+  Compile(FExpression, Value);
+}
+
+void TGRegularExpression::Compile(std::string Text, bool CaseSensitive) {
+  // A refused expression is not kept: the expression, the case setting and the automaton
+  // before the call stay, so the same text set again is parsed (and refused) again.
+  std::string OldExpression = std::move(FExpression);
+  TRegExStates OldStates = std::move(FStates);
+  const bool OldCaseSensitive = FCaseSensitive, OldAnchorStart = FAnchorStart, OldAnchorEnd = FAnchorEnd,
+             OldParseFailed = FParseFailed;
+  const int32_t OldStartState = FStartState, OldIndex = FIndex;
+  FExpression = std::move(Text);  // Text may have been a copy of FExpression: taken by value
+  FCaseSensitive = CaseSensitive;
+  try {
+    ParseExpression();
+  } catch (...) {
+    DropSetMatcher();
+    FExpression = std::move(OldExpression);
+    FStates = std::move(OldStates);
+    FCaseSensitive = OldCaseSensitive;
+    FAnchorStart = OldAnchorStart;
+    FAnchorEnd = OldAnchorEnd;
+    FParseFailed = OldParseFailed;
+    FStartState = OldStartState;
+    FIndex = OldIndex;
+    throw;
+  }
 }
 
 void TGRegularExpression::SetMaxExamples(int32_t Value) { FMaxExamples = std::max<int32_t>(Value, 1); }

@@ -13,7 +13,10 @@
 // at once, one text character at a time, with each state taken at most once per text position
 // (also for loops with empty bodies such as (a*)*). A search that would take long that way
 // moves to sets of states held as bit sets, with the step from each set seen once remembered,
-// so its cost stays linear in the text's length.
+// so its cost stays linear in the text's length: however many distinct sets the text brings,
+// a character costs at most about 42,000 elementary operations at the state limit (two
+// passes of at most 5 * MaxStates + 5 * (MaxStates / 64 + 1) + 256 each), and one whose step
+// is remembered a table look-up.
 // Positions are 1-based; a length is a count of characters.
 //
 // Thread safety: one thread at a time (Match compiles the expression when it finds no states).
@@ -94,7 +97,9 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   // Empty for an empty expression or one that failed to parse.
   TRXStringArray Examples();
 
-  // Stores Text and compiles it (unconditionally).
+  // Compiles Text (unconditionally) and stores it. An invalid expression raises ERXException
+  // and is not stored: the expression and automaton before the call stay (so do they for
+  // SetExpression and SetCaseSensitive).
   void ParseExpression(const std::string& Text);
 
   bool GetCaseSensitive() const { return FCaseSensitive; }
@@ -121,7 +126,7 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   // Bypasses empty states with a single successor and marks them reUnused.
   virtual void OptimizeStates();
   // Compiles FExpression into FStates. On a parse error the instance is left with no states and
-  // matches nothing until a valid expression is set; the error is raised.
+  // matches nothing; the error is raised (the public setters then restore what was before).
   virtual void ParseExpression();
 
   void DoAssign(TPersistent* Source) override;
@@ -143,6 +148,8 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   // own; returns that start (0: none) and the shortest length there, or -1 when more than
   // Budget state visits would be needed.
   int32_t Scan(const std::string& Text, int32_t StartPos, bool WholeText, int64_t Budget, int32_t& Len) const;
+  // Stores Text and the case setting and compiles them; restores the state before on a refusal.
+  void Compile(std::string Text, bool CaseSensitive);
   // The bit-set matcher for the current states, made when first needed.
   TSetMatcher& SetMatcher();
   // Forgets it when the states change.

@@ -103,69 +103,131 @@ bool TKvCustomGeneticComponent::IsMutationProbabilityStored() const {
   return FSettings.MutationProbability != MUTATION_PROBABILITY;
 }
 
-// ---- Form loads ---------------------------------------------------------------------------
+// ---- Loads --------------------------------------------------------------------------------
 
 void TKvCustomGeneticComponent::Loading() {
-  if (!FFormLoad) BeginFormLoad();
+  if (!FLoad) {
+    CheckNotEvolving(SLoadWhileEvolving);
+    BeginLoad(TLoadKind::lkForm);
+  }
   TComponent::Loading();
 }
 
 void TKvCustomGeneticComponent::Loaded() {
   TComponent::Loaded();
-  if (!FFormLoad) return;
+  if (!FLoad) return;
   try {
-    CheckFormLoad();
+    CheckLoad();
   } catch (...) {
-    EndFormLoad(false);
+    EndLoad(false);
     throw;
   }
-  EndFormLoad(true);
+  EndLoad(true);
 }
 
 void TKvCustomGeneticComponent::LoadFailed() {
   TComponent::Loaded();
-  if (FFormLoad) EndFormLoad(false);
+  if (FLoad) EndLoad(false);
 }
 
-void TKvCustomGeneticComponent::BeginFormLoad() {
+void TKvCustomGeneticComponent::BeginLoad(TLoadKind Kind, std::unique_ptr<TKvPopulation> Staged) {
   // Everything that can fail comes first: a failure leaves the component as it was.
-  auto backup = std::make_unique<TFormLoadBackup>();
-  std::unique_ptr<TKvPopulation> staged = CreatePopulation(FPopulation->GetItemClass());
-  backup->Name = GetName();
+  auto backup = std::make_unique<TLoadBackup>();
+  if (!Staged) Staged = CreatePopulation(FPopulation->GetItemClass());
+  backup->Kind = Kind;
   backup->Settings = FSettings;
   backup->Generation = FGeneration;
+  backup->Initialized = FInitialized;
+  backup->Statistics = FStatistics;
+  backup->FittestIndividual = FFittestIndividual;
   backup->OnSelection = FOnSelection;
-  backup->StagedChanges = staged->FChanges;
-  backup->Population = std::exchange(FPopulation, std::move(staged));
-  FFormLoad = std::move(backup);
+  backup->StagedChanges = Staged->FChanges;
+  backup->Population = std::exchange(FPopulation, std::move(Staged));
+  if (Kind == TLoadKind::lkDocument) backup->PreviousGeneration = std::move(FPreviousGeneration);
+  FLoad = std::move(backup);
 }
 
-void TKvCustomGeneticComponent::CheckFormLoad() {}
+void TKvCustomGeneticComponent::CheckLoad() {}
 
 TKvPopulation* TKvCustomGeneticComponent::GetFormLoadPopulation() const {
-  if (!FFormLoad || FPopulation->FChanges != FFormLoad->StagedChanges) return FPopulation.get();
-  return FFormLoad->Population.get();
+  if (!FLoad || FPopulation->FChanges != FLoad->StagedChanges) return FPopulation.get();
+  return FLoad->Population.get();
 }
 
-void TKvCustomGeneticComponent::EndFormLoad(bool Commit) {
-  std::unique_ptr<TFormLoadBackup> backup = std::move(FFormLoad);
-  const bool populationRead = FPopulation->FChanges != backup->StagedChanges;
+void TKvCustomGeneticComponent::EndLoad(bool Commit) {
+  std::unique_ptr<TLoadBackup> backup = std::move(FLoad);
+  const bool document = backup->Kind == TLoadKind::lkDocument;
+  const bool populationRead = document || FPopulation->FChanges != backup->StagedChanges;
+  // What is let go below takes the fittest individual, the selection data and the fitness
+  // array with it when they belong to it.
+  const auto letGo = [this](std::unique_ptr<TKvPopulation>& Population) {
+    if (!Population) return;
+    if (FFittestIndividual && FFittestIndividual->TCollectionItem::GetCollection() == Population.get())
+      FFittestIndividual = nullptr;
+    if (FFitnessArrayOf == Population.get()) FFitnessArrayOf = nullptr;
+    Population.reset();
+  };
   if (!Commit || !populationRead) {
     // The old population stays: the new one is dropped.
     std::swap(FPopulation, backup->Population);
   } else {
-    // The population read replaces the old one, which takes the fittest individual and the
-    // selection data with it.
-    if (FFittestIndividual && FFittestIndividual->TCollectionItem::GetCollection() == backup->Population.get())
-      FFittestIndividual = nullptr;
     InvalidateSelectionData();
   }
-  backup->Population.reset();
+  if (document && !Commit) std::swap(FPreviousGeneration, backup->PreviousGeneration);
+  letGo(backup->Population);
+  letGo(backup->PreviousGeneration);
   if (Commit) return;
-  if (GetName() != backup->Name) SetName(backup->Name);
+  // The name is not kept here: the reader names the component before Loading runs, and puts
+  // the old name back itself when the read fails.
   FSettings = backup->Settings;
   FGeneration = backup->Generation;
+  FInitialized = backup->Initialized;
+  FStatistics = backup->Statistics;
+  FFittestIndividual = backup->FittestIndividual;
   FOnSelection = std::move(backup->OnSelection);
+  if (document) InvalidateSelectionData();
+}
+
+void TKvCustomGeneticComponent::LoadStaged(std::unique_ptr<TKvPopulation> Staged, const std::function<void()>& Apply) {
+  BeginLoad(TLoadKind::lkDocument, std::move(Staged));
+  try {
+    Apply();
+  } catch (...) {
+    EndLoad(false);
+    throw;
+  }
+  EndLoad(true);
+}
+
+void TKvCustomGeneticComponent::EvaluateLoadedPopulation() {
+  FEvolving = true;
+  try {
+    SetPreviousGeneration(FPopulation.get());
+  } catch (...) {
+    FEvolving = false;
+    throw;
+  }
+  FEvolving = false;
+}
+
+void TKvCustomGeneticComponent::MarkInitialized() {
+  if (FInitialized) return;
+  ClearStatistics();
+  FFittestIndividual = nullptr;
+  InvalidateSelectionData();
+  FInitialized = true;
+}
+
+void TKvCustomGeneticComponent::SetLimits(const TKvGeneticLimits& Value) {
+  CheckLimits(Value);
+  FLimits = Value;
+}
+
+void TKvCustomGeneticComponent::CheckLimits(const TKvGeneticLimits& Limits) const {
+  CheckGeneticLimit(u"InitialPopulation", FSettings.InitialPopulation, Limits.MaxPopulation);
+  CheckGeneticLimit(u"TournamentField", FSettings.TournamentField, Limits.MaxTournamentField);
+  CheckGeneticLimit(u"InitialDuplicatesRetries", FSettings.InitialDuplicatesRetries,
+                    Limits.MaxInitialDuplicatesRetries);
 }
 
 // ---- Settings documents -------------------------------------------------------------------

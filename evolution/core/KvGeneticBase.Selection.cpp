@@ -5,25 +5,28 @@
 // true) directly: it is what an individual's WeightedFitness asks its component.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "evolution/core/KvGeneticBase.h"
-#include "evolution/core/KvBaseMethodCheck.h"
 #include "evolution/core/KvGeneticSelection.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
 
 namespace kv {
 
 namespace {
 
-// The selection cursor of a parallel pair. Each loop body pushes its own on the running
-// thread, so concurrent pairs never share a cursor. Its start (a division) is worked out when a
-// selection first asks for it: most methods never do.
+// The selection cursor of a parallel pair, and the generator its selections draw from (nil:
+// the current source). Each loop body pushes its own on the running thread, so concurrent pairs
+// never share a cursor. Its start (a division) is worked out when a selection first asks for
+// it: most methods never do.
 struct TPairCursor {
   const TKvCustomGeneticComponent* Owner;
   Integer Pair;
   Integer Value;
   bool Started;
+  TRandomGenerator* Selection;
   TPairCursor* Previous;
 
   Integer& Get(Integer ElitistRange) {
@@ -41,8 +44,8 @@ thread_local TPairCursor* tlsPairCursor = nullptr;
 
 class TPairCursorScope {
  public:
-  TPairCursorScope(const TKvCustomGeneticComponent* Owner, Integer Pair)
-      : FCursor{Owner, Pair, -1, false, tlsPairCursor} {
+  TPairCursorScope(const TKvCustomGeneticComponent* Owner, Integer Pair, TRandomGenerator* Selection)
+      : FCursor{Owner, Pair, -1, false, Selection, tlsPairCursor} {
     tlsPairCursor = &FCursor;
   }
   ~TPairCursorScope() { tlsPairCursor = FCursor.Previous; }
@@ -53,6 +56,13 @@ class TPairCursorScope {
  private:
   TPairCursor FCursor;
 };
+
+// The running parallel pair's cursor for Owner, or nil.
+TPairCursor* PairCursorOf(const TKvCustomGeneticComponent* Owner) {
+  for (TPairCursor* c = tlsPairCursor; c; c = c->Previous)
+    if (c->Owner == Owner) return c;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -101,6 +111,9 @@ void TKvCustomGeneticComponent::InstallSelectionHandler() {
 TKvIndividual* TKvCustomGeneticComponent::SelectParent(TKvPopulation* Population) {
   CheckArgumentNotNil(Population);
   TKvIndividual* parent = nullptr;
+  // In a parallel pair the selection draws come from the block's selection generator.
+  std::optional<TRandomScope> draws;
+  if (const TPairCursor* pair = PairCursorOf(this); pair && pair->Selection) draws.emplace(*pair->Selection);
   // A built-in method is called directly, not through its handler: the handler of a built-in
   // method is always the one InstallSelectionHandler bound to that method (any other handler
   // makes the method smCustom), and the bound handler does nothing but this virtual call.
@@ -112,10 +125,7 @@ TKvIndividual* TKvCustomGeneticComponent::SelectParent(TKvPopulation* Population
       SelectRandom(this, Population, parent);
       break;
     case TGASelectionMethod::smTournament:
-      if (FSelection->Snapshot.Ready(Population))
-        parent = SnapshotTournament(Population);
-      else
-        SelectTournament(this, Population, parent);
+      SelectTournament(this, Population, parent);
       break;
     case TGASelectionMethod::smStochasticTournament:
       SelectStochasticTournament(this, Population, parent);
@@ -239,6 +249,12 @@ void TKvCustomGeneticComponent::SelectRoulette(TObject* Sender, TKvPopulation* P
 }
 
 void TKvCustomGeneticComponent::SelectTournament(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent) {
+  // Over raw fitness, with the class declaring the built-in Fittest, the snapshot's values stand
+  // in for asking each contestant.
+  if (Population && !IsWeighted() && FSelection->Snapshot.Ready(Population, Population->GetChangeCount())) {
+    Parent = SnapshotTournament(Population);
+    return;
+  }
   CheckArgumentNotNil(Population);
   auto draw = [&] {
     TKvIndividual* p = nullptr;
@@ -284,14 +300,16 @@ void TKvCustomGeneticComponent::PrepareFitnessSnapshot(bool ParentsInArray) {
   snapshot.Clear();
   // The built-in tournament compares raw fitnesses through Fittest; weighted comparisons ask
   // the weighted handler every time and keep that road.
-  if (FSettings.SelectionMethod != TGASelectionMethod::smTournament || IsWeighted() || !PlainTournament()) return;
+  if (FSettings.SelectionMethod != TGASelectionMethod::smTournament || IsWeighted() ||
+      !KeepsBuiltIn(TKvBuiltInStep::bsFittest))
+    return;
   if (ParentsInArray) {
     // The array is handed over: it describes the parents no more once the children fill it.
-    snapshot.Adopt(FPreviousGeneration.get(), FChildFitness);
+    snapshot.Adopt(FPreviousGeneration.get(), FPreviousGeneration->GetChangeCount(), FChildFitness);
     FFitnessArrayOf = nullptr;
     return;
   }
-  snapshot.Take(FPreviousGeneration.get());
+  snapshot.Take(FPreviousGeneration.get(), FPreviousGeneration->GetChangeCount());
 }
 
 TKvIndividual* TKvCustomGeneticComponent::SnapshotTournament(TKvPopulation* Population) const {
@@ -312,39 +330,6 @@ TKvIndividual* TKvCustomGeneticComponent::SnapshotTournament(TKvPopulation* Popu
   return Population->GetItem(winner);
 }
 
-void TKvCustomGeneticComponent::SnapshotTournaments(TKvPopulation* Population, TKvIndividual** Winners,
-                                                    Integer Count) const {
-  const Integer field = FSettings.TournamentField;
-  constexpr Integer kDraws = 256;
-  if (Count * field > kDraws) {
-    for (Integer p = 0; p < Count; ++p) Winners[p] = SnapshotTournament(Population);
-    return;
-  }
-  // The draws of Count tournaments in a row are Count * field uniform indices in a row; taken
-  // first, the fitness values they read (written by other threads in the last generation) are
-  // asked for together.
-  const TGAFitness* fitness = FSelection->Snapshot.Values();
-  const Integer count = Population->GetCount();
-  const bool maximizing = IsMaximizing();
-  TRandomSource& random = CurrentRandom();
-  std::array<Integer, kDraws> drawn;
-  for (Integer d = 0; d < Count * field; ++d) {
-    const Integer i = count > 0 ? random.NextInt(count) : 0;
-    drawn[static_cast<size_t>(d)] = i;
-    __builtin_prefetch(fitness + i);
-  }
-  for (Integer p = 0; p < Count; ++p) {
-    const Integer* contestants = drawn.data() + p * field;
-    Integer winner = contestants[0];
-    for (Integer c = 1; c < field; ++c) {
-      const Integer contestant = contestants[c];
-      const TGAFitness d = maximizing ? fitness[contestant] - fitness[winner] : fitness[winner] - fitness[contestant];
-      if (d > 0) winner = contestant;
-    }
-    Winners[p] = Population->GetItem(winner);
-  }
-}
-
 // ---- The parallel pair loop ---------------------------------------------------------------
 
 void TKvCustomGeneticComponent::PrepareParallelBreeding() {
@@ -357,7 +342,7 @@ void TKvCustomGeneticComponent::PrepareParallelBreeding() {
   const bool parentsInArray = FitnessArrayDescribes(parents);
   PrepareFitnessSnapshot(parentsInArray);
   FFitnessArrayOf = nullptr;
-  const bool snapshot = FSelection->Snapshot.Ready(parents);
+  const bool snapshot = FSelection->Snapshot.Ready(parents, parents->GetChangeCount());
   if (!snapshot && !parentsInArray) {
     // The parents were bred on other threads: asking for them a few ahead overlaps the
     // transfers.
@@ -383,59 +368,78 @@ void TKvCustomGeneticComponent::PrepareParallelBreeding() {
   if (!snapshot && !parentsInArray) PrepareFitnessSnapshot(false);
 }
 
-void TKvCustomGeneticComponent::DoParallelEvolveOneStep(Integer Index) {
-  TPairCursorScope cursor(this, Index);
+void TKvCustomGeneticComponent::DoParallelEvolveOneStep(Integer Index) { EvolvePair(Index, nullptr); }
+
+void TKvCustomGeneticComponent::EvolvePair(Integer Index, TRandomGenerator* Selection) {
+  TPairCursorScope cursor(this, Index, Selection);
   DoEvolveOneStep(2 * Index);
   if (Index == FSelection->LastPair) FSelection->LastPairCursor = cursor.Value(FSelection->PairElitistRange);
 }
 
-bool TKvCustomGeneticComponent::SelectsAhead() {
-#ifdef KV_HAS_BASE_METHOD_CHECK
-  if (FSettings.SelectionMethod != TGASelectionMethod::smTournament) return false;
-  using C = TKvCustomGeneticComponent;
-  C& plain = Plain();
-  return KeepsBaseMethod(this, &plain, &C::DoEvolveOneStep) && KeepsBaseMethod(this, &plain, &C::SelectParent);
-#else
-  return false;
-#endif
-}
-
-void TKvCustomGeneticComponent::BreedBlock(Integer First, Integer Last, bool SelectAhead) {
-  if (!SelectAhead) {
-    for (Integer j = First; j <= Last; ++j) DoParallelEvolveOneStep(j);
+void TKvCustomGeneticComponent::BreedBlock(Integer First, Integer Last) {
+  const UInt64 seed = CurrentRandom().NextSeed();
+  TRandomGenerator selection(seed);
+  TKvPopulation* parents = FPreviousGeneration.get();
+  // On one thread the parents are in this core's caches already: no hint is worth its draws.
+  const bool snapshot = FSettings.SelectionMethod == TGASelectionMethod::smTournament && !IsWeighted() &&
+                        FSelection->Snapshot.Ready(parents, parents->GetChangeCount()) && TParallel::MaxThreads() > 1;
+  if (!snapshot) {
+    for (Integer j = First; j <= Last; ++j) EvolvePair(j, &selection);
     return;
   }
+  // The tournaments of each run of up to 16 pairs are drawn ahead on a generator in step with
+  // the selection's, and the parents they pick (written by other threads a generation earlier)
+  // and the children's slots are asked for together instead of one cache miss after another.
+  // The pairs then select through SelectParent as ever, drawing the same numbers; a class whose
+  // selection draws otherwise only makes the hint miss.
+  TRandomGenerator ahead(seed);
   constexpr Integer kRun = 16;
-  TKvPopulation* parents = FPreviousGeneration.get();
   const Integer count = FPopulation->GetCount();
-  const bool snapshot = FSelection->Snapshot.Ready(parents);
   for (Integer first = First; first <= Last; first += kRun) {
     const Integer last = std::min(Last, first + kRun - 1);
-    // The parents of the run, two per pair in pair order, then the child slots.
     std::array<TKvIndividual*, 4 * kRun> items;
     Integer n = 2 * (last - first + 1);
-    if (snapshot) {
-      SnapshotTournaments(parents, items.data(), n);
-    } else {
-      for (Integer j = first; j <= last; ++j) {
-        TPairCursorScope cursor(this, j);
-        const auto k = static_cast<size_t>(2 * (j - first));
-        items[k] = SelectParent(parents);
-        items[k + 1] = SelectParent(parents);
-        if (j == FSelection->LastPair) FSelection->LastPairCursor = cursor.Value(FSelection->PairElitistRange);
-      }
-    }
+    DrawTournamentsAhead(parents, ahead, items.data(), n);
     for (Integer i = 2 * first; i <= std::min(2 * last + 1, count - 1); ++i)
       items[static_cast<size_t>(n++)] = FPopulation->GetItem(i);
     PrefetchForBreeding(items.data(), n);
-    for (Integer j = first; j <= last; ++j) {
-      TPairCursorScope cursor(this, j);
-      const auto k = static_cast<size_t>(2 * (j - first));
-      BreedPair(2 * j, items[k], items[k + 1]);
-      // The snapshot's tournaments never move a cursor: the last pair's is where it starts.
-      if (snapshot && j == FSelection->LastPair)
-        FSelection->LastPairCursor = cursor.Value(FSelection->PairElitistRange);
+    for (Integer j = first; j <= last; ++j) EvolvePair(j, &selection);
+  }
+}
+
+void TKvCustomGeneticComponent::DrawTournamentsAhead(const TKvPopulation* Population, TRandomGenerator& Random,
+                                                     TKvIndividual** Winners, Integer Count) const {
+  const Integer field = FSettings.TournamentField;
+  constexpr Integer kDraws = 256;
+  const TGAFitness* fitness = FSelection->Snapshot.Values();
+  const Integer count = Population->GetCount();
+  const bool maximizing = IsMaximizing();
+  auto draw = [&Random, count] { return count > 0 ? Random.NextInt(count) : 0; };
+  // SnapshotTournament's draws and rule.
+  auto fitter = [fitness, maximizing](Integer Winner, Integer Contestant) {
+    const TGAFitness d = maximizing ? fitness[Contestant] - fitness[Winner] : fitness[Winner] - fitness[Contestant];
+    return d > 0 ? Contestant : Winner;
+  };
+  if (Count * field > kDraws) {
+    for (Integer p = 0; p < Count; ++p) {
+      Integer winner = draw();
+      for (Integer c = 1; c < field; ++c) winner = fitter(winner, draw());
+      Winners[p] = Population->GetItem(winner);
     }
+    return;
+  }
+  // All draws first, the values they read asked for together.
+  std::array<Integer, kDraws> drawn;
+  for (Integer d = 0; d < Count * field; ++d) {
+    const Integer i = draw();
+    drawn[static_cast<size_t>(d)] = i;
+    __builtin_prefetch(fitness + i);
+  }
+  for (Integer p = 0; p < Count; ++p) {
+    const Integer* contestants = drawn.data() + p * field;
+    Integer winner = contestants[0];
+    for (Integer c = 1; c < field; ++c) winner = fitter(winner, contestants[c]);
+    Winners[p] = Population->GetItem(winner);
   }
 }
 
@@ -448,8 +452,7 @@ void TKvCustomGeneticComponent::PrefetchForBreeding(TKvIndividual* const* Items,
 }
 
 Integer& TKvCustomGeneticComponent::SelectionCursor() {
-  for (TPairCursor* c = tlsPairCursor; c; c = c->Previous)
-    if (c->Owner == this) return c->Get(FSelection->PairElitistRange);
+  if (TPairCursor* c = PairCursorOf(this)) return c->Get(FSelection->PairElitistRange);
   return FSelection->Cursor;
 }
 

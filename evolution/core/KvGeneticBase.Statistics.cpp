@@ -80,12 +80,11 @@ void TKvCustomGeneticComponent::DoParallelCalculateFitnessStatistics() {
     TParallel::ForBlocks(0, (count + 1) / 2 - 1, PairsPerBlock(), seed, FAffinity.get(),
                          [this](Integer Block, Integer First, Integer Last) { EvaluateBlock(Block, First, Last, nullptr); });
   }
-  // The blocks' statistics are DoCalculateFitnessStatistics's values when the class keeps it.
-  if (KeepsBaseFitnessStatistics() && FChildFitness.size() == static_cast<size_t>(count)) {
-    TakeBlockStatistics();
-    return;
-  }
+  // The blocks' results describe the population now; DoCalculateFitnessStatistics takes them
+  // when the class declares the built-in Fittest.
+  FBlockStatisticsReady = FChildFitness.size() == static_cast<size_t>(count);
   DoCalculateFitnessStatistics();
+  FBlockStatisticsReady = false;
 }
 
 void TKvCustomGeneticComponent::StartFitnessBlocks(Integer Count) {
@@ -146,13 +145,6 @@ void TKvCustomGeneticComponent::TakeBlockStatistics() {
   FFitnessArrayOf = evaluated ? population : nullptr;
 }
 
-const TGAFitness* TKvCustomGeneticComponent::PopulationFitness() const {
-  const TKvPopulation* population = FPopulation.get();
-  return FFitnessArrayOf == population && FChildFitness.size() == static_cast<size_t>(population->GetCount())
-             ? FChildFitness.data()
-             : nullptr;
-}
-
 bool TKvCustomGeneticComponent::FitnessArrayDescribes(const TKvPopulation* Population) const {
   return Population && FFitnessArrayOf == Population && FFitnessArrayChanges == Population->FChanges &&
          FChildFitness.size() == static_cast<size_t>(Population->GetCount());
@@ -167,14 +159,21 @@ void TKvCustomGeneticComponent::KeepFitnessArray() {
 
 void TKvCustomGeneticComponent::DoCalculateFitnessStatistics() {
   FRawStatisticsTaken = false;
+  const bool fromBlocks = std::exchange(FBlockStatisticsReady, false);
+  const bool builtInFittest = KeepsBuiltIn(TKvBuiltInStep::bsFittest);
+  if (fromBlocks && builtInFittest) {
+    // The parallel fitness loop's block results: the values of the pass below.
+    TakeBlockStatistics();
+    return;
+  }
   const TKvPopulation* population = FPopulation.get();
   const Integer count = population->GetCount();
   // After a parallel evaluation the fitnesses sit in other cores' caches: asking for them a few
   // individuals ahead overlaps the transfers instead of waiting for each in turn.
   constexpr Integer kAhead = 8;
   for (Integer i = 1; i < std::min(count, 1 + kAhead); ++i) __builtin_prefetch(population->GetItem(i));
-  if (KeepsBaseFitnessStatistics()) {
-    // The base comparison: evaluate in index order into one array (the handlers see the same
+  if (builtInFittest) {
+    // The built-in comparison: evaluate in index order into one array (the handlers see the same
     // calls in the same order), then take the statistics from it without a call per individual.
     FFitnessArrayOf = nullptr;
     FChildFitness.resize(static_cast<size_t>(count));
@@ -234,7 +233,7 @@ void TKvCustomGeneticComponent::DoCalculateWeightedFitnessStatistics() {
   // Without a weighted handler every weighted fitness is the raw fitness, taken in the same
   // order as the raw statistics took it: the pass would repeat them value for value.
   const bool rawTaken = std::exchange(FRawStatisticsTaken, false);
-  if (rawTaken && !FOnEvaluateWeightedFitness && KeepsBaseWeightedFitness()) {
+  if (rawTaken && !FOnEvaluateWeightedFitness && KeepsBuiltIn(TKvBuiltInStep::bsWeightedFitness)) {
     FStatistics.Weighted = FStatistics.Raw;
     return;
   }

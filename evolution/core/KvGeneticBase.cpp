@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 
-#include "evolution/core/KvBaseMethodCheck.h"
 #include "evolution/core/KvGeneticSelection.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Parallel.h"
@@ -41,7 +41,7 @@ TKvCustomGeneticComponent::TKvCustomGeneticComponent(TComponent* AOwner)
 }
 
 TKvCustomGeneticComponent::~TKvCustomGeneticComponent() {
-  FFormLoad.reset();
+  FLoad.reset();
   FFittestIndividual = nullptr;
   FSelection.reset();
   FPopulation.reset();
@@ -50,6 +50,8 @@ TKvCustomGeneticComponent::~TKvCustomGeneticComponent() {
 
 void TKvCustomGeneticComponent::AfterConstruction() {
   TComponent::AfterConstruction();
+  // The object has its final class now.
+  FBuiltInSteps = BuiltInSteps();
   FPopulation = CreatePopulation(TKvIndividual::StaticClass());
 }
 
@@ -75,6 +77,7 @@ void TKvCustomGeneticComponent::DoAssign(TPersistent* Source) {
   FSettings.TournamentField = from.TournamentField;
   FSettings.InitialDuplicatesRetries = from.InitialDuplicatesRetries;
   FSettings.Termination = from.Termination;
+  FEvaluateWhileBreeding = source->FEvaluateWhileBreeding;
   FGeneration = source->FGeneration;
   FStatistics = source->FStatistics;
   FInitialized = source->FInitialized;
@@ -161,65 +164,33 @@ void TKvCustomGeneticComponent::SetInitialDuplicatesRetries(Integer Value) {
   if (Value != FSettings.InitialDuplicatesRetries) FSettings.InitialDuplicatesRetries = std::max<Integer>(Value, 0);
 }
 
-// ---- What the class keeps of the base ----------------------------------------------------
+// ---- What the class declares --------------------------------------------------------------
 
-// The flat roads of a generation (the tournament over a fitness snapshot, the weighted
-// statistics taken from the raw ones) stand in for virtual methods; they are taken only when
-// the object's class keeps the base versions of those methods.
-TKvCustomGeneticComponent& TKvCustomGeneticComponent::Plain() {
-  // Made once, on first use (thread-safe), and only read: its virtual table is the base's.
-  static TKvCustomGeneticComponent plain(nullptr);
-  return plain;
-}
-
-bool TKvCustomGeneticComponent::KeepsBaseTournament() {
-#ifdef KV_HAS_BASE_METHOD_CHECK
-  using C = TKvCustomGeneticComponent;
-  C& plain = Plain();
-  return KeepsBaseMethod(this, &plain, &C::SelectTournament) && KeepsBaseMethod(this, &plain, &C::Fittest);
-#else
-  return false;
-#endif
-}
-
-bool TKvCustomGeneticComponent::KeepsBaseFitnessStatistics() {
-#ifdef KV_HAS_BASE_METHOD_CHECK
-  using C = TKvCustomGeneticComponent;
-  C& plain = Plain();
-  return KeepsBaseMethod(this, &plain, &C::DoCalculateFitnessStatistics) && KeepsBaseMethod(this, &plain, &C::Fittest);
-#else
-  return false;
-#endif
-}
-
-bool TKvCustomGeneticComponent::KeepsBaseWeightedFitness() {
-#ifdef KV_HAS_BASE_METHOD_CHECK
-  using C = TKvCustomGeneticComponent;
-  C& plain = Plain();
-  return KeepsBaseMethod(this, &plain, static_cast<TGAFitness (C::*)(TKvIndividual*, bool)>(&C::EvaluateFitness)) &&
-         KeepsBaseMethod(this, &plain, &C::DoEvaluateWeightedFitness) &&
-         KeepsBaseMethod(this, &plain, &C::DoCalculateFitnessStatistics);
-#else
-  return false;
-#endif
+TKvBuiltInSteps TKvCustomGeneticComponent::BuiltInSteps() const {
+  if (typeid(*this) == typeid(TKvCustomGeneticComponent))
+    return {TKvBuiltInStep::bsFittest, TKvBuiltInStep::bsWeightedFitness};
+  return {};
 }
 
 // ---- Initialisation and the generation loop -----------------------------------------------
 
 namespace {
 
-// Sets a flag for the life of the scope, then puts its old value back.
-class TFlagScope {
+// Sets a value for the life of the scope, then puts its old value back.
+template <class T>
+class TValueScope {
  public:
-  TFlagScope(bool& Flag, bool Value) : FFlag(Flag), FSaved(std::exchange(Flag, Value)) {}
-  ~TFlagScope() { FFlag = FSaved; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
+  TValueScope(T& Value, T During) : FValue(Value), FSaved(std::exchange(Value, During)) {}
+  ~TValueScope() { FValue = FSaved; }
+  TValueScope(const TValueScope&) = delete;
+  TValueScope& operator=(const TValueScope&) = delete;
 
  private:
-  bool& FFlag;
-  bool FSaved;
+  T& FValue;
+  T FSaved;
 };
+using TFlagScope = TValueScope<bool>;
+using TRoadScope = TValueScope<TKvRoad>;
 
 }  // namespace
 
@@ -228,13 +199,15 @@ void TKvCustomGeneticComponent::CheckNotEvolving(const char16_t* Message) const 
 }
 
 void TKvCustomGeneticComponent::Initialize() {
-  CheckNotEvolving(SInitializeWhileEvolving);
+  // The generation that starts this initialisation (ReadyToEvolve) lets it in once; any other
+  // call during a run is refused.
+  if (!std::exchange(FGenerationInitializes, false)) CheckNotEvolving(SInitializeWhileEvolving);
   // The first generation of ParallelEvolve initialises on the pool: the individuals are made,
   // evaluated and copied there (a population of thousands spends most of its initialisation
   // allocating and first touching memory). Initialize called on its own stays serial.
-  const bool onPool = std::exchange(FInitializeOnPool, false);
+  const bool onPool = FRoad == TKvRoad::rdPool;
   const TFlagScope evolving(FEvolving, true);
-  const TFlagScope pool(FInitializingOnPool, onPool);
+  const TFlagScope initializing(FInitializing, true);
   FInitialized = false;
   if (onPool) GrowOnPool(FPopulation.get(), FSettings.InitialPopulation);
   while (FPopulation->GetCount() < FSettings.InitialPopulation) FPopulation->Add();
@@ -313,6 +286,7 @@ void TKvCustomGeneticComponent::Evolve() {
 void TKvCustomGeneticComponent::ParallelEvolve() {
   CheckNotEvolving(SEvolveWhileEvolving);
   const TFlagScope evolving(FEvolving, true);
+  const TRoadScope road(FRoad, TKvRoad::rdPool);
   DoParallelEvolve();
   if (FOnEvolve) FOnEvolve(this);
 }
@@ -355,11 +329,11 @@ void TKvCustomGeneticComponent::CheckGenerationCounter() const {
   if (FGeneration == std::numeric_limits<Integer>::max()) throw EGAException(SGenerationOverflow, {FGeneration});
 }
 
-bool TKvCustomGeneticComponent::ReadyToEvolve(bool OnPool) {
+bool TKvCustomGeneticComponent::ReadyToEvolve() {
   if (!FInitialized) {
-    // The generation's own initialisation, not a handler's call.
-    const TFlagScope initializing(FEvolving, false);
-    const TFlagScope pool(FInitializeOnPool, OnPool);
+    // The generation's own initialisation, on the generation's road (Initialize may be a
+    // descendant's, which checks its settings first).
+    const TFlagScope token(FGenerationInitializes, true);
     Initialize();
   }
   return !IsFinished() && FPopulation->GetCount() != 0;
@@ -375,7 +349,7 @@ void TKvCustomGeneticComponent::StartGeneration() {
 // A generation: the children of the previous generation's parents fill the population (one
 // change notification for all of them), are evaluated, and the generation is counted.
 void TKvCustomGeneticComponent::DoEvolve() {
-  if (!ReadyToEvolve(false)) return;
+  if (!ReadyToEvolve()) return;
   StartGeneration();
   {
     TUpdateScope update(*FPopulation);
@@ -388,7 +362,7 @@ void TKvCustomGeneticComponent::DoEvolve() {
 
 // The same generation with breeding and evaluation on the thread pool.
 void TKvCustomGeneticComponent::DoParallelEvolve() {
-  if (!ReadyToEvolve(true)) return;
+  if (!ReadyToEvolve()) return;
   StartGeneration();
   PrepareParallelBreeding();
   {
@@ -415,24 +389,22 @@ void TKvCustomGeneticComponent::BreedInParallel() {
   // pool allows. Each block breeds its pairs in order under one generator.
   TRandomSource& caller = CurrentRandom();
   const UInt64 breedSeed = caller.NextSeed();
-  const bool ahead = SelectsAhead();
-  if (EvaluateWhileBreeding()) {
+  if (FEvaluateWhileBreeding && CanEvaluateWhileBreeding()) {
     // One region for the generation: each block breeds its pairs, then evaluates their children
-    // while the chromosomes are in its cache and keeps the block's statistics. The seeds of the
-    // breeding loop and of the fitness loop are drawn in the order the two loops would draw
-    // them, and the evaluations run under the fitness loop's block generators: results are bit
-    // for bit those of the two loops.
+    // while the chromosomes are in its cache and keeps the block's statistics. The seed of the
+    // fitness loop is drawn where that loop would draw it, and the evaluations run under its
+    // block generators: results are bit for bit those of the two loops.
     const UInt64 evaluateSeed = caller.NextSeed();
     StartFitnessBlocks(FPopulation->GetCount());
     TParallel::ForBlocks(0, pairs - 1, PairsPerBlock(), breedSeed, FAffinity.get(),
-                         [this, evaluateSeed, ahead](Integer Block, Integer First, Integer Last) {
-                           BreedBlock(First, Last, ahead);
+                         [this, evaluateSeed](Integer Block, Integer First, Integer Last) {
+                           BreedBlock(First, Last);
                            EvaluateBlock(Block, First, Last, &evaluateSeed);
                          });
     FChildrenEvaluated = true;
   } else {
     TParallel::ForBlocks(0, pairs - 1, PairsPerBlock(), breedSeed, FAffinity.get(),
-                         [this, ahead](Integer, Integer First, Integer Last) { BreedBlock(First, Last, ahead); });
+                         [this](Integer, Integer First, Integer Last) { BreedBlock(First, Last); });
   }
   // The serial loop would leave the cursor where the last pair left it.
   FSelection->Cursor = FSelection->LastPairCursor;

@@ -16,7 +16,10 @@
 // Thread-safety: one thread at a time uses a component (Halt may be set from any thread).
 // Evolve runs on the caller's thread. ParallelEvolve breeds the pairs of child slots
 // and evaluates fitness on the thread pool; the application's handlers are then called from
-// pool threads, and making them thread-safe is the application's affair. Random draws made
+// pool threads, and making them thread-safe is the application's affair. With
+// EvaluateWhileBreeding off (the default) the fitness handler is called once every pair is
+// bred and may read the population; with it on, other pairs are bred meanwhile, and the
+// handler must read nothing but the individual it evaluates. Random draws made
 // inside the parallel loops come from per-block generators (platform/rtl/Parallel.h, ForBlocks:
 // both loops run over fixed blocks of pairs, the same whatever the number of threads), so a
 // seeded run gives the same population on any number of threads.
@@ -39,6 +42,8 @@ namespace kv {
 
 class TFloatPriorityQueue;
 class TParallelAffinity;
+class TRandomGenerator;
+class TRandomSource;
 class TStrings;
 class TStream;
 class TWriter;
@@ -71,6 +76,23 @@ using TKvMutationEvent = TEvent<void(TObject* Sender, TKvIndividual* Item, bool&
 using TKvSelectionEvent = TEvent<void(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent)>;
 using TKvCrossoverEvent = TEvent<void(TObject* Sender, TKvIndividual* Parent1, TKvIndividual* Parent2,
                                       TKvIndividual* Child, bool& DoMutation)>;
+
+// The built-in steps a component's class may declare it runs as the library has them (see
+// TKvCustomGeneticComponent::BuiltInSteps).
+enum class TKvBuiltInStep : uint8_t {
+  // Fittest: tournaments and the raw statistics then compare fitness values read from one array.
+  bsFittest,
+  // EvaluateFitness(Item, Weighted) and DoEvaluateWeightedFitness as the base has them: without a
+  // weighted handler the weighted statistics are then the raw ones, value for value.
+  bsWeightedFitness,
+  // The genetic algorithm's InitializeChild, Crossover, DoCrossover, Mutate and DoMutate: each
+  // child may then be written from both parents at once (TKvCustomGeneticAlgorithm::DoReproduce).
+  bsReproduction,
+};
+using TKvBuiltInSteps = TSet<TKvBuiltInStep>;
+
+// Where a generation runs its steps: on the caller's thread or on the thread pool.
+enum class TKvRoad : uint8_t { rdSerial, rdPool };
 
 // ---- The genetic component ----------------------------------------------------------------
 
@@ -174,11 +196,10 @@ class TKvCustomGeneticComponent : public TComponent {
   // The six float settings are written to forms when they differ from their defaults.
   void DefineProperties(TFiler* Filer) override;
 
-  // Reading a form changes the component property by property. Loading keeps the settings and
-  // the population aside and lets the reader fill a new, empty population; Loaded checks what
-  // was read as a whole and keeps it, LoadFailed (a read that failed) puts everything back.
-  // The population read replaces the old one only when the form held one. A check that fails
-  // in Loaded puts everything back too and raises.
+  // Reading a form changes the component property by property, into staging objects (see
+  // BeginLoad): Loading installs them, Loaded checks what was read as a whole and commits it,
+  // LoadFailed (a read that failed) puts everything back. A check that fails in Loaded puts
+  // everything back too and raises. Loading refuses a read while the component evolves.
   void Loading() override;
   void Loaded() override;
   void LoadFailed() override;
@@ -221,7 +242,11 @@ class TKvCustomGeneticComponent : public TComponent {
   bool GetUseGenerationLimit() const { return FSettings.Termination.UseGenerationLimit; }
   void SetUseGenerationLimit(bool Value) { FSettings.Termination.UseGenerationLimit = Value; }
   TGAFitness GetFitnessCutoff() const { return FSettings.Termination.FitnessCutoff; }
-  void SetFitnessCutoff(TGAFitness Value) { FSettings.Termination.FitnessCutoff = Value; }
+  // NaN or infinity raises EGAException: a document could not hold it.
+  void SetFitnessCutoff(TGAFitness Value) {
+    CheckFiniteSetting(u"FitnessCutoff", Value);
+    FSettings.Termination.FitnessCutoff = Value;
+  }
   bool GetUseFitnessCutoff() const { return FSettings.Termination.UseFitnessCutoff; }
   void SetUseFitnessCutoff(bool Value) { FSettings.Termination.UseFitnessCutoff = Value; }
   TGAProbability GetDiversityLimit() const { return FSettings.Termination.DiversityLimit; }
@@ -252,7 +277,9 @@ class TKvCustomGeneticComponent : public TComponent {
   void SetInitialDuplicatesRetries(Integer Value);
   // The bounds that documents, form streams and the size setters are held to.
   const TKvGeneticLimits& GetLimits() const { return FLimits; }
-  void SetLimits(const TKvGeneticLimits& Value) { FLimits = Value; }
+  // Checks the current settings against Value first (CheckLimits): settings past the new
+  // limits raise EGAException as their setters would, and the limits stay as they were.
+  void SetLimits(const TKvGeneticLimits& Value);
   TGAGeneticOperations GetOperations() const { return FSettings.Operations; }
   void SetOperations(TGAGeneticOperations Value) { FSettings.Operations = Value; }
   bool GetInitialized() const { return FInitialized; }
@@ -292,6 +319,20 @@ class TKvCustomGeneticComponent : public TComponent {
   // A handler makes the selection method smCustom; nil returns to roulette selection.
   void SetOnSelection(TKvSelectionEvent Value);
 
+  // Whether ParallelEvolve evaluates each pair's children in the work item that bred them, one
+  // parallel region per generation, instead of in a second parallel loop once every pair is
+  // bred. The results are the same either way (the evaluations draw from the generators the
+  // second loop would give them); what changes is the time (no second loop to start and wait
+  // for, each child evaluated while it is in the cache of the thread that bred it) and what a
+  // fitness handler may read: with the setting on, other pairs are being bred on other threads
+  // while a child is evaluated, so the handler must read nothing but the individual it
+  // evaluates (no other individual of the population, no statistics of the population). Off
+  // by default: a handler then sees the whole generation bred. A class whose evaluation needs
+  // the whole bred population keeps the second loop whatever this says
+  // (CanEvaluateWhileBreeding). Evolve does not use it.
+  bool GetEvaluateWhileBreeding() const { return FEvaluateWhileBreeding; }
+  void SetEvaluateWhileBreeding(bool Value) { FEvaluateWhileBreeding = Value; }
+
  protected:
   // A new population owned by the component, with items of ItemClass.
   virtual std::unique_ptr<TKvPopulation> CreatePopulation(TKvIndividualClass ItemClass);
@@ -299,13 +340,45 @@ class TKvCustomGeneticComponent : public TComponent {
   // contents (see the source).
   void DoAssign(TPersistent* Source) override;
 
-  // The steps of a form load (see Loading). BeginFormLoad keeps aside what the reader may
-  // change; CheckFormLoad raises when what was read cannot be kept; EndFormLoad keeps it
-  // (Commit) or puts back what was kept aside. Descendants that keep more call these first
-  // (BeginFormLoad, CheckFormLoad) or last (EndFormLoad).
-  virtual void BeginFormLoad();
-  virtual void CheckFormLoad();
-  virtual void EndFormLoad(bool Commit);
+  // Raises what the setters of the settings that Limits bound would raise for their current
+  // values (InitialPopulation, TournamentField, InitialDuplicatesRetries here); descendants
+  // add their own settings and call this first.
+  virtual void CheckLimits(const TKvGeneticLimits& Limits) const;
+
+  // ---- Loads ----
+  // Every load has one shape: what it reads goes into staging objects, which are committed
+  // only once the whole input is read, checked and, for documents, evaluated; a load that
+  // fails anywhere puts back what it kept aside and changes nothing.
+  // - A form (lkForm) is read by the filer property by property: BeginLoad keeps the settings
+  //   and the population aside and installs an empty population for the reader (descendants
+  //   add their genes or instructions); Loaded runs CheckLoad, then EndLoad. A form replaces
+  //   only the parts it held: the population read replaces the old one only when the form held
+  //   one.
+  // - A document (lkDocument) is read, converted and checked whole before BeginLoad, which
+  //   keeps both populations aside (Staged, when given, becomes the population; otherwise an
+  //   empty one). The loader then sets what it checked, marks the component initialised
+  //   (MarkInitialized) and copies the population into the previous generation, which
+  //   evaluates every individual (EvaluateLoadedPopulation): a fitness handler that raises
+  //   there rolls the load back. A document replaces every part.
+  // EndLoad(true) commits, EndLoad(false) puts back what BeginLoad kept aside. Descendants that
+  // keep more call these first (BeginLoad, CheckLoad) or last (EndLoad).
+  enum class TLoadKind : uint8_t { lkForm, lkDocument };
+  virtual void BeginLoad(TLoadKind Kind, std::unique_ptr<TKvPopulation> Staged = nullptr);
+  virtual void CheckLoad();
+  virtual void EndLoad(bool Commit);
+  // The kind of the running load; false when none runs.
+  bool IsLoading(TLoadKind Kind) const { return FLoad && FLoad->Kind == Kind; }
+  // Runs Apply between BeginLoad(lkDocument, Staged) and EndLoad: EndLoad(false) when it
+  // raises (the exception goes on), EndLoad(true) otherwise.
+  void LoadStaged(std::unique_ptr<TKvPopulation> Staged, const std::function<void()>& Apply);
+  // Copies the population into the previous generation, which evaluates every individual not
+  // evaluated yet; the component counts as evolving meanwhile (CheckNotEvolving), so that a
+  // fitness handler cannot load, evolve, initialise or assign it in the middle of a load.
+  void EvaluateLoadedPopulation();
+  // Marks the component initialised, for a load that brings its own population: evolution
+  // goes on from the loaded individuals instead of making new ones. A component that was not
+  // initialised loses the statistics of its last evaluation, as an initialisation would.
+  void MarkInitialized();
   // Reads and converts the shared settings of Doc as LoadFromXML does, changing nothing:
   // raises what LoadFromXML would raise. Loads that must check a whole document first call it.
   void CheckSettingsDocument(const TIntf<IXMLGeneticDocumentType>& Doc) const;
@@ -331,14 +404,10 @@ class TKvCustomGeneticComponent : public TComponent {
   // that may each cost much and differ much (programs); the genetic algorithm's cheap pairs
   // come in larger blocks.
   virtual Integer PairsPerBlock() const { return 1; }
-  // Whether a parallel generation may evaluate each pair's children in the work item that
-  // bred them, in one parallel region, instead of in a second loop after all pairs are bred.
-  // The fitness results and the random draws are the same either way (the evaluations draw
-  // from the generators the second loop would have given them); what changes is that
-  // DoParallelCalculateFitnessStatistics then finds the children evaluated. Here: false, for
-  // components whose evaluation needs the whole bred population first; the genetic algorithm
-  // says true.
-  virtual bool EvaluateWhileBreeding() const { return false; }
+  // Whether the class lets the children of a pair be evaluated while other pairs are still bred
+  // (see EvaluateWhileBreeding). Here: true; genetic programming says false under the
+  // strategies whose evaluation reads the statistics of the whole bred population.
+  virtual bool CanEvaluateWhileBreeding() const { return true; }
   // Whether individuals of ItemClass may be made, readied (PrepareIndividual) and copied on the
   // pool's threads while the first parallel generation initialises the population: making and
   // readying them must touch nothing outside the individual. Here: false; the genetic
@@ -355,25 +424,22 @@ class TKvCustomGeneticComponent : public TComponent {
   virtual void PrepareIndividual(TKvIndividual*) {}
   // True while the first generation of ParallelEvolve initialises the population: a
   // DoInitialize may then share its work out with ForIndividualBlocks.
-  bool InitializingOnPool() const { return FInitializingOnPool; }
+  bool InitializingOnPool() const { return FInitializing && FRoad == TKvRoad::rdPool; }
   // Body(First, Last) for the individuals 0 .. Count - 1 in the blocks of a parallel generation
   // (PairsPerBlock() pairs, two individuals each), on the pool, each block under a generator of
   // its own seeded from Seed and the block's number: the draws do not depend on the number of
   // threads. Each block goes to the thread that had it the last time, where the pool allows.
   void ForIndividualBlocks(Integer Count, UInt64 Seed, const std::function<void(Integer, Integer)>& Body);
-  // Whether the component's tournament is the base one over raw fitness (SelectTournament and
-  // Fittest as the base has them), for which a snapshot of the parents' fitness may stand in
-  // (the same draws and the same winners). Here: whether the class keeps both; a descendant
-  // whose SelectTournament falls back on the base's says when it does.
-  virtual bool PlainTournament() { return KeepsBaseTournament(); }
-  // The raw fitness of every individual of Population in index order, as the statistics of
-  // the last evaluation took them, while they describe Population; nil otherwise.
-  const TGAFitness* PopulationFitness() const;
-  // The weighted statistics, for a descendant that takes them itself.
-  void SetWeightedStatistics(const TKvFitnessRange& Value) {
-    FStatistics.Weighted = Value;
-    FRawStatisticsTaken = false;
-  }
+  // The built-in steps this object's class declares it runs unchanged, so that the component
+  // may take them from the fitness values it keeps instead of through the virtual calls; the
+  // draws and results are the same either way, only the time differs. A declaration holds for
+  // one class and is not inherited: the library's classes declare their steps for objects of
+  // exactly their class, and a descendant runs every step through its virtual methods until it
+  // overrides this to say which steps it keeps. Here: bsFittest and bsWeightedFitness for this
+  // class itself.
+  virtual TKvBuiltInSteps BuiltInSteps() const;
+  // Whether the class declared Step (BuiltInSteps, asked once when the object is made).
+  bool KeepsBuiltIn(TKvBuiltInStep Step) const { return FBuiltInSteps.Contains(Step); }
   // Builds the cumulative normalised fitness table of roulette selection from Source.
   void CalculateCumulativeNormalizedFitnesses(TKvPopulation* Source);
   const TGAFitnessArray& GetCumNormFitnesses() const;
@@ -409,8 +475,8 @@ class TKvCustomGeneticComponent : public TComponent {
   void InvalidateSelectionData();
   // The steps of one generation (DoEvolve, DoParallelEvolve).
   // False when there is nothing to evolve (finished, or no individuals); initialises first, on
-  // the pool when OnPool.
-  bool ReadyToEvolve(bool OnPool);
+  // the generation's road.
+  bool ReadyToEvolve();
   // Adds individuals to Population up to Count, made and readied on the pool, when the
   // population's class allows (MakesIndividualsOnPool); otherwise leaves it to the caller.
   void GrowOnPool(TKvPopulation* Population, Integer Count);
@@ -426,19 +492,19 @@ class TKvCustomGeneticComponent : public TComponent {
   // DoEvolveOneStep's breeding: the child slots from Index on (two, or the last one alone)
   // bred from Parent1 and Parent2.
   void BreedPair(Integer Index, TKvIndividual* Parent1, TKvIndividual* Parent2);
-  // Whether the blocks of this parallel generation draw their parents first: tournament
-  // selection (which reads nothing a breeding changes: the parents' fitness is cached before
-  // the loop), with the class keeping the base DoEvolveOneStep and SelectParent.
-  bool SelectsAhead();
-  // Count tournaments over the fitness snapshot in a row, their winners into Winners: the
-  // draws and winners of Count calls of SnapshotTournament.
-  void SnapshotTournaments(TKvPopulation* Population, TKvIndividual** Winners, Integer Count) const;
-  // Pairs First .. Last of a parallel generation. With SelectAhead, each run of up to 16 pairs
-  // draws its parents' tournaments first, in pair order (over the snapshot when there is one),
-  // asks for the parents' and children's memory (PrefetchForBreeding), then breeds the pairs
-  // in order: the parents, written by other threads a generation earlier, arrive together
-  // instead of one after another. Otherwise DoParallelEvolveOneStep for each pair.
-  void BreedBlock(Integer First, Integer Last, bool SelectAhead);
+  // A block of a parallel generation: DoParallelEvolveOneStep for its pairs First .. Last, in
+  // order. The block's selections draw from a generator of their own, seeded by the block's
+  // first draw, apart from its breeding: so the tournaments of a run of pairs over the fitness
+  // snapshot can be drawn ahead on a copy of that generator, and the parents' and children's
+  // memory asked for (PrefetchForBreeding) before the pairs are bred, without changing a draw.
+  void BreedBlock(Integer First, Integer Last);
+  // DoParallelEvolveOneStep(Index) with the pair's selections drawing from Selection (nil: from
+  // the current source).
+  void EvolvePair(Integer Index, TRandomGenerator* Selection);
+  // The winners of the next Count tournaments over the fitness snapshot of Population drawn
+  // from Random, into Winners: what SelectTournament would draw and pick.
+  void DrawTournamentsAhead(const TKvPopulation* Population, TRandomGenerator& Random, TKvIndividual** Winners,
+                            Integer Count) const;
   // Sizes the children's fitness array and the block results for Count individuals.
   void StartFitnessBlocks(Integer Count);
   // A block of the parallel fitness loop: evaluates the children of pairs First .. Last into the
@@ -462,18 +528,6 @@ class TKvCustomGeneticComponent : public TComponent {
   // ParentsInArray, the children's fitness array of the last generation holds the parents'
   // values and becomes the snapshot without a pass over the parents.
   void PrepareFitnessSnapshot(bool ParentsInArray);
-  // Whether this class keeps the base SelectTournament and Fittest, which the snapshot's
-  // tournament stands in for.
-  bool KeepsBaseTournament();
-  // A component of this base class itself, whose methods the Keeps* checks compare with.
-  static TKvCustomGeneticComponent& Plain();
-  // Whether this class keeps the base EvaluateFitness(Item, Weighted), DoEvaluateWeightedFitness
-  // and DoCalculateFitnessStatistics: without a weighted handler the weighted statistics are
-  // then the raw ones, value for value.
-  bool KeepsBaseWeightedFitness();
-  // Whether this class keeps the base DoCalculateFitnessStatistics and Fittest, which the
-  // statistics over the children's fitness array of a parallel generation stand in for.
-  bool KeepsBaseFitnessStatistics();
   // The raw statistics and the fittest individual from Fitness, the raw fitness of every
   // individual of the population in index order: DoCalculateFitnessStatistics's values, in its
   // order, read from one array.
@@ -485,8 +539,8 @@ class TKvCustomGeneticComponent : public TComponent {
   // Raises EGAException when the generation counter cannot count one more generation.
   void CheckGenerationCounter() const;
 
-  // The settings, in the order the designer shows them; a form load keeps them aside as a
-  // whole (TFormLoadBackup).
+  // The settings, in the order the designer shows them; a load keeps them aside as a whole
+  // (TLoadBackup).
   struct TSettings {
     TGAFitnessMethod FitnessMethod = TGAFitnessMethod::fmMinimize;
     TGASelectionMethod SelectionMethod = TGASelectionMethod::smRoulette;
@@ -501,14 +555,19 @@ class TKvCustomGeneticComponent : public TComponent {
                                        TGAGeneticOperation::goInvert};
     TKvTerminationSettings Termination;
   };
-  // What a form load keeps aside (see Loading).
-  struct TFormLoadBackup {
-    String Name;
+  // What a load keeps aside (see BeginLoad).
+  struct TLoadBackup {
+    TLoadKind Kind = TLoadKind::lkForm;
     TSettings Settings;
     Integer Generation = 0;
+    bool Initialized = false;
+    TKvFitnessStatistics Statistics;
+    TKvIndividual* FittestIndividual = nullptr;
     TKvSelectionEvent OnSelection;
-    // The population as it was; the reader fills the new one in FPopulation.
+    // The populations as they were; the load fills new ones in their place (a form only the
+    // population, a document both).
     std::unique_ptr<TKvPopulation> Population;
+    std::unique_ptr<TKvPopulation> PreviousGeneration;
     // The new population's notification count when the read began: more means the form held
     // a population.
     Int64 StagedChanges = 0;
@@ -518,6 +577,10 @@ class TKvCustomGeneticComponent : public TComponent {
   TSettings FSettings;
   TKvGeneticLimits FLimits;
 
+  // What the object's class declared (BuiltInSteps), asked by AfterConstruction.
+  TKvBuiltInSteps FBuiltInSteps;
+  bool FEvaluateWhileBreeding = false;
+
   // ---- Populations and the state of the run ----
   std::unique_ptr<TKvPopulation> FPopulation;
   std::unique_ptr<TKvPopulation> FPreviousGeneration;
@@ -526,13 +589,20 @@ class TKvCustomGeneticComponent : public TComponent {
   std::atomic<bool> FHalt{false};
   // True while a generation (Evolve, ParallelEvolve) or Initialize runs (CheckNotEvolving).
   bool FEvolving = false;
-  // Set by a parallel generation for the Initialize it calls; true while that Initialize runs.
-  bool FInitializeOnPool = false;
-  bool FInitializingOnPool = false;
+  // The road of the running generation (ParallelEvolve: the pool), which its initialisation
+  // takes too; serial otherwise.
+  TKvRoad FRoad = TKvRoad::rdSerial;
+  // Set by a generation for the one call of Initialize it makes (ReadyToEvolve), which the
+  // evolving guard then lets in; true while Initialize runs.
+  bool FGenerationInitializes = false;
+  bool FInitializing = false;
   // Set by a parallel generation that evaluated the children while breeding them; their
   // fitness values, in index order (the serial statistics pass gathers them there too), and the
   // statistics of each block of the parallel fitness loop, a cache line each.
   bool FChildrenEvaluated = false;
+  // Set by the parallel fitness loop: its blocks' results describe the population, for the
+  // DoCalculateFitnessStatistics that follows.
+  bool FBlockStatisticsReady = false;
   TGAFitnessArray FChildFitness;
   struct alignas(64) TFitnessBlock {
     TKvFitnessRun Run;
@@ -550,7 +620,7 @@ class TKvCustomGeneticComponent : public TComponent {
   // Where the blocks of the parallel loops ran in the last generation: the next generation
   // sends each block back to the same thread, as far as the pool allows.
   std::unique_ptr<TParallelAffinity> FAffinity;
-  std::unique_ptr<TFormLoadBackup> FFormLoad;
+  std::unique_ptr<TLoadBackup> FLoad;
 
   // ---- Statistics of the last evaluated generation ----
   TKvFitnessStatistics FStatistics;

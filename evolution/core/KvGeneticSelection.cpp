@@ -15,8 +15,9 @@ TGAFitness* TKvRouletteWheel::Begin(const TKvPopulation* Source, Integer Count) 
   return FTable.data();
 }
 
-bool TKvFitnessSnapshot::Take(const TKvPopulation* Source) {
+bool TKvFitnessSnapshot::Take(const TKvPopulation* Source, Int64 Changes) {
   FSource = nullptr;
+  FChanges = Changes;
   const Integer count = Source->GetCount();
   FValues.resize(static_cast<size_t>(count));
   for (Integer i = 0; i < count; ++i) {

@@ -22,7 +22,7 @@
 
 #include <memory>
 
-#include "common/Heaps.h"
+#include "common/heaps/Heaps.h"
 #include "evolution/core/KvGAConsts.h"
 
 namespace kv {
@@ -87,27 +87,34 @@ class TKvElitistRanking {
 // when a generation starts: tournaments over raw fitness compare these values instead of
 // asking each contestant (see TKvCustomGeneticComponent::PrepareFitnessSnapshot). Empty when
 // any individual's fitness was stale, so that such a one is evaluated when a tournament first
-// meets it, as without the snapshot.
+// meets it, as without the snapshot. The snapshot describes its population only while the
+// population's change count (TKvPopulation::GetChangeCount) stays where it was taken: a handler
+// that changes or marks an individual mid-generation makes the tournaments ask the individuals.
 class TKvFitnessSnapshot {
  public:
-  bool Ready(const TKvPopulation* Source) const { return FSource && FSource == Source; }
+  bool Ready(const TKvPopulation* Source, Int64 Changes) const {
+    return FSource && FSource == Source && FChanges == Changes;
+  }
   void Clear() { FSource = nullptr; }
   void PopulationChanged(const TCollection* Population) {
     if (static_cast<const void*>(Population) == FSource) FSource = nullptr;
   }
-  // Takes the values of Source; false (and no snapshot) when one of them is stale.
-  bool Take(const TKvPopulation* Source);
+  // Takes the values of Source, whose change count is Changes; false (and no snapshot) when one
+  // of them is stale.
+  bool Take(const TKvPopulation* Source, Int64 Changes);
   // Takes Values, the fitness of every individual of Source in index order, all of them cached,
   // by exchanging arrays: Values is left with the snapshot's old array.
-  void Adopt(const TKvPopulation* Source, TGAFitnessArray& Values) {
+  void Adopt(const TKvPopulation* Source, Int64 Changes, TGAFitnessArray& Values) {
     FValues.swap(Values);
     FSource = Source;
+    FChanges = Changes;
   }
   const TGAFitness* Values() const { return FValues.data(); }
 
  private:
   TGAFitnessArray FValues;
   const TKvPopulation* FSource = nullptr;
+  Int64 FChanges = 0;
 };
 
 struct TKvTournament {

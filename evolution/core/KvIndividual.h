@@ -116,6 +116,9 @@ class TKvPopulation : public TOwnedCollection {
   // The owning genetic component, or nil when the owner is anything else.
   TKvCustomGeneticComponent* GetOwner() override { return FComponent; }
   TKvCustomGeneticComponent* GetComponent() const { return FComponent; }
+  // Counts every notification and every individual marked for evaluation outside an update:
+  // values taken from the population stay valid while it stays the same.
+  Int64 GetChangeCount() const { return FChanges; }
 
   // One individual per child node of Node, in document order: the population is cleared, and
   // each new individual loads its node. More child nodes than the component's

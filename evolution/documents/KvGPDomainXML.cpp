@@ -82,6 +82,8 @@ TIntf<IXMLDnaTypeList> TXMLDnaType::Get_Child() { return FChild; }
 void TXMLDnaType::Set_Instruction(const String& Value) { WriteAttribute(this, u"Instruction", Value); }
 void TXMLDnaType::Set_Value(const String& Value) { WriteChild(this, u"Value", Value); }
 
+Int64 CountDnaNodes(const TIntf<IXMLDnaType>& DNA, Int64 Limit) { return CountNestedElements(DNA.Get(), kChildTag, Limit); }
+
 // ---- "Population" -------------------------------------------------------------------------
 
 void TXMLGPPopulation::AfterConstruction() {

@@ -20,7 +20,8 @@
 // "Population".
 //
 // The bindings read and write what they are asked for; they do not walk the "Child" nesting
-// themselves, so a deep document costs them nothing. The program loaders bound the depth.
+// themselves, so a deep document costs them nothing. The program loaders bound the depth, and
+// count the nodes first with CountDnaNodes.
 //
 // Thread-safety: a document and its nodes are used by one thread at a time.
 #pragma once
@@ -270,6 +271,11 @@ class TXMLGPDomainType : public TXMLDomainNode<IXMLGPDomainType, TXMLGPInstructi
   TIntf<IXMLGPInstructions> Get_Instructions() override { return Parts<IXMLGPInstructions>(); }
   TIntf<IXMLGPPopulation> Get_Population() override { return Population<IXMLGPPopulation>(); }
 };
+
+// The nodes of the program DNA: the element itself and its "Child" nesting, counted in the
+// document tree without making node objects (see CountNestedElements). Counting stops at
+// Limit + 1.
+Int64 CountDnaNodes(const TIntf<IXMLDnaType>& DNA, Int64 Limit);
 
 // ---- Document functions -------------------------------------------------------------------
 

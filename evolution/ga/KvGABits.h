@@ -6,7 +6,7 @@
 // threads while nobody changes it. The operators draw from the calling thread's generator.
 #pragma once
 
-#include "common/KvEncodedBits.h"
+#include "common/values/KvEncodedBits.h"
 #include "evolution/core/KvGAConsts.h"
 
 namespace kv {

@@ -1,7 +1,7 @@
 // The shared reads and checks of the genetic algorithm's XML loads.
 #include "evolution/ga/KvGADocumentChecks.h"
 
-#include "common/KvEncodedBits.h"
+#include "common/values/KvEncodedBits.h"
 #include "evolution/ga/KvGAGenes.h"
 #include "evolution/documents/KvGADomainXML.h"
 #include "platform/rtl/Exceptions.h"
@@ -68,6 +68,16 @@ void CheckChromosomes(const TIntf<IXMLChromosomes>& Chromosomes, Integer GeneSiz
     throw EGAException(SPopulationBitsExceeded, {count, GeneSize, Limits.MaxPopulationBits});
   for (Integer i = 0; i < count; ++i)
     TKvEncodedBits::CheckBitString(GeneSize, Chromosomes->Get_Chromosome(i)->Get_Genes()->Get_Bits());
+}
+
+TGADomainSpec ReadDomain(const TIntf<IXMLGADomainType>& Domain, const TKvGeneticLimits& Limits,
+                         const String& DefaultGeneName) {
+  CheckArgumentNotNil(Domain);
+  TGADomainSpec spec;
+  spec.Genotype = ReadGenotype(Domain->Get_GenoType(), Limits, DefaultGeneName);
+  spec.Chromosomes = Domain->Get_Chromosomes();
+  CheckChromosomes(spec.Chromosomes, spec.Genotype.GeneSize(), Limits);
+  return spec;
 }
 
 }  // namespace kv

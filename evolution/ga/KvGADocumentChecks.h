@@ -16,6 +16,7 @@ namespace kv {
 
 struct IXMLGenoType;
 struct IXMLChromosomes;
+struct IXMLGADomainType;
 
 // One gene element, read and converted.
 struct TGeneSpec {
@@ -47,5 +48,16 @@ TGenotypeSpec ReadGenotype(const TIntf<IXMLGenoType>& GenoType, const TKvGenetic
 // Checks a chromosomes element for a population whose new chromosomes have GeneSize bits:
 // the number of chromosomes and their bits against the limits, and every bit text.
 void CheckChromosomes(const TIntf<IXMLChromosomes>& Chromosomes, Integer GeneSize, const TKvGeneticLimits& Limits);
+
+// A domain element read and checked whole: its genotype and its chromosomes element, whose
+// chromosomes fit the genotype's GeneSize and the limits.
+struct TGADomainSpec {
+  TGenotypeSpec Genotype;
+  TIntf<IXMLChromosomes> Chromosomes;
+};
+
+// Reads the genotype (ReadGenotype) and checks the chromosomes (CheckChromosomes) of Domain.
+TGADomainSpec ReadDomain(const TIntf<IXMLGADomainType>& Domain, const TKvGeneticLimits& Limits,
+                         const String& DefaultGeneName);
 
 }  // namespace kv

@@ -72,9 +72,13 @@ void TKvGAGenes::LoadFromXML(const TIntf<IXMLGenoType>& GenoType) {
     FAlgorithm->CheckPopulationBits(FAlgorithm->GetPopulation()->GetCount(), spec.GeneSize());
     FAlgorithm->SetGeneSize(spec.Size);
   }
+  LoadFromSpec(spec);
+}
+
+void TKvGAGenes::LoadFromSpec(const TGenotypeSpec& Spec) {
   TUpdateScope update(*this);
   Clear();
-  for (const TGeneSpec& element : spec.Genes) {
+  for (const TGeneSpec& element : Spec.Genes) {
     TKvGAGene* gene = Add();
     gene->SetName(element.Name);
     gene->SetSize(element.Size);

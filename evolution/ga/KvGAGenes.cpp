@@ -149,6 +149,7 @@ void TKvGAGene::RecalcMinMax() {
 
 void TKvGAGene::SetMaxValue(double Value) {
   if (Value == FMaxValue) return;
+  CheckFiniteSetting(u"MaxValue", Value);
   FMaxValue = Value;
   switch (FGeneType) {
     case TGeneType::gtInteger:
@@ -171,6 +172,7 @@ void TKvGAGene::SetMaxValue(double Value) {
 
 void TKvGAGene::SetMinValue(double Value) {
   if (Value == FMinValue) return;
+  CheckFiniteSetting(u"MinValue", Value);
   FMinValue = Value;
   switch (FGeneType) {
     case TGeneType::gtInteger:

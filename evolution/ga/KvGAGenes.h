@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "common/KvEncodedBits.h"
+#include "common/values/KvEncodedBits.h"
 #include "evolution/core/KvGAConsts.h"
 #include "evolution/ga/KvGeneticAlgorithm.h"
 #include "platform/rtl/Collections.h"
@@ -19,6 +19,7 @@ namespace kv {
 
 struct IXMLGenoType;
 struct IXMLGenes;
+struct TGenotypeSpec;
 
 // A gene size below 0 (from a setter, a document or a form).
 inline constexpr char16_t SInvalidGeneSize[] = u"Invalid size %d of gene \"%s\"";
@@ -67,6 +68,8 @@ class TKvGAGene : public TCollectionItem, public TPublishedProperties {
   void SetEnumerations(TStrings* Value);
   bool IsEnumeration() const { return FGeneType == TGeneType::gtEnumeration; }
   double GetMaxValue() const { return FMaxValue; }
+  // The bounds of a numeric gene's values. NaN or infinity raises EGAException, changing
+  // nothing: a document could not hold it.
   void SetMaxValue(double Value);
   double GetMinValue() const { return FMinValue; }
   void SetMinValue(double Value);
@@ -211,6 +214,8 @@ class TKvGAGenes : public TOwnedCollection {
  private:
   // Sets the offsets of the genes from First on (from the first gene: all of them).
   void UpdateOffsets(Integer First);
+  // Replaces the genes by those of Spec, a genotype element read and checked whole.
+  void LoadFromSpec(const TGenotypeSpec& Spec);
 
   friend class TKvCustomGeneticAlgorithm;
   TKvCustomGeneticAlgorithm* FAlgorithm;

@@ -28,32 +28,26 @@ void TKvCustomGeneticAlgorithm::SaveToXML(const TIntf<IXMLGeneticAlgorithm>& Doc
 void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGeneticAlgorithm>& Doc) {
   CheckNotEvolving(SLoadWhileEvolving);
   CheckArgumentNotNil(Doc);
-  // The whole document is read, converted and checked before the first setting changes: a
-  // document that fails leaves the component as it was.
+  // The whole document is read, converted and checked before the first setting changes; what
+  // then fails (a fitness handler evaluating the chromosomes) puts everything back.
   CheckSettingsDocument(TIntf<IXMLGeneticDocumentType>(Doc));
   const TIntf<KvGeneticAlgorithmXML::IXMLReproductionType> reproduction = Doc->Get_Reproduction();
   const String crossoverMethod = reproduction->Get_CrossoverMethod();
   const TReproductionSettings shared = ReadReproduction(reproduction);
   CheckGeneticLimit(u"TournamentField", shared.TournamentField, GetLimits().MaxTournamentField);
-  const TIntf<IXMLGADomainType> domain = Doc->Get_Domain();
-  CheckDomain(domain);
+  const TGADomainSpec domain = ReadDomain(Doc->Get_Domain(), GetLimits(), FGenes->GetItemClass()->ClassName());
 
-  TKvCustomGeneticComponent::LoadFromXML(TIntf<IXMLGeneticDocumentType>(Doc));
-  // The domain load below may initialise the component, which starts the generation count
-  // again; the count is the document's, so it is put back afterwards.
-  const Integer generation = GetGeneration();
-  // A name that is none of the methods leaves the setting as it was.
-  if (TGACrossoverMethod method; TryGetEnumValue(crossoverMethod, method)) SetCrossoverMethod(method);
-  ApplyReproduction(*this, shared);
-
-  LoadFromXML(domain);
-  SetGeneration(generation);
+  LoadStaged(nullptr, [&] {
+    TKvCustomGeneticComponent::LoadFromXML(TIntf<IXMLGeneticDocumentType>(Doc));
+    // A name that is none of the methods leaves the setting as it was.
+    if (TGACrossoverMethod method; TryGetEnumValue(crossoverMethod, method)) SetCrossoverMethod(method);
+    ApplyReproduction(*this, shared);
+    ApplyDomain(domain);
+  });
 }
 
 void TKvCustomGeneticAlgorithm::CheckDomain(const TIntf<IXMLGADomainType>& Domain) const {
-  CheckArgumentNotNil(Domain);
-  const TGenotypeSpec genotype = ReadGenotype(Domain->Get_GenoType(), GetLimits(), FGenes->GetItemClass()->ClassName());
-  CheckChromosomes(Domain->Get_Chromosomes(), genotype.GeneSize(), GetLimits());
+  (void)ReadDomain(Domain, GetLimits(), FGenes->GetItemClass()->ClassName());
 }
 
 void TKvCustomGeneticAlgorithm::SaveToXML(const TIntf<IXMLGADomainType>& Domain) {
@@ -65,26 +59,25 @@ void TKvCustomGeneticAlgorithm::SaveToXML(const TIntf<IXMLGADomainType>& Domain)
 
 void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGADomainType>& Domain) {
   CheckNotEvolving(SLoadWhileEvolving);
-  CheckDomain(Domain);
-  if (!GetInitialized()) {
-    // Initialising adds no individuals with InitialPopulation 0; it marks the component
-    // initialised, so that evolution starts from the loaded chromosomes, not from random ones.
-    const Integer initialPopulation = GetInitialPopulation();
-    SetInitialPopulation(0);
-    try {
-      Initialize();
-    } catch (...) {
-      SetInitialPopulation(initialPopulation);
-      throw;
-    }
-    SetInitialPopulation(initialPopulation);
+  const TGADomainSpec domain = ReadDomain(Domain, GetLimits(), FGenes->GetItemClass()->ClassName());
+  LoadStaged(nullptr, [&] { ApplyDomain(domain); });
+}
+
+void TKvCustomGeneticAlgorithm::ApplyDomain(const TGADomainSpec& Domain) {
+  // Inside a document load: the genes and the population are the emptied staging ones. The
+  // chromosome length comes first, so that each chromosome added has it.
+  SetGeneSize(Domain.Genotype.Size);
+  FGenes->LoadFromSpec(Domain.Genotype);
+  TKvGAPopulation* population = GetPopulation();
+  {
+    TUpdateScope update(*population);
+    for (Integer i = 0; i < Domain.Chromosomes->GetCount(); ++i)
+      population->Add()->LoadFromXML(Domain.Chromosomes->Get_Chromosome(i));
   }
-  // The chromosomes are replaced below: they are let go first, so that the genotype's
-  // GeneSize does not resize chromosomes that are about to go.
-  GetPopulation()->Clear();
-  FGenes->LoadFromXML(Domain->Get_GenoType());
-  GetPopulation()->LoadFromXML(Domain->Get_Chromosomes());
-  SetPreviousGeneration(GetPopulation());
+  // Evolution goes on from the loaded chromosomes, not from random ones; copying them into
+  // the previous generation evaluates each.
+  MarkInitialized();
+  EvaluateLoadedPopulation();
 }
 
 void TKvCustomGeneticAlgorithm::LoadFromFile(const String& FileName) {

@@ -8,8 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/KvDictionary.h"
-#include "evolution/core/KvBaseMethodCheck.h"
+#include "common/generics/KvDictionary.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Generics.h"
 #include "platform/rtl/Random.h"
@@ -36,8 +35,12 @@ TKvCustomGeneticAlgorithm::~TKvCustomGeneticAlgorithm() { FGenes.reset(); }
 void TKvCustomGeneticAlgorithm::AfterConstruction() {
   TKvCustomGeneticComponent::AfterConstruction();
   FGenes = CreateGenes(TKvGAGene::StaticClass());
-  // The object has its final class now.
-  KeepsBaseReproduction();
+}
+
+TKvBuiltInSteps TKvCustomGeneticAlgorithm::BuiltInSteps() const {
+  if (typeid(*this) == typeid(TKvCustomGeneticAlgorithm) || typeid(*this) == typeid(TKvGeneticAlgorithm))
+    return {TKvBuiltInStep::bsFittest, TKvBuiltInStep::bsWeightedFitness, TKvBuiltInStep::bsReproduction};
+  return {};
 }
 
 std::unique_ptr<TKvPopulation> TKvCustomGeneticAlgorithm::CreatePopulation(TKvIndividualClass) {
@@ -75,9 +78,12 @@ void TKvCustomGeneticAlgorithm::PopulationNotify(TCollectionItem* Item, TCollect
 }
 
 void TKvCustomGeneticAlgorithm::CheckPopulationBits(Integer Count, Integer Size) const {
+  CheckPopulationBits(Count, Size, GetLimits());
+}
+
+void TKvCustomGeneticAlgorithm::CheckPopulationBits(Integer Count, Integer Size, const TKvGeneticLimits& Limits) {
   const Int64 bits = Int64{std::max(Count, 0)} * std::max(Size, 0);
-  if (bits > GetLimits().MaxPopulationBits)
-    throw EGAException(SPopulationBitsExceeded, {Count, Size, GetLimits().MaxPopulationBits});
+  if (bits > Limits.MaxPopulationBits) throw EGAException(SPopulationBitsExceeded, {Count, Size, Limits.MaxPopulationBits});
 }
 
 void TKvCustomGeneticAlgorithm::Initialize() {
@@ -85,37 +91,63 @@ void TKvCustomGeneticAlgorithm::Initialize() {
   TKvCustomGeneticComponent::Initialize();
 }
 
-// ---- Form loads ---------------------------------------------------------------------------
+// ---- Loads --------------------------------------------------------------------------------
 
-void TKvCustomGeneticAlgorithm::BeginFormLoad() {
-  std::unique_ptr<TKvGAGenes> staged = CreateGenes(FGenes->GetItemClass());
-  TKvCustomGeneticComponent::BeginFormLoad();
-  FFormLoadGenes.GeneSize = FGeneSize;
-  FFormLoadGenes.CrossoverMethod = FCrossoverMethod;
-  FFormLoadGenes.StagedChanges = staged->FChanges;
-  FFormLoadGenes.Genes = std::exchange(FGenes, std::move(staged));
+namespace {
+
+// Moves every gene of From to the end of To, the last first: the genes arrive in reverse
+// order, and moving them back puts them in their first order again. The objects stay the
+// same; each collection sees the moves inside one update.
+void MoveGenes(TKvGAGenes& From, TKvGAGenes& To) {
+  TUpdateScope from(From);
+  TUpdateScope to(To);
+  for (Integer i = From.GetCount() - 1; i >= 0; --i) From.GetItem(i)->SetCollection(&To);
 }
 
-void TKvCustomGeneticAlgorithm::CheckFormLoad() {
-  TKvCustomGeneticComponent::CheckFormLoad();
+}  // namespace
+
+void TKvCustomGeneticAlgorithm::BeginLoad(TLoadKind Kind, std::unique_ptr<TKvPopulation> Staged) {
+  // The old genes wait aside, in a collection of their own, while the load fills the emptied
+  // genotype; they come back as the same objects when the load fails or the form held none.
+  std::unique_ptr<TKvGAGenes> parked = CreateGenes(FGenes->GetItemClass());
+  TKvCustomGeneticComponent::BeginLoad(Kind, std::move(Staged));
+  FLoadGenes.GeneSize = FGeneSize;
+  FLoadGenes.CrossoverMethod = FCrossoverMethod;
+  try {
+    MoveGenes(*FGenes, *parked);
+  } catch (...) {
+    MoveGenes(*parked, *FGenes);
+    TKvCustomGeneticComponent::EndLoad(false);
+    throw;
+  }
+  FLoadGenes.Parked = std::move(parked);
+  FLoadGenes.StagedChanges = FGenes->FChanges;
+}
+
+void TKvCustomGeneticAlgorithm::CheckLoad() {
+  TKvCustomGeneticComponent::CheckLoad();
   // The setters left the float test to here: the properties of a gene come one at a time.
-  const bool genesRead = FGenes->FChanges != FFormLoadGenes.StagedChanges;
-  const TKvGAGenes* genes = genesRead ? FGenes.get() : FFormLoadGenes.Genes.get();
-  for (Integer i = 0; i < genes->GetCount(); ++i) genes->GetItem(i)->CheckLayout();
+  if (FGenes->FChanges != FLoadGenes.StagedChanges)
+    for (Integer i = 0; i < FGenes->GetCount(); ++i) FGenes->GetItem(i)->CheckLayout();
   CheckPopulationBits(std::max(GetFormLoadPopulation()->GetCount(), GetInitialPopulation()), FGeneSize);
 }
 
-void TKvCustomGeneticAlgorithm::EndFormLoad(bool Commit) {
-  const bool genesRead = FGenes->FChanges != FFormLoadGenes.StagedChanges;
-  // The genes read replace the old ones; otherwise the old ones (the same objects) stay.
-  if (!Commit || !genesRead) std::swap(FGenes, FFormLoadGenes.Genes);
-  FFormLoadGenes.Genes.reset();
-  if (!Commit) {
-    FGeneSize = FFormLoadGenes.GeneSize;
-    FCrossoverMethod = FFormLoadGenes.CrossoverMethod;
+void TKvCustomGeneticAlgorithm::EndLoad(bool Commit) {
+  const bool document = IsLoading(TLoadKind::lkDocument);
+  const bool genesRead = document || FGenes->FChanges != FLoadGenes.StagedChanges;
+  std::unique_ptr<TKvGAGenes> parked = std::move(FLoadGenes.Parked);
+  // The genes read replace the old ones; otherwise the old ones (the same objects) come back.
+  if (!Commit || !genesRead) {
+    FGenes->Clear();
+    if (parked) MoveGenes(*parked, *FGenes);
   }
-  TKvCustomGeneticComponent::EndFormLoad(Commit);
-  if (!Commit || FGeneSize == FFormLoadGenes.GeneSize) return;
+  parked.reset();
+  if (!Commit) {
+    FGeneSize = FLoadGenes.GeneSize;
+    FCrossoverMethod = FLoadGenes.CrossoverMethod;
+  }
+  TKvCustomGeneticComponent::EndLoad(Commit);
+  if (!Commit || document || FGeneSize == FLoadGenes.GeneSize) return;
   // A new GeneSize reaches the population kept from before the read as the setter would.
   TKvGAPopulation* population = GetPopulation();
   TUpdateScope update(*population);
@@ -125,6 +157,12 @@ void TKvCustomGeneticAlgorithm::EndFormLoad(bool Commit) {
     individual->GetBits()->SetSize(FGeneSize);
     individual->Modified();
   }
+}
+
+void TKvCustomGeneticAlgorithm::CheckLimits(const TKvGeneticLimits& Limits) const {
+  TKvCustomGeneticComponent::CheckLimits(Limits);
+  CheckGeneticLimit(u"GeneSize", FGeneSize, Limits.MaxChromosomeBits);
+  CheckPopulationBits(GetPopulation()->GetCount(), FGeneSize, Limits);
 }
 
 void TKvCustomGeneticAlgorithm::GeneNotify(TKvGAGene*, TCollectionNotification) {}
@@ -186,8 +224,6 @@ void TKvCustomGeneticAlgorithm::DoStartEvolve() {
                              GetOperations().Contains(TGAGeneticOperation::goCrossover);
   if (FGenes->GetCount() == 0 && (FGeneSize == 0 || geneCrossover))
     throw EGAException(SNoGenesToEvolve);
-  // Asked here, on the calling thread, before a parallel generation's pairs read the answer.
-  KeepsBaseReproduction();
   TKvCustomGeneticComponent::DoStartEvolve();
 }
 
@@ -346,23 +382,6 @@ bool TKvCustomGeneticAlgorithm::DoCrossover(TKvIndividual* Parent1, TKvIndividua
 
 // ---- The direct road of reproduction -------------------------------------------------------
 
-bool TKvCustomGeneticAlgorithm::KeepsBaseReproduction() {
-  if (FKeepsBaseReproduction >= 0) return FKeepsBaseReproduction != 0;
-  bool keeps = false;
-#ifdef KV_HAS_BASE_METHOD_CHECK
-  using A = TKvCustomGeneticAlgorithm;
-  using I = TKvIndividual;
-  static A plain(nullptr);
-  keeps = KeepsBaseMethod(this, &plain, &A::InitializeChild) &&
-          KeepsBaseMethod(this, &plain, static_cast<bool (A::*)(I*, I*, I*)>(&A::Crossover)) &&
-          KeepsBaseMethod(this, &plain, static_cast<bool (A::*)(I*, I*, I*, I*)>(&A::Crossover)) &&
-          KeepsBaseMethod(this, &plain, &A::DoCrossover) && KeepsBaseMethod(this, &plain, &A::Mutate) &&
-          KeepsBaseMethod(this, &plain, &A::DoMutate);
-#endif
-  FKeepsBaseReproduction = keeps ? 1 : 0;
-  return keeps;
-}
-
 bool TKvCustomGeneticAlgorithm::BreedDirectly(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
                                               TKvIndividual* Child2, bool& Result) {
   // The individuals: GA individuals of the population's own class (their chromosomes are plain
@@ -378,7 +397,7 @@ bool TKvCustomGeneticAlgorithm::BreedDirectly(TKvIndividual* Parent1, TKvIndivid
     if (child)
       if (const TCollection* c = child->TCollectionItem::GetCollection(); c && c->GetUpdateCount() == 0) return false;
   if (GetOnInitializeChild() || TKvCustomGeneticComponent::GetOnCrossover() || FOnCrossover) return false;
-  if (!KeepsBaseReproduction()) return false;
+  if (!KeepsBuiltIn(TKvBuiltInStep::bsReproduction)) return false;
 
   auto* parent1 = static_cast<TKvGAIndividual*>(Parent1);
   auto* parent2 = static_cast<TKvGAIndividual*>(Parent2);

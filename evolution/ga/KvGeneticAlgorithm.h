@@ -13,7 +13,11 @@
 // Thread-safety: one thread at a time uses an algorithm. Parallel evolution runs DoCrossover,
 // Mutate and DoInvert for different individuals at once; the operators touch only the
 // chromosome they work on (and read the parents'), and draw from the calling thread's random
-// source. Gene readers are const and set no state.
+// source. The fitness handler runs on pool threads too: with EvaluateWhileBreeding off (the
+// default) every child of a generation is bred before the first is evaluated, so the handler
+// may read the population (fitness sharing, novelty); with it on, other pairs are bred while a
+// child is evaluated, and the handler must read nothing but the individual it evaluates. Gene
+// readers are const and set no state.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +36,7 @@ struct IXMLChromosome;
 struct IXMLChromosomes;
 struct IXMLGeneticAlgorithm;
 struct IXMLGADomainType;
+struct TGADomainSpec;
 
 class TKvGAGene;
 class TKvGAGenes;
@@ -90,6 +95,8 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   // Raises EGAException SPopulationBitsExceeded when Count chromosomes of Size bits pass
   // Limits.MaxPopulationBits.
   void CheckPopulationBits(Integer Count, Integer Size) const;
+  // The same against Limits.
+  static void CheckPopulationBits(Integer Count, Integer Size, const TKvGeneticLimits& Limits);
   // Told by the genotype of every added or removed gene and of every update; nothing here.
   virtual void GeneNotify(TKvGAGene* Gene, TCollectionNotification Action);
   virtual void GeneUpdate(TKvGAGene* Gene);
@@ -144,30 +151,34 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   // From another genetic algorithm: GeneSize (no chromosome is resized), CrossoverMethod and
   // the genes; then the base component's settings and populations.
   void DoAssign(TPersistent* Source) override;
-  // Form loads: the genes, GeneSize and CrossoverMethod are kept aside too; the genes read
-  // replace the old ones only when the form held genes. The check covers the float genes and
-  // the population's bits.
-  void BeginFormLoad() override;
-  void CheckFormLoad() override;
-  void EndFormLoad(bool Commit) override;
+  // Loads (see the base's BeginLoad): the genes, GeneSize and CrossoverMethod are kept aside
+  // too, the genes as the same objects; the genes read replace the old ones only when the form
+  // held genes (a document always does). The check covers the float genes and the
+  // population's bits.
+  void BeginLoad(TLoadKind Kind, std::unique_ptr<TKvPopulation> Staged = nullptr) override;
+  void CheckLoad() override;
+  void EndLoad(bool Commit) override;
+  // The base's settings, then GeneSize against Limits.MaxChromosomeBits and the population's
+  // chromosomes against Limits.MaxPopulationBits.
+  void CheckLimits(const TKvGeneticLimits& Limits) const override;
 
   // The crossover point by CrossoverMethod, OnCrossover, then the one-point crossover of
   // Child1 (and Child2, when given).
   bool DoCrossover(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
                    TKvIndividual* Child2) override;
   // The base reproduction. When nothing can see a child between its copy of the first parent
-  // and the crossover (no InitializeChild, Crossover, DoCrossover, Mutate or DoMutate of a
-  // descendant, no OnInitializeChild or OnCrossover handler, GA individuals of their own class,
+  // and the crossover (the class declares bsReproduction, no OnInitializeChild or OnCrossover
+  // handler, GA individuals of their own class,
   // parents with a cached fitness, the children's population inside an update), each child is
   // written from both parents at once instead: the same draws, handlers and result.
   bool DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1) override;
   bool DoReproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
                    TKvIndividual* Child2) override;
+  // All three built-in steps (bsFittest, bsWeightedFitness, bsReproduction) for objects of
+  // exactly TKvCustomGeneticAlgorithm or TKvGeneticAlgorithm; nothing for a descendant.
+  TKvBuiltInSteps BuiltInSteps() const override;
   // Random chromosomes for the population (InitializeChromosomes).
   void DoInitialize() override;
-  // True: a parallel generation evaluates each pair's children in the work item that bred
-  // them (the chromosomes' fitness needs nothing of the rest of the population).
-  bool EvaluateWhileBreeding() const override { return true; }
   // 8: a pair of chromosomes is cheap to breed, and a generator's seeding (its bulk streams
   // included) would weigh on each pair.
   Integer PairsPerBlock() const override { return 8; }
@@ -204,26 +215,22 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   // having done nothing.
   bool BreedDirectly(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1, TKvIndividual* Child2,
                      bool& Result);
-  // Whether this object's class keeps the base methods the direct road stands in for.
-  bool KeepsBaseReproduction();
+  // Sets a domain that ReadDomain accepted into the staging objects of a document load.
+  void ApplyDomain(const TGADomainSpec& Domain);
 
   std::unique_ptr<TKvGAGenes> FGenes;
   Integer FGeneSize = 0;
   TGACrossoverMethod FCrossoverMethod = TGACrossoverMethod::cmGeneBoundary;
   TKvGACrossoverEvent FOnCrossover;
 
-  // What a form load keeps aside (see BeginFormLoad).
-  struct TFormLoadGenes {
-    std::unique_ptr<TKvGAGenes> Genes;  // the genes as they were; the reader fills FGenes
+  // What a load keeps aside (see BeginLoad).
+  struct TLoadGenes {
+    std::unique_ptr<TKvGAGenes> Parked;  // the genes as they were; the load fills FGenes
     Integer GeneSize = 0;
     TGACrossoverMethod CrossoverMethod = TGACrossoverMethod::cmGeneBoundary;
     Int64 StagedChanges = 0;  // FGenes's notification count when the read began
   };
-  TFormLoadGenes FFormLoadGenes;
-  // KeepsBaseReproduction's answer once asked (-1 before): the class of an object never changes.
-  // AfterConstruction and DoStartEvolve ask, so that the pairs of a parallel generation only
-  // read it.
-  signed char FKeepsBaseReproduction = -1;
+  TLoadGenes FLoadGenes;
 };
 
 // ---- The published component --------------------------------------------------------------

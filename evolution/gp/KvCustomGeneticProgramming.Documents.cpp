@@ -1,10 +1,14 @@
-// The genetic-programming component's documents: the "GeneticProgram" component document
-// (shared settings, "Reproduction", "Domain"), the domain (instructions, fittest individual,
-// population) and the instruction set, and the file and stream roads to them.
+// The genetic-programming component's loads: the "GeneticProgram" component document (shared
+// settings, "Reproduction", "Domain"), the domain (instructions, fittest individual,
+// population) and the instruction set, the file and stream roads to them, and the staging of
+// the instruction set while a form is read.
 #include "evolution/gp/KvCustomGeneticProgramming.h"
 #include "evolution/core/KvDocumentRoads.h"
 #include "evolution/core/KvGeneticReproduction.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/UpdateScope.h"
+
+#include <utility>
 
 namespace kv {
 
@@ -43,11 +47,12 @@ TGPReproduction ReadGPReproduction(const TIntf<IXMLGPReproductionType>& Reproduc
   return r;
 }
 
-// Raises a flag for its lifetime.
+// Raises a flag for its lifetime, then puts its old value back.
 struct TFlagScope {
   bool& Flag;
-  explicit TFlagScope(bool& F) : Flag(F) { Flag = true; }
-  ~TFlagScope() { Flag = false; }
+  bool Saved;
+  explicit TFlagScope(bool& F) : Flag(F), Saved(std::exchange(F, true)) {}
+  ~TFlagScope() { Flag = Saved; }
   TFlagScope(const TFlagScope&) = delete;
   TFlagScope& operator=(const TFlagScope&) = delete;
 };
@@ -87,27 +92,29 @@ template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGeneticProgram>& GPXML) {
   CheckNotEvolving(SLoadWhileEvolving);
   CheckArgumentNotNil(GPXML);
-  // The settings are read and converted before the first one changes: a value that does not
-  // convert leaves them all as they were.
+  // The settings are read and converted, and the domain loaded aside, before the first setting
+  // changes; what then fails (a fitness handler evaluating the programs) puts everything back.
   CheckSettingsDocument(TIntf<IXMLGeneticDocumentType>(GPXML));
   const TGPReproduction r = ReadGPReproduction(GPXML->Get_Reproduction());
   CheckGeneticLimit(u"TournamentField", r.Shared.TournamentField, this->GetLimits().MaxTournamentField);
   CheckGPLimit(u"InitializationDepth", r.InitializationDepth, this->GetLimits().MaxInitializationDepth);
-  const TIntf<IXMLGPDomainType> domain = GPXML->Get_Domain();
-  CheckDomain(domain);
+  TStagedDomain staged(*this);
+  StageDomain(GPXML->Get_Domain(), staged);
 
-  TKvCustomGeneticComponent::LoadFromXML(TIntf<IXMLGeneticDocumentType>(GPXML));
-  SetByName(r.CrossoverMethod, this, &TKvCustomGeneticProgramming::SetCrossoverMethod);
-  ApplyReproduction(*this, r.Shared);
-  SetByName(r.InitializationMethod, this, &TKvCustomGeneticProgramming::SetInitializationMethod);
-  SetInitializationDepth(r.InitializationDepth);
-  TGPMutationMethodWeights weights{};
-  for (size_t i = 0; i < 6; ++i) weights.Weights[i] = static_cast<Byte>(std::clamp<Integer>(r.Weights[i], 0, 255));
-  SetMutationWeights(weights);  // recomputes the sum
-  SetSelectionNonTerminalsProbability(r.SelectionNonTerminalsProbability);
-  SetByName(r.PointMutationMethod, this, &TKvCustomGeneticProgramming::SetPointMutationMethod);
-  SetPointMutationProbability(r.PointMutationProbability);
-  ApplyDomain(domain);
+  LoadStaged(std::move(staged.Population), [&] {
+    TKvCustomGeneticComponent::LoadFromXML(TIntf<IXMLGeneticDocumentType>(GPXML));
+    SetByName(r.CrossoverMethod, this, &TKvCustomGeneticProgramming::SetCrossoverMethod);
+    ApplyReproduction(*this, r.Shared);
+    SetByName(r.InitializationMethod, this, &TKvCustomGeneticProgramming::SetInitializationMethod);
+    SetInitializationDepth(r.InitializationDepth);
+    TGPMutationMethodWeights weights{};
+    for (size_t i = 0; i < 6; ++i) weights.Weights[i] = static_cast<Byte>(std::clamp<Integer>(r.Weights[i], 0, 255));
+    SetMutationWeights(weights);  // recomputes the sum
+    SetSelectionNonTerminalsProbability(r.SelectionNonTerminalsProbability);
+    SetByName(r.PointMutationMethod, this, &TKvCustomGeneticProgramming::SetPointMutationMethod);
+    SetPointMutationProbability(r.PointMutationProbability);
+    CommitDomain(staged);
+  });
 }
 
 template <class T>
@@ -118,81 +125,206 @@ void TKvCustomGeneticProgramming<T>::SaveToXML(const TIntf<IXMLGPDomainType>& GP
   GetPopulation()->SaveToXML(GPXML->Get_Population());
 }
 
+// A domain read whole and loaded aside: the instruction set merged with the document's
+// instructions, the population loaded against it, and the document's instructions element for
+// the merge into the component's own set. The staged set goes while the component ignores it.
+template <class T>
+struct TKvCustomGeneticProgramming<T>::TStagedDomain {
+  explicit TStagedDomain(TKvCustomGeneticProgramming& C) : Component(C) {}
+  ~TStagedDomain() {
+    // The programs go first: they refer to the staged set.
+    Population.reset();
+    Component.ReleaseStaged(Instructions);
+  }
+  TStagedDomain(const TStagedDomain&) = delete;
+  TStagedDomain& operator=(const TStagedDomain&) = delete;
+
+  TKvCustomGeneticProgramming& Component;
+  TIntf<IXMLGPInstructions> Element;
+  std::unique_ptr<TInstructions> Instructions;
+  std::unique_ptr<TKvPopulation> Population;
+};
+
 template <class T>
 std::unique_ptr<TKvGPInstructions<T>> TKvCustomGeneticProgramming<T>::StagedInstructions() {
   // Made by the component, so that the copy has the set's class and makes the component's
   // nodes; its notifications reach the component, which ignores them while FStaging is set.
+  // The events come along, so that the programs loaded against the copy run as they will on
+  // the component's own set.
+  const TFlagScope staging(FStaging);
   std::unique_ptr<TInstructions> staged(CreateInstructions(FInstructions->GetItemClass()));
-  staged->Assign(FInstructions.get());
+  try {
+    staged->AssignAll(FInstructions.get());
+  } catch (...) {
+    staged.reset();
+    throw;
+  }
   return staged;
 }
 
 template <class T>
-void TKvCustomGeneticProgramming<T>::CheckDomain(const TIntf<IXMLGPDomainType>& GPXML) {
+void TKvCustomGeneticProgramming<T>::ReleaseStaged(std::unique_ptr<TInstructions>& Set) {
+  const TFlagScope staging(FStaging);
+  Set.reset();
+}
+
+template <class T>
+void TKvCustomGeneticProgramming<T>::StageDomain(const TIntf<IXMLGPDomainType>& GPXML, TStagedDomain& Staged) {
+  CheckArgumentNotNil(GPXML);
   const TKvGeneticLimits& limits = GetLimits();
   const TIntf<IXMLGPPopulation> population = GPXML->Get_Population();
   const Integer count = population->GetCount();
   CheckGPLimit(u"Population size", count, limits.MaxPopulation);
-  // Set while the staged set lives: it is freed first, then the flag goes down.
-  const TFlagScope staging(FStaging);
-  const TIntf<IXMLGPInstructions> instructions = GPXML->Get_Instructions();
-  CheckInstructionNames(instructions);
-  const std::unique_ptr<TInstructions> staged = StagedInstructions();
-  staged->LoadFromXML(instructions);
+  CountPopulationNodes(population, limits);
+  Staged.Element = GPXML->Get_Instructions();
+  CheckInstructionNames(Staged.Element);
+  Staged.Instructions = StagedInstructions();
+  {
+    const TFlagScope staging(FStaging);
+    Staged.Instructions->LoadFromXML(Staged.Element);
+  }
+  // Each program is built on the staged set once, and checked as built.
+  Staged.Population = CreatePopulation(TIndividual::StaticClass());
+  auto* programs = static_cast<TPopulation*>(Staged.Population.get());
+  TUpdateScope update(*programs);
   Int64 nodes = 0;
+  const TXMLTransientNodes transient(population.Get());
   for (Integer i = 0; i < count; ++i) {
-    const TIntf<IXMLIndividualType> individual = population->Get_Individual(i);
-    nodes += CheckProgramDocument<T>(*this, staged.get(), individual->Get_DNA(), limits.MaxProgramNodes);
+    const TIntf<IXMLIndividualType> element = population->Get_Individual(i);
+    TIndividual* individual = programs->Add();
+    // The root starts on an instruction of the staged set, through which the tree finds it.
+    individual->GetDNA()->SetInstruction(Staged.Instructions->GetItemByName(element->Get_DNA()->Get_Instruction()));
+    individual->LoadFromXML(element);
+    nodes += CheckProgramTree<T>(individual->GetDNA(), limits.MaxProgramNodes);
     CheckGPLimit(u"Population program nodes", nodes, limits.MaxPopulationNodes);
   }
 }
 
 template <class T>
-void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPDomainType>& GPXML) {
-  CheckNotEvolving(SLoadWhileEvolving);
-  CheckArgumentNotNil(GPXML);
-  CheckDomain(GPXML);
-  ApplyDomain(GPXML);
+void TKvCustomGeneticProgramming<T>::CommitDomain(TStagedDomain& Staged) {
+  // Evolution goes on from the loaded programs, not from random ones. Copying them into the
+  // previous generation evaluates each, on the staged set (its events are the set's): a
+  // handler that raises leaves the set untouched.
+  MarkInitialized();
+  ResetProgramStats();
+  EvaluateLoadedPopulation();
+  // The set takes the same merge the staged copy took, and the programs move to its
+  // instructions; the populations are the document's and stay.
+  {
+    const TFlagScope keep(FKeepPopulations);
+    FInstructions->LoadFromXML(Staged.Element);
+  }
+  RebindTrees(Staged.Instructions.get());
 }
 
 template <class T>
-void TKvCustomGeneticProgramming<T>::ApplyDomain(const TIntf<IXMLGPDomainType>& GPXML) {
-  if (!GetInitialized()) {
-    // With nothing to add, initialising only marks the component initialised, so that
-    // evolution goes on from the loaded programs. The individuals it would give new trees are
-    // replaced by the document's anyway, so they go first and nothing is built for them. The
-    // two settings it touches are the application's and come back whatever happens.
-    const Integer initialPopulation = GetInitialPopulation();
-    const Integer generation = GetGeneration();
-    struct TRestore {
-      TKvCustomGeneticProgramming* C;
-      Integer Population, Generation;
-      ~TRestore() {
-        C->SetInitialPopulation(Population);
-        C->SetGeneration(Generation);
-      }
-    } restore{this, initialPopulation, generation};
-    SetInitialPopulation(0);
-    GetPopulation()->Clear();
-    Initialize();
-  }
-  FInstructions->LoadFromXML(GPXML->Get_Instructions());
-  GetPopulation()->LoadFromXML(GPXML->Get_Population());
-  ResetProgramStats();
-  // Copying reads each individual's fitness: every loaded program is evaluated here.
-  SetPreviousGeneration(GetPopulation());
+void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPDomainType>& GPXML) {
+  CheckNotEvolving(SLoadWhileEvolving);
+  TStagedDomain staged(*this);
+  StageDomain(GPXML, staged);
+  LoadStaged(std::move(staged.Population), [&] { CommitDomain(staged); });
 }
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPInstructions>& GPXML) {
   CheckNotEvolving(SLoadWhileEvolving);
   CheckArgumentNotNil(GPXML);
+  CheckInstructionNames(GPXML);
   {
-    CheckInstructionNames(GPXML);
-    const TFlagScope staging(FStaging);
-    StagedInstructions()->LoadFromXML(GPXML);
+    std::unique_ptr<TInstructions> staged = StagedInstructions();
+    try {
+      const TFlagScope staging(FStaging);
+      staged->LoadFromXML(GPXML);
+    } catch (...) {
+      ReleaseStaged(staged);
+      throw;
+    }
+    ReleaseStaged(staged);
   }
   FInstructions->LoadFromXML(GPXML);
+}
+
+// ---- Form loads -------------------------------------------------------------------------
+
+template <class T>
+typename TKvCustomGeneticProgramming<T>::TGPSettings TKvCustomGeneticProgramming<T>::Settings() const {
+  return {FCrossoverMethod,     FSelectionNonTerminalsProbability, FInitializationDepth, FInitializationMethod,
+          FMutationWeights,     FBloatStrategy,                    FBloatLimit,          FPointMutationMethod,
+          FPointMutationProbability, FParsimonyCoefficient,        FTarpeianProbability};
+}
+
+template <class T>
+void TKvCustomGeneticProgramming<T>::SetSettings(const TGPSettings& Value) {
+  FCrossoverMethod = Value.CrossoverMethod;
+  FSelectionNonTerminalsProbability = Value.SelectionNonTerminalsProbability;
+  FInitializationDepth = Value.InitializationDepth;
+  FInitializationMethod = Value.InitializationMethod;
+  FMutationWeights = Value.MutationWeights;
+  RecalcWeightSum();
+  FBloatStrategy = Value.BloatStrategy;
+  FBloatLimit = Value.BloatLimit;
+  FPointMutationMethod = Value.PointMutationMethod;
+  FPointMutationProbability = Value.PointMutationProbability;
+  FParsimonyCoefficient = Value.ParsimonyCoefficient;
+  FTarpeianProbability = Value.TarpeianProbability;
+}
+
+template <class T>
+void TKvCustomGeneticProgramming<T>::BeginLoad(TLoadKind Kind, std::unique_ptr<TKvPopulation> Staged) {
+  if (Kind != TLoadKind::lkForm) {
+    TKvCustomGeneticComponent::BeginLoad(Kind, std::move(Staged));
+    FLoadInstructions = TLoadInstructions{};
+    FLoadInstructions.Settings = Settings();
+    return;
+  }
+  // The reader fills a new, empty set: the programs of both populations keep the old one
+  // until the read is committed.
+  std::unique_ptr<TInstructions> staged;
+  {
+    const TFlagScope staging(FStaging);
+    staged.reset(CreateInstructions(FInstructions->GetItemClass()));
+  }
+  TKvCustomGeneticComponent::BeginLoad(Kind, std::move(Staged));
+  FLoadInstructions.Settings = Settings();
+  FLoadInstructions.Operations = std::move(FOperations);
+  FLoadInstructions.Terminals = std::move(FTerminals);
+  FOperations.clear();
+  FTerminals.clear();
+  FLoadInstructions.Read = false;
+  FLoadInstructions.Parked = std::exchange(FInstructions, std::move(staged));
+}
+
+template <class T>
+void TKvCustomGeneticProgramming<T>::EndLoad(bool Commit) {
+  if (!Commit) SetSettings(FLoadInstructions.Settings);
+  if (!IsLoading(TLoadKind::lkForm)) {
+    FLoadInstructions = TLoadInstructions{};
+    TKvCustomGeneticComponent::EndLoad(Commit);
+    return;
+  }
+  std::unique_ptr<TInstructions> parked = std::move(FLoadInstructions.Parked);
+  const bool replace = Commit && FLoadInstructions.Read;
+  if (!replace) {
+    // The set read goes; the old one comes back with its lists of functions and terminals.
+    std::swap(FInstructions, parked);
+    FOperations = std::move(FLoadInstructions.Operations);
+    FTerminals = std::move(FLoadInstructions.Terminals);
+  }
+  FLoadInstructions = TLoadInstructions{};
+  TKvCustomGeneticComponent::EndLoad(Commit);
+  if (replace) {
+    // The programs were built on the old set, which goes: so do they, before it.
+    TKvCustomGeneticComponent::GetPopulation()->Clear();
+    if (TKvPopulation* previous = TKvCustomGeneticComponent::GetPreviousGeneration()) previous->Clear();
+    ResetProgramStats();
+  }
+  ReleaseStaged(parked);
+}
+
+template <class T>
+void TKvCustomGeneticProgramming<T>::CheckLimits(const TKvGeneticLimits& Limits) const {
+  TKvCustomGeneticComponent::CheckLimits(Limits);
+  CheckGPLimit(u"InitializationDepth", FInitializationDepth, Limits.MaxInitializationDepth);
 }
 
 template <class T>
@@ -218,9 +350,15 @@ void TKvCustomGeneticProgramming<T>::SaveToStream(TStream* Stream) {
   template void TKvCustomGeneticProgramming<T>::SaveToXML(const TIntf<IXMLGPDomainType>&);       \
   template void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPDomainType>&);     \
   template void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPInstructions>&);   \
-  template void TKvCustomGeneticProgramming<T>::CheckDomain(const TIntf<IXMLGPDomainType>&);     \
-  template void TKvCustomGeneticProgramming<T>::ApplyDomain(const TIntf<IXMLGPDomainType>&);     \
   template std::unique_ptr<TKvGPInstructions<T>> TKvCustomGeneticProgramming<T>::StagedInstructions(); \
+  template void TKvCustomGeneticProgramming<T>::ReleaseStaged(std::unique_ptr<TKvGPInstructions<T>>&); \
+  template void TKvCustomGeneticProgramming<T>::StageDomain(const TIntf<IXMLGPDomainType>&, TStagedDomain&); \
+  template void TKvCustomGeneticProgramming<T>::CommitDomain(TStagedDomain&);                    \
+  template typename TKvCustomGeneticProgramming<T>::TGPSettings TKvCustomGeneticProgramming<T>::Settings() const; \
+  template void TKvCustomGeneticProgramming<T>::SetSettings(const TGPSettings&);                 \
+  template void TKvCustomGeneticProgramming<T>::BeginLoad(TLoadKind, std::unique_ptr<TKvPopulation>); \
+  template void TKvCustomGeneticProgramming<T>::EndLoad(bool);                                   \
+  template void TKvCustomGeneticProgramming<T>::CheckLimits(const TKvGeneticLimits&) const;      \
   template void TKvCustomGeneticProgramming<T>::LoadFromFile(const String&);                     \
   template void TKvCustomGeneticProgramming<T>::LoadFromStream(TStream*);                        \
   template void TKvCustomGeneticProgramming<T>::SaveToStream(TStream*);

@@ -5,7 +5,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "evolution/core/KvBaseMethodCheck.h"
 #include "evolution/gp/KvCustomGeneticProgramming.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
@@ -15,7 +14,7 @@ namespace kv {
 
 // Builds without recursion, in the order a recursive builder would draw: a node, then the
 // whole subtree of its first child, then that of its second child, and so on. The node past
-// Limit (below 0: the tree limit) raises EGPException with Message (formatted with Reported, or
+// Limit (below 0: the tree limit) raises EGPTreeTooLarge with Message (formatted with Reported, or
 // with Limit when Reported is below 0) before it is made.
 template <class T>
 TKvGPNode<T>* TKvCustomGeneticProgramming<T>::BuildTree(TNode* Parent, Integer Index, Integer Depth, bool Grow,
@@ -33,7 +32,7 @@ TKvGPNode<T>* TKvCustomGeneticProgramming<T>::BuildTree(TNode* Parent, Integer I
   while (!pending.empty()) {
     const TPending p = pending.back();
     pending.pop_back();
-    if (++built > Limit) throw EGPException(Message ? Message : SInitialTreeTooLarge, {Reported < 0 ? Limit : Reported});
+    if (++built > Limit) throw EGPTreeTooLarge(Message ? Message : SInitialTreeTooLarge, {Reported < 0 ? Limit : Reported});
     TNode* node;
     if (p.Depth > 1)
       node = Grow ? GetNode(p.Parent, p.Index) : GetOperationNode(p.Parent, p.Index);
@@ -93,7 +92,7 @@ Int64 TKvCustomGeneticProgramming<T>::MinTreeNodes(Integer Budget, bool Grow) co
 // with the limits of that point, so the pass raises exactly what building in order would.
 template <class T>
 Integer TKvCustomGeneticProgramming<T>::InitializePrograms() {
-  return BuildPrograms(false);
+  return BuildPrograms(InitializingOnPool());
 }
 
 template <class T>
@@ -103,21 +102,7 @@ Integer TKvCustomGeneticProgramming<T>::InitializeProgramsInParallel() {
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::DoInitialize() {
-  if (InitializingOnPool() && KeepsInitializePrograms())
-    InitializeProgramsInParallel();
-  else
-    InitializePrograms();
-}
-
-template <class T>
-bool TKvCustomGeneticProgramming<T>::KeepsInitializePrograms() {
-#ifdef KV_HAS_BASE_METHOD_CHECK
-  using C = TKvCustomGeneticProgramming;
-  static C plain(nullptr);
-  return KeepsBaseMethod(this, &plain, &C::InitializePrograms);
-#else
-  return false;
-#endif
+  InitializePrograms();
 }
 
 namespace {
@@ -210,7 +195,7 @@ Integer TKvCustomGeneticProgramming<T>::BuildPrograms(bool Parallel) {
   const auto firstOf = [&](Integer i) {
     std::unique_ptr<TNode> tree = std::move(first[static_cast<size_t>(i)]);
     const Int64 room = populationLimit - total;
-    if (tree && tree->Size() > room) throw EGPException(SInitialPopulationTooLarge, {populationLimit});
+    if (tree && tree->Size() > room) throw EGPTreeTooLarge(SInitialPopulationTooLarge, {populationLimit});
     if (tree) return tree;
     const Integer block = i / kInitializationBlock;
     TParallelItemRandom random(seed, block);
@@ -279,7 +264,5 @@ template Integer TKvCustomGeneticProgramming<TGAFloat>::BuildPrograms(bool);
 template Integer TKvCustomGeneticProgramming<Variant>::BuildPrograms(bool);
 template void TKvCustomGeneticProgramming<TGAFloat>::DoInitialize();
 template void TKvCustomGeneticProgramming<Variant>::DoInitialize();
-template bool TKvCustomGeneticProgramming<TGAFloat>::KeepsInitializePrograms();
-template bool TKvCustomGeneticProgramming<Variant>::KeepsInitializePrograms();
 
 }  // namespace kv

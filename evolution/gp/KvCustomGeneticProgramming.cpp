@@ -23,6 +23,7 @@ TKvCustomGeneticProgramming<T>::~TKvCustomGeneticProgramming() {
   if (TKvPopulation* population = TKvCustomGeneticComponent::GetPopulation()) population->Clear();
   if (TKvPopulation* previous = TKvCustomGeneticComponent::GetPreviousGeneration()) previous->Clear();
   FInstructions.reset();
+  FLoadInstructions.Parked.reset();
 }
 
 template <class T>
@@ -89,22 +90,21 @@ void TKvCustomGeneticProgramming<T>::DoAssign(TPersistent* Source) {
     FMutationWeightSum = source->FMutationWeightSum;
     FParsimonyCoefficient = source->FParsimonyCoefficient;
     FTarpeianProbability = source->FTarpeianProbability;
-    FEvaluateWhileBreeding = source->FEvaluateWhileBreeding;
     SetInstructions(source->FInstructions.get());
   }
   TKvCustomGeneticComponent::DoAssign(Source);
-  if (source && source != this) RebindTrees(source);
+  if (source && source != this) RebindTrees(source->FInstructions.get());
   ResetProgramStats();
 }
 
-// The copied trees refer to the source's instructions; they are moved to this component's
-// own copies, matched by position (the sets are copies of each other), so they stay valid
-// once the source is freed.
+// Copied trees refer to the instructions of another set (a source component's, a staged
+// copy's); they are moved to this component's own copies, matched by position (the sets are
+// copies of each other), so they stay valid once that set is freed.
 template <class T>
-void TKvCustomGeneticProgramming<T>::RebindTrees(const TKvCustomGeneticProgramming* Source) {
+void TKvCustomGeneticProgramming<T>::RebindTrees(const TInstructions* Set) {
   std::unordered_map<const TInstruction*, TInstruction*> own;
-  const Integer count = std::min(Source->FInstructions->GetCount(), FInstructions->GetCount());
-  for (Integer i = 0; i < count; ++i) own.emplace(Source->FInstructions->GetItem(i), FInstructions->GetItem(i));
+  const Integer count = std::min(Set->GetCount(), FInstructions->GetCount());
+  for (Integer i = 0; i < count; ++i) own.emplace(Set->GetItem(i), FInstructions->GetItem(i));
   auto rebind = [&own](TKvPopulation* Population) {
     if (!Population) return;
     for (Integer i = 0; i < Population->GetCount(); ++i) {
@@ -135,13 +135,16 @@ void TKvCustomGeneticProgramming<T>::AssignAll(TPersistent* Source) {
 template <class T>
 void TKvCustomGeneticProgramming<T>::InstructionUpdate(TInstruction*) {
   if (Destroying()) return;
-  TKvCustomGeneticComponent::GetPopulation()->Clear();
+  if (IsLoading(TLoadKind::lkForm)) FLoadInstructions.Read = true;
+  if (!KeepsPopulations()) TKvCustomGeneticComponent::GetPopulation()->Clear();
 }
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::InstructionNotify(TInstruction* Item, TCollectionNotification Action) {
   if (Destroying()) return;
-  TKvCustomGeneticComponent::GetPopulation()->Clear();
+  if (IsLoading(TLoadKind::lkForm)) FLoadInstructions.Read = true;
+  const bool keep = KeepsPopulations();
+  if (!keep) TKvCustomGeneticComponent::GetPopulation()->Clear();
   switch (Action) {
     case TCollectionNotification::cnAdded:
       FTerminals.push_back(Item);
@@ -149,7 +152,8 @@ void TKvCustomGeneticProgramming<T>::InstructionNotify(TInstruction* Item, TColl
     case TCollectionNotification::cnExtracting:
     case TCollectionNotification::cnDeleting:
       // The previous generation's trees would point at the leaving instruction.
-      if (TKvPopulation* previous = TKvCustomGeneticComponent::GetPreviousGeneration()) previous->Clear();
+      if (TKvPopulation* previous = TKvCustomGeneticComponent::GetPreviousGeneration(); previous && !keep)
+        previous->Clear();
       RemoveFrom(FTerminals, Item);
       RemoveFrom(FOperations, Item);
       break;
@@ -161,6 +165,7 @@ void TKvCustomGeneticProgramming<T>::InstructionNotify(TInstruction* Item, TColl
 template <class T>
 void TKvCustomGeneticProgramming<T>::InstructionOperationUpdate(TInstruction* Item) {
   if (Destroying()) return;
+  if (IsLoading(TLoadKind::lkForm)) FLoadInstructions.Read = true;
   if (std::find(FTerminals.begin(), FTerminals.end(), Item) != FTerminals.end())
     RemoveFrom(FTerminals, Item);
   else
@@ -264,6 +269,12 @@ template <class T>
 void TKvCustomGeneticProgramming<T>::PopulationUpdate(TCollectionItem* Item) {
   TKvCustomGeneticComponent::PopulationUpdate(Item);
   if (!Item) ResetProgramStats();
+}
+
+template <class T>
+TKvBuiltInSteps TKvCustomGeneticProgramming<T>::BuiltInSteps() const {
+  if (IsLibraryGeneticProgrammingClass(typeid(*this))) return {TKvBuiltInStep::bsFittest};
+  return {};
 }
 
 template <class T>

@@ -10,9 +10,10 @@
 // operators run on pool threads, each on its own children, reading the parents, instructions
 // and settings; the fitness loop follows once every pair is bred, and the program statistics
 // are computed under a lock (under the Tarpeian strategies once per generation before that
-// loop), so concurrent readers see complete values. With EvaluateWhileBreeding set, each pair's
-// children are evaluated right after they are bred, while other pairs are still being bred:
-// the fitness handler must then read nothing but the individual it evaluates. The generation of
+// loop), so concurrent readers see complete values. With EvaluateWhileBreeding on (off by
+// default), each pair's children are evaluated right after they are bred, while other pairs are
+// still being bred: the fitness handler must then read nothing but the individual it evaluates
+// (the Tarpeian strategies keep the second loop whatever the setting says). The generation of
 // ParallelEvolve that initialises the population builds the initial trees on pool threads too
 // (the node factory and the instructions' random choices run there, as when breeding); the
 // instructions' OnInitialize handlers still run on the caller's thread.
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +46,10 @@ inline constexpr Integer GPMaxDuplicateDepthRaises = 4;
 inline constexpr char16_t SInitialTreeTooLarge[] = u"Program tree exceeds the initialisation budget of %d nodes";
 inline constexpr char16_t SInitialPopulationTooLarge[] =
     u"Initial programs exceed the limit of %d nodes per population";
+// What the tree builders raise (with the two messages above) for a tree past its node budget; a
+// handler for EGPException catches it too. A mutation that grows a subtree past the budget
+// catches it and leaves the program as it was.
+KV_DECLARE_EXCEPTION(EGPTreeTooLarge, EGPException);
 
 // The handler that gives a constant node a new value. The graphs declare a TNodeNotifyEvent of
 // their own in kv, so this one lives in kv::geneticprogramming; users name it through
@@ -52,6 +58,10 @@ namespace geneticprogramming {
 template <class T>
 using TNodeNotifyEvent = TEvent<void(TObject* Sender, TKvGPNode<T>* Node)>;
 }  // namespace geneticprogramming
+
+// Whether Type is one of the library's own genetic-programming components, which keep the
+// built-in Fittest (KvGPComponents.cpp).
+bool IsLibraryGeneticProgrammingClass(const std::type_info& Type);
 
 template <class T>
 class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKvGeneticProgramEngine<T> {
@@ -145,9 +155,10 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   using TKvCustomGeneticComponent::SaveToXML;
   // The shared settings, "Reproduction", then the domain.
   void LoadFromXML(const TIntf<IXMLGeneticProgram>& GPXML) override;
-  // Instructions, population; an uninitialised component is initialised first (keeping its
-  // InitialPopulation and Generation), and the previous generation becomes a copy.
-  // The document is checked whole first (see CheckDomain): one that fails changes nothing.
+  // Instructions, population; the component is marked initialised, and the previous
+  // generation becomes a copy of the population, which evaluates every program. The domain is
+  // read whole into staging objects first (see StageDomain) and evaluated there: one that
+  // fails, or whose programs a fitness handler refuses, changes nothing.
   void LoadFromXML(const TIntf<IXMLGPDomainType>& GPXML) override;
   // Merged into a copy of the set first: an element that fails changes nothing.
   void LoadFromXML(const TIntf<IXMLGPInstructions>& GPXML) override;
@@ -219,17 +230,6 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
     CheckFiniteSetting(u"TarpeianProbability", Value);
     FTarpeianProbability = Value;
   }
-  // Whether ParallelEvolve evaluates each pair's children in the work item that bred them, one
-  // parallel region per generation, instead of in a second parallel loop once every pair is
-  // bred. The results are the same either way (the evaluations draw from the generators the
-  // second loop would give them); what changes is the time: no second loop to start and wait
-  // for, and a child is evaluated while its tree is still in the cache of the thread that built
-  // it. Only for a fitness handler that reads nothing but the individual it evaluates: the
-  // program statistics and the other children are being bred meanwhile on other threads. The
-  // Tarpeian strategies, which read the statistics of the bred population, keep the second
-  // loop whatever this says. Off by default; Evolve does not use it.
-  bool GetEvaluateWhileBreeding() const { return FEvaluateWhileBreeding; }
-  void SetEvaluateWhileBreeding(bool Value) { FEvaluateWhileBreeding = Value; }
   const geneticprogramming::TNodeNotifyEvent<T>& GetOnConstantMutation() const { return FOnConstantMutation; }
   void SetOnConstantMutation(geneticprogramming::TNodeNotifyEvent<T> Value) { FOnConstantMutation = std::move(Value); }
 
@@ -279,21 +279,29 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   void PopulationUpdate(TCollectionItem* Item) override;
 
  protected:
-  // The base's tournament but under bsLexicographicParsimonyPressure, as long as the class keeps
-  // this SelectTournament and the base's Fittest.
-  bool PlainTournament() override;
-  // Whether the class keeps this EvaluateFitness(Item, Weighted) and DoEvaluateWeightedFitness.
-  bool KeepsWeightedFitness();
+  // bsFittest for objects of exactly one of the library's genetic-programming components
+  // (IsLibraryGeneticProgrammingClass); nothing for a descendant. The weighted fitness is the
+  // component's own (the anti-bloat weighting) and is never taken from the raw statistics.
+  TKvBuiltInSteps BuiltInSteps() const override;
   std::unique_ptr<TKvPopulation> CreatePopulation(TKvIndividualClass ItemClass) override;
+  // Loads (see the base's BeginLoad): the settings of this class are kept aside too. A form's
+  // reader fills an empty instruction set while the old one waits aside. When the form held
+  // instructions, the new set replaces the old one, and the programs of both populations,
+  // built on the old one, go; otherwise the old set (the same objects) stays with its
+  // programs.
+  void BeginLoad(TLoadKind Kind, std::unique_ptr<TKvPopulation> Staged = nullptr) override;
+  void EndLoad(bool Commit) override;
+  // The base's settings, then InitializationDepth against Limits.MaxInitializationDepth.
+  void CheckLimits(const TKvGeneticLimits& Limits) const override;
   // Copies the settings and instructions of a genetic-programming source, then the base's
   // settings and populations; the copied trees are then bound to this component's own
   // instructions.
   void DoAssign(TPersistent* Source) override;
-  // Gives every individual a new random program (see the source). Returns the number of
-  // trees rebuilt because of duplicates. The initialisation that a generation of ParallelEvolve
-  // runs builds the programs on the thread pool (InitializeProgramsInParallel), as long as the
-  // class keeps this InitializePrograms.
+  // InitializePrograms.
   void DoInitialize() override;
+  // Gives every individual a new random program (see the source). Returns the number of
+  // trees rebuilt because of duplicates. In the initialisation that a generation of
+  // ParallelEvolve runs, the programs are built on the thread pool (InitializeProgramsInParallel).
   virtual Integer InitializePrograms();
   // InitializePrograms on the thread pool, for ParallelEvolve's initialisation: the same checks,
   // limits and duplicate rule, and programs that do not depend on the number of threads (see the
@@ -320,11 +328,10 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
     TKvCustomGeneticComponent::DoStartEvolve();
     ResetProgramStats();
   }
-  // Unless the application says that evaluation reads nothing but the individual (the
-  // EvaluateWhileBreeding setting), the children are evaluated only once every pair is bred:
-  // the Tarpeian strategies, and any fitness handler, may read the statistics of the whole
-  // bred population from the pool threads.
-  bool EvaluateWhileBreeding() const override { return FEvaluateWhileBreeding && !UsesProgramStatsInEvaluation(); }
+  // False under the Tarpeian strategies, whose evaluation reads the program statistics of the
+  // whole bred population: the children are then evaluated once every pair is bred, whatever
+  // EvaluateWhileBreeding says.
+  bool CanEvaluateWhileBreeding() const override { return !UsesProgramStatsInEvaluation(); }
   // True for the component's own individual class: every parallel generation copies parents into
   // children on the pool, and the first one copies the population into the previous generation
   // there too.
@@ -360,8 +367,12 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   TProgramStats Stats();
   void CalculateProgramStats();
   // The instruction set's notifications change nothing while the component is destroyed, or
-  // while a document is checked against a copy of the set (FStaging).
+  // while a copy of the set is staged or let go (FStaging).
   bool Destroying() const { return FDestroying || FStaging; }
+  // Whether a change of the instruction set leaves the populations alone: while a form is read
+  // (the set is a new one, which no program uses yet) and while a document's instructions are
+  // merged into the set (the populations are the document's, bound to the set afterwards).
+  bool KeepsPopulations() const { return FKeepPopulations || IsLoading(TLoadKind::lkForm); }
   TNode* Place(TInstruction* Item, TNode* Parent, Integer Index);
   // Limit below 0: the tree limit (MaxInitialTreeNodes and Limits.MaxProgramNodes).
   TNode* BuildTree(TNode* Parent, Integer Index, Integer Depth, bool Grow, Int64 Limit = -1,
@@ -369,17 +380,24 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   Int64 MinTreeNodes(Integer Budget, bool Grow) const;
   // InitializePrograms, on the thread pool when Parallel.
   Integer BuildPrograms(bool Parallel);
-  // Whether the class keeps this InitializePrograms, which the parallel road stands in for.
-  bool KeepsInitializePrograms();
-  void RebindTrees(const TKvCustomGeneticProgramming* Source);
-  // A copy of the instruction set that the component does not hear of while FStaging is set.
+  // Moves the trees of both populations from the instructions of Set to this component's own
+  // at the same positions (the sets are copies of each other).
+  void RebindTrees(const TInstructions* Set);
+  // A copy of the instruction set, events included, made while FStaging is set; the component
+  // does not hear of it.
   std::unique_ptr<TInstructions> StagedInstructions();
+  // Frees a set made by StagedInstructions while FStaging is set.
+  void ReleaseStaged(std::unique_ptr<TInstructions>& Set);
+  // A domain read whole and loaded aside (see StageDomain).
+  struct TStagedDomain;
   // Reads and checks a domain without changing anything: the instructions merged into a
-  // staged copy of the set, every program loaded aside against it and checked (see
-  // CheckProgramDocument), the individuals and their nodes against the limits.
-  void CheckDomain(const TIntf<IXMLGPDomainType>& GPXML);
-  // Loads a domain that CheckDomain accepted.
-  void ApplyDomain(const TIntf<IXMLGPDomainType>& GPXML);
+  // staged copy of the set, every program loaded into a staged population against it and
+  // checked (instructions, arities, the individuals and their nodes against the limits).
+  void StageDomain(const TIntf<IXMLGPDomainType>& GPXML, TStagedDomain& Staged);
+  // The domain's part of a document load (inside LoadStaged, the staged population installed):
+  // marks the component initialised, evaluates the population into the previous generation,
+  // then merges the instructions into the set and binds both populations to it.
+  void CommitDomain(TStagedDomain& Staged);
   static void RemoveFrom(std::vector<TInstruction*>& List, TInstruction* Item) {
     auto it = std::find(List.begin(), List.end(), Item);
     if (it != List.end()) List.erase(it);
@@ -403,9 +421,33 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   TProgramStats FStats;
   std::mutex FStatsLock;
   TGAFloat FTarpeianProbability = DEFAULT_TARPEIAN_PROBABILITY;
-  bool FEvaluateWhileBreeding = false;
   bool FDestroying = false;
   bool FStaging = false;
+  bool FKeepPopulations = false;
+  // The settings of this class that a load may change; a load keeps them aside as a whole.
+  struct TGPSettings {
+    TGPCrossoverMethod CrossoverMethod;
+    TGAProbability SelectionNonTerminalsProbability;
+    Integer InitializationDepth;
+    TGPInitializationMethod InitializationMethod;
+    TGPMutationMethodWeights MutationWeights;
+    TGPBloatStrategy BloatStrategy;
+    Integer BloatLimit;
+    TGPPointMutationMethod PointMutationMethod;
+    TGAProbability PointMutationProbability;
+    TGAFloat ParsimonyCoefficient;
+    TGAFloat TarpeianProbability;
+  };
+  TGPSettings Settings() const;
+  void SetSettings(const TGPSettings& Value);
+  // What a load keeps aside (see BeginLoad): the settings, and for a form the instruction set.
+  struct TLoadInstructions {
+    TGPSettings Settings{};
+    std::unique_ptr<TInstructions> Parked;  // the set as it was; the reader fills FInstructions
+    std::vector<TInstruction*> Operations, Terminals;
+    bool Read = false;  // the set heard of a change: the form held instructions
+  };
+  TLoadInstructions FLoadInstructions;
 };
 
 extern template class TKvCustomGeneticProgramming<TGAFloat>;

@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "evolution/core/KvBaseMethodCheck.h"
 #include "evolution/core/KvCovariance.h"
 #include "evolution/gp/KvCustomGeneticProgramming.h"
 #include "evolution/gp/KvGPOperators.h"
@@ -133,52 +132,7 @@ void TKvCustomGeneticProgramming<T>::DoCalculateWeightedFitnessStatistics() {
     }
     FParsimonyCoefficient = CovariantParsimonyCoefficient(measures, fitnesses);
   }
-  // Without a weighted handler and a parsimony penalty, the weighted fitness is the raw one plus
-  // or minus a zero penalty: the pass reads it from the fitness array instead of asking every
-  // individual (whose fitness sits in the cache of the thread that evaluated it).
-  const TGAFitness* fitness = PopulationFitness();
-  const bool penalty = FBloatStrategy == bsSizeParsimonyPressure || FBloatStrategy == bsDepthParsimonyPressure ||
-                       FBloatStrategy == bsCovariantSizeParsimonyPressure ||
-                       FBloatStrategy == bsCovariantDepthParsimonyPressure;
-  if (fitness && !penalty && !GetOnEvaluateWeightedFitness() && KeepsWeightedFitness()) {
-    const TGAFitnessMethod method = GetFitnessMethod();
-    const bool minimizing = method == TGAFitnessMethod::fmMinimize || method == TGAFitnessMethod::fmWeightedMinimize;
-    // DoEvaluateWeightedFitness's arithmetic, value for value (a zero penalty turns -0 into +0
-    // when added).
-    const TGAFitness zero = 0;
-    auto weighted = [&](Integer i) { return minimizing ? fitness[i] + zero : fitness[i] - zero; };
-    TKvFitnessRange range;
-    range.Start(weighted(0));
-    const Integer count = GetPopulation()->GetCount();
-    for (Integer i = 1; i < count; ++i) range.Add(weighted(i));
-    SetWeightedStatistics(range);
-    return;
-  }
   TKvCustomGeneticComponent::DoCalculateWeightedFitnessStatistics();
-}
-
-template <class T>
-bool TKvCustomGeneticProgramming<T>::KeepsWeightedFitness() {
-#ifdef KV_HAS_BASE_METHOD_CHECK
-  using C = TKvCustomGeneticProgramming;
-  static C plain(nullptr);
-  return KeepsBaseMethod(this, &plain, static_cast<TGAFitness (C::*)(TKvIndividual*, bool)>(&C::EvaluateFitness)) &&
-         KeepsBaseMethod(this, &plain, &C::DoEvaluateWeightedFitness);
-#else
-  return false;
-#endif
-}
-
-template <class T>
-bool TKvCustomGeneticProgramming<T>::PlainTournament() {
-  if (FBloatStrategy == TGPBloatStrategy::bsLexicographicParsimonyPressure) return false;
-#ifdef KV_HAS_BASE_METHOD_CHECK
-  using C = TKvCustomGeneticProgramming;
-  static C plain(nullptr);
-  return KeepsBaseMethod(this, &plain, &C::SelectTournament) && KeepsBaseMethod(this, &plain, &C::Fittest);
-#else
-  return false;
-#endif
 }
 
 template <class T>
@@ -208,9 +162,7 @@ void TKvCustomGeneticProgramming<T>::SelectTournament(TObject* Sender, TKvPopula
   template TGAFitness TKvCustomGeneticProgramming<T>::EvaluateFitness(TKvIndividual*, bool);                     \
   template TGAFitness TKvCustomGeneticProgramming<T>::DoEvaluateWeightedFitness(TKvIndividual*);                 \
   template void TKvCustomGeneticProgramming<T>::DoCalculateWeightedFitnessStatistics();                          \
-  template void TKvCustomGeneticProgramming<T>::SelectTournament(TObject*, TKvPopulation*, TKvIndividual*&); \
-  template bool TKvCustomGeneticProgramming<T>::PlainTournament();                                            \
-  template bool TKvCustomGeneticProgramming<T>::KeepsWeightedFitness();
+  template void TKvCustomGeneticProgramming<T>::SelectTournament(TObject*, TKvPopulation*, TKvIndividual*&);
 KV_GP_ANTIBLOAT(TGAFloat)
 KV_GP_ANTIBLOAT(Variant)
 #undef KV_GP_ANTIBLOAT

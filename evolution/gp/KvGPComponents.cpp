@@ -3,9 +3,18 @@
 #include "evolution/gp/KvGPMutation.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 namespace kv {
+
+bool IsLibraryGeneticProgrammingClass(const std::type_info& Type) {
+  return Type == typeid(TKvCustomGeneticProgramming<TGAFloat>) || Type == typeid(TKvCustomGeneticProgramming<Variant>) ||
+         Type == typeid(geneticprogramming::TKvCustomGeneticProgramming) ||
+         Type == typeid(TKvCustomBinaryGeneticProgramming) || Type == typeid(TKvCustomGeneticProgrammingVariant) ||
+         Type == typeid(TKvGeneticProgramming) || Type == typeid(TKvBinaryGeneticProgramming) ||
+         Type == typeid(TKvGeneticProgrammingVariant);
+}
 
 namespace {
 

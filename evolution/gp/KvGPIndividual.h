@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "evolution/core/KvGeneticBase.h"
+#include "evolution/gp/KvGPProgramChecks.h"
 #include "evolution/gp/KvGeneticProgramEngine.h"
+#include "evolution/gp/KvGPProgramChecks.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Types.h"
 
@@ -94,7 +96,8 @@ class TKvGPIndividual : public TKvIndividual {
   // Swaps OurNode (of this tree) with TheirNode (of Sibling's tree).
   virtual void Crossover(TNode* OurNode, TKvGPIndividual* Sibling, TNode* TheirNode);
   // From an "Individual" or "FittestIndividual" element: name and program; the stored fitness
-  // is not read.
+  // is not read. A program of more nodes than the component's Limits.MaxProgramNodes (the
+  // default limits without one) raises EGPException before anything changes.
   virtual void LoadFromXML(const TIntf<IXMLIndividualType>& IndividualXML);
   // Name, current fitness (evaluated first when stale) as a single, program.
   virtual void SaveToXML(const TIntf<IXMLIndividualType>& IndividualXML);
@@ -274,8 +277,12 @@ TKvGPNode<T>* TKvGPIndividual<T>::SelectNode(Integer Limit, bool IsSizeLimit) {
 template <class T>
 void TKvGPIndividual<T>::LoadFromXML(const TIntf<IXMLIndividualType>& IndividualXML) {
   CheckArgumentNotNil(IndividualXML);
-  SetName(IndividualXML->Get_Name());
   TIntf<IXMLDnaType> dna = IndividualXML->Get_DNA();
+  // The program's nodes are counted in the document before anything changes.
+  TKvGPPopulation<T>* owner = GetCollection();
+  const TKvCustomGeneticComponent* component = owner ? owner->GetComponent() : nullptr;
+  CountProgramNodes(dna, (component ? component->GetLimits() : TKvGeneticLimits()).MaxProgramNodes);
+  SetName(IndividualXML->Get_Name());
   if (!FDNA->GetInstruction())
     if (TKvGPPopulation<T>* population = GetCollection())
       if (IKvGeneticProgramEngine<T>* engine = population->GetEngine())
@@ -288,7 +295,7 @@ template <class T>
 void TKvGPIndividual<T>::SaveToXML(const TIntf<IXMLIndividualType>& IndividualXML) {
   CheckArgumentNotNil(IndividualXML);
   IndividualXML->Set_Name(GetName());
-  IndividualXML->Set_Fitness(static_cast<Single>(GetFitness()));
+  IndividualXML->Set_Fitness(NarrowToSingle(GetFitness()));  // a double past the single range is held at its bound
   FDNA->SaveToXML(IndividualXML->Get_DNA());
 }
 
@@ -315,12 +322,25 @@ class TKvGPPopulation : public TKvPopulation {
   IKvGeneticProgramEngine<T>* GetEngine() { return dynamic_cast<IKvGeneticProgramEngine<T>*>(GetOwner()); }
 
   // Empties the population and adds one individual per "Individual" element, in document
-  // order, inside one update bracket (closed also when a load raises; the individuals added
-  // so far stay). More elements than the component's Limits.MaxPopulation raise EGAException
-  // before anything changes.
+  // order, inside one update bracket. More elements than the component's Limits.MaxPopulation
+  // raise EGAException, and more program nodes than its MaxProgramNodes and MaxPopulationNodes
+  // EGPException, counted in the document (the default limits without a component); with an
+  // engine every program is then loaded aside against the engine's instructions
+  // (CheckProgramDocument). All of this happens before anything changes: an element that fails
+  // leaves the population as it was.
   virtual void LoadFromXML(const TIntf<IXMLGPPopulation>& Population) {
     CheckArgumentNotNil(Population);
     CheckLoadCount(Population->GetCount());
+    const TKvGeneticLimits limits = GetComponent() ? GetComponent()->GetLimits() : TKvGeneticLimits();
+    CountPopulationNodes(Population, limits);
+    // The elements of one individual at a time are held: the document frees them as the load
+    // moves on.
+    const TXMLTransientNodes transient(Population.Get());
+    if (IKvGeneticProgramEngine<T>* engine = GetEngine()) {
+      for (Integer i = 0; i < Population->GetCount(); ++i)
+        CheckProgramDocument<T>(*engine, engine->GetInstructions(), Population->Get_Individual(i)->Get_DNA(),
+                                limits.MaxProgramNodes, false);
+    }
     BeginUpdate();
     struct TEnd {
       TCollection* C;
@@ -332,6 +352,7 @@ class TKvGPPopulation : public TKvPopulation {
   // Appends one "Individual" element per individual, in population order.
   virtual void SaveToXML(const TIntf<IXMLGPPopulation>& Population) {
     CheckArgumentNotNil(Population);
+    const TXMLTransientNodes transient(Population.Get());
     for (Integer i = 0; i < GetCount(); ++i) GetItem(i)->SaveToXML(Population->Add());
   }
 

@@ -71,8 +71,16 @@ void TKvCustomGeneticProgramming<T>::DoSubtreeMutation(TIndividual* Item) {
   if (FBloatStrategy == TGPBloatStrategy::bsDepthLimit) budget = std::min(budget, FBloatLimit);
   TKvGPFlattenOnExit<T> flatten(Item);
   // The new subtree is grown before the old one goes (the same draws as growing it in place):
-  // when growing raises, the program is as it was.
-  GPReplaceNode<T>(Item, node, DoInitializeGrow(nullptr, 0, budget));
+  // when growing raises, the program is as it was. The subtree is no deeper than the one it
+  // replaces; one that grows past the node budget (a deep node, functions that branch more
+  // than they end) is given up and the run goes on.
+  TNode* grown;
+  try {
+    grown = DoInitializeGrow(nullptr, 0, budget);
+  } catch (const EGPTreeTooLarge&) {
+    return;
+  }
+  GPReplaceNode<T>(Item, node, grown);
 }
 
 template <class T>
@@ -89,7 +97,11 @@ void TKvCustomGeneticProgramming<T>::DoReplacementMutation(TIndividual* Item) {
   std::unique_ptr<TNode> replacement(GetNode(nullptr, node, 0));
   const TInstruction* instruction = replacement->GetInstruction();
   const Integer arity = instruction ? instruction->GetArity() : 0;
-  for (Integer j = 0; j < arity; ++j) DoInitializeGrow(replacement.get(), j, budget - 1);
+  try {
+    for (Integer j = 0; j < arity; ++j) DoInitializeGrow(replacement.get(), j, budget - 1);
+  } catch (const EGPTreeTooLarge&) {
+    return;  // past the node budget, as in subtree mutation: the program stays
+  }
   GPReplaceNode<T>(Item, node, replacement.release());
 }
 

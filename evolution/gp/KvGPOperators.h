@@ -41,6 +41,16 @@ class TKvGPFlattenOnExit {
   TKvGPIndividual<T>* FItem;
 };
 
+// Whether a subtree of depth SubtreeDepth put in Node's place keeps the program within
+// GPMaxProgramDepth, the deepest program the engine runs: Node's ancestors and the subtree
+// together. Walks up at most GPMaxProgramDepth levels.
+template <class T>
+bool GPFitsDepthBound(const TKvGPNode<T>* Node, Integer SubtreeDepth) {
+  Int64 depth = SubtreeDepth;
+  for (const TKvGPNode<T>* p = Node->GetParent(); p && depth <= GPMaxProgramDepth; p = p->GetParent()) ++depth;
+  return depth <= GPMaxProgramDepth;
+}
+
 // The index at which a node put in Node's place must be inserted into Parent: Node's position
 // among the children, or for a binary node the side Node takes (a lone right child is child 0
 // but sits in slot 1).

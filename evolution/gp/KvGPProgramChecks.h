@@ -40,19 +40,37 @@ inline void CheckInstructionNames(const TIntf<IXMLGPInstructions>& Instructions)
   check(Instructions->Get_VariantConstant());
 }
 
-// Loads DNA into a tree of Engine's nodes whose instructions come from Set, then throws the
-// tree away: raises what loading raises ("Unknown instruction", a value that does not
-// convert, nesting past GPMaxProgramDepth), SLimitExceeded for more than MaxNodes nodes, and,
-// with CheckArity, EGPException "Invalid number of arguments" for a node with fewer children
-// than its instruction's arity (it could not run). Returns the number of nodes.
+// The nodes of the program DNA, counted in the document before any node is built:
+// SLimitExceeded "Program nodes" when they are more than MaxNodes (the count stops there, so a
+// refusal costs no more than the limit).
+inline Int64 CountProgramNodes(const TIntf<IXMLDnaType>& DNA, Int64 MaxNodes) {
+  const Int64 nodes = CountDnaNodes(DNA, MaxNodes);
+  CheckGPLimit(u"Program nodes", nodes, MaxNodes);
+  return nodes;
+}
+
+// The programs of a population document counted against Limits before any node is built:
+// SLimitExceeded "Program nodes" for a program past MaxProgramNodes, "Population program
+// nodes" once their sum passes MaxPopulationNodes (the counting stops at the program that
+// passes it). Returns the sum.
+inline Int64 CountPopulationNodes(const TIntf<IXMLGPPopulation>& Population, const TKvGeneticLimits& Limits) {
+  const TXMLTransientNodes transient(Population.Get());
+  Int64 nodes = 0;
+  for (Integer i = 0; i < Population->GetCount(); ++i) {
+    nodes += CountProgramNodes(Population->Get_Individual(i)->Get_DNA(), Limits.MaxProgramNodes);
+    CheckGPLimit(u"Population program nodes", nodes, Limits.MaxPopulationNodes);
+  }
+  return nodes;
+}
+
+// Checks a program tree as a loader built it: SLimitExceeded for more than MaxNodes nodes,
+// EGPException SNoInstructionAssigned for a node without instruction, and, with CheckArity,
+// EGPException "Invalid number of arguments" for a node with fewer children than its
+// instruction's arity (it could not run). Returns the number of nodes.
 template <class T>
-Int64 CheckProgramDocument(IKvGeneticProgramEngine<T>& Engine, TKvGPInstructions<T>* Set,
-                           const TIntf<IXMLDnaType>& DNA, Int64 MaxNodes, bool CheckArity = true) {
-  std::unique_ptr<TKvGPNode<T>> root(Engine.CreateNode(nullptr, nullptr));
-  root->SetInstruction(Set->GetItemByName(DNA->Get_Instruction()));
-  root->LoadFromXML(DNA);
+Int64 CheckProgramTree(const TKvGPNode<T>* Root, Int64 MaxNodes, bool CheckArity = true) {
   Int64 count = 0;
-  std::vector<const TKvGPNode<T>*> stack{root.get()};
+  std::vector<const TKvGPNode<T>*> stack{Root};
   while (!stack.empty()) {
     const TKvGPNode<T>* node = stack.back();
     stack.pop_back();
@@ -64,6 +82,21 @@ Int64 CheckProgramDocument(IKvGeneticProgramEngine<T>& Engine, TKvGPInstructions
     for (Integer i = 0; i < node->GetChildCount(); ++i) stack.push_back(node->GetChild(i));
   }
   return count;
+}
+
+// Loads DNA into a tree of Engine's nodes whose instructions come from Set, then throws the
+// tree away: raises SLimitExceeded for more than MaxNodes nodes (counted before anything is
+// built), what loading raises ("Unknown instruction", a value that does not
+// convert, nesting past GPMaxProgramDepth) and what CheckProgramTree raises. Returns the
+// number of nodes.
+template <class T>
+Int64 CheckProgramDocument(IKvGeneticProgramEngine<T>& Engine, TKvGPInstructions<T>* Set,
+                           const TIntf<IXMLDnaType>& DNA, Int64 MaxNodes, bool CheckArity = true) {
+  CountProgramNodes(DNA, MaxNodes);
+  std::unique_ptr<TKvGPNode<T>> root(Engine.CreateNode(nullptr, nullptr));
+  root->SetInstruction(Set->GetItemByName(DNA->Get_Instruction()));
+  root->LoadFromXML(DNA);
+  return CheckProgramTree<T>(root.get(), MaxNodes, CheckArity);
 }
 
 }  // namespace kv

@@ -16,6 +16,7 @@ void TKvGPInstruction<T>::SetArity(Integer N) {
   if (N < 0) N = 0;
   if (TKvGPInstructions<T>* set = GetCollection())
     if (auto* engine = set->Engine()) N = std::min(N, engine->MaxNodeArity());
+  CheckArity(N);
   FArity = N;
   UpdateRoute();
   if (FArity > 0) SetOperation(TGPGeneticInstruction::gpFunction);
@@ -26,9 +27,19 @@ template <class T>
 void TKvGPInstruction<T>::SetName(const String& Value) {
   if (Value == FName) return;
   if (TKvGPInstructions<T>* set = GetCollection())
-    if (set->IndexOf(Value) >= 0) throw EGPException(String(SInstructionNotUnique));
+    if (set->FindItemName(Value)) throw EGPException(String(SInstructionNotUnique));
   StoreName(Value);
   Changed(false);
+}
+
+template <class T>
+void TKvGPInstruction<T>::StoreName(const String& Value) {
+  String name = Value;  // copied first: nothing changes when memory runs out here
+  TKvGPInstructions<T>* set = FNameIndexed ? GetCollection() : nullptr;
+  if (set) set->UnindexName(this);
+  FName = std::move(name);
+  RehashName();
+  if (set) set->IndexName(this);
 }
 
 template <class T>
@@ -44,24 +55,6 @@ template <class T>
 void TKvGPInstruction<T>::OperationChanged() {
   if (TKvGPInstructions<T>* set = GetCollection()) set->InstructionOperationUpdate(this);
   Changed(false);
-}
-
-template <class T>
-bool TKvGPInstruction<T>::UsesBaseExecute() {
-#if defined(__GNUC__) && !defined(__clang__)
-  // g++ resolves a member-function pointer bound to an object to the function that a call
-  // would reach; the same for a plain instruction tells whether this class overrides it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-  using TExecuteFn = T (*)(TKvGPInstruction*, const TKvGPNode<T>*, const TKvGPContext<T>*);
-  static TKvGPInstruction plain(nullptr);
-  const auto target = [](TKvGPInstruction* self, auto method) { return reinterpret_cast<TExecuteFn>(self->*method); };
-  return target(this, &TKvGPInstruction::Execute) == target(&plain, &TKvGPInstruction::Execute) &&
-         target(this, &TKvGPInstruction::DoExecute) == target(&plain, &TKvGPInstruction::DoExecute);
-#pragma GCC diagnostic pop
-#else
-  return false;
-#endif
 }
 
 template <class T>
@@ -96,16 +89,17 @@ void TKvGPInstruction<T>::LoadFromXML(const TIntf<IXMLInstructionType>& Instruct
   // class name: the programs of the document refer to it by that name.
   if (name != GetDisplayName() || FName.empty()) StoreName(name);
   FComment = InstructionXML->Get_Comment();
+  // The kind changes as SetOperation changes it: an instruction that stops being a function
+  // loses its arity, and the engine files it again among the functions or the terminals.
   TIntf<IXMLFunctionInstructionType> function;
   if (Supports(InstructionXML, function)) {
     SetArity(function->Get_Arity());
-    FOperation = TGPGeneticInstruction::gpFunction;
+    SetOperation(TGPGeneticInstruction::gpFunction);
   } else if (Supports<IXMLVariableInstructionType>(InstructionXML)) {
-    FOperation = TGPGeneticInstruction::gpVariable;
+    SetOperation(TGPGeneticInstruction::gpVariable);
   } else {
-    FOperation = TGPGeneticInstruction::gpConstant;
+    SetOperation(TGPGeneticInstruction::gpConstant);
   }
-  UpdateRoute();
   LoadValueFromXML(InstructionXML);
 }
 
@@ -125,9 +119,11 @@ void TKvGPInstruction<T>::SaveToXML(const TIntf<IXMLVariableInstructionType>& aV
 
 template <class T>
 void TKvGPInstruction<T>::SaveToXML(const TIntf<IXMLFunctionInstructionType>& aFunction) {
+  // The attribute holds a byte: a larger arity would come back as another.
+  CheckArity(FArity);
   aFunction->Set_Name(GetDisplayName());
   aFunction->Set_Comment(FComment);
-  aFunction->Set_Arity(static_cast<Byte>(FArity & 0xFF));
+  aFunction->Set_Arity(static_cast<Byte>(FArity));
 }
 
 template <class T>
@@ -176,6 +172,46 @@ void TKvGPInstructions<T>::AssignTo(TPersistent* Dest) {
     return;
   }
   TOwnedCollection::AssignTo(Dest);
+}
+
+template <class T>
+TKvGPInstruction<T>* TKvGPInstructions<T>::FindItemName(StringView Name) const {
+  if (FIndexed == GetCount()) {
+    const auto it = FNames.find(UpperCase(Name));
+    if (it == FNames.end()) return nullptr;
+    if (it->second.Count == 1 && it->second.Item) return it->second.Item;
+  }
+  const Integer i = IndexOf(Name);
+  return i >= 0 ? GetItem(i) : nullptr;
+}
+
+template <class T>
+void TKvGPInstructions<T>::IndexName(TKvGPInstruction<T>* Item) {
+  if (Item->FNameIndexed) return;
+  try {
+    String key = UpperCase(Item->FName);
+    TNameEntry& entry = FNames.try_emplace(key, TNameEntry{nullptr, 0}).first->second;
+    entry.Item = entry.Count == 0 ? Item : nullptr;
+    ++entry.Count;
+    Item->FNameKey = std::move(key);
+  } catch (const std::bad_alloc&) {
+    return;  // left out: FindItemName looks names up in order while the index misses one
+  }
+  Item->FNameIndexed = true;
+  ++FIndexed;
+}
+
+template <class T>
+void TKvGPInstructions<T>::UnindexName(TKvGPInstruction<T>* Item) noexcept {
+  if (!Item->FNameIndexed) return;
+  Item->FNameIndexed = false;
+  --FIndexed;
+  const auto it = FNames.find(Item->FNameKey);
+  if (it == FNames.end()) return;
+  if (--it->second.Count == 0)
+    FNames.erase(it);
+  else
+    it->second.Item = nullptr;  // the one left is found in order
 }
 
 template <class T>
@@ -465,6 +501,9 @@ String TKvGPNode<T>::ToString() const {
 template <class T>
 void TKvGPNode<T>::LoadFromXML(const TIntf<IXMLDnaType>& DNAXML) {
   CheckArgumentNotNil(DNAXML);
+  // The walk holds the elements of the path from the root only; the document frees the others
+  // as the walk leaves them.
+  const TXMLTransientNodes transient(DNAXML.Get());
   const auto loadOne = [](TKvGPNode* node, const TIntf<IXMLDnaType>& element) -> bool {
     TKvGPInstruction<T>* found = nullptr;
     if (node->FInstruction) {
@@ -511,22 +550,34 @@ void TKvGPNode<T>::CheckRunDepth() const {
 template <class T>
 void TKvGPNode<T>::SaveToXML(const TIntf<IXMLDnaType>& DNAXML) const {
   CheckArgumentNotNil(DNAXML);
-  std::vector<std::pair<const TKvGPNode*, TIntf<IXMLDnaType>>> work;
-  work.emplace_back(this, DNAXML);
-  while (!work.empty()) {
-    auto [node, element] = std::move(work.back());
-    work.pop_back();
-    if (node->FInstruction) {
-      if (node->FInstruction->GetName().empty()) throw EGPException(String(SInstructionWithoutName));
-      element->Set_Instruction(node->FInstruction->GetDisplayName());
-      if (node->FInstruction->GetOperation() == TGPGeneticInstruction::gpConstant) node->SaveValueToXML(element);
+  const auto saveOne = [](const TKvGPNode* node, const TIntf<IXMLDnaType>& element) {
+    if (!node->FInstruction) return;
+    if (node->FInstruction->GetName().empty()) throw EGPException(String(SInstructionWithoutName));
+    element->Set_Instruction(node->FInstruction->GetDisplayName());
+    if (node->FInstruction->GetOperation() == TGPGeneticInstruction::gpConstant) node->SaveValueToXML(element);
+  };
+  // Depth first in document order, each child's element made when the walk reaches it: the walk
+  // holds the elements of the path from the root only, and the document frees the others as
+  // the walk leaves them.
+  const TXMLTransientNodes transient(DNAXML.Get());
+  struct TFrame {
+    const TKvGPNode* Node;
+    TIntf<IXMLDnaTypeList> Children;
+    size_t Next;
+  };
+  saveOne(this, DNAXML);
+  std::vector<TFrame> stack;
+  if (!FChildren.empty()) stack.push_back({this, DNAXML->Get_Child(), 0});
+  while (!stack.empty()) {
+    TFrame& top = stack.back();
+    if (top.Next == top.Node->FChildren.size()) {
+      stack.pop_back();
+      continue;
     }
-    if (node->FChildren.empty()) continue;
-    const TIntf<IXMLDnaTypeList> children = element->Get_Child();
-    const size_t first = work.size();
-    for (const TKvGPNode* child : node->FChildren) work.emplace_back(child, children->Add());
-    // The first child is filled first, so values appear in document order.
-    std::reverse(work.begin() + static_cast<std::ptrdiff_t>(first), work.end());
+    const TKvGPNode* child = top.Node->FChildren[top.Next++];
+    const TIntf<IXMLDnaType> element = top.Children->Add();
+    saveOne(child, element);
+    if (!child->FChildren.empty()) stack.push_back({child, element->Get_Child(), 0});
   }
 }
 
@@ -535,10 +586,16 @@ void TKvGPNode<T>::SaveToXML(const TIntf<IXMLDnaType>& DNAXML) const {
 
 template <class T>
 void TKvGPTreeNode<T>::AddChild(TNode* Node) {
-  if (!Node || this->IndexOf(Node) >= 0) return;
+  if (!Node) return;
+  // A node's parent field names the node whose list holds it, except inside SetParent, which
+  // sets the field before it asks the new parent to take the node: the list is searched only
+  // then, so appending a new node costs the same however many children there are.
+  TNode* old = Node->GetParent();
+  if (old == this && this->IndexOf(Node) >= 0) return;
   this->CheckNotAncestor(Node);
   this->FChildren.push_back(Node);
-  Node->SetParent(this);
+  if (old && old != this) old->ExtractChild(Node);  // leaves the old parent, which resets the field
+  TNode::SetParentField(Node, this);
   this->Modified();
 }
 

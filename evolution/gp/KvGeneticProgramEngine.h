@@ -30,10 +30,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "common/KvDictionary.h"
+#include "common/generics/KvDictionary.h"
 #include "evolution/core/KvGAConsts.h"
 #include "evolution/gp/KvGPNodeMemory.h"
 #include "evolution/documents/KvGPDomainXML.h"
@@ -73,6 +75,9 @@ inline constexpr Integer GPMaxProgramDepth = 1000;
 inline constexpr Integer GPMaxLoadDepth = GPMaxProgramDepth;
 
 inline constexpr char16_t SProgramTooDeep[] = u"Program tree nests deeper than %d levels";
+// The largest arity of an instruction: a document holds the arity of a function in a byte
+// ("Arity" of a "Function" element), so a larger one could not be saved and read back.
+inline constexpr Integer GPMaxArity = 255;
 // Saved programs refer to their instructions by name, so an instruction needs one to be saved,
 // and an instruction element needs one to be loaded.
 inline constexpr char16_t SInstructionWithoutName[] = u"An instruction without a name cannot be saved or loaded";
@@ -206,11 +211,11 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
  public:
   // A variable with arity 0, no name, no comment and the default value of T.
   explicit TKvGPInstruction(TCollection* Collection) : TCollectionItem(Collection) { RehashName(); }
-  // Joins the set, and notes whether the class keeps the base Execute and DoExecute, which
-  // nodes then run without virtual calls.
+  // Joins the set, and notes whether the class declares the built-in Execute and DoExecute
+  // (UsesBuiltInExecute), which nodes then run without virtual calls.
   void AfterConstruction() override {
     TCollectionItem::AfterConstruction();
-    FPlainExecute = UsesBaseExecute();
+    FPlainExecute = UsesBuiltInExecute();
     UpdateRoute();
   }
   // Leaves the set while still an instruction, so the engine hears of it.
@@ -223,7 +228,9 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   TKvGPInstructions<T>* GetCollection() const;
 
   Integer GetArity() const { return FArity; }
-  // Below 0 stores 0; capped at the engine's MaxNodeArity; above 0 makes a function.
+  // Below 0 stores 0; capped at the engine's MaxNodeArity; above 0 makes a function. Above
+  // GPMaxArity raises EGPException SLimitExceeded ("Arity 256 exceeds the limit of 255") and
+  // changes nothing.
   void SetArity(Integer N);
   const String& GetName() const { return FName; }
   // EGPException "instruction name must be unique" when the set holds the name, ignoring the
@@ -276,12 +283,15 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   // Display name, " '", Comment, "' " and the kind's name.
   String ToString() const { return GetDisplayName() + u" '" + FComment + u"' " + GetEnumName(FOperation); }
 
-  // Documents.
+  // Documents. A load takes the element's name and comment, then its kind as the setters
+  // change it ("Function": SetArity with its "Arity", then SetOperation; "Variable", the
+  // constants: SetOperation, which drops the arity), then the value (LoadValueFromXML).
   virtual void LoadFromXML(const TIntf<IXMLInstructionType>& InstructionXML);
   virtual void LoadValueFromXML(const TIntf<IXMLInstructionType>&) {}
   virtual void SaveValueToXML(const TIntf<IXMLInstructionType>&) {}
   virtual void SaveToXML(const TIntf<IXMLConstantInstructionType>& aConstant);
   virtual void SaveToXML(const TIntf<IXMLVariableInstructionType>& aVariable);
+  // Refuses an arity above GPMaxArity, which the byte of the element cannot hold.
   virtual void SaveToXML(const TIntf<IXMLFunctionInstructionType>& aFunction);
   // Appends the element of the instruction's kind and fills it.
   virtual void SaveToXML(const TIntf<IXMLGPInstructions>& InstructionXML);
@@ -290,14 +300,22 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
 
  protected:
   virtual void OperationChanged();
+  // Whether the object's class declares that it runs this class's Execute and DoExecute, so
+  // that nodes may run the instruction inline instead of through the virtual Execute (the same
+  // result). A declaration is not inherited: true for objects of exactly this class; the
+  // library's instruction classes declare it for themselves, and a descendant is run through
+  // Execute until it overrides this.
+  virtual bool UsesBuiltInExecute() const { return typeid(*this) == typeid(TKvGPInstruction); }
   // From an instruction of the same T: Name, Comment, Arity (directly), Value, then the kind
   // through SetOperation. Events are not copied.
   void DoAssign(TPersistent* Source) override;
 
  private:
   friend class TKvGPNode<T>;
-  // How a node runs the instruction: the three common cases of a class that keeps the base
-  // Execute and DoExecute inline, other instructions of such a class through PlainExecute,
+  friend class TKvGPInstructions<T>;
+  // How a node runs the instruction: the three common cases of a class that declares the
+  // built-in Execute and DoExecute (UsesBuiltInExecute) inline, other instructions of such a
+  // class through PlainExecute,
   // everything else through the virtual Execute.
   enum class TRoute : uint8_t { rtVirtual, rtPlain, rtVariable, rtConstant, rtFunction };
   // Called by every change of the kind, the arity or OnExecute.
@@ -323,15 +341,14 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   // Execute and DoExecute of this class, called directly (see AfterConstruction).
   T PlainExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context);
   T BaseDoExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context) const;
-  // Whether the object's class overrides neither Execute nor DoExecute.
-  bool UsesBaseExecute();
   [[noreturn]] void RaiseInvalidArguments(Integer Count) const {
     throw EGPException(SInvalidNumInstructionArgs, {Count, GetDisplayName()});
   }
-  void StoreName(const String& Value) {
-    FName = Value;
-    RehashName();
+  static void CheckArity(Integer N) {
+    if (N > GPMaxArity) throw EGPException(SLimitExceeded, {String(u"Arity"), N, GPMaxArity});
   }
+  // Sets the name, and files it under the new one in the set's name index.
+  void StoreName(const String& Value);
   void RehashName() { FNameHash = TKvGPValues<T>::DefaultKeyHash(FName); }
 
   TNodeEvent<T> FOnExecute;
@@ -346,6 +363,9 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   TNotifyEvent FOnInitialize;
   bool FPlainExecute = false;
   TRoute FRoute = TRoute::rtVirtual;
+  // Filed in the name index of the set that holds it, under FNameKey.
+  bool FNameIndexed = false;
+  String FNameKey;
 };
 
 // ---- Instruction set ----------------------------------------------------------------------
@@ -391,10 +411,9 @@ class TKvGPInstructions : public TOwnedCollection {
       if (SameText(GetItem(i)->GetName(), Name)) return i;
     return -1;
   }
-  TKvGPInstruction<T>* FindItemName(StringView Name) const {
-    const Integer i = IndexOf(Name);
-    return i >= 0 ? GetItem(i) : nullptr;
-  }
+  // The instruction IndexOf finds, or nil: through the name index, so that loading a program
+  // or a set costs the same per name however many instructions there are.
+  TKvGPInstruction<T>* FindItemName(StringView Name) const;
   // EGPException "Unknown instruction "%s"" when absent.
   TKvGPInstruction<T>* GetItemByName(StringView Name) const {
     TKvGPInstruction<T>* item = FindItemName(Name);
@@ -419,9 +438,15 @@ class TKvGPInstructions : public TOwnedCollection {
  protected:
   // A string list receives one line per instruction (display name, the instruction as object).
   void AssignTo(TPersistent* Dest) override;
+  // An instruction that joins is filed in the name index before the engine hears of it; one
+  // that leaves is taken out after, so that the engine still finds it by name meanwhile.
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override {
+    auto* item = dynamic_cast<TKvGPInstruction<T>*>(Item);
+    const bool joins = Action == TCollectionNotification::cnAdded;
+    if (item && joins) IndexName(item);
     TOwnedCollection::Notify(Item, Action);
-    if (auto* engine = Engine()) engine->InstructionNotify(dynamic_cast<TKvGPInstruction<T>*>(Item), Action);
+    if (auto* engine = Engine()) engine->InstructionNotify(item, Action);
+    if (item && !joins) UnindexName(item);
   }
   void Update(TCollectionItem* Item) override {
     TOwnedCollection::Update(Item);
@@ -429,7 +454,22 @@ class TKvGPInstructions : public TOwnedCollection {
   }
 
  private:
+  friend class TKvGPInstruction<T>;
+  void IndexName(TKvGPInstruction<T>* Item);
+  void UnindexName(TKvGPInstruction<T>* Item) noexcept;
+
   std::atomic<IKvGeneticProgramEngine<T>*> FEngine{nullptr};
+  // The instructions by name, the letters a to z taken as A to Z: how many hold the name, and
+  // the one when it is one alone (nil when not known). A name that several hold (a set may be
+  // given duplicates by Assign) is looked up in order, as IndexOf does, and so is every name
+  // while the index does not count every instruction (an instruction that joined while the
+  // index could not grow, or one leaving).
+  struct TNameEntry {
+    TKvGPInstruction<T>* Item;
+    Integer Count;
+  };
+  std::unordered_map<String, TNameEntry> FNames;
+  Integer FIndexed = 0;
 };
 
 template <class T>

@@ -18,6 +18,8 @@
 // Thread-safety: as the generic classes (KvGeneticProgramEngine.h).
 #pragma once
 
+#include <typeinfo>
+
 #include "evolution/gp/KvGeneticProgramEngine.h"
 
 namespace kv {
@@ -35,6 +37,10 @@ class TKvGPFloatInstruction : public TKvGPInstruction<TGAFloat> {
   void LoadValueFromXML(const TIntf<IXMLInstructionType>& InstructionXML) override;
   // "Constant", else "FloatConstant": "Value" gets the value's text.
   void SaveValueToXML(const TIntf<IXMLInstructionType>& InstructionXML) override;
+
+ protected:
+  // True for objects of exactly this class.
+  bool UsesBuiltInExecute() const override { return typeid(*this) == typeid(TKvGPFloatInstruction); }
 };
 
 class TKvGPVariantInstruction : public TKvGPInstruction<Variant> {
@@ -46,6 +52,10 @@ class TKvGPVariantInstruction : public TKvGPInstruction<Variant> {
   // "Constant", else "FloatConstant": the "Value" text as a string variant.
   void LoadValueFromXML(const TIntf<IXMLInstructionType>& InstructionXML) override;
   void SaveValueToXML(const TIntf<IXMLInstructionType>& InstructionXML) override;
+
+ protected:
+  // True for objects of exactly this class.
+  bool UsesBuiltInExecute() const override { return typeid(*this) == typeid(TKvGPVariantInstruction); }
 };
 
 class TKvGPFloatInstructions : public TKvGPInstructions<TGAFloat> {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "graphics/drawing/KvGraphicsRestore.h"
-#include "graphics/drawing/KvVclColors.h"
-#include "graphics/drawing/KvVclGradients.h"
+#include "graphics/vcl/KvVclColors.h"
+#include "graphics/vcl/KvVclGradients.h"
 #include "platform/vcl/Canvas.h"
 #endif
 

@@ -10,7 +10,7 @@
 #include "graphics/drawing/KvGraphicsRestore.h"
 #include "graphics/drawing/KvGraphicsShapes.h"
 #include "graphics/drawing/KvGraphicsSlices.h"
-#include "graphics/drawing/KvVclColors.h"
+#include "graphics/vcl/KvVclColors.h"
 #include "platform/vcl/Canvas.h"
 #endif
 

@@ -6,7 +6,7 @@
 
 #include "graphics/model/KvGraphicsGeometry.h"
 #include "graphics/drawing/KvGraphicsRestore.h"
-#include "graphics/drawing/KvVclCanvasHelper.h"
+#include "graphics/vcl/KvVclCanvasHelper.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #endif

@@ -8,11 +8,9 @@
 #include "graphics/model/KvGraphicsGeometry.h"
 #include "platform/rtl/SysUtils.h"
 
+#include KV_GFX_CANVAS_HELPER_H
 #if defined(KV_GFX_VCL)
-#include "graphics/drawing/KvVclCanvasHelper.h"
 #include "platform/vcl/Canvas.h"
-#else
-#include "graphics/fmx/KvFmxCanvasHelper.h"
 #endif
 
 namespace kv::gfx::KV_GFX_NS {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "common/HelperFunctions.h"
+#include "common/routines/HelperFunctions.h"
 #include "platform/rtl/StrUtils.h"
 
 #if defined(KV_GFX_VCL)

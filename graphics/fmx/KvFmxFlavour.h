@@ -11,6 +11,8 @@
 
 #define KV_GFX_NS fmx
 #define KV_GFX_FMX 1
+// The flavour's canvas helper, for the shared units that draw through it.
+#define KV_GFX_CANVAS_HELPER_H "graphics/fmx/KvFmxCanvasHelper.h"
 
 namespace kv::fmx {
 class TCanvas;

@@ -9,7 +9,7 @@
 // Thread safety: stateless; the views and items belong to the UI thread.
 #pragma once
 
-#include "common/HelperFunctions.h"
+#include "common/routines/HelperFunctions.h"
 #include "platform/fmx/Menus.h"
 #include "platform/fmx/TreeView.h"
 

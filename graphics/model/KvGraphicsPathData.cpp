@@ -3,6 +3,7 @@
 #include "platform/rtl/UpdateScope.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "graphics/model/KvGraphicsGeometry.h"
@@ -259,6 +260,9 @@ void TKvPathData::DefineProperties(TFiler* Filer) {
 }
 
 void TKvPathData::WritePath(TStream* Stream) const {
+  for (std::size_t k = 0; k < FPathData.size(); ++k)
+    if (!std::isfinite(FPathData[k].Point.X) || !std::isfinite(FPathData[k].Point.Y))
+      throw EWriteError(Format(u"Path point %d is not finite", {static_cast<Integer>(k)}));
   const auto N = static_cast<std::uint32_t>(FPathData.size());
   std::vector<std::uint8_t> Bytes(4 + FPathData.size() * kRecordSize);
   for (int i = 0; i < 4; ++i) Bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(N >> (8 * i));
@@ -299,6 +303,8 @@ void TKvPathData::ReadPath(TStream* Stream) {
       for (int i = 0; i < 4; ++i) Bits |= static_cast<std::uint32_t>(Bytes[At++]) << (8 * i);
       std::memcpy(&F, &Bits, 4);
     }
+    if (!std::isfinite(V[0]) || !std::isfinite(V[1]))
+      throw EReadError(Format(u"Path point %d is not finite", {static_cast<Integer>(k)}));
     SetPointOf(Points[k], {V[0], V[1]});
     if (Points[k].Kind == TKvPathPointKind::ppCurveTo) {
       CurveRun = (CurveRun + 1) % 3;

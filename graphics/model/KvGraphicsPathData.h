@@ -136,8 +136,12 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   static constexpr const char16_t* DefaultFormatStr = u"0.#########";
 
   // --- path text ---
-  // Replaces the points with those of the text; never fails on malformed text.
+  // Replaces the points with those of the text. Lenient with malformed text: a bad or missing
+  // number abandons its command, the rest still runs. A number beyond the single range (also
+  // beyond the double range), "INF" or "NAN" where a number belongs, or a point the numbers
+  // add up to beyond the single range raise EConvertError and leave the path unchanged.
   void SetPathString(const String& Value);
+  // Raises EConvertError for a point that is not finite: whatever text it writes reads back.
   String GetPathString() const;
   String SplitDataByLength(Integer Len, const String& Delimiter) const;
 
@@ -187,9 +191,11 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   void DefineProperties(TFiler* Filer) override;
   // Replaces the points with a "Path" value: little-endian 32-bit count, then 9 bytes a point
   // (kind byte, X and Y as IEEE singles). Raises EReadError and leaves the path unchanged
-  // when the count is negative or exceeds the bytes present, a kind is beyond 3 or curve
-  // points do not come in threes.
+  // when the count is negative or exceeds the bytes present, a kind is beyond 3, a coordinate
+  // is not finite or curve points do not come in threes.
   void ReadPath(TStream* Stream);
+  // Raises EWriteError, writing nothing, for a point that is not finite (it would not read
+  // back).
   void WritePath(TStream* Stream) const;
 
  protected:
@@ -204,6 +210,8 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
 
  private:
   void AddPoint(TKvPathPointKind Kind, const TPointF& P);
+  // The parser behind SetPathString, adding to this (empty) path.
+  void ParsePathString(const String& Value);
   void Notify() { Change(); }
   // The figure start after the points were replaced or moved: the last move's point.
   void DeriveStartPoint();

@@ -1,8 +1,11 @@
 // TKvPathData's text form: the lenient parser of SVG-style path strings and the writer.
+#include <charconv>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <string>
 
 #include "graphics/model/KvGraphicsPathData.h"
-#include "platform/rtl/UpdateScope.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -13,6 +16,41 @@ namespace {
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 bool IsCommandLetter(char16_t c) { return String(u"zmlchvsqtaZMLCHVSQTA").find(c) != String::npos; }
+
+// Magnitudes below this round to a finite single (to at most FLT_MAX); from it on they round
+// to infinity: 2^128 - 2^103, halfway between FLT_MAX and 2^128.
+constexpr double kSingleRoundingLimit = 0x1.ffffffp+127;
+
+// The single a double rounds to, or false when it rounds to infinity or is not finite. The
+// values between FLT_MAX and the rounding limit (the writer's 15-digit text of FLT_MAX is one)
+// are FLT_MAX: an explicit clamp, as a plain conversion outside the single range is undefined.
+bool NarrowToSingle(double V, Single& Out) {
+  if (!(std::fabs(V) < kSingleRoundingLimit)) return false;
+  constexpr double Max = std::numeric_limits<Single>::max();
+  Out = V > Max ? std::numeric_limits<Single>::max()
+                : V < -Max ? -std::numeric_limits<Single>::max() : static_cast<Single>(V);
+  return true;
+}
+
+// Whether a number text the converter refused is well formed but beyond the double range.
+bool OverflowsDouble(const String& Text) {
+  std::string A;
+  for (const char16_t c : Text) {
+    if (c > 0x7f) return false;
+    A += static_cast<char>(c);
+  }
+  double V = 0;
+  const auto R = std::from_chars(A.data(), A.data() + A.size(), V, std::chars_format::general);
+  return R.ec == std::errc::result_out_of_range && R.ptr == A.data() + A.size();
+}
+
+// The error of a number the parser refuses: it is well formed but no single can hold it, or it
+// names infinity or "not a number". Such text is refused whole, unlike malformed or missing
+// numbers, which only abandon their command.
+EConvertError OutOfRange(const String& Text, std::size_t Position) {
+  return EConvertError(Format(u"Path text: the number '%s' at position %d is not a finite single-precision value",
+                              {Text, static_cast<Integer>(Position + 1)}));
+}
 
 // The tokenizer over one cleaned text; P is a 0-based position.
 class TPathTokenizer {
@@ -59,6 +97,8 @@ class TPathTokenizer {
       ++P;
     }
     String Result = S.substr(Start, P - Start);
+    if (Result.empty() || Result == u"-") RefuseNonFiniteWord(Start);
+    NumberStart = Start;
     SkipSeparator();
     return Result;
   }
@@ -83,19 +123,60 @@ class TPathTokenizer {
     if (!Within()) return {};
     SkipBlanksAndCommas();
     const String X = GetNum();
+    const std::size_t XStart = NumberStart;
     SkipBlanksAndCommas();
     const String Y = GetNum();
+    const std::size_t YStart = NumberStart;
     SkipBlanksAndCommas();
-    const double XV = StrToFloat(X, USFormatSettings());
-    const double YV = StrToFloat(Y, USFormatSettings());
-    return {static_cast<Single>(XV), static_cast<Single>(YV)};
+    const Single XV = ToSingle(X, XStart);
+    const Single YV = ToSingle(Y, YStart);
+    return {XV, YV};
   }
 
-  Single GetNumber() { return static_cast<Single>(StrToFloat(GetNum(), USFormatSettings())); }
+  Single GetNumber() {
+    const String Text = GetNum();
+    return ToSingle(Text, NumberStart);
+  }
 
   bool MoreFollows() const { return Within() && (IsDigit(S[P]) || S[P] == u'-'); }
 
+  // Set when a number was refused: the error leaves the parse, not only its command.
+  bool Refused = false;
+
  private:
+  std::size_t NumberStart = 0;  // where the last number text began
+
+  // A malformed or missing number raises EConvertError "... is not a valid floating point
+  // value", which abandons its command; a well-formed one beyond the single range is refused.
+  Single ToSingle(const String& Text, std::size_t Position) {
+    double V = 0;
+    Single Result = 0;
+    if (TryStrToFloat(Text, V, USFormatSettings())) {
+      if (NarrowToSingle(V, Result)) return Result;
+      Refuse(Text, Position);
+    }
+    if (OverflowsDouble(Text)) Refuse(Text, Position);
+    return static_cast<Single>(StrToFloat(Text, USFormatSettings()));  // raises
+  }
+
+  // "INF", "-INF", "NAN" (any letter case, also "Infinity") where a number belongs.
+  void RefuseNonFiniteWord(std::size_t Start) {
+    std::size_t Q = Start;
+    if (Q < S.size() && S[Q] == u'-') ++Q;
+    String Word;
+    while (Q < S.size() && Word.size() < 3 && S[Q] < 0x80) Word += static_cast<char16_t>(S[Q++] | 0x20);
+    if (Word == u"inf" || Word == u"nan") {
+      std::size_t End = Q;
+      while (End < S.size() && ((S[End] | 0x20) >= u'a' && (S[End] | 0x20) <= u'z')) ++End;
+      Refuse(S.substr(Start, End - Start), Start);
+    }
+  }
+
+  [[noreturn]] void Refuse(const String& Text, std::size_t Position) {
+    Refused = true;
+    throw OutOfRange(Text, Position);
+  }
+
   void SkipBlanks() {
     while (Within() && S[P] == u' ') ++P;
   }
@@ -125,11 +206,21 @@ void QuadToCubic(const TPointF& P0, const TPointF& K, const TPointF& E, TPointF&
 }  // namespace
 
 void TKvPathData::SetPathString(const String& Value) {
+  // The text is parsed into a scratch path that starts from this path's figure start (a close
+  // before any move closes to it, as before); the points are taken over only when the whole
+  // text is accepted, with one change notification.
+  TKvPathData Scratch;
+  Scratch.FStartPoint = FStartPoint;
+  Scratch.ParsePathString(Value);
+  FPathData = std::move(Scratch.FPathData);
+  FStartPoint = Scratch.FStartPoint;
+  Change();
+}
+
+void TKvPathData::ParsePathString(const String& Value) {
   String Text = Value;
   for (char16_t& c : Text)
     if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
-  TUpdateScope update(*this);
-  Clear();
   TPathTokenizer T(Text);
   std::size_t PrevPos = static_cast<std::size_t>(-1);
   char16_t PrevCommand = 0;
@@ -270,18 +361,41 @@ void TKvPathData::SetPathString(const String& Value) {
       try {
         RunCommand(Cmd);
       } catch (const Exception&) {
-        // A bad or missing number abandons this command; what it added stays.
+        // A bad or missing number abandons this command; what it added stays. A refused
+        // number refuses the text.
+        if (T.Refused) throw;
       }
     }
   }
   if (!FPathData.empty() && FPathData.back().Kind == TKvPathPointKind::ppMoveTo) ClosePath();
+  // Finite numbers can still add up to a point beyond the single range (relative moves, the
+  // control points of quadratics and arcs); such a path could not be written back.
+  for (std::size_t I = 0; I < FPathData.size(); ++I) {
+    const TPointF Pt = PointOf(FPathData[I]);
+    if (!std::isfinite(Pt.X) || !std::isfinite(Pt.Y))
+      throw EConvertError(Format(u"Path text: point %d lies beyond the single-precision range",
+                                 {static_cast<Integer>(I)}));
+  }
 }
 
 namespace {
 
 // Appends the text of the unit of points starting at I and returns the index after it.
 std::size_t WriteUnit(const std::vector<TKvPathPoint>& Pts, std::size_t I, const String& Pattern, String& Out) {
-  auto Num = [&](Single V) { return FormatFloat(Pattern, static_cast<double>(V), USFormatSettings()); };
+  auto Num = [&](Single V) {
+    if (!std::isfinite(V))
+      throw EConvertError(u"A path point is not finite and has no path text");
+    String Text = FormatFloat(Pattern, static_cast<double>(V), USFormatSettings());
+    // A pattern with few significant digits can round a value near the single limit past it;
+    // such a value is written with the default pattern, whose 15 digits read back within.
+    if (std::fabs(V) > 1e38f) {
+      double Read = 0;
+      Single Back = 0;
+      if (!TryStrToFloat(Text, Read, USFormatSettings()) || !NarrowToSingle(Read, Back))
+        Text = FormatFloat(TKvPathData::DefaultFormatStr, static_cast<double>(V), USFormatSettings());
+    }
+    return Text;
+  };
   auto Pt = [&](const TPointF& P) {
     Out += Num(P.X);
     Out += u',';

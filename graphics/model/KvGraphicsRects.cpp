@@ -1,6 +1,6 @@
 #include "graphics/model/KvGraphicsRects.h"
 
-#include "common/HelperFunctions.h"
+#include "common/routines/HelperFunctions.h"
 
 #include "graphics/model/KvGraphicsGeometry.h"
 #include "platform/rtl/Exceptions.h"

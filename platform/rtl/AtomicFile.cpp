@@ -74,14 +74,47 @@ TTargetKind Inspect(const String& FileName, const std::string& Target, struct st
                       {FileName, String(u"Not a regular file (") + KindName(Mode) + u"); it is not replaced"});
 }
 
-// Creates a new, empty file named after Target with a random tag, writable by its owner, and
-// returns its name; Mode receives the permissions the finished file gets: those of the file it
-// replaces, else those a new file gets.
-std::string CreateTemporary(const String& FileName, const std::string& Target, mode_t& Mode) {
+// The folder part of Target ("." for a bare name) and the file name in it.
+std::string FolderOf(const std::string& Target) {
+  const size_t slash = Target.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : Target.substr(0, slash);
+}
+
+// The first Limit bytes of Name at most, cut before a UTF-8 continuation byte so that the
+// copy holds whole characters.
+std::string Shortened(const std::string& Name, size_t Limit) {
+  if (Name.size() <= Limit) return Name;
+  size_t cut = Limit;
+  while (cut > 0 && (static_cast<unsigned char>(Name[cut]) & 0xC0) == 0x80) --cut;
+  return Name.substr(0, cut);
+}
+
+// What the finished file takes over from the file it replaces.
+struct TKeptAttributes {
+  mode_t Mode = 0644;
+  bool Replaces = false;  // a regular file is replaced: Owner and Group are its own
+  uid_t Owner = 0;
+  gid_t Group = 0;
+};
+
+// Creates a new, empty file beside Target named after it with a random tag, writable by its
+// owner, and returns its name; Kept receives the permissions the finished file gets (those of
+// the file it replaces, else those a new file gets) and the owner of the file it replaces.
+// The name is "<target name>.save-<16 hex digits>.tmp"; where that would pass the folder's
+// limit on a name's length (NAME_MAX), the copy of the target's name is shortened to fit.
+std::string CreateTemporary(const String& FileName, const std::string& Target, TKeptAttributes& Kept) {
+  const std::string folder = FolderOf(Target);
+  const std::string base = Target.substr(Target.rfind('/') == std::string::npos ? 0 : Target.rfind('/') + 1);
+  long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (nameMax <= 0) nameMax = 255;  // no limit reported: the common one
+  constexpr size_t kAdded = sizeof(SaveTemporaryInfix) - 1 + 16 + sizeof(SaveTemporarySuffix) - 1;
+  const size_t room = static_cast<size_t>(nameMax) > kAdded ? static_cast<size_t>(nameMax) - kAdded : 0;
+  const std::string prefix = Target.substr(0, Target.size() - base.size()) + Shortened(base, room);
   std::random_device entropy;
   for (int attempt = 0; attempt < 64; ++attempt) {
     const uint64_t tag = (uint64_t{entropy()} << 32) ^ entropy();
-    std::string name = Target + SaveTemporaryInfix + StringToUtf8(IntToHex(tag, 16)) + SaveTemporarySuffix;
+    std::string name = prefix + SaveTemporaryInfix + StringToUtf8(IntToHex(tag, 16)) + SaveTemporarySuffix;
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -89,11 +122,14 @@ std::string CreateTemporary(const String& FileName, const std::string& Target, m
     }
     struct stat st;
     if (::stat(Target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      Mode = st.st_mode & 07777;
+      Kept.Mode = st.st_mode & 07777;
+      Kept.Replaces = true;
+      Kept.Owner = st.st_uid;
+      Kept.Group = st.st_gid;
     } else if (::fstat(fd, &st) == 0) {
-      Mode = st.st_mode & 07777;
+      Kept.Mode = st.st_mode & 07777;
     } else {
-      Mode = 0644;
+      Kept.Mode = 0644;
     }
     // Writable while it is written, whatever the final permissions are.
     (void)::fchmod(fd, S_IRUSR | S_IWUSR);
@@ -128,6 +164,17 @@ void Replace(const String& FileName, const std::string& Temporary, const std::st
   RaiseCreate(FileName, EEXIST);
 }
 
+// Makes the rename in Folder durable: a crash of the machine after the save returns keeps the
+// new name. A file system that cannot sync a folder (EINVAL) is left as it is.
+void SyncFolder(const String& FileName, const std::string& Folder) {
+  const int fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) RaiseCreate(FileName, errno);
+  const int result = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  if (result != 0 && error != EINVAL) RaiseCreate(FileName, error);
+}
+
 }  // namespace
 
 void WriteFileAtomically(const String& FileName, const std::function<void(TStream* Stream)>& Write) {
@@ -139,20 +186,26 @@ void WriteFileAtomically(const String& FileName, const std::function<void(TStrea
   }
   // A file the caller may not write is not replaced, as writing it in place would fail.
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) RaiseCreate(FileName, errno);
-  mode_t mode = 0644;
-  const std::string temporary = CreateTemporary(FileName, target, mode);
+  TKeptAttributes kept;
+  const std::string temporary = CreateTemporary(FileName, target, kept);
   try {
     {
       TFileStream stream(Utf8ToString(temporary), fmOpenWrite);
       Write(&stream);
+      // The replaced file's owner and group, where the caller may give them (the superuser,
+      // or an owner giving a group of its own); otherwise the new file is the caller's. Before
+      // the permissions, as a change of owner clears the set-user and set-group bits.
+      if (kept.Replaces && ::fchown(stream.Handle(), kept.Owner, kept.Group) != 0 && errno != EPERM)
+        RaiseCreate(FileName, errno);
       if (::fsync(stream.Handle()) != 0) RaiseCreate(FileName, errno);
     }
-    if (::chmod(temporary.c_str(), mode) != 0) RaiseCreate(FileName, errno);
+    if (::chmod(temporary.c_str(), kept.Mode) != 0) RaiseCreate(FileName, errno);
     Replace(FileName, temporary, target);
   } catch (...) {
     ::unlink(temporary.c_str());
     throw;
   }
+  SyncFolder(FileName, FolderOf(target));
 }
 
 }  // namespace kv

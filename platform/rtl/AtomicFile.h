@@ -12,7 +12,11 @@ namespace kv {
 class TStream;
 
 // Calls Write with a stream on a new temporary file in the target's folder, then replaces
-// FileName by it (keeping the permissions of the file it replaces). When FileName is a
+// FileName by it (keeping the permissions of the file it replaces, and its owner and group
+// where the caller may set them: as the superuser, or a group of the caller's own) and syncs
+// the folder, so that the new name survives a crash of the machine once the call returns (a
+// folder that fails to sync raises EFCreateError, the new contents then being in place but
+// perhaps not yet durable). When FileName is a
 // symbolic link, the file the link leads to is the target: the link stays a link. Only a
 // regular file (or a name that does not exist yet) is replaced: a directory, a device, a FIFO
 // or a socket is refused before anything is written, and again just before the rename. When
@@ -22,8 +26,9 @@ class TStream;
 // "Cannot create file \"%s\". %s", naming FileName as the caller gave it.
 //
 // The temporary file is named "<target>.save-<16 hex digits>.tmp" (SaveTemporaryInfix and
-// SaveTemporarySuffix); a process killed during a save leaves such a file beside the intact
-// target, and it can be deleted.
+// SaveTemporarySuffix); where that name would pass the folder's limit on the length of a name
+// (NAME_MAX), the target's name in it is cut short to fit (never the folder). A process killed
+// during a save leaves such a file beside the intact target, and it can be deleted.
 inline constexpr char SaveTemporaryInfix[] = ".save-";
 inline constexpr char SaveTemporarySuffix[] = ".tmp";
 void WriteFileAtomically(const String& FileName, const std::function<void(TStream* Stream)>& Write);

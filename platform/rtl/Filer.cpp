@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <typeinfo>
 
 #include "platform/rtl/Collections.h"
 #include "platform/rtl/Components.h"
@@ -454,20 +455,68 @@ void TReader::ReadProperty(TPersistent* Instance) {
   if (!handled) throw EReadError(rtlconsts::SUnknownProperty, {name});
 }
 
-void TReader::ReadInto(TPersistent* Instance) {
+TPersistent* TReader::PendingFor(TPersistent* Obj) const {
+  // The copy read last for Obj in this component read, so that an object named twice keeps
+  // what both reads give it.
+  for (auto it = FPending.rbegin(); it != FPending.rend(); ++it)
+    if (it->first == Obj) return it->second.get();
+  return Obj;
+}
+
+bool TReader::ReadInto(TPersistent* Instance) {
   TDepthGuard guard(this);
   ReadListBegin();
-  while (!EndOfList()) ReadProperty(Instance);
+  bool any = false;
+  for (; !EndOfList(); any = true) ReadProperty(Instance);
   ReadListEnd();
+  return any;
 }
+
+namespace {
+
+// A copy of Obj for a class property to be read into, so that a read that fails half way leaves
+// Obj as it was: an instance of Obj's very class made by its parameterless constructor, given
+// Obj's state by Assign. Nil when the class makes none (no such constructor, an Assign that
+// does not take its own class, or a class that does not name itself): such an object is read
+// in place.
+std::unique_ptr<TPersistent> StandInFor(TPersistent* Obj) {
+  std::unique_ptr<TPersistent> copy;
+  try {
+    copy = NewInstance<TPersistent>(Obj->ClassType());
+    if (!copy) return nullptr;
+    const TPersistent& made = *copy;
+    const TPersistent& original = *Obj;
+    if (typeid(made) != typeid(original)) return nullptr;
+    copy->Assign(Obj);
+  } catch (const EAbstractError&) {
+    return nullptr;
+  } catch (const EConvertError&) {
+    return nullptr;
+  }
+  return copy;
+}
+
+}  // namespace
 
 void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo& PropInfo) {
   const TTypeKind kind = PropInfo.GetKind();
   if (kind == TTypeKind::tkClass) {
     auto* obj = dynamic_cast<TPersistent*>(GetObjectProp(Instance, PropInfo));
     if (!obj || dynamic_cast<TComponent*>(obj)) InvalidValue();
-    if (auto* collection = dynamic_cast<TCollection*>(obj)) ReadCollection(collection);
-    else ReadInto(obj);
+    if (auto* collection = dynamic_cast<TCollection*>(obj)) {
+      ReadCollection(collection);
+    } else if (std::unique_ptr<TPersistent> standIn = StandInFor(PendingFor(obj))) {
+      // Read whole into the copy, then taken over: a damaged stream leaves the object alone
+      // (and an empty list, its very contents). An object of a component takes it over only
+      // when the whole component stream has been read (see ReadComponent); one inside another
+      // object (an item, a copy) at once, as its holder may not outlive the read.
+      if (ReadInto(standIn.get())) {
+        if (GetRoot() && dynamic_cast<TComponent*>(Instance)) FPending.emplace_back(obj, std::move(standIn));
+        else obj->Assign(standIn.get());
+      }
+    } else {
+      ReadInto(obj);
+    }
     return;
   }
   if (!PropInfo.IsWritable()) InvalidValue();
@@ -560,7 +609,13 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   const String oldName = Component->GetName();
   try {
     DoReadComponent(Component, nullptr);
+    // The whole stream is read: the objects behind the components' class properties take
+    // their copies over, in the order read.
+    std::vector<std::pair<TPersistent*, std::unique_ptr<TPersistent>>> pending = std::move(FPending);
+    FPending.clear();
+    for (auto& [obj, copy] : pending) obj->Assign(copy.get());
   } catch (...) {
+    FPending.clear();
     // The components the read made go again, the last made first (so that none is freed
     // twice through its owner); the top component gets its name back; every other component
     // read leaves the loading state and is told of the failure (LoadFailed, the last read

@@ -26,7 +26,11 @@
 //     vaCollection  (vaList property* end)* end: one list per item
 //     vaNil         nothing: no object
 // A class property is written in place as vaList property* end (a collection as
-// vaCollection). Published properties are written in table order when their stored rule
+// vaCollection). It is read into a copy of the object (made by its class's parameterless
+// constructor and Assign) that the object takes over by Assign once the whole list is read,
+// and, for an object of a component inside ReadComponent, only once the whole component stream
+// is read: a damaged stream leaves every such object as it was. An object whose class makes no copy, and a collection,
+// is read in place. Published properties are written in table order when their stored rule
 // holds and their value is not the default; event properties are never written.
 //
 // Reading checks every length against what the stream still holds and bounds the nesting of
@@ -37,6 +41,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Events.h"
@@ -203,7 +208,10 @@ class TReader : public TFiler {
   int64_t Remaining() const;
   uint32_t ReadCount();
   void ReadPropValue(TPersistent* Instance, const TPropInfo& PropInfo);
-  void ReadInto(TPersistent* Instance);
+  // The copy pending for Obj in this component read, else Obj.
+  TPersistent* PendingFor(TPersistent* Obj) const;
+  // Reads a property list into Instance; false when it was empty.
+  bool ReadInto(TPersistent* Instance);
   TComponent* DoReadComponent(TComponent* Component, TComponent* Owner);
   [[noreturn]] void InvalidValue() const;
 
@@ -212,6 +220,9 @@ class TReader : public TFiler {
   int FDepth = 0;              // nesting of lists and components
   std::vector<TComponent*> FLoaded;
   std::vector<TComponent*> FCreated;  // made by the current read, owned by their owners
+  // Objects behind components' class properties with the copies read for them, taken over
+  // when the outermost component read succeeds.
+  std::vector<std::pair<TPersistent*, std::unique_ptr<TPersistent>>> FPending;
 };
 
 // Writes the signature and the component (WriteComponent) into Stream at its position.

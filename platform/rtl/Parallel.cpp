@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <utility>
 
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Sanitizers.h"
@@ -54,13 +53,13 @@ UInt64 Mix(UInt64 z) {
   return z ^ (z >> 31);
 }
 
-// The seed of work item i: a hash of the loop's seed and the index, so that neighbouring items
+// The seed of block i: a hash of the loop's seed and the index, so that neighbouring items
 // get unrelated generators.
 UInt64 ItemSeed(UInt64 LoopSeed, Integer i) {
   return Mix(LoopSeed + Mix(static_cast<UInt64>(static_cast<int64_t>(i)) + 0x9E3779B97F4A7C15ull));
 }
 
-// What one loop shares between its items.
+// What one loop shares between its blocks.
 struct TLoop {
   void (*Invoke)(void*, Integer) = nullptr;
   void* Body = nullptr;
@@ -69,7 +68,7 @@ struct TLoop {
   std::mutex FailureLock;
   std::exception_ptr Failure;
 
-  // Item i, under the generator the caller started for it.
+  // Block i, under the generator the caller started for it.
   void Run(Integer i) {
     try {
       Invoke(Body, i);
@@ -170,77 +169,6 @@ void TParallel::StartThreads() {
     std::call_once(once, [&] { start([](auto& task) { tbb::this_task_arena::enqueue(task); }); });
   }
 #endif
-}
-
-void TParallel::ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body, TParallelPlacement Placement,
-                        const UInt64* Seed) {
-  if (High < Low) return;
-  const UInt64 loopSeed = Seed ? *Seed : CurrentRandom().NextSeed();
-  [[maybe_unused]] const int threads = TParallel::MaxThreads();
-#if defined(KV_PARALLEL_TBB) || defined(KV_PARALLEL_THREADS)
-  if (threads <= 1 || High == Low) {
-#else
-  {
-#endif
-    // On the calling thread the items run in index order: the first that raises is the lowest,
-    // and its exception leaves the loop at once, skipping the items above it.
-    TParallelItemRandom generator(loopSeed, Low);
-    TRandomScope scope(generator.FGenerator);
-    for (Integer i = Low;; ++i) {
-      generator.StartItem(i, i < High);
-      Invoke(Body, i);
-      if (i == High) break;
-    }
-    return;
-  }
-  TLoop loop;
-  loop.Invoke = Invoke;
-  loop.Body = Body;
-  loop.Seed = loopSeed;
-  {
-#if defined(KV_PARALLEL_TBB)
-    auto run = [&loop, Low, High, Placement] {
-      const tbb::blocked_range<int64_t> range(Low, static_cast<int64_t>(High) + 1);
-      auto chunk = [&loop](const tbb::blocked_range<int64_t>& r) {
-        TParallelItemRandom generator(loop.Seed, static_cast<Integer>(r.begin()));
-        TRandomScope scope(generator.FGenerator);
-        for (int64_t i = r.begin(); i != r.end(); ++i) {
-          if (i > loop.LowestFailed.load(std::memory_order_relaxed)) return;
-          generator.StartItem(static_cast<Integer>(i), i + 1 != r.end());
-          loop.Run(static_cast<Integer>(i));
-        }
-      };
-      if (Placement == TParallelPlacement::Fixed)
-        tbb::parallel_for(range, chunk, tbb::static_partitioner());
-      else
-        tbb::parallel_for(range, chunk);
-    };
-    if (tlsLimit && tlsLimit->Arena)
-      tlsLimit->Arena->execute(run);
-    else
-      run();
-#elif defined(KV_PARALLEL_THREADS)
-    // Items are handed out one at a time by a relaxed counter, which orders nothing between
-    // them: the sanitizer sees every pair of items as concurrent.
-    std::atomic<int64_t> next{Low};
-    auto work = [&loop, &next, High] {
-      TParallelItemRandom generator(loop.Seed, 0);
-      TRandomScope scope(generator.FGenerator);
-      for (int64_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) <= High;) {
-        if (i > loop.LowestFailed.load(std::memory_order_relaxed)) continue;
-        generator.StartItem(static_cast<Integer>(i), false);
-        loop.Run(static_cast<Integer>(i));
-      }
-    };
-    const int64_t count = static_cast<int64_t>(High) - Low + 1;
-    std::vector<std::thread> team;
-    for (int64_t t = 1; t < std::min<int64_t>(threads, count); ++t) team.emplace_back(work);
-    work();
-    for (auto& t : team) t.join();
-#endif
-    static_cast<void>(Placement);
-  }
-  if (loop.Failure) std::rethrow_exception(loop.Failure);
 }
 
 struct TParallelAffinity::TImpl {

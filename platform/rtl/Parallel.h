@@ -1,28 +1,26 @@
-// The parallel loop: TParallel::For(Low, High, Body) runs Body(i) for every i in Low .. High
-// (both inclusive) on the thread pool and returns when all have run (the join).
+// The parallel loop: TParallel::ForBlocks(Low, High, BlockSize, Seed, Affinity, Body) cuts
+// Low .. High (both inclusive) into blocks of BlockSize consecutive items, runs Body once per
+// block on the thread pool and returns when all have run (the join).
 //
-// Random numbers: before the loop one seed is drawn from the caller's current generator, and
-// each work item i draws from a generator of its own seeded from that seed and i. A thread
-// that runs several items one after another works out the next item's seeding while the
-// current one runs. A seeded run therefore gives the same draws whatever the number of
-// threads, 1 included.
+// Random numbers: each block draws from a generator of its own seeded from the loop's Seed and
+// the block's number (TParallelItemRandom). The blocks do not depend on the number of threads,
+// so neither do the draws: a seeded run gives the same draws on any number of threads, 1
+// included. A thread that runs several blocks one after another works out the next block's
+// seeding while the current one runs.
 //
-// Exceptions: an item that raises does not stop the others below it; after the join the
-// exception of the lowest raising index is rethrown. Items above an index that has already
-// raised may be skipped.
-//
-// Placement: see TParallelPlacement.
+// Exceptions: a block that raises does not stop the others below it; after the join the
+// exception of the lowest raising block is rethrown. Blocks above one that has already raised
+// may be skipped.
 //
 // The pool is oneTBB's; without it the loop runs serially on the caller's thread with the same
-// per-item generators and the same exception rule. On one thread (no pool, a TParallelLimit of
-// 1, or a single item) the items run in order on the calling thread and the first exception
-// leaves the loop at once. A ThreadSanitizer build runs the loop on a
-// plain team of threads, which the sanitizer can follow.
+// per-block generators and the same exception rule. On one thread (no pool, a TParallelLimit of
+// 1, or a single block) the blocks run in order on the calling thread and the first exception
+// leaves the loop at once. A ThreadSanitizer build runs the loop on a plain team of threads,
+// which the sanitizer can follow.
 #pragma once
 
 #include <memory>
 #include <type_traits>
-#include <utility>
 
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Types.h"
@@ -31,40 +29,9 @@ namespace kv {
 
 class TParallelAffinity;
 
-// How a loop places its items on the threads. Balanced lets idle threads take work from busy
-// ones. Fixed splits the range into one part per thread and gives each part to the same
-// thread every time, as far as the pool allows: two Fixed loops over the same range then run
-// item i on the same thread, so data the first wrote is still in that thread's cache when the
-// second reads it. Results never depend on the placement.
-enum class TParallelPlacement { Balanced, Fixed };
-
 // Thread safety: safe for concurrent callers; each loop is independent of the others.
 class TParallel {
  public:
-  template <class F>
-  static void For(Integer Low, Integer High, F&& Body) {
-    For(Low, High, TParallelPlacement::Balanced, std::forward<F>(Body));
-  }
-
-  // The same loop with the given placement of the items on the threads.
-  template <class F>
-  static void For(Integer Low, Integer High, TParallelPlacement Placement, F&& Body) {
-    using TBody = std::remove_reference_t<F>;
-    ForImpl(Low, High, [](void* body, Integer i) { (*static_cast<TBody*>(body))(i); },
-            const_cast<void*>(static_cast<const void*>(std::addressof(Body))), Placement);
-  }
-
-  // The same loop with the seed of its items given: it draws nothing from the caller's
-  // generator. A caller that runs the work of two loops in one draws both loop seeds first
-  // (NextSeed of its current source, in the order the loops would have drawn them), runs the
-  // first loop's work under this loop, and the second's under TParallelItemRandom(Seed2, i).
-  template <class F>
-  static void ForSeeded(Integer Low, Integer High, TParallelPlacement Placement, UInt64 Seed, F&& Body) {
-    using TBody = std::remove_reference_t<F>;
-    ForImpl(Low, High, [](void* body, Integer i) { (*static_cast<TBody*>(body))(i); },
-            const_cast<void*>(static_cast<const void*>(std::addressof(Body))), Placement, &Seed);
-  }
-
   // Items in blocks of fixed size: Low .. High is cut into blocks of BlockSize consecutive items
   // from Low (the last block may be shorter), numbered from 0, and Body(Block, First, Last) runs
   // once per block for its items First .. Last (inclusive), which it is to take in order. Each
@@ -72,7 +39,7 @@ class TParallel {
   // and the block's number (TParallelItemRandom(Seed, Block)): as the blocks do not depend on
   // the number of threads, neither do the draws, and a block pays for one seeding however many
   // items it holds. With an Affinity, block b goes where the same Affinity sent block b the last
-  // time, as far as the pool allows. Exceptions: as For's, by the lowest raising block.
+  // time, as far as the pool allows. Exceptions: see above.
   template <class F>
   static void ForBlocks(Integer Low, Integer High, Integer BlockSize, UInt64 Seed, TParallelAffinity* Affinity,
                         F&& Body) {
@@ -95,9 +62,6 @@ class TParallel {
   static void StartThreads();
 
  private:
-  using TInvoke = void (*)(void* body, Integer i);
-  static void ForImpl(Integer Low, Integer High, TInvoke Invoke, void* Body, TParallelPlacement Placement,
-                      const UInt64* Seed = nullptr);
   using TInvokeBlock = void (*)(void* body, Integer b, Integer first, Integer last);
   static void ForBlocksImpl(Integer Low, Integer High, Integer BlockSize, UInt64 Seed, TParallelAffinity* Affinity,
                             TInvokeBlock Invoke, void* Body);

@@ -517,11 +517,14 @@ void TStrings::DefineProperties(TFiler* Filer) {
 }
 
 void TStrings::ReadData(TReader* Reader) {
+  // The whole list is read before the strings change: a damaged stream leaves them as they were.
+  std::vector<String> lines;
+  Reader->ReadListBegin();
+  while (!Reader->EndOfList()) lines.push_back(Reader->ReadString());
+  Reader->ReadListEnd();
   TUpdateScope scope(*this);
   Clear();
-  Reader->ReadListBegin();
-  while (!Reader->EndOfList()) Add(Reader->ReadString());
-  Reader->ReadListEnd();
+  for (const String& line : lines) Add(line);
 }
 
 void TStrings::WriteData(TWriter* Writer) {

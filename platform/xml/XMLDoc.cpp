@@ -223,6 +223,7 @@ TXMLNode* TXMLDocument::CreateNodeFor(pugi::xml_node_struct* Node) {
   }
   std::unique_ptr<TXMLNode> obj = NewInstance<TXMLNode>(cls);
   obj->Attach(this, type, Node, nullptr);
+  obj->FTransient = FState->TransientScopes > 0;
   TXMLNode* r = obj.get();
   FState->Cache.emplace(Node, std::move(obj));
   return r;
@@ -232,6 +233,7 @@ TXMLNode* TXMLDocument::AttributeNodeFor(pugi::xml_node_struct* Owner, pugi::xml
   if (auto it = FState->Cache.find(Attribute); it != FState->Cache.end()) return it->second.get();
   auto obj = New<TXMLNode>();
   obj->Attach(this, TNodeType::ntAttribute, Owner, Attribute);
+  obj->FTransient = FState->TransientScopes > 0;
   TXMLNode* r = obj.get();
   FState->Cache.emplace(Attribute, std::move(obj));
   return r;
@@ -251,12 +253,28 @@ void TXMLDocument::ChildrenChanged(pugi::xml_node_struct* Node, bool Appended) {
 
 void TXMLDocument::AttributesChanged(pugi::xml_node_struct* Node) { ++FState->Changes[Node].Attributes; }
 
+void TXMLDocument::Retire(std::unique_ptr<TXMLNode> Node) {
+  Node->Detach();
+  if (Node->FTransient && Node->FRefs.load(std::memory_order_acquire) <= 0) return;  // freed here
+  FState->Detached.push_back(std::move(Node));
+}
+
+void TXMLDocument::FreeTransient(TXMLNode* Node) {
+  const void* key = Node->FNodeType == TNodeType::ntAttribute ? static_cast<const void*>(Node->FAttribute)
+                                                               : static_cast<const void*>(Node->FNode);
+  auto it = FState->Cache.find(key);
+  if (it == FState->Cache.end() || it->second.get() != Node) return;
+  // Out of the cache before it is freed: its destructor may release references of its own.
+  std::unique_ptr<TXMLNode> freed = std::move(it->second);
+  FState->Cache.erase(it);
+}
+
 void TXMLDocument::ForgetAttribute(pugi::xml_attribute_struct* Attribute) {
   auto it = FState->Cache.find(Attribute);
   if (it == FState->Cache.end()) return;
-  it->second->Detach();
-  FState->Detached.push_back(std::move(it->second));
+  std::unique_ptr<TXMLNode> node = std::move(it->second);
   FState->Cache.erase(it);
+  Retire(std::move(node));
 }
 
 void TXMLDocument::ForgetSubtree(pugi::xml_node_struct* Node) {
@@ -266,9 +284,9 @@ void TXMLDocument::ForgetSubtree(pugi::xml_node_struct* Node) {
     FState->Changes.erase(n.internal_object());
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) ForgetAttribute(a.internal_object());
     if (auto it = FState->Cache.find(n.internal_object()); it != FState->Cache.end()) {
-      it->second->Detach();
-      FState->Detached.push_back(std::move(it->second));
+      std::unique_ptr<TXMLNode> node = std::move(it->second);
       FState->Cache.erase(it);
+      Retire(std::move(node));
     }
     if (n.first_child()) {
       n = n.first_child();
@@ -280,11 +298,9 @@ void TXMLDocument::ForgetSubtree(pugi::xml_node_struct* Node) {
 }
 
 void TXMLDocument::ForgetAll() {
-  for (auto& [key, obj] : FState->Cache) {
-    obj->Detach();
-    FState->Detached.push_back(std::move(obj));
-  }
+  std::unordered_map<const void*, std::unique_ptr<TXMLNode>> cache = std::move(FState->Cache);
   FState->Cache.clear();
+  for (auto& [key, obj] : cache) Retire(std::move(obj));
   FState->Changes.clear();
 }
 
@@ -382,6 +398,18 @@ void TXMLDocument::SaveToFile(const String& FileName) {
 }
 
 String TXMLDocument::GetXML() const { return Utf8ToString(Serialize(*FState->Tree, FOptions)); }
+
+TXMLTransientNodes::TXMLTransientNodes(IXMLNode* Node) {
+  const auto* node = dynamic_cast<const TXMLNode*>(Node);
+  if (!node || !node->FDocument) return;
+  FDocument = node->FDocument;
+  FHold = TIntf<IXMLDocument>(static_cast<IXMLDocument*>(FDocument));
+  ++FDocument->FState->TransientScopes;
+}
+
+TXMLTransientNodes::~TXMLTransientNodes() {
+  if (FDocument) --FDocument->FState->TransientScopes;
+}
 
 TIntf<IXMLDocument> NewXMLDocument(StringView Version) {
   TIntf<TXMLDocument> doc = NewIntf<TXMLDocument>();

@@ -24,9 +24,12 @@
 //
 // Reference counts: node objects, node lists and collections count their references on the
 // document that owns them, so any reference keeps the whole document alive, and all of them
-// are freed with the document.
+// are freed with the document. Inside a TXMLTransientNodes scope the node objects made are
+// freed with their last reference instead (a node's lists and collections count as references
+// to it), so that a walk over a large document does not keep one object per element.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -44,6 +47,14 @@ namespace kv {
 class TXMLDocument;
 class TXMLNodeList;
 class TXMLNodeCollection;
+class TXMLTransientNodes;
+
+// The elements of the nesting of Tag under Node: Node itself and, level by level, every child
+// element of the tag of an element counted. Counting stops once the count passes Limit (the
+// result is then Limit + 1), so a nesting too large for a limit is refused for no more work than
+// the limit. Only the tree is read: no node objects are made. 0 when Node is no element of a
+// document.
+Int64 CountNestedElements(IXMLNode* Node, StringView Tag, Int64 Limit);
 
 // Thread safety: one thread at a time, readers included (reads create and cache node objects).
 class TXMLNode : public TInterfacedObject, public virtual IXMLNode {
@@ -53,7 +64,8 @@ class TXMLNode : public TInterfacedObject, public virtual IXMLNode {
   TXMLNode();
   ~TXMLNode() override;
 
-  // Counted on the owning document; a node that no document owns yet counts nothing.
+  // Counted on the owning document, and on the node itself (a collection made as a view of a
+  // node counts on that node); a node that no document owns yet counts nothing.
   int32_t _AddRef() override;
   int32_t _Release() override;
 
@@ -88,6 +100,8 @@ class TXMLNode : public TInterfacedObject, public virtual IXMLNode {
   friend class TXMLDocument;
   friend class TXMLNodeList;
   friend class TXMLNodeCollection;
+  friend class TXMLTransientNodes;
+  friend Int64 CountNestedElements(IXMLNode* Node, StringView Tag, Int64 Limit);
 
   TXMLNodeCollection* DoCreateCollection(TClass CollectionClass, const TGUID& ItemInterface,
                                          StringView ItemTag);
@@ -101,6 +115,12 @@ class TXMLNode : public TInterfacedObject, public virtual IXMLNode {
   pugi::xml_node_struct* Element() const;
 
   TXMLDocument* FDocument = nullptr;
+  // The node whose view this collection is (CreateCollection): references count on it.
+  TXMLNode* FOwnerNode = nullptr;
+  // References held to this node (with its lists and view collections).
+  std::atomic<int32_t> FRefs{0};
+  // Made inside a TXMLTransientNodes scope: freed with its last reference.
+  bool FTransient = false;
   pugi::xml_node_struct* FNode = nullptr;            // the node, or an attribute's owner
   pugi::xml_attribute_struct* FAttribute = nullptr;  // attribute nodes only
   TNodeType FNodeType = TNodeType::ntElement;
@@ -186,6 +206,7 @@ class TXMLDocument : public TInterfacedObject, public virtual IXMLDocument {
   friend class TXMLNode;
   friend class TXMLNodeList;
   friend class TXMLNodeCollection;
+  friend class TXMLTransientNodes;
   struct TState;
 
   // The node object of a tree node, created on first use.
@@ -197,6 +218,11 @@ class TXMLDocument : public TInterfacedObject, public virtual IXMLDocument {
   void ForgetSubtree(pugi::xml_node_struct* Node);
   void ForgetAttribute(pugi::xml_attribute_struct* Attribute);
   void ForgetAll();
+  // A node object that leaves the cache: detached and kept while it may be referenced, freed
+  // at once when it is a transient node without references.
+  void Retire(std::unique_ptr<TXMLNode> Node);
+  // Frees a transient node whose last reference went, when the cache still holds it.
+  void FreeTransient(TXMLNode* Node);
   // The change counts of a node's children and attributes, by which node lists and
   // collections know when their cached items are stale. AppendsFrom is the count from which on
   // every change of the children was an append at the end: a cache taken at that count or
@@ -214,6 +240,25 @@ class TXMLDocument : public TInterfacedObject, public virtual IXMLDocument {
   std::unique_ptr<TState> FState;
   TXMLDocOptions FOptions;
   std::vector<std::pair<String, TClass>> FDocBindings;
+};
+
+// While a scope lives, the node objects that the document of a node makes for its elements and
+// attributes are freed with their last reference instead of living as long as the document: a
+// walk over a large document that keeps references only to the nodes it still uses then holds
+// few node objects at a time (a node reached again is made anew). Node objects made before the
+// scope stay as they were; those made inside and still referenced when it ends go with their
+// last reference. Scopes nest. A node of no document opens no scope.
+// Thread safety: as the document (one thread at a time).
+class TXMLTransientNodes {
+ public:
+  explicit TXMLTransientNodes(IXMLNode* Node);
+  ~TXMLTransientNodes();
+  TXMLTransientNodes(const TXMLTransientNodes&) = delete;
+  TXMLTransientNodes& operator=(const TXMLTransientNodes&) = delete;
+
+ private:
+  TIntf<IXMLDocument> FHold;  // keeps the document alive while the scope is open
+  TXMLDocument* FDocument = nullptr;
 };
 
 // A new, empty document whose declaration has the version (by default "1.0").

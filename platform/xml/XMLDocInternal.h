@@ -21,6 +21,8 @@ struct TXMLDocument::TState {
   std::vector<std::unique_ptr<TXMLNode>> Detached;
   // The change counts of the nodes whose children or attributes changed.
   std::unordered_map<const pugi::xml_node_struct*, TChanges> Changes;
+  // Open TXMLTransientNodes scopes.
+  int TransientScopes = 0;
 };
 
 // The children (or attributes) of a node as a live list.

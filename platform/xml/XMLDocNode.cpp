@@ -93,7 +93,35 @@ String EscapeAttribute(const String& s) {
 
 TXMLNode* NodeObject(const TIntf<IXMLNode>& Node) { return dynamic_cast<TXMLNode*>(Node.Get()); }
 
+// From, or the first sibling after it, that is an element named Tag; empty when none is.
+pugi::xml_node FirstElementNamed(pugi::xml_node From, const std::string& Tag) {
+  for (; From; From = From.next_sibling())
+    if (From.type() == pugi::node_element && Tag == From.name()) return From;
+  return pugi::xml_node();
+}
+
 }  // namespace
+
+Int64 CountNestedElements(IXMLNode* Node, StringView Tag, Int64 Limit) {
+  const auto* node = dynamic_cast<const TXMLNode*>(Node);
+  if (!node || node->FDetached || !node->FDocument || node->FNodeType != TNodeType::ntElement) return 0;
+  const std::string tag = ToUtf8(Tag);
+  const pugi::xml_node root(node->FNode);
+  Int64 count = 0;
+  // Pre-order without recursion: down to the first tagged child, else on to the next tagged
+  // sibling of the nearest level that has one.
+  for (pugi::xml_node n = root; n;) {
+    if (++count > Limit) break;
+    if (pugi::xml_node child = FirstElementNamed(n.first_child(), tag)) {
+      n = child;
+      continue;
+    }
+    pugi::xml_node next;
+    while (n != root && !(next = FirstElementNamed(n.next_sibling(), tag))) n = n.parent();
+    n = next;
+  }
+  return count;
+}
 
 // ---------------------------------------------------------------------------------------
 // TXMLNode
@@ -101,8 +129,21 @@ TXMLNode* NodeObject(const TIntf<IXMLNode>& Node) { return dynamic_cast<TXMLNode
 TXMLNode::TXMLNode() = default;
 TXMLNode::~TXMLNode() = default;
 
-int32_t TXMLNode::_AddRef() { return FDocument ? FDocument->_AddRef() : 1; }
-int32_t TXMLNode::_Release() { return FDocument ? FDocument->_Release() : 1; }
+int32_t TXMLNode::_AddRef() {
+  if (FOwnerNode) return FOwnerNode->_AddRef();
+  if (!FDocument) return 1;
+  FRefs.fetch_add(1, std::memory_order_relaxed);
+  return FDocument->_AddRef();
+}
+
+int32_t TXMLNode::_Release() {
+  if (FOwnerNode) return FOwnerNode->_Release();
+  TXMLDocument* doc = FDocument;
+  if (!doc) return 1;
+  // The node goes first: the document's own reference keeps the document alive until then.
+  if (FRefs.fetch_sub(1, std::memory_order_acq_rel) == 1 && FTransient && !FDetached) doc->FreeTransient(this);
+  return doc->_Release();
+}
 
 TXMLDocument& TXMLNode::Doc() const {
   if (FDetached) throw EXMLDocError(String(xmlconsts::SNodeDetached));
@@ -159,6 +200,7 @@ TXMLNodeCollection* TXMLNode::DoCreateCollection(TClass CollectionClass, const T
   std::unique_ptr<TXMLNodeCollection> c = NewInstance<TXMLNodeCollection>(CollectionClass);
   c->SetItemTag(ItemTag);
   c->SetItemInterface(ItemInterface);
+  c->FOwnerNode = this;
   if (FDocument && !FDetached) c->Attach(FDocument, FNodeType, FNode, nullptr);
   FCollections.push_back(std::move(c));
   return FCollections.back().get();
@@ -362,13 +404,14 @@ const std::vector<pugi::xml_node_struct*>& TXMLNodeCollection::Items() const {
 }
 
 TIntf<IXMLNode> TXMLNodeCollection::ItemNode(pugi::xml_node_struct* Item) {
-  TXMLNode* node = Doc().NodeFor(Item);
+  // Held before it is queried: a transient node would go with the query's reference.
+  TIntf<IXMLNode> node(Doc().NodeFor(Item));
   if (!(FItemInterface == IXMLNode::IID)) {
     void* p = nullptr;
     if (node->QueryInterface(FItemInterface, &p) != S_OK) RaiseNoInterface();
-    node->_Release();  // the query's reference: counts on the document like any other
+    node->_Release();  // the query's reference
   }
-  return TIntf<IXMLNode>(node);
+  return node;
 }
 
 Integer TXMLNodeCollection::GetCount() const { return static_cast<Integer>(Items().size()); }

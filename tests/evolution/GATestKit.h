@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <typeinfo>
 
 #include "evolution/ga/KvGeneticAlgorithm.h"
 
@@ -19,6 +20,13 @@ class TTestAlgorithm : public TKvGeneticAlgorithm {
   using TKvCustomGeneticAlgorithm::DoInvert;
   using TKvCustomGeneticAlgorithm::DrawCrossoverBit;
   using TKvCustomGeneticAlgorithm::InitializeChromosomes;
+
+ protected:
+  // Overrides nothing of the algorithm's: keeps its built-in steps (a descendant declares its own).
+  TKvBuiltInSteps BuiltInSteps() const override {
+    if (typeid(*this) != typeid(TTestAlgorithm)) return {};
+    return {TKvBuiltInStep::bsFittest, TKvBuiltInStep::bsWeightedFitness, TKvBuiltInStep::bsReproduction};
+  }
 };
 
 inline std::unique_ptr<TTestAlgorithm> NewAlgorithm() { return New<TTestAlgorithm>(); }

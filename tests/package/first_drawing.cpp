@@ -1,7 +1,7 @@
 // The README's first drawing: a gradient, a bevelled shape, an arrow, a path from a path string
 // and a text on a bitmap, saved as PNG.
 #include "graphics/KvGraphics.h"     // the graphics model: paths, geometry, the shared drawing routines
-#include "graphics/KvVclGraphics.h"  // the integer canvas's own routines and its canvas helper
+#include "graphics/vcl/KvVclGraphics.h"  // the integer canvas's own routines and its canvas helper
 #include "platform/vcl/Bitmap.h"
 using namespace kv;
 using namespace kv::gfx::vcl;

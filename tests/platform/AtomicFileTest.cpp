@@ -13,6 +13,7 @@
 #include <sstream>
 #include <regex>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/rtl/AtomicFile.h"
@@ -33,7 +34,7 @@ std::string Slurp(const std::filesystem::path& p) {
 }  // namespace
 
 TEST(AtomicFile, ReplacesOnSuccessAndKeepsTheOldFileOnFailure) {
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "atomic_file_test";
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("atomic_file_test_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::filesystem::path target = dir / "data.txt";
@@ -63,7 +64,7 @@ TEST(AtomicFile, ReplacesOnSuccessAndKeepsTheOldFileOnFailure) {
 
 TEST(AtomicFile, AReadOnlyTargetIsRefusedByItsOwnName) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "atomic_file_readonly";
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("atomic_file_readonly_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::filesystem::path target = dir / "locked.txt";
@@ -87,7 +88,8 @@ class AtomicFileFolder : public testing::Test {
  protected:
   void SetUp() override {
     Dir = std::filesystem::path(testing::TempDir()) /
-          ("atomic_file_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("atomic_file_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+           std::to_string(::getpid()));
     std::filesystem::remove_all(Dir);
     std::filesystem::create_directories(Dir);
   }
@@ -185,4 +187,65 @@ TEST_F(AtomicFileFolder, WritesThroughLinksAndNamesItsTemporaryFileRecognisably)
                EWriteError);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"current.xml", "data.xml"}));
   EXPECT_EQ(Slurp(target), "new");
+}
+
+// Names up to the file system's limit save: the temporary name cuts the copy of the target's
+// name (on a character boundary) so that it stays within NAME_MAX, and a failed save leaves
+// the long-named target as it was.
+TEST_F(AtomicFileFolder, NamesAtTheLengthLimitSave) {
+  const long nameMax = ::pathconf(Dir.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(nameMax, 30);
+  std::string accented;
+  while (accented.size() + 2 <= static_cast<size_t>(nameMax)) accented += "\xC3\xA9";  // é
+  for (const std::string& base : {std::string(240, 'n'), std::string(static_cast<size_t>(nameMax), 'm'), accented}) {
+    SCOPED_TRACE(base.size());
+    const auto target = Dir / base;
+    std::ofstream(target) << "old";
+    std::string temporary;
+    WriteFileAtomically(Utf8ToString(target.string()), [&](TStream* s) {
+      for (const std::string& e : Entries())
+        if (e != base) temporary = e;
+      s->WriteBuffer("new", 3);
+    });
+    EXPECT_EQ(Slurp(target), "new");
+    ASSERT_FALSE(temporary.empty());
+    EXPECT_LE(temporary.size(), static_cast<size_t>(nameMax));
+    const size_t infix = temporary.rfind(SaveTemporaryInfix);
+    ASSERT_NE(infix, std::string::npos);
+    EXPECT_EQ(base.compare(0, infix, temporary, 0, infix), 0) << "the temporary name starts with the target's";
+    EXPECT_EQ(Utf8ToString(temporary.substr(0, infix)).size() * (base == accented ? 2 : 1), infix)
+        << "whole characters only";
+
+    EXPECT_THROW(WriteFileAtomically(Utf8ToString(target.string()),
+                                     [](TStream* s) {
+                                       s->WriteBuffer("partial", 7);
+                                       throw EWriteError(u"interrupted");
+                                     }),
+                 EWriteError);
+    EXPECT_EQ(Slurp(target), "new");
+    EXPECT_EQ(Entries(), std::vector<std::string>{base});
+    std::filesystem::remove(target);
+  }
+}
+
+// The replaced file keeps its owner and group as well as its permissions (the superuser may
+// give them; others keep theirs).
+TEST_F(AtomicFileFolder, KeepsTheReplacedFilesOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file to another owner";
+  const auto target = Dir / "owned.txt";
+  std::ofstream(target) << "old";
+  ASSERT_EQ(::chown(target.c_str(), 4321, 5432), 0);
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  WriteFileAtomically(Utf8ToString(target.string()), [](TStream* s) { s->WriteBuffer("new", 3); });
+  struct stat st;
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 5432u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Slurp(target), "new");
+  // A new file is the caller's.
+  const auto fresh = Dir / "fresh.txt";
+  WriteFileAtomically(Utf8ToString(fresh.string()), [](TStream* s) { s->WriteBuffer("x", 1); });
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, ::geteuid());
 }

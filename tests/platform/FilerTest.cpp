@@ -9,6 +9,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/TypInfo.h"
 
 using namespace kv;
@@ -355,4 +356,218 @@ TEST(Filer, EveryTruncationAndDeepNestingFailsCleanly) {
   r.ReadStr();
   r.ReadStr();
   EXPECT_THROW(r.SkipValue(), EReadError);
+}
+
+namespace {
+
+// A streamable object with two settings, and one without a parameterless constructor.
+class TDial : public TPersistent, public TPublishedProperties {
+  KV_CLASS(TDial, TPersistent)
+ public:
+  Integer GetLow() const { return FLow; }
+  void SetLow(Integer v) { FLow = v; }
+  String GetLabel() const { return FLabel; }
+  void SetLabel(const String& v) { FLabel = v; }
+  const TPropList& GetPropList() const override {
+    static const TPropList props({Property<TDial>(u"Low", &TDial::GetLow, &TDial::SetLow),
+                                  Property<TDial>(u"Label", &TDial::GetLabel, &TDial::SetLabel)});
+    return props;
+  }
+
+ protected:
+  void DoAssign(TPersistent* Source) override {
+    auto* d = dynamic_cast<TDial*>(Source);
+    if (!d) return TPersistent::DoAssign(Source);
+    FLow = d->FLow;
+    FLabel = d->FLabel;
+    ++Assigns;
+  }
+
+ public:
+  int Assigns = 0;
+
+ private:
+  Integer FLow = 0;
+  String FLabel;
+};
+
+class TFixedDial : public TDial {
+  KV_CLASS(TFixedDial, TDial)
+ public:
+  explicit TFixedDial(int) {}
+};
+
+class TPanel : public TComponent, public TPublishedProperties {
+  KV_CLASS(TPanel, TComponent)
+ public:
+  explicit TPanel(TComponent* AOwner) : TComponent(AOwner) {}
+  TDial* GetDial() const { return FDial.get(); }
+  TStringList* GetLines() const { return FLines.get(); }
+  TFixedDial* GetFixed() const { return FFixed.get(); }
+  const TPropList& GetPropList() const override {
+    static const TPropList props({Property<TPanel>(u"Dial", &TPanel::GetDial, nullptr),
+                                  Property<TPanel>(u"Lines", &TPanel::GetLines, nullptr),
+                                  Property<TPanel>(u"Fixed", &TPanel::GetFixed, nullptr)});
+    return props;
+  }
+
+ private:
+  std::unique_ptr<TDial> FDial = New<TDial>();
+  std::unique_ptr<TStringList> FLines = New<TStringList>();
+  std::unique_ptr<TFixedDial> FFixed = New<TFixedDial>(0);
+};
+
+// A TPanel stream whose properties Body writes.
+TBytes PanelStream(const std::function<void(TWriter&)>& Body) {
+  TBytesStream s;
+  TWriter w(&s);
+  w.WriteSignature();
+  w.WriteStr(u"TPanel");
+  w.WriteStr(u"P");
+  Body(w);
+  w.WriteListEnd();
+  w.WriteListEnd();
+  return s.Bytes();
+}
+
+}  // namespace
+
+// An object behind a class property is read into a copy and takes it over only when its whole
+// property list has been read: a stream that is good for the first of its properties and bad
+// for the next leaves it as it was. An object whose class makes no copy is read in place.
+TEST(Filer, ObjectsBehindClassPropertiesChangeOnlyWhenReadWhole) {
+  auto panel = New<TPanel>(nullptr);
+  panel->GetDial()->SetLow(3);
+  panel->GetDial()->SetLabel(u"before");
+  panel->GetLines()->Add(u"kept");
+  const auto dial = [](TWriter& w, const std::function<void(TWriter&)>& After) {
+    w.WritePropName(u"Dial");
+    w.WriteListBegin();
+    w.WritePropName(u"Low");
+    w.WriteInteger(70);
+    After(w);
+    w.WriteListEnd();
+  };
+  const auto lines = [](TWriter& w, const std::function<void(TWriter&)>& After) {
+    w.WritePropName(u"Lines");
+    w.WriteListBegin();
+    w.WritePropName(u"Strings");
+    w.WriteListBegin();
+    w.WriteString(u"new");
+    w.WriteListEnd();
+    After(w);
+    w.WriteListEnd();
+  };
+  const std::function<void(TWriter&)> bad[] = {
+      [&](TWriter& w) { dial(w, [](TWriter& v) { v.WritePropName(u"Label"); v.WriteInteger(5); }); },
+      [&](TWriter& w) { dial(w, [](TWriter& v) { v.WritePropName(u"High"); v.WriteInteger(5); }); },
+      [&](TWriter& w) { lines(w, [](TWriter& v) { v.WritePropName(u"Strings"); v.WriteInteger(1); }); },
+      [&](TWriter& w) { lines(w, [](TWriter& v) { v.WritePropName(u"Columns"); v.WriteBoolean(true); }); },
+  };
+  for (size_t i = 0; i < std::size(bad); ++i) {
+    SCOPED_TRACE(i);
+    const TBytes bytes = PanelStream(bad[i]);
+    TBytesStream in(bytes);
+    EXPECT_THROW(ReadComponent(&in, panel.get()), EReadError);
+    EXPECT_EQ(panel->GetDial()->GetLow(), 3);
+    EXPECT_EQ(panel->GetDial()->GetLabel(), u"before");
+    ASSERT_EQ(panel->GetLines()->GetCount(), 1);
+    EXPECT_EQ(panel->GetLines()->Get(0), u"kept");
+  }
+  EXPECT_EQ(panel->GetDial()->Assigns, 0);
+
+  // Read whole, both take the stream's values over (those it does not name stay); an empty
+  // list leaves the object untouched.
+  const TBytes good = PanelStream([&](TWriter& w) {
+    dial(w, [](TWriter&) {});
+    lines(w, [](TWriter&) {});
+    w.WritePropName(u"Fixed");
+    w.WriteListBegin();
+    w.WritePropName(u"Low");
+    w.WriteInteger(9);
+    w.WriteListEnd();
+  });
+  TBytesStream in(good);
+  ReadComponent(&in, panel.get());
+  EXPECT_EQ(panel->GetDial()->GetLow(), 70);
+  EXPECT_EQ(panel->GetDial()->GetLabel(), u"before");
+  EXPECT_EQ(panel->GetDial()->Assigns, 1);
+  ASSERT_EQ(panel->GetLines()->GetCount(), 1);
+  EXPECT_EQ(panel->GetLines()->Get(0), u"new");
+  EXPECT_EQ(panel->GetFixed()->GetLow(), 9);  // in place: no parameterless constructor
+  EXPECT_EQ(panel->GetFixed()->Assigns, 0);
+  TBytesStream empty(PanelStream([](TWriter& w) {
+    w.WritePropName(u"Dial");
+    w.WriteListBegin();
+    w.WriteListEnd();
+  }));
+  ReadComponent(&empty, panel.get());
+  EXPECT_EQ(panel->GetDial()->Assigns, 1);
+}
+
+namespace {
+
+class TLabelled : public TCollectionItem, public TPublishedProperties {
+  KV_CLASS(TLabelled, TCollectionItem)
+ public:
+  explicit TLabelled(TCollection* Collection) : TCollectionItem(Collection) {}
+  TStringList* GetLines() const { return FLines.get(); }
+  const TPropList& GetPropList() const override {
+    static const TPropList props({Property<TLabelled>(u"Lines", &TLabelled::GetLines, nullptr)});
+    return props;
+  }
+
+ private:
+  std::unique_ptr<TStringList> FLines = New<TStringList>();
+};
+
+class TShelf : public TComponent, public TPublishedProperties {
+  KV_CLASS(TShelf, TComponent)
+ public:
+  explicit TShelf(TComponent* AOwner) : TComponent(AOwner), FItems(New<TCollection>(TLabelled::StaticClass())) {}
+  TCollection* GetItems() const { return FItems.get(); }
+  const TPropList& GetPropList() const override {
+    static const TPropList props({Property<TShelf>(u"Items", &TShelf::GetItems, nullptr)});
+    return props;
+  }
+
+ private:
+  std::unique_ptr<TCollection> FItems;
+};
+
+}  // namespace
+
+// An object inside a collection item takes its copy over at once: the collection named twice
+// in one stream frees the first items before the stream ends.
+TEST(Filer, ObjectsInsideItemsTakeTheirCopiesAtOnce) {
+  auto shelf = New<TShelf>(nullptr);
+  TBytesStream s;
+  {
+    TWriter w(&s);
+    w.WriteSignature();
+    w.WriteStr(u"TShelf");
+    w.WriteStr(u"");
+    for (const char16_t* line : {u"first", u"second"}) {
+      w.WritePropName(u"Items");
+      w.WriteValue(TValueType::vaCollection);
+      w.WriteListBegin();
+      w.WritePropName(u"Lines");
+      w.WriteListBegin();
+      w.WritePropName(u"Strings");
+      w.WriteListBegin();
+      w.WriteString(line);
+      w.WriteListEnd();
+      w.WriteListEnd();
+      w.WriteListEnd();
+      w.WriteListEnd();
+    }
+    w.WriteListEnd();
+    w.WriteListEnd();
+  }
+  s.SetPosition(0);
+  ReadComponent(&s, shelf.get());
+  ASSERT_EQ(shelf->GetItems()->GetCount(), 1);
+  TStringList* lines = static_cast<TLabelled*>(shelf->GetItems()->GetItem(0))->GetLines();
+  ASSERT_EQ(lines->GetCount(), 1);
+  EXPECT_EQ(lines->Get(0), u"second");
 }

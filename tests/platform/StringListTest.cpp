@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Streams.h"
@@ -528,6 +530,30 @@ TEST_F(StringList, LoadReadsFromThePositionAndToleratesBadBytes) {
   TBytesStream utf16(TBytes{0xFF, 0xFE, 'h', 0, 'i', 0});
   list->LoadFromStream(&utf16, TEncoding::Unicode());
   EXPECT_EQ(LinesOf(*list), (Lines{u"hi"}));
+}
+
+// The "Strings" property is read whole before the lines change: a bad entry after good ones
+// leaves them as they were; a good list replaces them.
+TEST_F(StringList, StringsPropertyReadsWholeOrNotAtAll) {
+  auto list = New<TStringList>();
+  AddAll(*list, {u"kept"});
+  const auto read = [&](const std::function<void(TWriter&)>& Entries) {
+    TBytesStream s;
+    {
+      TWriter w(&s);
+      w.WritePropName(u"Strings");
+      w.WriteListBegin();
+      Entries(w);
+      w.WriteListEnd();
+    }
+    s.SetPosition(0);
+    TReader r(&s);
+    r.ReadProperty(list.get());
+  };
+  EXPECT_THROW(read([](TWriter& w) { w.WriteString(u"new"); w.WriteInteger(5); }), EReadError);
+  EXPECT_EQ(LinesOf(*list), (Lines{u"kept"}));
+  read([](TWriter& w) { w.WriteString(u"a"); w.WriteString(u"b"); });
+  EXPECT_EQ(LinesOf(*list), (Lines{u"a", u"b"}));
 }
 
 TEST_F(StringList, FileRoundTrip) {

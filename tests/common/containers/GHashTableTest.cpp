@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/containers/GLists.h"
+#include "platform/rtl/Components.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/StringList.h"
@@ -565,4 +567,87 @@ TEST(GHashTable, FailedStreamReadsLeaveTheTable) {
   }
   ReadRoot(good, &empty);
   EXPECT_EQ(RootForm(&empty), good);
+}
+
+namespace {
+
+// A component whose published properties hold a table and a string stack.
+class TTableHolder : public TComponent, public TPublishedProperties {
+  KV_CLASS(TTableHolder, TComponent)
+ public:
+  explicit TTableHolder(TComponent* AOwner) : TComponent(AOwner) {}
+  TGHashIntTable* GetTable() const { return FTable.get(); }
+  TGStringStack* GetStack() const { return FStack.get(); }
+  const TPropList& GetPropList() const override {
+    static const TPropList props({Property<TTableHolder>(u"Table", &TTableHolder::GetTable, nullptr),
+                                  Property<TTableHolder>(u"Stack", &TTableHolder::GetStack, nullptr)});
+    return props;
+  }
+
+ private:
+  std::unique_ptr<TGHashIntTable> FTable = New<TGHashIntTable>(53, 0.5f);
+  std::unique_ptr<TGStringStack> FStack = New<TGStringStack>();
+};
+
+}  // namespace
+
+// Read from a component stream that is good for the first of an object's properties and bad for
+// the next, the table and the stack behind the component's properties keep their settings,
+// entries and strings; read whole, they take the stream's.
+TEST(GHashTable, TablesBehindComponentPropertiesChangeOnlyWhenReadWhole) {
+  auto holder = New<TTableHolder>(nullptr);
+  int values[2] = {};
+  holder->GetTable()->Put(1, &values[0]);
+  holder->GetTable()->Put(2, &values[1]);
+  holder->GetStack()->PushString(u"bottom");
+  holder->GetStack()->PushString(u"top");
+  const auto stream = [](const std::function<void(TWriter&)>& Table, const std::function<void(TWriter&)>& Stack) {
+    TBytesStream out;
+    TWriter w(&out);
+    w.WriteSignature();
+    w.WriteStr(u"TTableHolder");
+    w.WriteStr(u"");
+    w.WritePropName(u"Table");
+    w.WriteListBegin();
+    w.WritePropName(u"Capacity");
+    w.WriteInteger(211);
+    w.WritePropName(u"LoadFactor");
+    w.WriteSingle(1.5f);
+    Table(w);
+    w.WriteListEnd();
+    w.WritePropName(u"Stack");
+    w.WriteListBegin();
+    w.WritePropName(u"Strings");
+    w.WriteListBegin();
+    w.WriteString(u"one");
+    w.WriteString(u"two");
+    w.WriteListEnd();
+    Stack(w);
+    w.WriteListEnd();
+    w.WriteListEnd();
+    w.WriteListEnd();
+    return out.Bytes();
+  };
+  const auto none = [](TWriter&) {};
+  const TBytes bad[] = {
+      stream([](TWriter& w) { w.WritePropName(u"HashType"); w.WriteIdent(u"htNoSuchHash"); }, none),
+      stream(none, [](TWriter& w) { w.WritePropName(u"Strings"); w.WriteIdent(u"x"); }),
+  };
+  for (const TBytes& bytes : bad) {
+    TBytesStream in(bytes);
+    EXPECT_THROW(ReadComponent(&in, holder.get()), EReadError);
+    EXPECT_EQ(holder->GetTable()->GetCapacity(), 53u);
+    EXPECT_EQ(holder->GetTable()->GetLoadFactor(), 0.5f);
+    EXPECT_EQ(holder->GetTable()->GetCount(), 2);
+    EXPECT_EQ(holder->GetTable()->Get(2), &values[1]);
+    ASSERT_EQ(holder->GetStack()->GetCount(), 2);
+    EXPECT_EQ(holder->GetStack()->GetTopString(), u"top");
+  }
+  TBytesStream in(stream(none, none));
+  ReadComponent(&in, holder.get());
+  EXPECT_EQ(holder->GetTable()->GetCapacity(), 211u);
+  EXPECT_EQ(holder->GetTable()->GetLoadFactor(), 1.5f);
+  EXPECT_EQ(holder->GetTable()->Get(1), &values[0]);
+  ASSERT_EQ(holder->GetStack()->GetCount(), 2);
+  EXPECT_EQ(holder->GetStack()->GetTopString(), u"one");
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/rtl/Collections.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
@@ -162,4 +165,41 @@ TEST(GSpecialFiler, RefusesMissingFilersAndUnknownOrForeignClasses) {
   EXPECT_EQ(back.GetItem(0), kept);
   EXPECT_EQ(kept->GetSize(), 5);
   EXPECT_EQ(back.GetUpdateCount(), 0);
+}
+
+// Only a collection is read as one: two NUL bytes (an empty list), another value's tag, or an
+// item whose first property is not its class name raise EReadError and leave the three items.
+TEST(GSpecialFiler, RefusesWhatIsNoCollection) {
+  TRegistered registered;
+  TCollection items(TShapeItem::StaticClass());
+  for (Integer size : {1, 2, 3}) static_cast<TShapeItem*>(items.Add())->SetSize(size);
+  const auto bytes = [](const std::function<void(TWriter&)>& Body) {
+    TMemoryStream s;
+    {
+      TWriter w(&s);
+      Body(w);
+    }
+    return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.GetSize()));
+  };
+  const std::string cases[] = {
+      std::string(2, '\0'),
+      bytes([](TWriter& w) { w.WriteListBegin(); w.WriteListEnd(); }),
+      bytes([](TWriter& w) { w.WriteInteger(0); w.WriteListEnd(); }),
+      bytes([](TWriter& w) {
+        w.WriteValue(TValueType::vaCollection);
+        w.WriteListBegin();
+        w.WritePropName(u"Size");
+        w.WriteString(u"TShapeItem");
+        w.WriteListEnd();
+        w.WriteListEnd();
+      }),
+  };
+  for (const std::string& c : cases) {
+    TMemoryStream stream;
+    stream.WriteBuffer(c.data(), static_cast<int64_t>(c.size()));
+    stream.SetPosition(0);
+    EXPECT_THROW(Read(stream, &items), EReadError) << c.size();
+    ASSERT_EQ(items.GetCount(), 3);
+    EXPECT_EQ(static_cast<TShapeItem*>(items.GetItem(2))->GetSize(), 3);
+  }
 }

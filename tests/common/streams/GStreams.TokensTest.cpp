@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/KvVector.h"
+#include "common/values/KvVector.h"
 #include "common/streams/GStreams.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"

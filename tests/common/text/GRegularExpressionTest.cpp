@@ -109,17 +109,30 @@ TEST(GRegularExpression, ParseErrorsAndTheirTexts) {
   }
 }
 
-TEST(GRegularExpression, AfterAParseErrorMatchesNothing) {
+TEST(GRegularExpression, ARefusedExpressionIsNotStored) {
+  // Set once or again, through either setter, an invalid expression raises every time and the
+  // expression before it stays in force.
   TGRegularExpression rx("ab");
-  EXPECT_THROW(rx.SetExpression("(ab"), ERXException);
-  EXPECT_EQ(rx.GetExpression(), "(ab");
-  EXPECT_TRUE(rx.GetStates().empty());
-  int32_t len = 5;
-  EXPECT_EQ(rx.Match("ab", len, false), 0);
-  EXPECT_EQ(len, 0);
-  EXPECT_FALSE(rx.ExactMatch("(ab"));
-  EXPECT_TRUE(rx.Examples().empty());
-  rx.SetExpression("b");  // a valid expression brings it back
+  const size_t states = rx.GetStates().size();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_THROW(rx.SetExpression("(ab"), ERXException);
+    EXPECT_THROW(rx.ParseExpression("*a"), ERXException);
+    EXPECT_EQ(rx.GetExpression(), "ab");
+    EXPECT_EQ(rx.GetStates().size(), states);
+    int32_t len = 5;
+    EXPECT_EQ(rx.Match("xab", len, false), 2);
+    EXPECT_EQ(len, 2);
+    EXPECT_FALSE(rx.ExactMatch("(ab"));
+    EXPECT_EQ(rx.Examples(), TRXStringArray{"ab"});
+  }
+  // With no expression before, the instance still matches nothing.
+  TGRegularExpression empty;
+  EXPECT_THROW(empty.SetExpression("(ab"), ERXException);
+  EXPECT_THROW(empty.SetExpression("(ab"), ERXException);
+  EXPECT_EQ(empty.GetExpression(), "");
+  EXPECT_EQ(empty.Match("ab", false), 0);
+  rx.SetExpression("b");  // a valid expression replaces it
   EXPECT_EQ(rx.Match("ab", false), 2);
 }
 
@@ -263,6 +276,34 @@ TEST(GRegularExpression, LargeExpressionsOnALongText) {
   EXPECT_EQ(rx.GetStates().size(), static_cast<size_t>(TGRegularExpression::MaxStates));
   EXPECT_EQ(rx.Match(text, len, false), static_cast<int32_t>(text.size() - literal.size()) + 1);
   EXPECT_EQ(len, static_cast<int32_t>(literal.size()));
+}
+
+// ".*a" and 16 groups of 80 one-character alternatives on random a's and b's: the sets of live
+// states outnumber what the bit-set matcher keeps, which then steps without keeping them. The
+// whole text matches exactly when its 17th character from the end is an a; a search finds the
+// first a followed by 16 characters.
+TEST(GRegularExpression, WideAlternationsOnSetsBeyondTheCache) {
+  std::string group = "(";
+  for (int i = 0; i < 80; ++i) group += std::string(i > 0 ? "|" : "") + (i % 2 ? 'b' : 'a');
+  std::string pattern = ".*a";
+  for (int i = 0; i < 16; ++i) pattern += group + ")";
+  TGRegularExpression rx(pattern);
+  std::mt19937 random(99);
+  std::string text(60000, 'a');
+  for (char& c : text) c = random() % 2 ? 'a' : 'b';
+  for (const char last : {'a', 'b', 'a'}) {
+    text[text.size() - 17] = last;
+    int32_t len = 0;
+    EXPECT_EQ(rx.Match(text, len, true), last == 'a' ? 1 : 0) << last;
+    EXPECT_EQ(len, last == 'a' ? static_cast<int32_t>(text.size()) : 0);
+  }
+  std::string bs(30000, 'b');
+  const std::string tail = bs + "a" + std::string(16, 'b') + "a";
+  int32_t len = 0;
+  EXPECT_EQ(rx.Match(text.substr(0, 100) + tail, len, false), 1);
+  EXPECT_EQ(rx.Match(bs + "a" + std::string(15, 'b'), len, false), 0);
+  EXPECT_EQ(rx.Match(tail, len, false), 1);
+  EXPECT_EQ(len, 30000 + 17);
 }
 
 // Expressions that make the state-by-state scan visit many states per character are searched

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "tests/evolution/GeneticTestKit.h"
-#include "common/Heaps.h"
+#include "common/heaps/Heaps.h"
 #include "platform/rtl/Exceptions.h"
 
 using namespace kv;

@@ -133,6 +133,7 @@ TEST(GeneticPopulationXML, OneElementPerIndividualAndALoadOfThreeLeavesThree) {
   // More children than the component allows are refused before the population changes.
   TKvGeneticLimits limits;
   limits.MaxPopulation = 2;
+  c->SetInitialPopulation(2);  // limits below the settings are refused
   c->SetLimits(limits);
   TKvIndividual* kept = population->GetItem(0);
   EXPECT_THROW(population->LoadFromXML(doc->GetDocumentElement()), EGAException);

@@ -3,6 +3,7 @@
 // exception before anything changes, within the component's limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tests/evolution/GATestKit.h"
+#include "evolution/documents/KvGeneticAlgorithmXML.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Random.h"
@@ -307,4 +309,193 @@ TEST(GeneticAlgorithmUntrustedInput, AFormReplacesOnlyWhatItHolds) {
   EXPECT_EQ(ga->GetPopulation()->GetItem(3)->GetName(), u"n3");
   EXPECT_EQ(ga->GetGeneration(), 11);
   EXPECT_EQ(ga->GetFittestIndividual(), nullptr);
+}
+
+// ---- Limits against the settings ---------------------------------------------------------------
+
+TEST(GeneticAlgorithmUntrustedInput, LimitsBelowTheSettingsAreRefusedAndADocumentLoadLeavesTheSettings) {
+  TLoadedAlgorithm fixture;
+  TKvCustomGeneticAlgorithm* ga = fixture.Ga.get();
+  const struct {
+    const char16_t* Message;
+    void (*Lower)(TKvGeneticLimits&);
+  } cases[] = {
+      {u"InitialPopulation 20 exceeds the limit of 19", [](TKvGeneticLimits& L) { L.MaxPopulation = 19; }},
+      {u"TournamentField 3 exceeds the limit of 2", [](TKvGeneticLimits& L) { L.MaxTournamentField = 2; }},
+      {u"InitialDuplicatesRetries 10 exceeds the limit of 9", [](TKvGeneticLimits& L) { L.MaxInitialDuplicatesRetries = 9; }},
+      {u"GeneSize 12 exceeds the limit of 11", [](TKvGeneticLimits& L) { L.MaxChromosomeBits = 11; }},
+      {u"20 chromosomes of 12 bits exceed the limit of 239 bits per population",
+       [](TKvGeneticLimits& L) { L.MaxPopulationBits = 239; }},
+  };
+  for (const auto& c : cases) {
+    TKvGeneticLimits limits;
+    c.Lower(limits);
+    EXPECT_EQ(MessageOf([&] { ga->SetLimits(limits); }), c.Message);
+    EXPECT_EQ(ga->GetLimits(), TKvGeneticLimits{});
+  }
+
+  // A fresh component with the default InitialPopulation of 100 and a limit that allows it:
+  // a valid document loads through a stream, keeps InitialPopulation and marks the component
+  // initialised.
+  TMemoryStream document;
+  ga->SaveToStream(&document);
+  auto fresh = NewAlgorithm();
+  TKvGeneticLimits limits;
+  limits.MaxPopulation = 50;
+  EXPECT_EQ(MessageOf([&] { fresh->SetLimits(limits); }), u"InitialPopulation 100 exceeds the limit of 50");
+  fresh->SetInitialPopulation(50);
+  fresh->SetLimits(limits);
+  document.SetPosition(0);
+  fresh->LoadFromStream(&document);
+  EXPECT_EQ(fresh->GetInitialPopulation(), 50);
+  EXPECT_TRUE(fresh->GetInitialized());
+  EXPECT_EQ(fresh->GetPopulation()->GetCount(), 20);
+  EXPECT_EQ(fresh->GetCrossoverMethod(), TGACrossoverMethod::cmBitBoundary);
+  EXPECT_EQ(fresh->GetGeneration(), 7);
+}
+
+// ---- One load shape: a failed load of any kind changes nothing -----------------------------
+
+namespace {
+
+std::string Saved(TKvCustomGeneticAlgorithm* ga) {
+  TMemoryStream stream;
+  ga->SaveToStream(&stream);
+  return std::string(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.GetSize()));
+}
+
+// Text with the first Search after From replaced by To (both must occur).
+std::string ReplaceAfter(std::string Text, const std::string& From, const std::string& Search, const std::string& To) {
+  const size_t at = Text.find(Search, Text.find(From));
+  EXPECT_NE(at, std::string::npos) << Search;
+  if (at != std::string::npos) Text.replace(at, Search.size(), To);
+  return Text;
+}
+
+// Bytes with the first run of From replaced by To (From must occur).
+TBytes Patch(TBytes Bytes, const std::string& From, const std::string& To) {
+  const auto at = std::search(Bytes.begin(), Bytes.end(), From.begin(), From.end(),
+                              [](uint8_t A, char B) { return A == static_cast<uint8_t>(B); });
+  EXPECT_NE(at, Bytes.end()) << From;
+  if (at == Bytes.end()) return Bytes;
+  const auto offset = at - Bytes.begin();
+  Bytes.erase(at, at + static_cast<std::ptrdiff_t>(From.size()));
+  Bytes.insert(Bytes.begin() + offset, To.begin(), To.end());
+  return Bytes;
+}
+
+}  // namespace
+
+TEST(GeneticAlgorithmUntrustedInput, AFailedLoadOfAnyKindChangesNothing) {
+  TLoadedAlgorithm fixture;
+  TKvCustomGeneticAlgorithm* ga = fixture.Ga.get();
+  TKvGeneticLimits limits;
+  limits.MaxPopulation = 50;
+  limits.MaxTournamentField = 20;
+  limits.MaxPopulationBits = 480;
+  ga->SetLimits(limits);
+  // The handler refuses an individual named "refused".
+  ga->SetOnEvaluateFitness([held = fixture.Held](TObject*, TKvIndividual* item, TGAFitness& fitness) {
+    if (item->GetName() == u"refused") throw EGAException(u"refused by the handler");
+    fitness = held->GeneAsInteger(static_cast<TKvGAIndividual*>(item)->GetBits());
+  });
+  const std::string good = Saved(ga);
+  TMemoryStream formStream;
+  WriteComponent(&formStream, ga);
+  const TBytes form(formStream.Memory(), formStream.Memory() + formStream.GetSize());
+  const std::string populationName("\x0APopulation", 11);
+  const auto populationAt = static_cast<std::ptrdiff_t>(
+      std::search(form.begin(), form.end(), populationName.begin(), populationName.end()) - form.begin());
+  TBytes truncated(form.begin(), form.begin() + populationAt + 16);
+  TBytes propertyAtEnd(form.begin(), form.end() - 2);
+  {
+    TBytesStream tail;
+    TWriter writer(&tail);
+    writer.WritePropName(u"NoSuchProperty");
+    writer.WriteInteger(1);
+    writer.WriteListEnd();
+    writer.WriteListEnd();
+    const TBytes more = tail.Bytes();
+    propertyAtEnd.insert(propertyAtEnd.end(), more.begin(), more.end());
+  }
+
+  enum class TKind { kXMLText, kStream, kFile, kForm };
+  const struct {
+    const char* Position;
+    std::string Document;  // for the document kinds
+    TBytes FormBytes;      // for the form kind
+  } positions[] = {
+      {"a setting past the limits", ReplaceAfter(good, "<Reproduction>", "<TournamentField>3<", "<TournamentField>30<"),
+       Patch(form, std::string("\x11InitialPopulation\x02\x14", 20), std::string("\x11InitialPopulation\x02\x7F", 20))},
+      {"a gene", ReplaceAfter(good, "<GenoType", "<Size>4</Size>", "<Size>-1</Size>"),
+       Patch(form, std::string("\x04Size\x02\x04", 7), std::string("\x04Size\x02\xFB", 7))},
+      {"a chromosome", ReplaceAfter(good, "<Chromosomes>", "<Bits>", "<Bits>2"), truncated},
+      {"the whole (the evaluation, the bits of the population)", ReplaceAfter(good, "<Chromosomes>", "<Name>TKvGAIndividual</Name>", "<Name>refused</Name>"),
+       Patch(form, std::string("\x08GeneSize\x02\x0C", 11), std::string("\x08GeneSize\x02\x64", 11))},
+      {"the end", good.substr(0, good.size() - 12), propertyAtEnd},
+  };
+  const std::string file = StringToUtf8(Utf8ToString(::testing::TempDir()) + u"ga_failed_load.xml");
+  for (const auto& p : positions) {
+    for (const TKind kind : {TKind::kXMLText, TKind::kStream, TKind::kFile, TKind::kForm}) {
+      SCOPED_TRACE(std::string(p.Position) + ", kind " + std::to_string(static_cast<int>(kind)));
+      const TState before = StateOf(ga);
+      const bool initialized = ga->GetInitialized();
+      const String message = MessageOf([&] {
+        switch (kind) {
+          case TKind::kXMLText: {
+            const TIntf<IXMLDocument> doc = NewXMLDocument();
+            doc->LoadFromXML(Utf8ToString(p.Document));
+            ga->LoadFromXML(GetGeneticAlgorithm(doc));
+            break;
+          }
+          case TKind::kStream: {
+            TBytesStream stream(TBytes(p.Document.begin(), p.Document.end()));
+            ga->LoadFromStream(&stream);
+            break;
+          }
+          case TKind::kFile:
+            std::ofstream(file, std::ios::binary) << p.Document;
+            ga->LoadFromFile(Utf8ToString(file));
+            break;
+          case TKind::kForm: {
+            TBytesStream stream(p.FormBytes);
+            ReadComponent(&stream, ga);
+            break;
+          }
+        }
+      });
+      EXPECT_NE(message, u"<no exception>");
+      EXPECT_EQ(StateOf(ga), before);
+      EXPECT_EQ(ga->GetInitialized(), initialized);
+      EXPECT_TRUE(Saved(ga) == good);
+    }
+  }
+  std::filesystem::remove(file);
+  EXPECT_EQ(ga->Evolve(1), 1);
+  EXPECT_EQ(ga->GetGenes()->GetItem(2), fixture.Held);
+}
+
+// ---- What is saved loads ---------------------------------------------------------------------
+
+TEST(GeneticAlgorithmUntrustedInput, BoundsADocumentCannotHoldAreRefusedAndLargeOnesRoundTrip) {
+  auto ga = NewAlgorithm();
+  AddGenes(ga->GetGenes(), {8}, TGeneType::gtFloat);
+  TKvGAGene* gene = ga->GetGenes()->GetItem(0);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const double v : {inf, -inf, nan}) {
+    EXPECT_EQ(MessageOf([&] { gene->SetMaxValue(v); }), u"MaxValue must be a finite number");
+    EXPECT_EQ(MessageOf([&] { gene->SetMinValue(v); }), u"MinValue must be a finite number");
+    EXPECT_EQ(MessageOf([&] { ga->SetFitnessCutoff(v); }), u"FitnessCutoff must be a finite number");
+  }
+  // Finite values past the single range save and load (the cutoff as the largest single).
+  gene->SetMaxValue(1e300);
+  ga->SetFitnessCutoff(-1e300);
+  TMemoryStream saved;
+  ga->SaveToStream(&saved);
+  saved.SetPosition(0);
+  auto copy = NewAlgorithm();
+  copy->LoadFromStream(&saved);
+  EXPECT_EQ(copy->GetGenes()->GetItem(0)->GetMaxValue(), 1e300);
+  EXPECT_EQ(copy->GetFitnessCutoff(), -static_cast<double>(std::numeric_limits<float>::max()));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <functional>
@@ -621,6 +622,58 @@ TEST(GeneticAlgorithm, KeptFitnessValuesGiveWayToChangesBetweenGenerations) {
   }
 }
 
+namespace {
+
+// A handler that changes the parent pool in the middle of a generation: after the generation's
+// fifth pair, at generation 3, the least fit parent becomes the fittest by far (changed in
+// place, marked without an announcement, as its chromosome's operators mark it). The
+// tournaments of the pairs that follow must see it.
+template <class TAlgorithm>
+std::vector<std::string> MidGenerationRun(bool Parallel) {
+  TParallelLimit limit(1);
+  auto ga = New<TAlgorithm>();
+  AddGenes(ga->GetGenes(), {48}, TGeneType::gtUnknown);
+  ga->SetInitialPopulation(30);
+  ga->SetFitnessMethod(TGAFitnessMethod::fmMaximize);
+  ga->SetSelectionMethod(TGASelectionMethod::smTournament);
+  ga->SetTournamentField(6);
+  ga->SetMutationProbability(0.02);
+  CountOnes(ga.get());
+  Integer pairs = 0;
+  ga->SetOnReproduction([&](TObject*, TKvIndividual*, bool&) {
+    if (ga->GetGeneration() != 3 || ++pairs != 10) return;
+    TKvGAPopulation* parents = ga->GetPreviousGeneration();
+    TKvGAIndividual* weakest = parents->GetItem(0);
+    for (Integer i = 1; i < parents->GetCount(); ++i)
+      if (parents->GetItem(i)->GetFitness() < weakest->GetFitness()) weakest = parents->GetItem(i);
+    weakest->GetBits()->Clear();
+    weakest->GetBits()->Invert(0, 47);
+  });
+  SetRandSeed(11);
+  if (Parallel)
+    ga->ParallelEvolve(6);
+  else
+    ga->Evolve(6);
+  std::vector<std::string> out;
+  for (Integer i = 0; i < ga->GetPopulation()->GetCount(); ++i) {
+    TKvGAIndividual* item = ga->GetPopulation()->GetItem(i);
+    out.push_back(StringToUtf8(Text(item->GetBits())) + " " + std::to_string(item->GetFitness()));
+  }
+  return out;
+}
+
+}  // namespace
+
+// The fitness values a generation keeps for its tournaments describe the parents only while
+// nothing changes them: runs with the kept values end as the runs of a class that asks every
+// contestant, serially and on the pool's road.
+TEST(GeneticAlgorithm, TournamentsSeeAParentChangedInTheMiddleOfAGeneration) {
+  for (const bool parallel : {false, true}) {
+    SCOPED_TRACE(parallel ? "parallel" : "serial");
+    EXPECT_EQ(MidGenerationRun<TTestAlgorithm>(parallel), MidGenerationRun<TAskingAlgorithm>(parallel));
+  }
+}
+
 TEST(GeneticAlgorithm, SteadyStateAllocatesNothing) {
   // The counter sees allocations at all.
   tlsAllocations = 0;
@@ -736,15 +789,31 @@ TEST(GeneticAlgorithm, NaNFitnessNamesTheIndividualOnBothRoads) {
 // take their sum from whole numbers.
 namespace {
 
-// Breeds and evaluates a parallel generation's children in two loops, as components whose
-// fitness needs the whole bred population do: the results must be those of the one region.
-class TTwoLoopAlgorithm : public TTestAlgorithm {
-  KV_CLASS(TTwoLoopAlgorithm, TTestAlgorithm)
+// Evaluates a parallel generation's children in the work items that bred them, one region per
+// generation: the results must be those of the two loops.
+class TOneRegionAlgorithm : public TTestAlgorithm {
+  KV_CLASS(TOneRegionAlgorithm, TTestAlgorithm)
  public:
-  explicit TTwoLoopAlgorithm(TComponent* AOwner = nullptr) : TTestAlgorithm(AOwner) {}
+  explicit TOneRegionAlgorithm(TComponent* AOwner = nullptr) : TTestAlgorithm(AOwner) {
+    SetEvaluateWhileBreeding(true);
+  }
 
  protected:
-  bool EvaluateWhileBreeding() const override { return false; }
+  TKvBuiltInSteps BuiltInSteps() const override {
+    return {TKvBuiltInStep::bsFittest, TKvBuiltInStep::bsWeightedFitness, TKvBuiltInStep::bsReproduction};
+  }
+};
+
+// Overrides SelectParent only to call the base: a class that declares no built-in step, so every
+// step of its generations runs through the virtual methods; its runs must be those of the
+// algorithm's own roads, draw for draw.
+class TSelectingAlgorithm : public TTestAlgorithm {
+  KV_CLASS(TSelectingAlgorithm, TTestAlgorithm)
+ public:
+  explicit TSelectingAlgorithm(TComponent* AOwner = nullptr) : TTestAlgorithm(AOwner) {}
+  TKvIndividual* SelectParent(TKvPopulation* Population) override {
+    return TTestAlgorithm::SelectParent(Population);
+  }
 };
 
 template <class TAlgorithm = TTestAlgorithm>
@@ -789,12 +858,12 @@ TEST(GeneticAlgorithm, SeededRunFinalPopulationIsPinnedOnAnyNumberOfThreads) {
     UInt64 Serial, Parallel;
   };
   const TCase cases[] = {
-      {TGASelectionMethod::smTournament, false, 0x3bf2961cc13e06a1ull, 0x67dd7f30dbfc4fe8ull},
-      {TGASelectionMethod::smStochasticTournament, false, 0xf333b41b4c7cf8b1ull, 0x9e99fb1dceecee12ull},
-      {TGASelectionMethod::smRoulette, false, 0xea63aa8efb210a32ull, 0x88192ca6a9c81ce6ull},
-      {TGASelectionMethod::smElitist, false, 0xa457e6e15f012d55ull, 0xb526662d6a2c8369ull},
-      {TGASelectionMethod::smTournament, true, 0x7ebaae0663e153e0ull, 0x0cc40e0d4329e1d5ull},
-      {TGASelectionMethod::smRoulette, true, 0xce714ed81725c659ull, 0x8a983a91a3cdb674ull},
+      {TGASelectionMethod::smTournament, false, 0x3bf2961cc13e06a1ull, 0xb251f9f4ddcb9864ull},
+      {TGASelectionMethod::smStochasticTournament, false, 0xf333b41b4c7cf8b1ull, 0xef0e23e2fe0b4f46ull},
+      {TGASelectionMethod::smRoulette, false, 0xea63aa8efb210a32ull, 0xf1bf2874c59c0c1aull},
+      {TGASelectionMethod::smElitist, false, 0xa457e6e15f012d55ull, 0x473ea967a9549fc9ull},
+      {TGASelectionMethod::smTournament, true, 0x7ebaae0663e153e0ull, 0xfc5ef0a3b0039a31ull},
+      {TGASelectionMethod::smRoulette, true, 0xce714ed81725c659ull, 0x394a3490ae49c015ull},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(StringToUtf8(GetEnumName(c.Method)) + (c.Drawing ? ", drawing fitness" : ""));
@@ -802,8 +871,52 @@ TEST(GeneticAlgorithm, SeededRunFinalPopulationIsPinnedOnAnyNumberOfThreads) {
     for (int threads : {1, 2, 8})
       EXPECT_EQ(SeededRunHash(c.Method, threads, c.Drawing), c.Parallel) << threads << " threads";
     for (int threads : {1, 8})
-      EXPECT_EQ(SeededRunHash<TTwoLoopAlgorithm>(c.Method, threads, c.Drawing), c.Parallel)
-          << threads << " threads, two loops";
+      EXPECT_EQ(SeededRunHash<TOneRegionAlgorithm>(c.Method, threads, c.Drawing), c.Parallel)
+          << threads << " threads, one region";
+    EXPECT_EQ(SeededRunHash<TSelectingAlgorithm>(c.Method, 0, c.Drawing), c.Serial) << "overridden SelectParent";
+    for (int threads : {1, 2, 8})
+      EXPECT_EQ(SeededRunHash<TSelectingAlgorithm>(c.Method, threads, c.Drawing), c.Parallel)
+          << threads << " threads, overridden SelectParent";
+  }
+}
+
+// The evaluate-while-breeding contract. Off (the default), a fitness handler called under
+// ParallelEvolve finds every child of the generation bred, on any number of threads, so it may
+// read the population. On, a block evaluates its children before later blocks are bred: on one
+// thread, where the blocks run in order, the first evaluations find the generation half bred.
+TEST(GeneticAlgorithm, EvaluateWhileBreedingDecidesWhetherTheHandlerFindsTheGenerationBred) {
+  struct TCase {
+    bool WhileBreeding;
+    int Threads;
+    bool HalfBredSeen;
+  };
+  for (const TCase& c : {TCase{false, 1, false}, TCase{false, 8, false}, TCase{true, 1, true}}) {
+    SCOPED_TRACE(std::to_string(c.Threads) + (c.WhileBreeding ? " threads, while breeding" : " threads"));
+    TParallelLimit limit(c.Threads);
+    auto ga = NewAlgorithm();
+    EXPECT_FALSE(ga->GetEvaluateWhileBreeding());
+    AddGenes(ga->GetGenes(), {32});
+    ga->SetInitialPopulation(64);
+    ga->SetMutationProbability(0.1);
+    ga->SetEvaluateWhileBreeding(c.WhileBreeding);
+    EXPECT_EQ(ga->GetEvaluateWhileBreeding(), c.WhileBreeding);
+    std::atomic<Integer> bred{0};
+    std::atomic<int> evaluated{0}, halfBred{0};
+    std::atomic<bool> generation{false};
+    ga->SetOnReproduction([&bred](TObject*, TKvIndividual*, bool&) { bred.fetch_add(1); });
+    ga->SetOnEvaluateFitness([&](TObject*, TKvIndividual* item, TGAFitness& f) {
+      f = static_cast<TKvGAIndividual*>(item)->GetBits()->NumberOfOnes();
+      if (!generation.load()) return;
+      evaluated.fetch_add(1);
+      if (bred.load() < 64) halfBred.fetch_add(1);
+    });
+    ga->SetOnEvolve([&](TObject*) { bred.store(0); });
+    SetRandSeed(5);
+    ga->Initialize();
+    generation.store(true);
+    EXPECT_EQ(ga->ParallelEvolve(3), 3);
+    EXPECT_GT(evaluated.load(), 0);
+    EXPECT_EQ(halfBred.load() > 0, c.HalfBredSeen) << halfBred.load() << " of " << evaluated.load();
   }
 }
 

@@ -3,13 +3,19 @@
 // and numbers that are not finite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "evolution/gp/KvGPComponents.h"
 #include "evolution/gp/KvGPExecutor.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Streams.h"
@@ -28,8 +34,9 @@ void Sum(TObject*, const TKvGPNode<TGAFloat>* n, const TKvGPContext<TGAFloat>* c
 }
 
 // plus (arity 2), neg (arity 1), x, one; the fitness is the program's value at x = 2.
-std::unique_ptr<TTestGP> Arithmetic() {
-  auto gp = New<TTestGP>(nullptr);
+template <class C = TTestGP>
+std::unique_ptr<C> Arithmetic() {
+  auto gp = New<C>(nullptr);
   Add(*gp, u"plus", gpFunction, 2)->SetOnExecute(&Sum);
   Add(*gp, u"neg", gpFunction, 1)->SetOnExecute(&Sum);
   Add(*gp, u"x", gpVariable);
@@ -77,7 +84,8 @@ std::string NegChain(int Depth) {
 }
 
 // A component document holding one individual whose program is Dna.
-std::string DocumentWith(TTestGP& GP, const std::string& Dna) {
+template <class C>
+std::string DocumentWith(C& GP, const std::string& Dna) {
   const std::string saved = Save(GP);
   const size_t from = saved.find("<Population>");
   const size_t to = saved.find("</Population>");
@@ -92,6 +100,44 @@ std::string Programs(const std::string& Saved) {
   const size_t population = Saved.find("<Population>");
   return Saved.substr(instructions, Saved.find("</Instructions>") - instructions) +
          Saved.substr(population, Saved.find("</Population>") - population);
+}
+
+// The form WriteComponent writes, and a read of Bytes into Component.
+TBytes Form(TComponent* Component) {
+  TBytesStream stream;
+  WriteComponent(&stream, Component);
+  return stream.Bytes();
+}
+
+void ReadForm(TComponent* Component, const TBytes& Bytes) {
+  TBytesStream stream(Bytes);
+  ReadComponent(&stream, Component);
+}
+
+// Bytes with the first run of From replaced by To (From must occur).
+TBytes Patch(TBytes Bytes, const std::string& From, const std::string& To) {
+  const auto at = std::search(Bytes.begin(), Bytes.end(), From.begin(), From.end(),
+                              [](uint8_t A, char B) { return A == static_cast<uint8_t>(B); });
+  EXPECT_NE(at, Bytes.end()) << From;
+  if (at == Bytes.end()) return Bytes;
+  const auto offset = at - Bytes.begin();
+  Bytes.erase(at, at + static_cast<std::ptrdiff_t>(From.size()));
+  Bytes.insert(Bytes.begin() + offset, To.begin(), To.end());
+  return Bytes;
+}
+
+// A form whose component ends with a property no component has.
+TBytes WithPropertyAtEnd(TBytes Bytes) {
+  Bytes.resize(Bytes.size() - 2);  // the ends of the property and component lists
+  TBytesStream tail;
+  TWriter writer(&tail);
+  writer.WritePropName(u"NoSuchProperty");
+  writer.WriteInteger(1);
+  writer.WriteListEnd();
+  writer.WriteListEnd();
+  const TBytes more = tail.Bytes();
+  Bytes.insert(Bytes.end(), more.begin(), more.end());
+  return Bytes;
 }
 
 std::string MessageOf(const std::function<void()>& F) {
@@ -169,9 +215,10 @@ TEST(GPUntrustedInput, LimitsRefuseBeforeAnythingIsBuiltAndCanBeRaised) {
   EXPECT_EQ(gp->GetInitializationDepth(), 33);
 
   // Full trees of 22 levels over a binary function: 2^22 - 1 nodes each, refused at once.
+  // (Limits below the current settings would be refused: the depth comes down first.)
+  gp->SetInitializationDepth(22);
   gp->SetLimits(TKvGeneticLimits{});
   gp->GetInstructions()->GetItemByName(u"neg")->SetArity(2);
-  gp->SetInitializationDepth(22);
   gp->SetInitialPopulation(4);
   EXPECT_EQ(MessageOf([&] { gp->Initialize(); }), "Initial program nodes 4194303 exceeds the limit of 262144");
   EXPECT_EQ(gp->GetPopulation()->GetCount(), 4);
@@ -202,6 +249,7 @@ TEST(GPUntrustedInput, LimitsRefuseBeforeAnythingIsBuiltAndCanBeRaised) {
   const std::string six = Save(*small);
   limits = TKvGeneticLimits{};
   limits.MaxPopulation = 5;
+  small->SetInitialPopulation(5);
   small->SetLimits(limits);
   EXPECT_EQ(MessageOf([&] { Load(*small, six); }), "Population size 6 exceeds the limit of 5");
 }
@@ -365,6 +413,7 @@ TEST(GPUntrustedInput, NonFiniteSettingsAreRefusedByName) {
       {"InversionProbability", [&](double v) { gp->SetInversionProbability(v); }},
       {"ElitistPct", [&](double v) { gp->SetElitistPct(v); }},
       {"DiversityLimit", [&](double v) { gp->SetDiversityLimit(v); }},
+      {"FitnessCutoff", [&](double v) { gp->SetFitnessCutoff(v); }},
       {"SelectionNonTerminalsProbability", [&](double v) { gp->SetSelectionNonTerminalsProbability(v); }},
       {"PointMutationProbability", [&](double v) { gp->SetPointMutationProbability(v); }},
       {"ParsimonyCoefficient", [&](double v) { gp->SetParsimonyCoefficient(v); }},
@@ -394,4 +443,306 @@ TEST(GPUntrustedInput, NaNFitnessNamesTheIndividualSeriallyAndInParallel) {
     const std::string message = MessageOf([&] { parallel ? gp->ParallelEvolve(1) : gp->Evolve(1); });
     EXPECT_EQ(message, "The fitness of individual 3 (TKvGPIndividual) is not a number");
   }
+}
+
+// ---- Form streams -----------------------------------------------------------------------------
+
+TEST(GPUntrustedInput, AFormReplacesTheInstructionsWithTheProgramsBuiltOnThemOrChangesNothing) {
+  TRandomGenerator g(13);
+  TRandomScope scope(g);
+  auto source = Arithmetic<TKvGeneticProgramming>();
+  source->SetName(u"Named");
+  source->SetTournamentField(5);
+  Add(*source, u"y", gpVariable)->SetComment(u"second input");
+  source->Evolve(1);
+  const TBytes form = Form(source.get());
+
+  auto gp = Arithmetic<TKvGeneticProgramming>();
+  gp->Evolve(2);
+  const std::string before = Save(*gp);
+  TKvGPInstruction<TGAFloat>* plus = gp->GetInstructions()->GetItem(0);
+  // A read that fails anywhere (every shorter stream, a property no component has after the
+  // instructions) leaves the set and the programs on it: saving reads every node.
+  for (size_t size = 0; size < form.size(); ++size) {
+    EXPECT_ANY_THROW(ReadForm(gp.get(), TBytes(form.begin(), form.begin() + static_cast<std::ptrdiff_t>(size))));
+    ASSERT_TRUE(Save(*gp) == before) << size;
+    ASSERT_EQ(gp->GetName(), u"") << size;
+  }
+  EXPECT_EQ(MessageOf([&] { ReadForm(gp.get(), WithPropertyAtEnd(form)); }), "Property NoSuchProperty does not exist");
+  EXPECT_TRUE(Save(*gp) == before);
+  EXPECT_EQ(gp->GetInstructions()->GetItem(0), plus);
+  EXPECT_EQ(gp->Evolve(1), 1);
+
+  // The whole form: the set is the form's, and the programs built on the old set went with it.
+  ReadForm(gp.get(), form);
+  EXPECT_EQ(gp->GetName(), u"Named");
+  EXPECT_EQ(gp->GetTournamentField(), 5);
+  ASSERT_EQ(gp->GetInstructions()->GetCount(), 5);
+  EXPECT_EQ(gp->GetInstructions()->GetItem(4)->GetComment(), u"second input");
+  EXPECT_EQ(gp->GetFunctionsCount(), 2);
+  EXPECT_EQ(gp->GetTerminalsCount(), 3);
+  EXPECT_EQ(gp->GetPopulation()->GetCount(), 0);
+  EXPECT_EQ(gp->GetPreviousGeneration()->GetCount(), 0);
+  EXPECT_NE(Save(*gp).find("<Variable Name=\"y\" Comment=\"second input\"/>"), std::string::npos);
+  gp->Initialize();
+  EXPECT_EQ(gp->Evolve(1), 1);
+
+  // Forms whose instruction collection is empty or shorter replace the set all the same.
+  for (const int kept : {0, 2}) {
+    SCOPED_TRACE(kept);
+    auto fewer = Arithmetic<TKvGeneticProgramming>();
+    while (fewer->GetInstructions()->GetCount() > kept) fewer->GetInstructions()->Delete(0);
+    auto target = Arithmetic<TKvGeneticProgramming>();
+    target->Evolve(1);
+    ReadForm(target.get(), Form(fewer.get()));
+    EXPECT_EQ(target->GetInstructions()->GetCount(), kept);
+    EXPECT_EQ(target->GetFunctionsCount() + target->GetTerminalsCount(), kept);
+    EXPECT_EQ(target->GetPopulation()->GetCount(), 0);
+    EXPECT_NO_THROW(Save(*target));
+  }
+}
+
+// ---- Limits against the settings ---------------------------------------------------------------
+
+TEST(GPUntrustedInput, LimitsBelowTheSettingsAreRefusedAndADocumentLoadLeavesTheSettings) {
+  auto gp = Arithmetic();
+  const struct {
+    const char* Message;
+    void (*Lower)(TKvGeneticLimits&);
+  } cases[] = {
+      {"InitialPopulation 6 exceeds the limit of 5", [](TKvGeneticLimits& L) { L.MaxPopulation = 5; }},
+      {"TournamentField 7 exceeds the limit of 6", [](TKvGeneticLimits& L) { L.MaxTournamentField = 6; }},
+      {"InitialDuplicatesRetries 10 exceeds the limit of 9", [](TKvGeneticLimits& L) { L.MaxInitialDuplicatesRetries = 9; }},
+      {"InitializationDepth 3 exceeds the limit of 2", [](TKvGeneticLimits& L) { L.MaxInitializationDepth = 2; }},
+  };
+  for (const auto& c : cases) {
+    TKvGeneticLimits limits;
+    c.Lower(limits);
+    EXPECT_EQ(MessageOf([&] { gp->SetLimits(limits); }), c.Message);
+    EXPECT_EQ(gp->GetLimits(), TKvGeneticLimits{});
+  }
+
+  // A fresh component with the default InitialPopulation of 100 and a limit that allows it:
+  // a valid three-individual document loads through a stream and keeps InitialPopulation.
+  auto three = Arithmetic();
+  three->SetInitialPopulation(3);
+  three->Initialize();
+  const std::string document = Save(*three);
+  auto fresh = Arithmetic();
+  fresh->SetInitialPopulation(100);
+  TKvGeneticLimits limits;
+  limits.MaxPopulation = 50;
+  EXPECT_EQ(MessageOf([&] { fresh->SetLimits(limits); }), "InitialPopulation 100 exceeds the limit of 50");
+  fresh->SetInitialPopulation(50);
+  fresh->SetLimits(limits);
+  Load(*fresh, document);
+  EXPECT_EQ(fresh->GetInitialPopulation(), 50);
+  EXPECT_TRUE(fresh->GetInitialized());
+  EXPECT_EQ(fresh->GetPopulation()->GetCount(), 3);
+  EXPECT_EQ(Programs(Save(*fresh)), Programs(document));
+}
+
+// ---- Evaluation before the commit ------------------------------------------------------------
+
+TEST(GPUntrustedInput, AProgramTheFitnessHandlerRefusesLeavesTheComponentAsItWas) {
+  TRandomGenerator g(17);
+  TRandomScope scope(g);
+  auto gp = Arithmetic();
+  // The application's plus reads both arguments.
+  gp->GetInstructions()->GetItemByName(u"plus")->SetOnExecute(
+      [](TObject*, const TKvGPNode<TGAFloat>* n, const TKvGPContext<TGAFloat>* c, TGAFloat& r) {
+        r = n->GetChild(0)->Execute(c) + n->GetChild(1)->Execute(c);
+      });
+  gp->Evolve(2);
+  const std::string before = Save(*gp);
+  // The document lowers plus to one argument: its one-argument programs pass the checks, and
+  // the handler raises on them.
+  const std::string document = Replace(DocumentWith(*gp, "<DNA Instruction=\"plus\"><Child Instruction=\"x\"/></DNA>"),
+                                       "<Function Name=\"plus\" Comment=\"\" Arity=\"2\"/>",
+                                       "<Function Name=\"plus\" Comment=\"\" Arity=\"1\"/>");
+  EXPECT_EQ(MessageOf([&] { Load(*gp, document); }), "List index out of bounds (1)");
+  EXPECT_TRUE(Save(*gp) == before);
+  EXPECT_EQ(gp->GetInstructions()->GetItemByName(u"plus")->GetArity(), 2);
+  // A handler that loads or evolves the component in the middle of a load is refused, and
+  // the load with it.
+  const TKvFitnessEvent fitness = gp->GetOnEvaluateFitness();
+  TTestGP* self = gp.get();
+  const std::string leaf = DocumentWith(*gp, "<DNA Instruction=\"x\"/>");
+  for (const bool evolve : {false, true}) {
+    gp->SetOnEvaluateFitness([&, evolve](TObject*, TKvIndividual*, TGAFitness&) {
+      if (evolve) self->Evolve(1);
+      Load(*self, before);
+    });
+    EXPECT_EQ(MessageOf([&] { Load(*gp, leaf); }),
+              evolve ? "Cannot evolve while the component is evolving" : "Cannot load while the component is evolving");
+    gp->SetOnEvaluateFitness(fitness);
+    EXPECT_TRUE(Save(*gp) == before);
+  }
+  EXPECT_EQ(gp->Evolve(1), 1);
+  TParallelLimit threads(2);
+  EXPECT_EQ(gp->ParallelEvolve(1), 1);
+  EXPECT_NO_THROW(Save(*gp));
+}
+
+// ---- Instruction elements --------------------------------------------------------------------
+
+TEST(GPUntrustedInput, ARedeclaredKindChangesAsItsSetterChangesIt) {
+  auto gp = Arithmetic();
+  gp->Initialize();
+  // A function redeclared as a variable and used as a leaf; a variable redeclared as a
+  // function of two arguments.
+  std::string document = DocumentWith(*gp, "<DNA Instruction=\"x\"><Child Instruction=\"plus\"/>"
+                                                 "<Child Instruction=\"one\"><Value>1</Value></Child></DNA>");
+  document = Replace(document, "<Function Name=\"plus\" Comment=\"\" Arity=\"2\"/>", "<Variable Name=\"plus\"/>");
+  document = Replace(document, "<Variable Name=\"x\" Comment=\"\"/>", "<Function Name=\"x\" Arity=\"2\"/>");
+  Load(*gp, document);
+  const TKvGPInstruction<TGAFloat>* plus = gp->GetInstructions()->GetItemByName(u"plus");
+  const TKvGPInstruction<TGAFloat>* x = gp->GetInstructions()->GetItemByName(u"x");
+  EXPECT_EQ(plus->GetOperation(), gpVariable);
+  EXPECT_EQ(plus->GetArity(), 0);
+  EXPECT_EQ(x->GetOperation(), gpFunction);
+  EXPECT_EQ(x->GetArity(), 2);
+  // The engine files them again: neg and x are the functions, plus and one the terminals.
+  ASSERT_EQ(gp->GetFunctionsCount(), 2);
+  EXPECT_TRUE(gp->GetFunctions(0) == x || gp->GetFunctions(1) == x);
+  ASSERT_EQ(gp->GetTerminalsCount(), 2);
+  EXPECT_TRUE(gp->GetTerminals(0) == plus || gp->GetTerminals(1) == plus);
+  EXPECT_EQ(gp->GetPopulation()->GetItem(0)->GetDNA()->ToString(), u"(x plus 1)");
+  EXPECT_EQ(gp->Evolve(1), 1);
+}
+
+TEST(GPUntrustedInput, ArityIsHeldToWhatTheDocumentHoldsAndRoundTrips) {
+  auto gp = Arithmetic<TKvGeneticProgramming>();
+  TKvGPInstruction<TGAFloat>* plus = gp->GetInstructions()->GetItemByName(u"plus");
+  for (const Integer arity : {256, 300, 1 << 20}) {
+    EXPECT_EQ(MessageOf([&] { plus->SetArity(arity); }), "Arity " + std::to_string(arity) + " exceeds the limit of 255");
+    EXPECT_EQ(plus->GetArity(), 2);
+  }
+  // The largest arity saves and reads back, through documents and forms.
+  plus->SetArity(255);
+  const std::string saved = Save(*gp);
+  EXPECT_NE(saved.find("Arity=\"255\""), std::string::npos);
+  auto copy = Arithmetic<TKvGeneticProgramming>();
+  Load(*copy, saved);
+  EXPECT_EQ(copy->GetInstructions()->GetItemByName(u"plus")->GetArity(), 255);
+  auto fromForm = Arithmetic<TKvGeneticProgramming>();
+  ReadForm(fromForm.get(), Form(gp.get()));
+  EXPECT_EQ(fromForm->GetInstructions()->GetItemByName(u"plus")->GetArity(), 255);
+  // A form with a wider arity is refused as a whole.
+  plus->SetArity(222);
+  const TBytes wide = Patch(Form(gp.get()), std::string("\x05" "Arity\x03\xDE\x00", 9), std::string("\x05" "Arity\x03\x2C\x01", 9));
+  const std::string held = Save(*fromForm);
+  EXPECT_EQ(MessageOf([&] { ReadForm(fromForm.get(), wide); }), "Arity 300 exceeds the limit of 255");
+  EXPECT_TRUE(Save(*fromForm) == held);
+  // Documents written before keep their meaning: the attribute is a byte, "300" reads as 44.
+  Load(*copy, Replace(saved, "Arity=\"255\"", "Arity=\"300\""));
+  EXPECT_EQ(copy->GetInstructions()->GetItemByName(u"plus")->GetArity(), 44);
+}
+
+// ---- One load shape: a failed load of any kind changes nothing -----------------------------
+
+namespace {
+
+// What a load may change, the instruction and individual objects included.
+struct TGPState {
+  std::string Saved;
+  String Description;
+  bool Initialized;
+  Integer Generation, InitialPopulation, TournamentField, InitializationDepth;
+  TGPBloatStrategy BloatStrategy;
+  double PointMutationProbability;
+  std::vector<const void*> Objects;  // the instructions, then the individuals
+  bool operator==(const TGPState&) const = default;
+};
+
+TGPState StateOf(TKvGeneticProgramming& GP) {
+  TGPState s{Save(GP), GP.ToString(), GP.GetInitialized(), GP.GetGeneration(), GP.GetInitialPopulation(),
+             GP.GetTournamentField(), GP.GetInitializationDepth(), GP.GetBloatStrategy(), GP.GetPointMutationProbability(),
+             {}};
+  for (Integer i = 0; i < GP.GetInstructions()->GetCount(); ++i) s.Objects.push_back(GP.GetInstructions()->GetItem(i));
+  for (Integer i = 0; i < GP.GetPopulation()->GetCount(); ++i) s.Objects.push_back(GP.GetPopulation()->GetItem(i));
+  return s;
+}
+
+}  // namespace
+
+TEST(GPUntrustedInput, AFailedLoadOfAnyKindChangesNothing) {
+  TRandomGenerator g(19);
+  TRandomScope scope(g);
+  auto gp = Arithmetic<TKvGeneticProgramming>();
+  gp->GetInstructions()->GetItemByName(u"x")->SetComment(u"input");
+  TKvGeneticLimits limits;
+  limits.MaxPopulation = 50;
+  limits.MaxTournamentField = 20;
+  gp->SetLimits(limits);
+  // The handler refuses a program worth 1313.
+  gp->SetOnEvaluateFitness([](TObject*, TKvIndividual* Item, TGAFitness& F) {
+    TKvGPContext<TGAFloat> context;
+    context.GetValues()->AddOrSetValue(u"x", 2);
+    F = static_cast<TKvGPIndividual<TGAFloat>*>(Item)->Execute(&context);
+    if (F == 1313) throw EGAException(u"refused by the handler");
+  });
+  gp->Evolve(2);
+  const std::string good = Save(*gp);
+  auto source = Arithmetic<TKvGeneticProgramming>();
+  source->GetInstructions()->GetItemByName(u"x")->SetComment(u"input");
+  source->GetInstructions()->GetItemByName(u"plus")->SetArity(222);
+  // Settings of the class's own that the form changes before it fails.
+  source->SetInitializationMethod(TGPInitializationMethod::imGrow);
+  source->SetBloatStrategy(TGPBloatStrategy::bsSizeLimit);
+  source->SetPointMutationProbability(0.25);
+  const TBytes form = Form(source.get());
+  const size_t instructionsAt = std::search(form.begin(), form.end(), std::begin("Instructions"), std::end("Instructions") - 1) - form.begin();
+
+  enum class TKind { kXMLText, kStream, kFile, kForm };
+  const struct {
+    const char* Position;
+    std::string Document;  // for the document kinds
+    TBytes FormBytes;      // for the form kind
+  } positions[] = {
+      {"a setting past the limits", Replace(good, "<TournamentField>7<", "<TournamentField>30<"),
+       Patch(form, std::string("\x11InitialPopulation\x02\x06", 20), std::string("\x11InitialPopulation\x02\x3C", 20))},
+      {"an instruction", Replace(good, "<Variable Name=\"x\"", "<Variable Name=\"X\"/><Variable Name=\"x\""),
+       Patch(form, std::string("\x05" "Arity\x03\xDE\x00", 9), std::string("\x05" "Arity\x03\x2C\x01", 9))},
+      {"a program", DocumentWith(*gp, "<DNA Instruction=\"neg\"><Child Instruction=\"nosuch\"/></DNA>"),
+       TBytes(form.begin(), form.begin() + static_cast<std::ptrdiff_t>(instructionsAt + 40))},
+      {"the evaluation",
+       Replace(Replace(DocumentWith(*gp, "<DNA Instruction=\"one\"><Value>1313</Value></DNA>"), "<InitializationDepth>3<",
+                       "<InitializationDepth>5<"),
+               "<InitializationMethod>imFull<", "<InitializationMethod>imGrow<"),
+       Patch(form, "\x07" "Comment", "\x07" "Commenx")},
+      {"the end", good.substr(0, good.size() - 12), WithPropertyAtEnd(form)},
+  };
+  const std::string file = StringToUtf8(Utf8ToString(::testing::TempDir()) + u"gp_failed_load.xml");
+  for (const auto& p : positions) {
+    for (const TKind kind : {TKind::kXMLText, TKind::kStream, TKind::kFile, TKind::kForm}) {
+      SCOPED_TRACE(std::string(p.Position) + ", kind " + std::to_string(static_cast<int>(kind)));
+      const TGPState before = StateOf(*gp);
+      const std::string message = MessageOf([&] {
+        switch (kind) {
+          case TKind::kXMLText: {
+            const TIntf<IXMLDocument> doc = NewXMLDocument();
+            doc->LoadFromXML(Utf8ToString(p.Document));
+            gp->LoadFromXML(GetGeneticProgram(doc));
+            break;
+          }
+          case TKind::kStream:
+            Load(*gp, p.Document);
+            break;
+          case TKind::kFile:
+            std::ofstream(file, std::ios::binary) << p.Document;
+            gp->LoadFromFile(Utf8ToString(file));
+            break;
+          case TKind::kForm:
+            ReadForm(gp.get(), p.FormBytes);
+            break;
+        }
+      });
+      EXPECT_NE(message, "(no exception)");
+      EXPECT_TRUE(StateOf(*gp) == before);
+      EXPECT_TRUE(Save(*gp) == good);
+    }
+  }
+  std::filesystem::remove(file);
+  EXPECT_EQ(gp->Evolve(1), 1);
 }

@@ -304,24 +304,25 @@ TEST(KvCustomGeneticProgramming, ParallelInitializationGivesTheSameProgramsOnAny
 
 namespace {
 
-// Counts its serial initialisations.
+// Counts its initialisations.
 class TCountingGP : public TTestGP {
   KV_CLASS(TCountingGP, TTestGP)
  public:
   using TTestGP::TTestGP;
   Integer InitializePrograms() override {
-    ++Serial;
+    ++Calls;
     return TTestGP::InitializePrograms();
   }
-  int Serial = 0;
+  int Calls = 0;
 };
 
 }  // namespace
 
 // The generation of ParallelEvolve that initialises the population builds the programs on the
-// pool, unless the class has its own InitializePrograms; Initialize keeps the serial road. The
-// initial programs are the previous generation after the first generation.
-TEST(KvCustomGeneticProgramming, ParallelEvolveInitialisesOnThePoolUnlessTheClassHasItsOwnInitialisation) {
+// pool; Initialize keeps the serial road. A class's own InitializePrograms is called on both
+// roads, and the base it calls builds where the initialisation runs. The initial programs are
+// the previous generation after the first generation.
+TEST(KvCustomGeneticProgramming, ParallelEvolveInitialisesOnThePoolThroughTheClassInitialisation) {
   enum TRoad { rdParallelEvolve, rdInitialize, rdInitializeInParallel };
   const auto programs = [](auto Make, TRoad Road) {
     TRandomGenerator g(3);
@@ -357,8 +358,11 @@ TEST(KvCustomGeneticProgramming, ParallelEvolveInitialisesOnThePoolUnlessTheClas
   EXPECT_NE(pool, serial);
   EXPECT_EQ(programs(plain, rdParallelEvolve).first, pool);
   const auto own = programs(counting, rdParallelEvolve);
-  EXPECT_EQ(own.first, serial);
-  EXPECT_EQ(own.second->Serial, 1);
+  EXPECT_EQ(own.first, pool);
+  EXPECT_EQ(own.second->Calls, 1);
+  const auto ownSerial = programs(counting, rdInitialize);
+  EXPECT_EQ(ownSerial.first, serial);
+  EXPECT_EQ(ownSerial.second->Calls, 1);
 }
 
 // A parallel run stopped by its fitness cutoff right after the initialisation keeps

@@ -149,6 +149,17 @@ namespace {
 // final program's text and fitness bits, in population order. Threads 0 runs Evolve on the
 // calling thread; otherwise ParallelEvolve runs on at most that many threads, evaluating the
 // children in a second loop or, with EvaluateWhileBreeding, as each pair is bred.
+// Overrides SelectParent only to call the base, declaring no built-in step: its runs must be
+// those of the component's own roads.
+class TSelectingGP : public TKvGeneticProgramming {
+  KV_CLASS(TSelectingGP, TKvGeneticProgramming)
+ public:
+  using TKvGeneticProgramming::TKvGeneticProgramming;
+  TKvIndividual* SelectParent(TKvPopulation* Population) override {
+    return TKvGeneticProgramming::SelectParent(Population);
+  }
+};
+
 template <class TComponentClass>
 uint64_t SeededRunHash(int Threads, bool EvaluateWhileBreeding) {
   std::unique_ptr<TParallelLimit> limit(Threads > 0 ? new TParallelLimit(Threads) : nullptr);
@@ -221,8 +232,10 @@ TEST(GPComponents, SeededRunsKeepTheirResults) {
     uint64_t Serial, Parallel;
   };
   const TCase cases[] = {
-      {"float tree", &SeededRunHash<TKvGeneticProgramming>, 17270224149482581484ull, 16236185381879745650ull},
-      {"binary", &SeededRunHash<TKvBinaryGeneticProgramming>, 17611902105883152002ull, 7967440425575145926ull},
+      {"float tree", &SeededRunHash<TKvGeneticProgramming>, 17270224149482581484ull, 17618733664944620930ull},
+      {"float tree, overridden SelectParent", &SeededRunHash<TSelectingGP>, 17270224149482581484ull,
+       17618733664944620930ull},
+      {"binary", &SeededRunHash<TKvBinaryGeneticProgramming>, 17611902105883152002ull, 4673485558984351825ull},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

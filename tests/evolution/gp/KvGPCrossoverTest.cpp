@@ -5,6 +5,7 @@
 
 #include "tests/evolution/GPOperatorKit.h"
 #include "evolution/gp/KvGPCrossover.h"
+#include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
 
 using namespace kv;
@@ -173,6 +174,69 @@ TEST_F(GPCrossoverFixture, RandomCrossoversKeepEveryTreeConsistent) {
         }
         other->GetPopulation()->Clear();
       }
+    }
+  }
+}
+
+// Programs a few levels short of the depth bound, bred for 20 generations with crossover
+// probability 1: no child may pass the bound (the engine would refuse to run it), on either road
+// and under every crossover form.
+TEST(GPCrossoverDepth, DeepPopulationsBreedWithinTheDepthBound) {
+  const auto sum = [](TObject*, const TKvGPNode<TGAFloat>* n, const TKvGPContext<TGAFloat>* c, TGAFloat& r) {
+    r = 0;
+    for (Integer i = 0; i < n->GetChildCount(); ++i) r += n->GetChild(i)->Execute(c);
+  };
+  const struct {
+    TGPBloatStrategy Strategy;
+    bool Parallel;
+  } cases[] = {{TGPBloatStrategy::bsNone, false},
+               {TGPBloatStrategy::bsNone, true},
+               {TGPBloatStrategy::bsSizeFairCrossover, false},
+               {TGPBloatStrategy::bsDepthFairCrossover, true}};
+  for (const auto& [strategy, parallel] : cases) {
+    {
+      SCOPED_TRACE(testing::Message() << StringToUtf8(GetEnumName(strategy)) << (parallel ? " ParallelEvolve" : " Evolve"));
+      TRandomGenerator g(5);
+      TRandomScope scope(g);
+      auto gp = New<TTestGP>(nullptr);
+      TKvGPInstruction<TGAFloat>* plus = Add(*gp, u"plus", gpFunction, 2);
+      plus->SetOnExecute(sum);
+      Add(*gp, u"x", gpVariable);
+      gp->SetOnEvaluateFitness([](TObject*, TKvIndividual* Item, TGAFitness& F) {
+        TKvGPContext<TGAFloat> context;
+        context.GetValues()->AddOrSetValue(u"x", 1);
+        F = static_cast<TKvGPIndividual<TGAFloat>*>(Item)->Execute(&context);
+      });
+      gp->SetInitialPopulation(8);
+      gp->SetInitializationDepth(2);
+      gp->SetCrossoverProbability(1);
+      gp->SetMutationProbability(0.1);
+      gp->SetFitnessMethod(TGAFitnessMethod::fmMaximize);
+      gp->SetInversionProbability(0);
+      gp->SetBloatStrategy(strategy);
+      gp->Initialize();
+      // Each program: a spine of plus nodes whose right children are x leaves, 990 to 1001
+      // levels deep less one level per individual.
+      for (Integer i = 0; i < gp->GetPopulation()->GetCount(); ++i) {
+        std::unique_ptr<TKvGPNode<TGAFloat>> root(gp->CreateNode(plus, nullptr));
+        TKvGPNode<TGAFloat>* node = root.get();
+        for (Integer level = 1; level < GPMaxProgramDepth - i; ++level) {
+          TKvGPNode<TGAFloat>* next = gp->CreateNode(plus, node);
+          gp->CreateNode(gp->GetInstructions()->GetItemByName(u"x"), node);
+          node = next;
+        }
+        gp->CreateNode(gp->GetInstructions()->GetItemByName(u"x"), node);
+        gp->CreateNode(gp->GetInstructions()->GetItemByName(u"x"), node);
+        gp->GetPopulation()->GetItem(i)->AssignDNA(root.release());
+      }
+      TParallelLimit threads(4);
+      EXPECT_NO_THROW(parallel ? gp->ParallelEvolve(20) : gp->Evolve(20));
+      EXPECT_EQ(gp->GetGeneration(), 20);
+      Integer deepest = 0;
+      for (Integer i = 0; i < gp->GetPopulation()->GetCount(); ++i)
+        deepest = std::max(deepest, gp->GetPopulation()->GetItem(i)->GetDNA()->Depth());
+      EXPECT_LE(deepest, GPMaxProgramDepth);
+      EXPECT_GT(deepest, GPMaxProgramDepth - 50);  // the deep programs were bred, not lost
     }
   }
 }

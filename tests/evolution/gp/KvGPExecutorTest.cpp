@@ -277,7 +277,7 @@ TEST(GPExecutor, ManyThreadsRunOneExecutor) {
   Arithmetic(*executor);
   SquarePlusOne(*executor);
   std::vector<TGAFloat> results(64);
-  TParallel::For(0, 63, [&](Integer i) {
+  TParallel::ForBlocks(0, 63, 1, 0, nullptr, [&](Integer i, Integer, Integer) {
     TFloatContext context;
     context.GetValues()->AddOrSetValue(u"x", i);
     results[static_cast<size_t>(i)] = executor->Execute(&context);

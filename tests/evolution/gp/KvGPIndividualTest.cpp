@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/evolution/GPComponentKit.h"
 #include "platform/rtl/Random.h"
 
@@ -128,10 +130,46 @@ TEST_F(GPIndividualFixture, SaveEvaluatesFitnessAndLoadDoesNotRestoreIt) {
   EXPECT_EQ(Text(back), u"(f a b)");
   EXPECT_EQ(back->GetFlattenedDNA().size(), 3u);
   EXPECT_TRUE(back->GetNeedFitness());
-  // An unknown instruction raises; the bracket is closed and the partial individual stays.
+  // An unknown instruction raises before anything changes: the individual loaded stays.
   pop->Get_Individual(0)->Get_DNA()->Set_Instruction(u"zz");
   EXPECT_THROW(gp->GetPopulation()->LoadFromXML(pop), EGPException);
-  EXPECT_EQ(gp->GetPopulation()->GetCount(), 1);
+  ASSERT_EQ(gp->GetPopulation()->GetCount(), 1);
+  EXPECT_EQ(gp->GetPopulation()->GetItem(0), back);
+  EXPECT_EQ(Text(back), u"(f a b)");
+  EXPECT_EQ(gp->GetPopulation()->GetUpdateCount(), 0);
+  // A fitness beyond the single range is saved as the largest single of its sign.
+  gp->SetOnEvaluateFitness([](TObject*, TKvIndividual*, TGAFitness& F) { F = -1e300; });
+  TInd* far = gp->GetPopulation()->GetItem(0);
+  far->AssignDNA(Fab());
+  TIntf<IXMLIndividualType> element = NewGPPopulation()->Add();
+  far->SaveToXML(element);
+  EXPECT_EQ(element->Get_Fitness(), -std::numeric_limits<float>::max());
+}
+
+// Programs past the component's node limit are refused before anything changes, by the
+// individual's load and the population's.
+TEST_F(GPIndividualFixture, ProgramsPastTheNodeLimitAreRefusedBeforeAnythingChanges) {
+  TInd* ind = gp->GetPopulation()->Add();
+  ind->SetName(u"kept");
+  ind->AssignDNA(Fab());
+  TIntf<IXMLGPPopulation> pop = NewGPPopulation();
+  gp->GetPopulation()->SaveToXML(pop);
+  pop->Get_Individual(0)->Set_Name(u"other");
+  TKvGeneticLimits limits;
+  limits.MaxProgramNodes = 2;
+  gp->SetLimits(limits);
+  EXPECT_THROW(ind->LoadFromXML(pop->Get_Individual(0)), EGPException);
+  EXPECT_THROW(gp->GetPopulation()->LoadFromXML(pop), EGPException);
+  ASSERT_EQ(gp->GetPopulation()->GetCount(), 1);
+  EXPECT_EQ(ind->GetName(), u"kept");
+  EXPECT_EQ(Text(ind), u"(f a b)");
+  limits.MaxProgramNodes = 3;
+  limits.MaxPopulationNodes = 2;
+  gp->SetLimits(limits);
+  ind->LoadFromXML(pop->Get_Individual(0));
+  EXPECT_EQ(ind->GetName(), u"other");
+  EXPECT_THROW(gp->GetPopulation()->LoadFromXML(pop), EGPException);
+  EXPECT_EQ(gp->GetPopulation()->GetItem(0), ind);
 }
 
 TEST_F(GPIndividualFixture, AFailedGraftStillLeavesAnUpToDateNodeList) {

@@ -181,6 +181,33 @@ TEST_F(GPMutationFixture, BinaryReplacementPutsTheNewNodeInTheReplacedSlot) {
   ExpectConsistent(item);
 }
 
+// A subtree that grows past the node budget (a deep node, a set whose functions branch more
+// than they end) is given up: no error, the program stays, and the run can go on.
+TEST_F(GPMutationFixture, ASubtreePastTheNodeBudgetIsGivenUp) {
+  gp->NodeBudget = 3;
+  const struct {
+    const char* Name;
+    void (TOpGP::*Run)(TOpGP::TInd*);
+    std::vector<TDraw> Draws;
+  } cases[] = {
+      // The root u, budget 4: f, f, f, and the fourth node is past the budget.
+      {"subtree", &TOpGP::DoSubtreeMutation, {TDraw(0), 0.5, TDraw(0), TDraw(0), TDraw(0)}},
+      // The root u becomes u (the only unary function); below it, budget 3: f, f, a, and the
+      // fourth node is past the budget.
+      {"replacement", &TOpGP::DoReplacementMutation, {TDraw(0), 0.5, TDraw(0), TDraw(0), TDraw(0), TDraw(0)}},
+  };
+  for (const auto& c : cases) {
+    TOpGP::TInd* item = Individual(*gp, u"(u (u (u (u a))))");
+    TScriptedRandom script;
+    for (const TDraw& d : c.Draws) d.IsReal ? script.Real(d.Real) : script.Int(d.Int);
+    TRandomScope scope(script);
+    EXPECT_NO_THROW((gp.get()->*c.Run)(item)) << c.Name;
+    EXPECT_EQ(script.Remaining(), 0u) << c.Name;
+    EXPECT_EQ(Text(item), u"(u (u (u (u a))))") << c.Name;
+    ExpectConsistent(item);
+  }
+}
+
 // A factory that raises midway: the program is as it was, its node list rebuilt and sound.
 TEST_F(GPMutationFixture, AMutationThatRaisesLeavesASoundProgram) {
   const struct {

@@ -108,6 +108,48 @@ TEST(GPInstruction, RenameRules) {
   }
 }
 
+// Lookups by name go through an index that follows every change of the set: names, members,
+// order, and duplicates (which Assign may make), where the first in order is found.
+TEST(GPInstruction, LookupByNameFollowsEveryChangeOfTheSet) {
+  TTestEngine engine;
+  TKvGPInstructions<TGAFloat>* set = engine.Set();
+  auto* a = AddInstruction(set, u"a", gpVariable);
+  auto* b = AddInstruction(set, u"Bee", gpVariable);
+  auto* c = AddInstruction(set, u"c", gpVariable);
+  EXPECT_EQ(set->FindItemName(u"A"), a);
+  EXPECT_EQ(set->FindItemName(u"bEE"), b);
+  EXPECT_EQ(set->FindItemName(u"d"), nullptr);
+  b->SetName(u"d");
+  EXPECT_EQ(set->FindItemName(u"bee"), nullptr);
+  EXPECT_EQ(set->FindItemName(u"D"), b);
+  EXPECT_THROW(c->SetName(u"A"), EGPException);
+  // Duplicates: the first in order, whatever the order becomes.
+  c->Assign(a);
+  EXPECT_EQ(c->GetName(), u"a");
+  EXPECT_EQ(set->FindItemName(u"a"), a);
+  set->Exchange(0, 2);
+  EXPECT_EQ(set->FindItemName(u"a"), c);
+  set->Delete(0);
+  EXPECT_EQ(set->FindItemName(u"a"), a);
+  a->SetName(u"e");
+  EXPECT_EQ(set->FindItemName(u"a"), nullptr);
+  // An instruction that moves to another set is found there only.
+  TTestEngine other;
+  b->SetCollection(other.Set());
+  EXPECT_EQ(set->FindItemName(u"d"), nullptr);
+  EXPECT_EQ(other.Set()->FindItemName(u"d"), b);
+  set->Clear();
+  EXPECT_EQ(set->FindItemName(u"e"), nullptr);
+  // A merge of many instructions finds each by name (in time linear in their number).
+  const TIntf<IXMLGPInstructions> xml = NewGPInstructions();
+  for (int i = 0; i < 20000; ++i) xml->Get_Function_()->Add()->Set_Name(u"f" + IntToStr(i));
+  auto bulk = New<TKvGPFloatInstructions>(nullptr);
+  bulk->LoadFromXML(xml);
+  ASSERT_EQ(bulk->GetCount(), 20000);
+  EXPECT_EQ(bulk->FindItemName(u"F19999"), bulk->GetItem(19999));
+  EXPECT_EQ(bulk->FindItemName(u"f20000"), nullptr);
+}
+
 TEST(GPInstruction, ArityAndKindInvariantAndTheEngineLists) {
   TTestEngine engine(3);
   auto* f = AddInstruction(engine.Set(), u"f", gpVariable);
@@ -202,9 +244,10 @@ TEST(GPInstruction, MergeByNameKeepsOrderDeletesTheUnnamedAndAppendsTheNew) {
   EXPECT_EQ(set->GetItem(1)->GetArity(), 3);
   EXPECT_EQ(set->GetItem(2)->GetValue(), 0.25);
   EXPECT_EQ(set->GetItem(2)->GetComment(), u"k");
-  // One instruction of that name, a constant, still holding the function's arity.
+  // One instruction of that name, a constant: the kind changed as SetOperation changes it,
+  // which drops the function's arity.
   EXPECT_EQ(set->GetItem(3)->GetOperation(), gpConstant);
-  EXPECT_EQ(set->GetItem(3)->GetArity(), 4);
+  EXPECT_EQ(set->GetItem(3)->GetArity(), 0);
   EXPECT_EQ(set->GetItem(3)->GetValue(), 3.0);
   EXPECT_EQ(set->GetItem(5)->GetValue(), 0.0);  // "nan" is refused: the value stays
   EXPECT_EQ(set->GetItem(6)->GetOperation(), gpConstant);
@@ -217,7 +260,7 @@ TEST(GPInstruction, SaveWritesThreeKindsInSetOrderAndRoundTrips) {
   TTestEngine engine;
   AddInstruction(engine.Set(), u"x", gpVariable);
   AddInstruction(engine.Set(), u"k", gpConstant, 0, 0.25);
-  auto* f = AddInstruction(engine.Set(), u"f", gpFunction, 300);
+  auto* f = AddInstruction(engine.Set(), u"f", gpFunction, 200);
   f->SetComment(u"wide");
   // An unnamed instruction cannot be saved: the programs could not refer to it.
   engine.Set()->Add();
@@ -228,7 +271,7 @@ TEST(GPInstruction, SaveWritesThreeKindsInSetOrderAndRoundTrips) {
   EXPECT_EQ(doc->GetXML(),
             u"<GPDomain><Variable Name=\"x\" Comment=\"\"/>"
             u"<Constant Name=\"k\" Comment=\"\"><Value>0.25</Value></Constant>"
-            u"<Function Name=\"f\" Comment=\"wide\" Arity=\"44\"/></GPDomain>");
+            u"<Function Name=\"f\" Comment=\"wide\" Arity=\"200\"/></GPDomain>");
   doc->Get_Variable()->Add()->Set_Name(u"TKvGPFloatInstruction");
   TTestEngine back;
   back.Set()->LoadFromXML(doc);
@@ -236,7 +279,7 @@ TEST(GPInstruction, SaveWritesThreeKindsInSetOrderAndRoundTrips) {
   // class names the new instruction all the same.
   EXPECT_EQ(Names(back.Set()), (std::vector<std::string>{"f", "x", "TKvGPFloatInstruction", "k"}));
   EXPECT_EQ(back.Set()->FindItemName(u"k")->GetValue(), 0.25);
-  EXPECT_EQ(back.Set()->FindItemName(u"f")->GetArity(), 44);
+  EXPECT_EQ(back.Set()->FindItemName(u"f")->GetArity(), 200);
 }
 
 // ---- Execution ----------------------------------------------------------------------------
@@ -410,6 +453,23 @@ TEST(GPNode, TreeNodeSlotRules) {
   root->AddChild(first);  // already a child: nothing
   EXPECT_EQ(root->IndexOf(first), 1);
   EXPECT_EQ(root->IndexOf(second), 2);
+  // A child of another node moves: it leaves its parent and is appended here, by AddChild
+  // and by SetParent alike.
+  auto donor = a.Sample();  // (add x (neg two))
+  TFloatNode* x = donor->GetChild(0);
+  TFloatNode* neg = donor->GetChild(1);
+  root->AddChild(x);
+  neg->SetParent(root.get());
+  EXPECT_EQ(donor->GetChildCount(), 0);
+  ASSERT_EQ(root->GetChildCount(), 5);
+  EXPECT_EQ(root->GetChild(3), x);
+  EXPECT_EQ(root->GetChild(4), neg);
+  EXPECT_EQ(x->GetParent(), root.get());
+  EXPECT_EQ(neg->GetParent(), root.get());
+  x->SetParent(donor.get());
+  EXPECT_EQ(donor->GetChild(0), x);
+  delete neg;  // freed directly: it detaches
+  EXPECT_EQ(root->GetChildCount(), 3);
   EXPECT_THROW(root->GetChild(3), EListError);
   EXPECT_THROW(root->InsertChild(4, a.Node(a.X).get()), EListError);
   // A node cannot join its own subtree.

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "graphics/drawing/KvVclColors.h"
-#include "graphics/drawing/KvVclGradients.h"
+#include "graphics/vcl/KvVclColors.h"
+#include "graphics/vcl/KvVclGradients.h"
 #include "platform/vcl/RecordingCanvas.h"
 #include "tests/graphics/DrawingTestKit.h"
 

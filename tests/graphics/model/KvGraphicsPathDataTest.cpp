@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "graphics/model/KvGraphicsPathData.h"
 #include "platform/rtl/Exceptions.h"
@@ -178,6 +179,11 @@ TEST(KvGraphicsPathData, RefusedStreamsLeavePathUnchanged) {
   Negative[3] = 0xff;
   Bad.push_back(Negative);
   Bad.push_back({1, 0});  // no whole count
+  for (const std::uint32_t Bits : {0x7f800000u, 0xff800000u, 0x7fc00000u}) {  // +-infinity, NaN
+    auto NonFinite = Good;
+    for (int i = 0; i < 4; ++i) NonFinite[4 + 9 + 5 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(Bits >> (8 * i));
+    Bad.push_back(NonFinite);
+  }
 
   for (std::size_t i = 0; i < Bad.size(); ++i) {
     SCOPED_TRACE(i);
@@ -188,6 +194,15 @@ TEST(KvGraphicsPathData, RefusedStreamsLeavePathUnchanged) {
     EXPECT_EQ(T.Path.GetCount(), 1);
     EXPECT_EQ(T.Changes, 0);
   }
+}
+
+TEST(KvGraphicsPathData, NonFinitePointsAreNotWritten) {
+  TKvPathData P;
+  P.MoveTo({0, 0});
+  P.LineTo({std::numeric_limits<Single>::infinity(), 1});
+  TMemoryStream S;
+  EXPECT_THROW(P.WritePath(&S), EWriteError);
+  EXPECT_EQ(S.GetSize(), 0);
 }
 
 TEST(KvGraphicsPathData, FilerStreamsFillModeAndPathOnly) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "graphics/model/KvGraphicsPathData.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "tests/graphics/PathTextRoundTrip.h"
 
 using namespace kv;
@@ -107,6 +110,71 @@ TEST(KvGraphicsPathStrings, BlanksAfterTheLastCommandRunNothing) {
 TEST(KvGraphicsPathStrings, SeededRandomTextsSurviveTheRoundTrip) {
   gfx::testkit::TPathTextGenerator Texts(20261217);
   for (int i = 0; i < 400; ++i) gfx::testkit::ExpectPathTextRoundTrip<TKvPathData>(Texts.Next());
+}
+
+TEST(KvGraphicsPathStrings, NumbersBeyondTheSingleRangeAreRefused) {
+  // Out-of-range numbers, non-finite words and sums beyond the range refuse the whole text
+  // (also the commands after them), leaving the path and its change count as they were.
+  const char16_t* Refused[] = {
+      u"M0,0 L1e39,5 L1,1",  u"M0,0 L5,-1e39",        u"M0,0 h 3.5e38",     u"M0,0 L1e400,0 L2,2",
+      u"M0,0 V -1e999",      u"M0,0 L INF,5 L1,1",     u"M0,0 L 1,-INF",     u"M0,0 L NAN,NAN",
+      u"M0 0 L nan 1",       u"M0,0 L Infinity,0",     u"M0,0 a1e39 1 0 0 1 5 5",
+      u"M3e38,0 l3e38,0",    u"M0,0 Q1,1 3e38,0 t3e38,0", u"M3e38,0 c0,0 0,0 3e38,0 L1,1",
+  };
+  for (const char16_t* Text : Refused) {
+    SCOPED_TRACE(StringToUtf8(Text));
+    TKvPathData P;
+    P.MoveTo({7, 8});
+    int Changes = 0;
+    P.SetOnChanged([&](TObject*) { ++Changes; });
+    EXPECT_THROW(P.SetPathString(Text), EConvertError);
+    ASSERT_EQ(P.GetCount(), 1);
+    EXPECT_EQ(P.GetPoint(0).Point.X, 7);
+    EXPECT_EQ(Changes, 0);
+  }
+  // The message names the number and where it stands.
+  try {
+    TKvPathData().SetPathString(u"M0,0 L1e39,5");
+    ADD_FAILURE();
+  } catch (const EConvertError& E) {
+    EXPECT_NE(E.Message().find(u"'1e39' at position 7"), String::npos) << StringToUtf8(E.Message());
+  }
+  // Malformed numbers stay lenient; the largest single and the tiniest numbers are read.
+  EXPECT_EQ(Parse(u"M0,0 L1e,5 L1,1").size(), 2u);
+  const auto Max = Parse(u"M3.4028234663852886e38,-3.40282346638529e38 L1e-50,0");
+  ASSERT_EQ(Max.size(), 2u);
+  EXPECT_EQ(Max[0].Point.X, std::numeric_limits<Single>::max());
+  EXPECT_EQ(Max[0].Point.Y, -std::numeric_limits<Single>::max());
+  EXPECT_EQ(Max[1].Point.X, 0);
+}
+
+TEST(KvGraphicsPathStrings, WhatIsWrittenReadsBack) {
+  // The extreme singles under patterns exact and coarse; "0.000E-0" rounds the largest single
+  // past the range ("3.403E38"), so the writer gives it in full.
+  constexpr Single Max = std::numeric_limits<Single>::max();
+  constexpr Single Min = std::numeric_limits<Single>::denorm_min();
+  for (const char16_t* Pattern : {TKvPathData::DefaultFormatStr, u"0", u"0.000E-0", u"0.0E-0"}) {
+    SCOPED_TRACE(StringToUtf8(Pattern));
+    TKvPathData P;
+    P.SetFormatStr(Pattern);
+    P.MoveTo({Max, -Max});
+    P.CurveTo({Min, -Min}, {1.5f, Max}, {-Max, 0});
+    const String Text = P.GetPathString();
+    TKvPathData Back;
+    ASSERT_NO_THROW(Back.SetPathString(Text)) << StringToUtf8(Text);
+    ASSERT_EQ(Back.GetCount(), 4);
+    const bool Coarse = String(Pattern) == u"0.0E-0";  // "3.4E38": in range, read as written
+    EXPECT_EQ(Back.GetPoint(0).Point.X, Coarse ? 3.4e38f : Max);
+    EXPECT_EQ(Back.GetPoint(3).Point.X, Coarse ? -3.4e38f : -Max);
+  }
+  // A point that is not finite has no text: the writer refuses it rather than write "INF".
+  for (const Single Bad : {std::numeric_limits<Single>::infinity(), std::numeric_limits<Single>::quiet_NaN()}) {
+    TKvPathData P;
+    P.MoveTo({0, 0});
+    P.LineTo({1, Bad});
+    EXPECT_THROW(P.GetPathString(), EConvertError);
+    EXPECT_THROW(P.SplitDataByLength(5, u"\n"), EConvertError);
+  }
 }
 
 TEST(KvGraphicsPathStrings, SplitDataByLength) {

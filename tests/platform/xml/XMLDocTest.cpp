@@ -41,6 +41,8 @@ class TXMLItem : public TXMLNode, public virtual IXMLItem {
  public:
   String Get_Name() override { return GetAttribute(u"name").value_or(String()); }
   void Set_Name(const String& Value) override { SetAttribute(u"name", Value); }
+  // State of the node object itself, not of the document: it tells one object from the next.
+  int Mark = 0;
 };
 
 struct IXMLItemList : virtual IXMLNodeCollection {
@@ -403,4 +405,80 @@ TEST(XMLLoad, DeepNestingLoadsWithoutExhaustingTheStack) {
   EXPECT_EQ(doc->GetXML().size(), static_cast<size_t>(kDepth) * 7 - 3);
   doc->GetDocumentElement()->GetChildNodes()->Clear();
   EXPECT_FALSE(doc->GetDocumentElement()->HasChildNodes());
+}
+
+TEST(XMLDocument, CountNestedElementsFollowsOneTagAndStopsPastTheLimit) {
+  // Counted: the root and each "c" below a counted element; a "c" under another tag, or the
+  // other tags themselves, are not.
+  TIntf<IXMLDocument> doc =
+      Parse(u"<c><c><c/><x><c/></x>text<c><c/></c></c><!--c--><c/><y/></c>");
+  const TIntf<IXMLNode> root = doc->GetDocumentElement();
+  EXPECT_EQ(CountNestedElements(root.Get(), u"c", 100), 6);
+  EXPECT_EQ(CountNestedElements(root.Get(), u"x", 100), 1);
+  // Counting stops at Limit + 1.
+  EXPECT_EQ(CountNestedElements(root.Get(), u"c", 6), 6);
+  EXPECT_EQ(CountNestedElements(root.Get(), u"c", 3), 4);
+  EXPECT_EQ(CountNestedElements(root.Get(), u"c", 0), 1);
+  // A text node, a removed element and nil are no elements of a document.
+  EXPECT_EQ(CountNestedElements(root->GetChildNodes()->GetNode(0)->GetChildNodes()->GetNode(2).Get(), u"c", 9), 0);
+  const TIntf<IXMLNode> first = root->GetChildNodes()->GetNode(0);
+  root->GetChildNodes()->Delete(0);
+  EXPECT_EQ(CountNestedElements(first.Get(), u"c", 9), 0);
+  EXPECT_EQ(CountNestedElements(nullptr, u"c", 9), 0);
+  EXPECT_EQ(CountNestedElements(root.Get(), u"c", 100), 2);
+
+  // A deep nesting is counted without recursion.
+  constexpr int kDepth = 200000;
+  String deep;
+  for (int i = 0; i < kDepth; ++i) deep += u"<c>";
+  for (int i = 0; i < kDepth; ++i) deep += u"</c>";
+  EXPECT_EQ(CountNestedElements(Parse(deep)->GetDocumentElement().Get(), u"c", kDepth), kDepth);
+}
+
+TEST(XMLDocument, TransientNodeObjectsGoWithTheirLastReference) {
+  TIntf<IXMLDocument> doc = Parse(u"<Box><Item/><Item/><Item/><Inner><Item/></Inner></Box>");
+  const TIntf<IXMLBox> box = GetBox(doc);
+  const auto mark = [](const TIntf<IXMLItem>& Item) -> int& { return dynamic_cast<TXMLItem*>(Item.Get())->Mark; };
+  // Outside a scope a node object lives as long as its document.
+  mark(box->Get_Items()->Get_Item(0)) = 1;
+  EXPECT_EQ(mark(box->Get_Items()->Get_Item(0)), 1);
+  TIntf<IXMLItem> held;
+  {
+    const TXMLTransientNodes scope(box.Get());
+    EXPECT_EQ(mark(box->Get_Items()->Get_Item(0)), 1);  // made before the scope: kept
+    // Made inside: gone with its last reference, made anew when reached again.
+    mark(box->Get_Items()->Get_Item(1)) = 2;
+    EXPECT_EQ(mark(box->Get_Items()->Get_Item(1)), 0);
+    held = box->Get_Items()->Get_Item(1);
+    mark(held) = 3;
+    EXPECT_EQ(mark(box->Get_Items()->Get_Item(1)), 3);
+    // A reference to a node's collection keeps the node.
+    const TIntf<IXMLItemList> inner = box->Get_Inner()->Get_Items();
+    inner->Add()->Set_Name(u"added");
+    EXPECT_EQ(inner->GetCount(), 2);
+    EXPECT_EQ(inner->Get_Item(1)->Get_Name(), u"added");
+    // Deleting elements: a node still held is detached as before.
+    const TIntf<IXMLItem> third = box->Get_Items()->Get_Item(2);
+    box->Get_Items()->Delete(2);
+    EXPECT_THROW(third->Get_Name(), EXMLDocError);
+    box->Get_Inner()->Get_Items()->Delete(0);
+    EXPECT_EQ(box->Get_Inner()->Get_Items()->Get_Item(0)->Get_Name(), u"added");
+  }
+  // Still referenced after the scope: the same object until its last reference goes.
+  EXPECT_EQ(mark(box->Get_Items()->Get_Item(1)), 3);
+  held = nullptr;
+  mark(box->Get_Items()->Get_Item(1)) = 4;  // made outside a scope now: kept
+  EXPECT_EQ(mark(box->Get_Items()->Get_Item(1)), 4);
+  EXPECT_EQ(doc->GetXML(), u"<Box><Item/><Item/><Inner><Item name=\"added\"/></Inner></Box>");
+
+  // New content detaches what is held and frees the rest.
+  {
+    const TXMLTransientNodes scope(box.Get());
+    held = box->Get_Inner()->Get_Items()->Get_Item(0);
+    doc->LoadFromXML(u"<Box/>");
+  }
+  EXPECT_THROW(held->Get_Name(), EXMLDocError);
+  EXPECT_EQ(GetBox(doc)->Get_Items()->GetCount(), 0);
+  // A node of no document opens no scope.
+  EXPECT_NO_THROW(TXMLTransientNodes(nullptr));
 }

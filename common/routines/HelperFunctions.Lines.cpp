@@ -1,0 +1,82 @@
+// Line indexes and character offsets of multi-line text in edit controls.
+#include "common/routines/HelperFunctions.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace kv {
+
+namespace {
+
+// The length of a line plus its two break characters, overflow-checked.
+Integer LineSpan(const TStrings* Lines, Integer Index) {
+  const size_t length = Lines->Get(Index).size();
+  if (length > static_cast<size_t>(INT32_MAX)) return CheckedAdd(INT32_MAX, Integer{2});
+  return CheckedAdd(static_cast<Integer>(length), Integer{2});
+}
+
+// Walks Text counting characters with each line break (CR LF or CR) as one. Visit(offset,
+// breaks) is called at every character boundary, before the character at that offset; the
+// walk stops when Visit returns true.
+template <class F>
+void WalkText(StringView Text, F Visit) {
+  int64_t offset = 0;
+  int64_t breaks = 0;
+  for (size_t i = 0; i < Text.size(); ++offset) {
+    if (Visit(offset, breaks)) return;
+    if (Text[i] == u'\r') {
+      ++breaks;
+      i += (i + 1 < Text.size() && Text[i + 1] == u'\n') ? 2 : 1;
+    } else {
+      ++i;
+    }
+  }
+  Visit(offset, breaks);
+}
+
+}  // namespace
+
+Integer GetSelStart(const TStrings* Lines, Integer LineIndex) {
+  if (LineIndex <= 0 || !Lines) return 0;
+  const Integer last = LineIndex < Lines->GetCount() ? LineIndex : Lines->GetCount();
+  Integer result = 0;
+  for (Integer i = 0; i < last; ++i) result = CheckedAdd(result, LineSpan(Lines, i));
+  return result;
+}
+
+Integer GetSelStart(StringView Text, Integer LineIndex) {
+  if (LineIndex <= 0) return 0;
+  int64_t result = 0;
+  WalkText(Text, [&](int64_t offset, int64_t breaks) {
+    if (breaks != LineIndex) return false;
+    result = offset;
+    return true;
+  });
+  if (result > INT32_MAX) throw EIntOverflow(String(rtlconsts::SIntOverflow));
+  return static_cast<Integer>(result);
+}
+
+Integer GetSelStartIndex(StringView Text, Integer SelStart) {
+  if (SelStart <= 0) return 0;
+  int64_t result = 0;
+  WalkText(Text, [&](int64_t offset, int64_t breaks) {
+    result = breaks;
+    return offset >= SelStart;
+  });
+  // Stops at SelStart at the latest, so there are no more breaks than SelStart.
+  return static_cast<Integer>(result);
+}
+
+Integer GetSelStartIndex(const TStrings* Lines, Integer SelStart) {
+  if (!Lines || Lines->GetCount() == 0) return -1;
+  Integer end = 0;
+  for (Integer i = 0; i < Lines->GetCount(); ++i) {
+    end = CheckedAdd(end, LineSpan(Lines, i));
+    if (SelStart < end) return i;
+  }
+  return Lines->GetCount() - 1;
+}
+
+}  // namespace kv
