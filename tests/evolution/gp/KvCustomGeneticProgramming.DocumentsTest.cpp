@@ -4,7 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "evolution/gp/KvGPComponents.h"
 #include "tests/evolution/GPComponentKit.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Streams.h"
 
 using namespace kv;
@@ -196,6 +198,64 @@ TEST(GPDocuments, SaveAndLoadReproduceTheSettingsButNotTheStrategies) {
   }();
   EXPECT_NE(text.find(u"<GeneticProgram"), String::npos);
   EXPECT_EQ(text.find(u"\n  <"), String::npos);
+}
+
+// The whole component comes back from its form stream read before its document, into a
+// component made as the first one was: the form brings what the document leaves out (the
+// initial population and the bloat control), the document the population and the run's state,
+// and the instructions keep their handlers.
+TEST(GPDocuments, FormStreamThenDocumentRestoresTheWholeComponent) {
+  const auto make = [] {
+    auto gp = New<TKvGeneticProgramming>(nullptr);
+    auto* plus = gp->GetInstructions()->Add();
+    plus->SetName(u"plus");
+    plus->SetArity(2);
+    plus->SetOnExecute([](TObject*, const TKvGPNode<TGAFloat>* n, const TKvGPContext<TGAFloat>* c, TGAFloat& r) {
+      r = n->GetChild(0)->Execute(c) + n->GetChild(1)->Execute(c);
+    });
+    auto* one = gp->GetInstructions()->Add();
+    one->SetName(u"one");
+    one->SetOperation(gpConstant);
+    one->SetValue(1);
+    gp->SetOnEvaluateFitness([](TObject*, TKvIndividual* Item, TGAFitness& F) {
+      TKvGPContext<TGAFloat> context;
+      F = static_cast<TKvGPIndividual<TGAFloat>*>(Item)->Execute(&context);
+    });
+    return gp;
+  };
+  auto source = make();
+  source->SetBloatStrategy(TGPBloatStrategy::bsSizeLimit);
+  source->SetBloatLimit(30);
+  source->SetInitialPopulation(6);
+  source->SetInitializationMethod(TGPInitializationMethod::imRampedGrow);
+  source->SetInitializationDepth(3);
+  source->Evolve(2);
+  TMemoryStream form;
+  WriteComponent(&form, source.get());
+  TMemoryStream document;
+  source->SaveToStream(&document);
+
+  auto target = make();
+  form.SetPosition(0);
+  ReadComponent(&form, target.get());
+  document.SetPosition(0);
+  target->LoadFromStream(&document);
+
+  EXPECT_EQ(target->GetBloatStrategy(), TGPBloatStrategy::bsSizeLimit);
+  EXPECT_EQ(target->GetBloatLimit(), 30);
+  EXPECT_EQ(target->GetInitialPopulation(), 6);
+  EXPECT_EQ(target->GetInitializationMethod(), TGPInitializationMethod::imRampedGrow);
+  EXPECT_EQ(target->GetGeneration(), source->GetGeneration());
+  ASSERT_EQ(target->GetPopulation()->GetCount(), source->GetPopulation()->GetCount());
+  for (Integer i = 0; i < source->GetPopulation()->GetCount(); ++i) {
+    EXPECT_EQ(target->GetPopulation()->GetItem(i)->GetDNA()->ToString(),
+              source->GetPopulation()->GetItem(i)->GetDNA()->ToString());
+    // The loaded programs run through the handlers of the component they were loaded into.
+    EXPECT_EQ(target->GetPreviousGeneration()->GetItem(i)->GetFitness(),
+              source->GetPopulation()->GetItem(i)->GetFitness());
+  }
+  target->Evolve(1);
+  EXPECT_EQ(target->GetGeneration(), source->GetGeneration() + 1);
 }
 
 TEST(GPDocuments, UnknownNamesLeaveSettingsAndAbsentWeightsAreZero) {
