@@ -2,13 +2,12 @@
 # One entry point for setting up, building, testing, benchmarking and running the demo.
 #   ./dev.sh setup    install the Debian packages the build needs (when missing)
 #   ./dev.sh build    release build
-#   ./dev.sh test     release build (g++) + all tests, the installed package used by a project of
-#                     its own built by g++ and by clang (tests/package), then the tests built by
-#                     clang with AddressSanitizer + UndefinedBehaviorSanitizer
-#   ./dev.sh package  release build + the package test alone
-#   ./dev.sh compilers  the release libraries built by g++ and by clang (libraries only), each
-#                     used by the package's programs built by g++ and by clang: the seeded runs
-#                     must agree in all four pairs
+#   ./dev.sh test     release build (g++) + all tests; the installed package used by a project of
+#                     its own (tests/package), built by g++ and by clang against the release
+#                     libraries built by g++ and by clang (four pairs, the same seeded runs);
+#                     then the tests built by clang with AddressSanitizer + UndefinedBehaviorSanitizer
+#   ./dev.sh package  release build + the package leg alone
+#   ./dev.sh compilers  the package leg on the libraries alone (no tests built)
 #   ./dev.sh asan     the tests built by g++ with AddressSanitizer + UndefinedBehaviorSanitizer
 #   ./dev.sh tsan     ThreadSanitizer build of the tests
 #   ./dev.sh demo     build the demo programs (and only what they need) and run them: the
@@ -26,8 +25,8 @@ cd "$(dirname "$0")"
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 # clang with its sanitizer runtimes (libclang-rt-14-dev) and llvm (llvm-symbolizer, for the
-# sanitizers' reports): the clang sanitizer leg of the tests, the package test's clang builds,
-# the clang release libraries of the compilers verb and the fuzz targets.
+# sanitizers' reports): the clang sanitizer leg of the tests, the package leg's clang builds
+# and clang release libraries, and the fuzz targets.
 PACKAGES=(g++ clang libclang-rt-14-dev llvm cmake ninja-build pkg-config libicu-dev libpugixml-dev libtbb-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
           libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core)
@@ -132,37 +131,19 @@ package_programs() (
   fi
 )
 
-# The package test of ./dev.sh test: the README's programs are the package's, the release
-# build's package works for programs built by g++ and by clang, and both give the same seeded
-# results.
-package_test() {
-  readme_programs
-  local out
-  out=$(mktemp -d)
-  package_programs build/release "$out" full || { rm -rf "$out"; return 1; }
-  if ! cmp -s "$out/seeded.g++" "$out/seeded.clang++"; then
-    paste "$out/seeded.g++" "$out/seeded.clang++"
-    echo "package: the seeded runs differ between the g++ and the clang builds of the programs"
-    rm -rf "$out"; return 1
-  fi
-  echo "package ok: the seeded runs agree for programs built by g++ and by clang"
-  rm -rf "$out"
-}
-
 # The release libraries built by g++ (preset release) and by clang (preset clang-release, the
-# libraries only), each used by programs built with g++ and with clang: four pairs. Prints each
-# seeded run's digest per pair and fails when a run differs between pairs.
+# libraries only), each used by the package's programs built by g++ and by clang: four pairs.
+# The library built by g++ gets the full package check. Prints each seeded run's digest per pair
+# and fails when a run differs between pairs.
 LIBRARY_TARGETS=(kvrtl kvxml kvpaslex kvvcl kvfmx kvdesignide brannock tarnwick pellory quillon ostler)
-compilers() {
-  build release "${LIBRARY_TARGETS[@]}"
+four_pairs() {
   build clang-release
-  local out
+  local out status=0
   out=$(mktemp -d)
   for lib in release clang-release; do
     mkdir "$out/$lib"
-    package_programs "build/$lib" "$out/$lib" || { rm -rf "$out"; return 1; }
+    package_programs "build/$lib" "$out/$lib" $([ $lib = release ] && echo full) || { rm -rf "$out"; return 1; }
   done
-  local status=0
   printf '%-12s %-18s %-18s %-18s %s\n' "program by:" "g++" "clang" "g++" "clang"
   printf '%-12s %-18s %-18s %-18s %s\n' "library by:" "g++" "g++" "clang" "clang"
   while read -r run a b c d; do
@@ -171,8 +152,15 @@ compilers() {
   done < <(paste -d' ' <(awk '{print $1, $2}' "$out/release/seeded.g++") <(awk '{print $2}' "$out/release/seeded.clang++") \
                        <(awk '{print $2}' "$out/clang-release/seeded.g++") <(awk '{print $2}' "$out/clang-release/seeded.clang++"))
   rm -rf "$out"
-  if [ $status -ne 0 ]; then echo "compilers: the seeded runs differ between the four pairs"; return 1; fi
-  echo "compilers ok: the four pairs give the same seeded runs"
+  if [ $status -ne 0 ]; then echo "package: the seeded runs differ between the four pairs"; return 1; fi
+  echo "package ok: the four pairs of program and library compilers give the same seeded runs"
+}
+
+# The package leg of ./dev.sh test (the release build made): the README's programs are the
+# package's, and the four pairs.
+package_test() {
+  readme_programs
+  four_pairs
 }
 
 case "${1:-test}" in
@@ -189,7 +177,7 @@ case "${1:-test}" in
     run_tests clang-asan
     ;;
   package) setup; build release; package_test ;;
-  compilers) setup; compilers ;;
+  compilers) setup; build release "${LIBRARY_TARGETS[@]}"; four_pairs ;;
   asan) setup; build asan; run_tests asan ;;
   tsan) setup; build tsan; run_tests tsan ;;
   demo)
