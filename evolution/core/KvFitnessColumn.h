@@ -29,19 +29,21 @@ class TKvFitnessColumn {
   // nothing until Complete and Seal.
   TGAFitness* Fill(Integer Count) {
     Invalidate();
+    FFilling = true;
     FValues.resize(static_cast<size_t>(Count));
     return FValues.data();
   }
-  // Every value written is the individual's cached fitness.
-  void Complete() { FComplete = true; }
+  // Every value written since Fill is the individual's cached fitness. Nothing when the column
+  // was invalidated since Fill (an individual joined or left meanwhile).
+  void Complete() { FComplete = FFilling; }
   // The population the values were written from has reached the change count Changes with
   // nothing else changing: from here on the column describes it while the count stays. A
   // column that was not completed describes nothing.
   void Seal(Int64 Changes) { FChanges = FComplete ? Changes : -1; }
-  // Describes nothing (an individual joined or left before the column was sealed).
+  // Describes nothing (an individual joined or left).
   void Invalidate() {
     FChanges = -1;
-    FComplete = false;
+    FFilling = FComplete = false;
   }
   // Fills, completes and seals the column from the cached fitness of every individual of
   // Population; false (and a column that describes nothing) when one of them is stale.
@@ -54,6 +56,7 @@ class TKvFitnessColumn {
  private:
   TGAFitnessArray FValues;
   Int64 FChanges = -1;
+  bool FFilling = false;
   bool FComplete = false;
 };
 

@@ -306,11 +306,10 @@ TKvIndividual* TKvCustomGeneticComponent::BuiltInTournament(TKvPopulation* Popul
   const Integer count = Population->GetCount();
   const Integer field = FSettings.TournamentField;
   const bool maximizing = IsMaximizing();
-  // On the parallel road the parents' column, while it describes them, holds the values.
-  if (FRun && FRun->Pool) {
-    if (const TKvFitnessColumn& column = Population->GetFitnessColumn(); column.Describes(*Population))
-      return Population->GetItem(ColumnTournament(column.Values(), count, field, maximizing, random));
-  }
+  // While the population's fitness column describes it, the column holds the values: one array
+  // instead of an individual object per contestant.
+  if (const TKvFitnessColumn& column = Population->GetFitnessColumn(); column.Describes(*Population))
+    return Population->GetItem(ColumnTournament(column.Values(), count, field, maximizing, random));
   auto draw = [&random, count] { return count > 0 ? random.NextInt(count) : 0; };
   TKvIndividual* winner = Population->GetItem(draw());
   for (Integer i = 1; i < field; ++i) {

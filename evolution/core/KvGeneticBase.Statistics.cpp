@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "evolution/core/KvFitnessColumn.h"
 #include "evolution/core/KvGeneticBase.h"
 #include "evolution/core/KvPoolRoad.h"
 
@@ -95,14 +96,22 @@ void TKvCustomGeneticComponent::DoCalculateFitnessStatistics() {
   TKvIndividual* first = population->GetItem(0);
   if (KeepsBuiltIn(TKvBuiltInStep::bsFittest)) {
     // The range and the best value in locals, so that the loop waits on nothing but the sum.
+    // The values go to the population's fitness column on the way: once the generation has
+    // closed the population's update, the next generation's tournaments read them there.
     const bool maximizing = IsMaximizing();
+    TKvFitnessColumn& column = FPopulation->GetFitnessColumn();
+    TGAFitness* values = column.Fill(count);
     TKvFitnessRange raw;
-    raw.Start(first->GetFitness());
+    raw.Start(values[0] = first->GetFitness());
+    bool evaluated = !first->GetNeedFitness();
     Integer best = 0;
     TGAFitness bestValue = raw.Min;
     for (Integer i = 1; i < count; ++i) {
       if (i + kAhead < count) __builtin_prefetch(population->GetItem(i + kAhead));
-      const TGAFitness f = population->GetItem(i)->GetFitness();
+      TKvIndividual* item = population->GetItem(i);
+      const TGAFitness f = item->GetFitness();
+      values[i] = f;
+      evaluated = evaluated && !item->GetNeedFitness();
       raw.Add(f);
       const TGAFitness d = maximizing ? f - bestValue : bestValue - f;
       if (d > 0) [[unlikely]] {
@@ -112,6 +121,7 @@ void TKvCustomGeneticComponent::DoCalculateFitnessStatistics() {
     }
     FStatistics.Raw = raw;
     FFittestIndividual = population->GetItem(best);
+    if (evaluated) column.Complete();
   } else {
     TKvFitnessRange& raw = FStatistics.Raw;
     FFittestIndividual = first;

@@ -229,7 +229,7 @@ void TKvCustomGeneticComponent::Initialize() {
   }
   FInitialized = true;
   FGeneration = 0;
-  if (pool) pool->SealColumn();
+  SealFitnessColumn();
 }
 
 void TKvCustomGeneticComponent::DoInitialize() {}
@@ -309,7 +309,9 @@ void TKvCustomGeneticComponent::StartGeneration() {
 }
 
 // A generation: the children of the previous generation's parents fill the population (one
-// change notification for all of them), are evaluated, and the generation is counted.
+// change notification for all of them), are evaluated, and the generation is counted. The
+// evaluation writes the children's fitness to their population's column, which describes them
+// once the population's update is closed, for the tournaments of the next generation.
 void TKvCustomGeneticComponent::DoEvolve() {
   if (!ReadyToEvolve()) return;
   StartGeneration();
@@ -318,12 +320,11 @@ void TKvCustomGeneticComponent::DoEvolve() {
     for (Integer i = 0; i < FPopulation->GetCount(); i += 2) DoEvolveOneStep(i);
     EvaluateFitness();
   }
+  SealFitnessColumn();
   DoFinishEvolve();
 }
 
-// The same generation with breeding and evaluation on the thread pool (KvPoolRoad.h): the
-// children's fitness goes to their population's column, which describes them once the
-// population's update is closed.
+// The same generation with breeding and evaluation on the thread pool (KvPoolRoad.h).
 void TKvCustomGeneticComponent::DoParallelEvolve() {
   TKvPoolRoad& pool = *FPoolRoad;
   pool.Start();
@@ -335,7 +336,7 @@ void TKvCustomGeneticComponent::DoParallelEvolve() {
     pool.Breed();
     ParallelEvaluateFitness();
   }
-  pool.SealColumn();
+  SealFitnessColumn();
   DoFinishEvolve();
 }
 
@@ -350,6 +351,10 @@ void TKvCustomGeneticComponent::BreedPair(Integer Index, TKvIndividual* Parent1,
     Reproduce(Parent1, Parent2, FPopulation->GetItem(Index), FPopulation->GetItem(Index + 1));
   else
     Reproduce(Parent1, Parent2, FPopulation->GetItem(Index));
+}
+
+void TKvCustomGeneticComponent::SealFitnessColumn() {
+  FPopulation->GetFitnessColumn().Seal(FPopulation->GetChangeCount());
 }
 
 void TKvCustomGeneticComponent::DoStartEvolve() {

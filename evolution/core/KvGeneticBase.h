@@ -470,6 +470,9 @@ class TKvCustomGeneticComponent : public TComponent {
   bool ReadyToEvolve();
   // The generation's checks (counter, handlers), then DoStartEvolve.
   void StartGeneration();
+  // After a generation or the initialisation has closed the population's update: the
+  // population's fitness column, when its evaluation completed it, describes it from now on.
+  void SealFitnessColumn();
   // DoEvolveOneStep's breeding: the child slots from Index on (two, or the last one alone)
   // bred from Parent1 and Parent2.
   void BreedPair(Integer Index, TKvIndividual* Parent1, TKvIndividual* Parent2);
@@ -477,11 +480,11 @@ class TKvCustomGeneticComponent : public TComponent {
   // the current source).
   void EvolvePair(Integer Pair, TRandomGenerator* Selection);
   // Whether the selection method is the built-in tournament over raw fitness with the class's
-  // built-in Fittest: the parallel road's tournaments then read the parents' fitness column.
+  // built-in Fittest: the tournaments then read the parents' fitness column.
   bool UsesColumnTournaments() const;
   // The built-in tournament of a class that declares the built-in Fittest, over raw fitness:
-  // SelectTournament's draws and outcome without its calls; from the population's fitness
-  // column on the parallel road while the column describes the population.
+  // SelectTournament's draws and outcome without its calls, from the population's fitness
+  // column while the column describes the population.
   TKvIndividual* BuiltInTournament(TKvPopulation* Population);
   void InstallSelectionHandler();
   void ClearStatistics();

@@ -275,9 +275,4 @@ void TKvPoolRoad::TakeStatistics() {
   if (evaluated) column.Complete();
 }
 
-void TKvPoolRoad::SealColumn() {
-  TKvPopulation* population = FComponent.FPopulation.get();
-  population->GetFitnessColumn().Seal(population->GetChangeCount());
-}
-
 }  // namespace kv

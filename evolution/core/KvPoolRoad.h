@@ -95,9 +95,6 @@ class TKvPoolRoad {
   // The raw statistics and the fittest individual from the blocks of the last evaluation: the
   // values the component's DoCalculateFitnessStatistics gives.
   void TakeStatistics();
-  // After a generation (or the initialisation) has closed the population's update: its column,
-  // when complete, describes it from now on.
-  void SealColumn();
 
  private:
   // The pairs First .. Last of a generation, in order, their selections drawing from a

@@ -73,6 +73,13 @@ TEST(KvFitnessColumn, DescribesNothingUnlessEveryValueIsCachedAndSealed) {
   population->Delete(population->GetCount() - 1);
   column.Seal(population->GetChangeCount());
   EXPECT_FALSE(column.Describes(*population)) << "an individual joined before the seal";
+
+  column.Fill(population->GetCount());
+  population->Add();
+  population->Delete(population->GetCount() - 1);
+  column.Complete();
+  column.Seal(population->GetChangeCount());
+  EXPECT_FALSE(column.Describes(*population)) << "an individual joined while the values were written";
 }
 
 // The statistics over a column written in runs are those of one pass in index order: the
