@@ -5,10 +5,6 @@
 
 namespace kv {
 
-bool TKvFitnessColumn::Describes(const TKvPopulation& Population) const {
-  return Describes(Population.GetChangeCount(), Population.GetCount());
-}
-
 bool TKvFitnessColumn::Take(const TKvPopulation& Population) {
   const Integer count = Population.GetCount();
   TGAFitness* values = Fill(count);
@@ -20,6 +16,26 @@ bool TKvFitnessColumn::Take(const TKvPopulation& Population) {
   Complete();
   Seal(Population.GetChangeCount());
   return true;
+}
+
+TKvFitnessRuns ColumnStatistics(const TGAFitness* Values, Integer Count, bool Maximizing) {
+  TKvFitnessRuns result;
+  TKvFitnessRange& raw = result.Range;
+  raw.Start(Values[0]);
+  Integer best = 0;
+  TGAFitness bestValue = Values[0];
+  for (Integer i = 1; i < Count; ++i) {
+    const TGAFitness f = Values[i];
+    raw.Add(f);
+    const TGAFitness d = Maximizing ? f - bestValue : bestValue - f;
+    if (d > 0) [[unlikely]] {
+      best = i;
+      bestValue = f;
+    }
+  }
+  result.Best = best;
+  result.SumExact = true;
+  return result;
 }
 
 TKvFitnessRuns ColumnStatistics(const TKvFitnessColumn& Column, const TKvFitnessRun* Runs, Integer Count,

@@ -24,7 +24,8 @@ class TKvFitnessColumn {
   bool Describes(Int64 Changes, Integer Count) const {
     return FChanges >= 0 && FChanges == Changes && static_cast<Integer>(FValues.size()) == Count;
   }
-  bool Describes(const TKvPopulation& Population) const;
+  // The same for Population as it is now (defined with TKvPopulation, KvIndividual.h).
+  inline bool Describes(const TKvPopulation& Population) const;
   // Starts writing Count values (Values() then holds room for them): the column describes
   // nothing until Complete and Seal.
   TGAFitness* Fill(Integer Count) {
@@ -77,6 +78,11 @@ Integer ColumnTournament(const TGAFitness* Values, Integer Count, Integer Field,
   for (Integer i = 1; i < Field; ++i) winner = ColumnFitter(Values, Maximizing, winner, draw());
   return winner;
 }
+
+// The raw range of the first Count values of a column (at least one) and the index of the
+// fittest in the fitness direction, the first of equals: one pass in index order, the values
+// kept in locals so that the loop waits on nothing but the sum.
+TKvFitnessRuns ColumnStatistics(const TGAFitness* Values, Integer Count, bool Maximizing);
 
 // The raw statistics of a column of at least one value written in Count consecutive runs
 // (Runs, see TKvFitnessRun): the range, with the sum added in index order from the column when

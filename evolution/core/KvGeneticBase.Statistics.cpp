@@ -82,10 +82,10 @@ void TKvCustomGeneticComponent::DoParallelCalculateFitnessStatistics() {
 }
 
 void TKvCustomGeneticComponent::DoCalculateFitnessStatistics() {
-  // One pass in index order: the raw range, and the fittest individual by Fittest(best, item,
-  // true). With the built-in Fittest the comparison is made here without its calls: the raw
-  // fitness compared in the fitness direction, the item taking over only when strictly fitter
-  // (CompareFitness's rule).
+  // The raw range in index order, and the fittest individual by Fittest(best, item, true). With
+  // the built-in Fittest the comparison is made without its calls: the raw fitness compared in
+  // the fitness direction, the item taking over only when strictly fitter (CompareFitness's
+  // rule).
   FRawStatisticsTaken = false;
   const TKvPopulation* population = FPopulation.get();
   const Integer count = population->GetCount();
@@ -93,36 +93,26 @@ void TKvCustomGeneticComponent::DoCalculateFitnessStatistics() {
   // individuals ahead overlaps the transfers instead of waiting for each in turn.
   constexpr Integer kAhead = 8;
   for (Integer i = 1; i < std::min(count, 1 + kAhead); ++i) __builtin_prefetch(population->GetItem(i));
-  TKvIndividual* first = population->GetItem(0);
   if (KeepsBuiltIn(TKvBuiltInStep::bsFittest)) {
-    // The range and the best value in locals, so that the loop waits on nothing but the sum.
-    // The values go to the population's fitness column on the way: once the generation has
-    // closed the population's update, the next generation's tournaments read them there.
-    const bool maximizing = IsMaximizing();
+    // The values in index order into the population's fitness column (the handlers see the
+    // same calls in the same order), then the statistics over the column without a call per
+    // individual. Once the generation has closed the population's update, the column serves
+    // the next generation's tournaments.
     TKvFitnessColumn& column = FPopulation->GetFitnessColumn();
     TGAFitness* values = column.Fill(count);
-    TKvFitnessRange raw;
-    raw.Start(values[0] = first->GetFitness());
-    bool evaluated = !first->GetNeedFitness();
-    Integer best = 0;
-    TGAFitness bestValue = raw.Min;
-    for (Integer i = 1; i < count; ++i) {
+    bool evaluated = true;
+    for (Integer i = 0; i < count; ++i) {
       if (i + kAhead < count) __builtin_prefetch(population->GetItem(i + kAhead));
       TKvIndividual* item = population->GetItem(i);
-      const TGAFitness f = item->GetFitness();
-      values[i] = f;
+      values[i] = item->GetFitness();
       evaluated = evaluated && !item->GetNeedFitness();
-      raw.Add(f);
-      const TGAFitness d = maximizing ? f - bestValue : bestValue - f;
-      if (d > 0) [[unlikely]] {
-        best = i;
-        bestValue = f;
-      }
     }
-    FStatistics.Raw = raw;
-    FFittestIndividual = population->GetItem(best);
+    const TKvFitnessRuns statistics = ColumnStatistics(values, count, IsMaximizing());
+    FStatistics.Raw = statistics.Range;
+    FFittestIndividual = population->GetItem(statistics.Best);
     if (evaluated) column.Complete();
   } else {
+    TKvIndividual* first = population->GetItem(0);
     TKvFitnessRange& raw = FStatistics.Raw;
     FFittestIndividual = first;
     raw.Start(first->GetFitness());

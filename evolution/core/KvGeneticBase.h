@@ -84,8 +84,8 @@ using TKvCrossoverEvent = TEvent<void(TObject* Sender, TKvIndividual* Parent1, T
 // TKvCustomGeneticComponent::BuiltInSteps).
 enum class TKvBuiltInStep : uint8_t {
   // Fittest and CompareFitness as the base has them: tournaments and the raw statistics then
-  // compare the raw fitness values themselves, on the parallel road from the population's
-  // fitness column.
+  // compare the raw fitness values themselves, the tournaments from the population's fitness
+  // column while it describes the population (KvFitnessColumn.h).
   bsFittest,
   // EvaluateFitness(Item, Weighted) and DoEvaluateWeightedFitness as the base has them: without a
   // weighted handler the weighted statistics are then the raw ones, value for value.

@@ -152,4 +152,9 @@ class TKvPopulation : public TOwnedCollection {
   TKvFitnessColumn FFitnessColumn;
 };
 
+// Asked by every tournament that reads a column: inline.
+inline bool TKvFitnessColumn::Describes(const TKvPopulation& Population) const {
+  return Describes(Population.GetChangeCount(), Population.GetCount());
+}
+
 }  // namespace kv

@@ -82,8 +82,9 @@ TEST(KvFitnessColumn, DescribesNothingUnlessEveryValueIsCachedAndSealed) {
   EXPECT_FALSE(column.Describes(*population)) << "an individual joined while the values were written";
 }
 
-// The statistics over a column written in runs are those of one pass in index order: the
-// range, the first fittest index, and the sum bit for bit, whether the runs add up exactly
+// The statistics over a column, read whole or written in runs, are those of one pass in index
+// order: the range, the first fittest index, and the sum bit for bit, whether the runs add up
+// exactly
 // (whole numbers) or the sum is added again in index order (fractions, where the order of the
 // additions shows).
 TEST(KvFitnessColumn, StatisticsOfRunsAreThoseOfOnePass) {
@@ -101,6 +102,11 @@ TEST(KvFitnessColumn, StatisticsOfRunsAreThoseOfOnePass) {
         pass.Add(values[i]);
         if (maximizing ? values[i] > values[best] : values[i] < values[best]) best = i;
       }
+      const TKvFitnessRuns whole = ColumnStatistics(column.Values(), column.GetCount(), maximizing);
+      EXPECT_EQ(whole.Range.Min, pass.Min);
+      EXPECT_EQ(whole.Range.Max, pass.Max);
+      EXPECT_EQ(whole.Range.Sum, pass.Sum);
+      EXPECT_EQ(whole.Best, best);
       for (Integer runLength : {1, 3, 8}) {
         std::vector<TKvFitnessRun> runs;
         for (Integer i = 0; i < static_cast<Integer>(values.size()); ++i) {
