@@ -263,8 +263,9 @@ Integer TKvCustomGeneticAlgorithm::InitializeChromosomes() {
   Integer budget = GetInitialDuplicatesRetries();
   // On the pool every chromosome is randomised and hashed once up front, in blocks; the check
   // below, in index order on this thread, then randomises only the duplicates again.
+  // (Where the class lets the pool make its individuals: their chromosomes touch nothing else.)
   TKvPoolRoad* pool = InitializationPool();
-  const bool onPool = pool && population->GetItemClass() == TKvGAIndividual::StaticClass();
+  const bool onPool = pool && pool->Capabilities().MakeIndividual;
   // The keys the blocks took, so that the check reads no individual another thread wrote.
   std::vector<TChromosomeKey> keys;
   if (onPool) {
