@@ -395,9 +395,9 @@ class TKvCustomGeneticComponent : public TComponent {
   // cursor.
   void DoParallelEvolveOneStep(Integer Pair);
   // What the parallel road may do with individuals of ItemClass, the population's class (see
-  // TKvPoolCapabilities in KvPoolRoad.h), asked once when a parallel generation starts. Here:
-  // the defaults, a block per pair and nothing made or copied on the pool; the genetic
-  // algorithm and genetic programming declare theirs.
+  // TKvPoolCapabilities in KvPoolRoad.h), asked once when a parallel generation (or a parallel
+  // evaluation called on its own) starts. Here: the defaults, a block per pair and nothing made
+  // or copied on the pool; the genetic algorithm and genetic programming declare theirs.
   virtual TKvPoolCapabilities PoolCapabilities(TKvIndividualClass ItemClass) const;
   // While the first generation of ParallelEvolve initialises the population: the pool road, on
   // which a DoInitialize may share out its work (TKvPoolRoad::ForIndividualBlocks); nil
