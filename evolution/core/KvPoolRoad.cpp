@@ -81,6 +81,15 @@ void TKvPoolRoad::PrepareBreeding() {
   // When the parents' column describes them (the last generation wrote it and nothing changed
   // since), every one is cached and the tournaments read the column: no pass over the parents.
   const bool described = parents->GetFitnessColumn().Describes(*parents);
+  if (described && TParallel::MaxThreads() == 1) {
+    // On one thread no tournament is drawn ahead (BreedBlock), and with the column nothing
+    // touches a parent before its pair breeds from it: each parent object, and each child slot,
+    // would be one miss after another. A pass asking for all of them in index order brings them
+    // in at streaming speed, as the serial road's evaluation and statistics passes do.
+    TKvPopulation* children = c.FPopulation.get();
+    for (Integer i = 0; i < parents->GetCount(); ++i) __builtin_prefetch(parents->GetItem(i));
+    for (Integer i = 0; i < children->GetCount(); ++i) __builtin_prefetch(children->GetItem(i));
+  }
   if (!described) {
     // The parents were bred on other threads: asking for them a few ahead overlaps the
     // transfers.
