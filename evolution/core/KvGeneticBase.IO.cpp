@@ -141,7 +141,7 @@ void TKvCustomGeneticComponent::BeginLoad(TLoadKind Kind, std::unique_ptr<TKvPop
   backup->Statistics = FStatistics;
   backup->FittestIndividual = FFittestIndividual;
   backup->OnSelection = FOnSelection;
-  backup->StagedChanges = Staged->FChanges;
+  backup->StagedChanges = Staged->GetChangeCount();
   backup->Population = std::exchange(FPopulation, std::move(Staged));
   if (Kind == TLoadKind::lkDocument) backup->PreviousGeneration = std::move(FPreviousGeneration);
   FLoad = std::move(backup);
@@ -150,21 +150,20 @@ void TKvCustomGeneticComponent::BeginLoad(TLoadKind Kind, std::unique_ptr<TKvPop
 void TKvCustomGeneticComponent::CheckLoad() {}
 
 TKvPopulation* TKvCustomGeneticComponent::GetFormLoadPopulation() const {
-  if (!FLoad || FPopulation->FChanges != FLoad->StagedChanges) return FPopulation.get();
+  if (!FLoad || FPopulation->GetChangeCount() != FLoad->StagedChanges) return FPopulation.get();
   return FLoad->Population.get();
 }
 
 void TKvCustomGeneticComponent::EndLoad(bool Commit) {
   std::unique_ptr<TLoadBackup> backup = std::move(FLoad);
   const bool document = backup->Kind == TLoadKind::lkDocument;
-  const bool populationRead = document || FPopulation->FChanges != backup->StagedChanges;
-  // What is let go below takes the fittest individual, the selection data and the fitness
-  // array with it when they belong to it.
+  const bool populationRead = document || FPopulation->GetChangeCount() != backup->StagedChanges;
+  // What is let go below takes the fittest individual and the selection data with it when they
+  // belong to it (its fitness column goes with it).
   const auto letGo = [this](std::unique_ptr<TKvPopulation>& Population) {
     if (!Population) return;
     if (FFittestIndividual && FFittestIndividual->TCollectionItem::GetCollection() == Population.get())
       FFittestIndividual = nullptr;
-    if (FFitnessArrayOf == Population.get()) FFitnessArrayOf = nullptr;
     Population.reset();
   };
   if (!Commit || !populationRead) {
@@ -200,14 +199,15 @@ void TKvCustomGeneticComponent::LoadStaged(std::unique_ptr<TKvPopulation> Staged
 }
 
 void TKvCustomGeneticComponent::EvaluateLoadedPopulation() {
-  FEvolving = true;
+  TRun run{nullptr, TRunStep::rsLoad};
+  FRun = &run;
   try {
     SetPreviousGeneration(FPopulation.get());
   } catch (...) {
-    FEvolving = false;
+    FRun = nullptr;
     throw;
   }
-  FEvolving = false;
+  FRun = nullptr;
 }
 
 void TKvCustomGeneticComponent::MarkInitialized() {

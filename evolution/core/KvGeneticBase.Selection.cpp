@@ -3,14 +3,12 @@
 // and before a parallel pair loop, and the per-pair selection cursors of the parallel loop.
 // The weighted fitness of the component's own individuals is asked of EvaluateFitness(Item,
 // true) directly: it is what an individual's WeightedFitness asks its component.
-#include <algorithm>
-#include <array>
 #include <optional>
 
+#include "evolution/core/KvFitnessColumn.h"
 #include "evolution/core/KvGeneticBase.h"
 #include "evolution/core/KvGeneticSelection.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
 
 namespace kv {
@@ -249,13 +247,13 @@ void TKvCustomGeneticComponent::SelectRoulette(TObject* Sender, TKvPopulation* P
 }
 
 void TKvCustomGeneticComponent::SelectTournament(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent) {
-  // Over raw fitness, with the class declaring the built-in Fittest, the snapshot's values stand
-  // in for asking each contestant.
-  if (Population && !IsWeighted() && FSelection->Snapshot.Ready(Population, Population->GetChangeCount())) {
-    Parent = SnapshotTournament(Population);
+  CheckArgumentNotNil(Population);
+  // Over raw fitness, with the class declaring the built-in Fittest, the comparisons need no
+  // calls.
+  if (!IsWeighted() && KeepsBuiltIn(TKvBuiltInStep::bsFittest)) {
+    Parent = BuiltInTournament(Population);
     return;
   }
-  CheckArgumentNotNil(Population);
   auto draw = [&] {
     TKvIndividual* p = nullptr;
     SelectRandom(Sender, Population, p);
@@ -293,162 +291,52 @@ void TKvCustomGeneticComponent::SelectElitist(TObject* Sender, TKvPopulation* Po
   Parent = ranking.Next(SelectionCursor(), ElitistRange(ranking.Queue()->GetCount()));
 }
 
-// ---- The tournament over the fitness snapshot ----------------------------------------------
+// ---- The built-in tournament -----------------------------------------------------------
 
-void TKvCustomGeneticComponent::PrepareFitnessSnapshot(bool ParentsInArray) {
-  TKvFitnessSnapshot& snapshot = FSelection->Snapshot;
-  snapshot.Clear();
-  // The built-in tournament compares raw fitnesses through Fittest; weighted comparisons ask
-  // the weighted handler every time and keep that road.
-  if (FSettings.SelectionMethod != TGASelectionMethod::smTournament || IsWeighted() ||
-      !KeepsBuiltIn(TKvBuiltInStep::bsFittest))
-    return;
-  if (ParentsInArray) {
-    // The array is handed over: it describes the parents no more once the children fill it.
-    snapshot.Adopt(FPreviousGeneration.get(), FPreviousGeneration->GetChangeCount(), FChildFitness);
-    FFitnessArrayOf = nullptr;
-    return;
-  }
-  snapshot.Take(FPreviousGeneration.get(), FPreviousGeneration->GetChangeCount());
+bool TKvCustomGeneticComponent::UsesColumnTournaments() const {
+  return FSettings.SelectionMethod == TGASelectionMethod::smTournament && !IsWeighted() &&
+         KeepsBuiltIn(TKvBuiltInStep::bsFittest);
 }
 
-TKvIndividual* TKvCustomGeneticComponent::SnapshotTournament(TKvPopulation* Population) const {
-  // SelectTournament's draws (one uniform index per contestant) and CompareFitness's rule: a
-  // contestant replaces the winner only when strictly fitter in the fitness direction.
-  const TGAFitness* fitness = FSelection->Snapshot.Values();
-  const Integer count = Population->GetCount();
-  const bool maximizing = IsMaximizing();
-  // The thread's source is looked up once for the whole tournament; Random(count) draws the same.
+TKvIndividual* TKvCustomGeneticComponent::BuiltInTournament(TKvPopulation* Population) {
+  // SelectTournament's draws (one uniform index per contestant, as SelectRandom draws it) and
+  // CompareFitness's rule: a contestant replaces the winner only when strictly fitter in the
+  // fitness direction. The thread's source is looked up once for the whole tournament.
   TRandomSource& random = CurrentRandom();
+  const Integer count = Population->GetCount();
+  const Integer field = FSettings.TournamentField;
+  const bool maximizing = IsMaximizing();
+  // While the population's fitness column describes it, the column holds the values: one array
+  // instead of an individual object per contestant.
+  if (const TKvFitnessColumn& column = Population->GetFitnessColumn(); column.Describes(*Population))
+    return Population->GetItem(ColumnTournament(column.Values(), count, field, maximizing, random));
   auto draw = [&random, count] { return count > 0 ? random.NextInt(count) : 0; };
-  Integer winner = draw();
-  for (Integer i = 1; i < FSettings.TournamentField; ++i) {
-    const Integer contestant = draw();
-    const TGAFitness d = maximizing ? fitness[contestant] - fitness[winner] : fitness[winner] - fitness[contestant];
+  TKvIndividual* winner = Population->GetItem(draw());
+  for (Integer i = 1; i < field; ++i) {
+    TKvIndividual* contestant = Population->GetItem(draw());
+    // CompareFitness reads the second individual's fitness first when maximizing: a stale one
+    // is evaluated in the same order.
+    TGAFitness d;
+    if (maximizing) {
+      const TGAFitness second = contestant->GetFitness();
+      d = second - winner->GetFitness();
+    } else {
+      const TGAFitness first = winner->GetFitness();
+      d = first - contestant->GetFitness();
+    }
     if (d > 0) winner = contestant;
   }
-  return Population->GetItem(winner);
+  return winner;
 }
 
 // ---- The parallel pair loop ---------------------------------------------------------------
 
-void TKvCustomGeneticComponent::PrepareParallelBreeding() {
-  TKvPopulation* parents = FPreviousGeneration.get();
-  // Several pairs may draw the same parent: its fitness must be cached before they read it.
-  // When the last generation left every parent's value in the fitness array and nothing changed
-  // since, they are cached, and the array serves as the tournament snapshot: no pass over the
-  // parents. Otherwise a tournament snapshot is taken only when every parent's fitness is
-  // cached: then there is nothing to evaluate, and the snapshot was the only pass.
-  const bool parentsInArray = FitnessArrayDescribes(parents);
-  PrepareFitnessSnapshot(parentsInArray);
-  FFitnessArrayOf = nullptr;
-  const bool snapshot = FSelection->Snapshot.Ready(parents, parents->GetChangeCount());
-  if (!snapshot && !parentsInArray) {
-    // The parents were bred on other threads: asking for them a few ahead overlaps the
-    // transfers.
-    const Integer count = parents->GetCount();
-    constexpr Integer kAhead = 8;
-    for (Integer i = 0; i < std::min(count, kAhead); ++i) __builtin_prefetch(parents->GetItem(i));
-    for (Integer i = 0; i < count; ++i) {
-      if (i + kAhead < count) __builtin_prefetch(parents->GetItem(i + kAhead));
-      TKvIndividual* parent = parents->GetItem(i);
-      if (parent->GetNeedFitness()) parent->EvaluateFitness();
-    }
-  }
-  // The selection data the pairs read. A custom handler may call any built-in method.
-  const TGASelectionMethod m = FSettings.SelectionMethod;
-  if ((m == TGASelectionMethod::smRoulette || m == TGASelectionMethod::smStochasticTournament ||
-       m == TGASelectionMethod::smCustom) &&
-      !FSelection->Roulette.Ready(parents))
-    CalculateCumulativeNormalizedFitnesses(parents);
-  if ((m == TGASelectionMethod::smElitist || m == TGASelectionMethod::smCustom) &&
-      !FSelection->Ranking.Ready(parents))
-    PrioritizePopulation(parents);
-  FSelection->PairElitistRange = AllValuesEqual() ? -1 : ElitistRange(parents->GetCount());
-  if (!snapshot && !parentsInArray) PrepareFitnessSnapshot(false);
-}
+void TKvCustomGeneticComponent::DoParallelEvolveOneStep(Integer Pair) { EvolvePair(Pair, nullptr); }
 
-void TKvCustomGeneticComponent::DoParallelEvolveOneStep(Integer Index) { EvolvePair(Index, nullptr); }
-
-void TKvCustomGeneticComponent::EvolvePair(Integer Index, TRandomGenerator* Selection) {
-  TPairCursorScope cursor(this, Index, Selection);
-  DoEvolveOneStep(2 * Index);
-  if (Index == FSelection->LastPair) FSelection->LastPairCursor = cursor.Value(FSelection->PairElitistRange);
-}
-
-void TKvCustomGeneticComponent::BreedBlock(Integer First, Integer Last) {
-  const UInt64 seed = CurrentRandom().NextSeed();
-  TRandomGenerator selection(seed);
-  TKvPopulation* parents = FPreviousGeneration.get();
-  // On one thread the parents are in this core's caches already: no hint is worth its draws.
-  const bool snapshot = FSettings.SelectionMethod == TGASelectionMethod::smTournament && !IsWeighted() &&
-                        FSelection->Snapshot.Ready(parents, parents->GetChangeCount()) && TParallel::MaxThreads() > 1;
-  if (!snapshot) {
-    for (Integer j = First; j <= Last; ++j) EvolvePair(j, &selection);
-    return;
-  }
-  // The tournaments of each run of up to 16 pairs are drawn ahead on a generator in step with
-  // the selection's, and the parents they pick (written by other threads a generation earlier)
-  // and the children's slots are asked for together instead of one cache miss after another.
-  // The pairs then select through SelectParent as ever, drawing the same numbers; a class whose
-  // selection draws otherwise only makes the hint miss.
-  TRandomGenerator ahead(seed);
-  constexpr Integer kRun = 16;
-  const Integer count = FPopulation->GetCount();
-  for (Integer first = First; first <= Last; first += kRun) {
-    const Integer last = std::min(Last, first + kRun - 1);
-    std::array<TKvIndividual*, 4 * kRun> items;
-    Integer n = 2 * (last - first + 1);
-    DrawTournamentsAhead(parents, ahead, items.data(), n);
-    for (Integer i = 2 * first; i <= std::min(2 * last + 1, count - 1); ++i)
-      items[static_cast<size_t>(n++)] = FPopulation->GetItem(i);
-    PrefetchForBreeding(items.data(), n);
-    for (Integer j = first; j <= last; ++j) EvolvePair(j, &selection);
-  }
-}
-
-void TKvCustomGeneticComponent::DrawTournamentsAhead(const TKvPopulation* Population, TRandomGenerator& Random,
-                                                     TKvIndividual** Winners, Integer Count) const {
-  const Integer field = FSettings.TournamentField;
-  constexpr Integer kDraws = 256;
-  const TGAFitness* fitness = FSelection->Snapshot.Values();
-  const Integer count = Population->GetCount();
-  const bool maximizing = IsMaximizing();
-  auto draw = [&Random, count] { return count > 0 ? Random.NextInt(count) : 0; };
-  // SnapshotTournament's draws and rule.
-  auto fitter = [fitness, maximizing](Integer Winner, Integer Contestant) {
-    const TGAFitness d = maximizing ? fitness[Contestant] - fitness[Winner] : fitness[Winner] - fitness[Contestant];
-    return d > 0 ? Contestant : Winner;
-  };
-  if (Count * field > kDraws) {
-    for (Integer p = 0; p < Count; ++p) {
-      Integer winner = draw();
-      for (Integer c = 1; c < field; ++c) winner = fitter(winner, draw());
-      Winners[p] = Population->GetItem(winner);
-    }
-    return;
-  }
-  // All draws first, the values they read asked for together.
-  std::array<Integer, kDraws> drawn;
-  for (Integer d = 0; d < Count * field; ++d) {
-    const Integer i = draw();
-    drawn[static_cast<size_t>(d)] = i;
-    __builtin_prefetch(fitness + i);
-  }
-  for (Integer p = 0; p < Count; ++p) {
-    const Integer* contestants = drawn.data() + p * field;
-    Integer winner = contestants[0];
-    for (Integer c = 1; c < field; ++c) winner = fitter(winner, contestants[c]);
-    Winners[p] = Population->GetItem(winner);
-  }
-}
-
-void TKvCustomGeneticComponent::PrefetchForBreeding(TKvIndividual* const* Items, Integer Count) const {
-  for (Integer i = 0; i < Count; ++i) {
-    const auto* item = reinterpret_cast<const char*>(Items[i]);
-    __builtin_prefetch(item);
-    __builtin_prefetch(item + 64);
-  }
+void TKvCustomGeneticComponent::EvolvePair(Integer Pair, TRandomGenerator* Selection) {
+  TPairCursorScope cursor(this, Pair, Selection);
+  DoEvolveOneStep(2 * Pair);
+  if (Pair == FSelection->LastPair) FSelection->LastPairCursor = cursor.Value(FSelection->PairElitistRange);
 }
 
 Integer& TKvCustomGeneticComponent::SelectionCursor() {

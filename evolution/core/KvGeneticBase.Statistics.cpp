@@ -5,9 +5,9 @@
 #include <optional>
 #include <utility>
 
+#include "evolution/core/KvFitnessColumn.h"
 #include "evolution/core/KvGeneticBase.h"
-#include "platform/rtl/Parallel.h"
-#include "platform/rtl/Random.h"
+#include "evolution/core/KvPoolRoad.h"
 
 namespace kv {
 
@@ -57,6 +57,9 @@ void TKvCustomGeneticComponent::EvaluateFitness() {
 }
 
 void TKvCustomGeneticComponent::ParallelEvaluateFitness() {
+  // A parallel generation asked its class what the pool may do when it started; an evaluation
+  // on its own asks now.
+  if (!FRun || !FRun->Pool) FPoolRoad->Start();
   InvalidateSelectionData();
   if (FPopulation->GetCount() == 0) {
     ClearStatistics();
@@ -68,164 +71,58 @@ void TKvCustomGeneticComponent::ParallelEvaluateFitness() {
 }
 
 void TKvCustomGeneticComponent::DoParallelCalculateFitnessStatistics() {
-  // Block b evaluates the children of its pairs, individuals 2j and 2j + 1 for each pair j of
-  // the block, on whichever thread is free (their costs differ), and keeps the statistics of
-  // its run of values. Each block touches its own individuals only.
-  // After a generation that evaluated the children while breeding them there is nothing left
-  // to evaluate (and that generation drew this loop's seed already).
-  const Integer count = FPopulation->GetCount();
-  if (!std::exchange(FChildrenEvaluated, false)) {
-    const UInt64 seed = CurrentRandom().NextSeed();
-    StartFitnessBlocks(count);
-    TParallel::ForBlocks(0, (count + 1) / 2 - 1, PairsPerBlock(), seed, FAffinity.get(),
-                         [this](Integer Block, Integer First, Integer Last) { EvaluateBlock(Block, First, Last, nullptr); });
-  }
-  // The blocks' results describe the population now; DoCalculateFitnessStatistics takes them
-  // when the class declares the built-in Fittest.
-  FBlockStatisticsReady = FChildFitness.size() == static_cast<size_t>(count);
-  DoCalculateFitnessStatistics();
-  FBlockStatisticsReady = false;
-}
-
-void TKvCustomGeneticComponent::StartFitnessBlocks(Integer Count) {
-  FFitnessArrayOf = nullptr;
-  FChildFitness.resize(static_cast<size_t>(Count));
-  const Integer pairs = (Count + 1) / 2;
-  FFitnessBlocks.resize(static_cast<size_t>((pairs + PairsPerBlock() - 1) / PairsPerBlock()));
-}
-
-void TKvCustomGeneticComponent::EvaluateBlock(Integer Block, Integer First, Integer Last, const UInt64* Seed) {
-  std::optional<TParallelItemRandom> random;
-  std::optional<TRandomScope> scope;
-  if (Seed) {
-    random.emplace(*Seed, Block);
-    scope.emplace(*random);
-  }
-  const TKvPopulation* population = FPopulation.get();
-  const Integer last = std::min(2 * Last + 1, population->GetCount() - 1);
-  const bool maximizing = IsMaximizing();
-  TGAFitness* fitness = FChildFitness.data();
-  TKvFitnessRun run;
-  bool evaluated = true;
-  for (Integer i = 2 * First; i <= last; ++i) {
-    TKvIndividual* item = population->GetItem(i);
-    const TGAFitness f = item->GetFitness();
-    evaluated = evaluated && !item->GetNeedFitness();
-    fitness[i] = f;
-    run.Add(f, i, maximizing);
-  }
-  TFitnessBlock& block = FFitnessBlocks[static_cast<size_t>(Block)];
-  block.Run = run;
-  block.Evaluated = evaluated;
-}
-
-void TKvCustomGeneticComponent::TakeBlockStatistics() {
-  const TKvPopulation* population = FPopulation.get();
-  const Integer count = population->GetCount();
-  const auto blocks = static_cast<Integer>(FFitnessBlocks.size());
-  const TGAFitness* fitness = FChildFitness.data();
-  // The blocks' runs in index order, copied out of their cache lines.
-  std::vector<TKvFitnessRun>& runs = FFitnessRuns;
-  runs.resize(static_cast<size_t>(blocks));
-  bool evaluated = true;
-  for (Integer b = 0; b < blocks; ++b) {
-    runs[static_cast<size_t>(b)] = FFitnessBlocks[static_cast<size_t>(b)].Run;
-    evaluated = evaluated && FFitnessBlocks[static_cast<size_t>(b)].Evaluated;
-  }
-  const TKvFitnessRuns combined = TKvFitnessRuns::Combine(runs.data(), blocks, fitness[0], IsMaximizing());
-  FStatistics.Raw = combined.Range;
-  if (!combined.SumExact) {
-    // The sum in index order, as DoCalculateFitnessStatistics adds it.
-    TGAFitness sum = fitness[0];
-    for (Integer i = 1; i < count; ++i) sum += fitness[i];
-    FStatistics.Raw.Sum = sum;
-  }
-  FFittestIndividual = population->GetItem(combined.Best);
-  FRawStatisticsTaken = true;
-  FFitnessArrayOf = evaluated ? population : nullptr;
-}
-
-bool TKvCustomGeneticComponent::FitnessArrayDescribes(const TKvPopulation* Population) const {
-  return Population && FFitnessArrayOf == Population && FFitnessArrayChanges == Population->FChanges &&
-         FChildFitness.size() == static_cast<size_t>(Population->GetCount());
-}
-
-void TKvCustomGeneticComponent::KeepFitnessArray() {
-  if (FFitnessArrayOf == FPopulation.get())
-    FFitnessArrayChanges = FPopulation->FChanges;
+  // The pool evaluates every individual into the population's fitness column, keeping the
+  // statistics of each block; a class with the built-in Fittest takes the raw statistics from
+  // those, any other the pass below.
+  FPoolRoad->EvaluateChildren();
+  if (KeepsBuiltIn(TKvBuiltInStep::bsFittest))
+    FPoolRoad->TakeStatistics();
   else
-    FFitnessArrayOf = nullptr;
+    DoCalculateFitnessStatistics();
 }
 
 void TKvCustomGeneticComponent::DoCalculateFitnessStatistics() {
+  // The raw range in index order, and the fittest individual by Fittest(best, item, true). With
+  // the built-in Fittest the comparison is made without its calls: the raw fitness compared in
+  // the fitness direction, the item taking over only when strictly fitter (CompareFitness's
+  // rule).
   FRawStatisticsTaken = false;
-  const bool fromBlocks = std::exchange(FBlockStatisticsReady, false);
-  const bool builtInFittest = KeepsBuiltIn(TKvBuiltInStep::bsFittest);
-  if (fromBlocks && builtInFittest) {
-    // The parallel fitness loop's block results: the values of the pass below.
-    TakeBlockStatistics();
-    return;
-  }
   const TKvPopulation* population = FPopulation.get();
   const Integer count = population->GetCount();
   // After a parallel evaluation the fitnesses sit in other cores' caches: asking for them a few
   // individuals ahead overlaps the transfers instead of waiting for each in turn.
   constexpr Integer kAhead = 8;
   for (Integer i = 1; i < std::min(count, 1 + kAhead); ++i) __builtin_prefetch(population->GetItem(i));
-  if (builtInFittest) {
-    // The built-in comparison: evaluate in index order into one array (the handlers see the same
-    // calls in the same order), then take the statistics from it without a call per individual.
-    FFitnessArrayOf = nullptr;
-    FChildFitness.resize(static_cast<size_t>(count));
-    TGAFitness* fitness = FChildFitness.data();
+  if (KeepsBuiltIn(TKvBuiltInStep::bsFittest)) {
+    // The values in index order into the population's fitness column (the handlers see the
+    // same calls in the same order), then the statistics over the column without a call per
+    // individual. Once the generation has closed the population's update, the column serves
+    // the next generation's tournaments.
+    TKvFitnessColumn& column = FPopulation->GetFitnessColumn();
+    TGAFitness* values = column.Fill(count);
     bool evaluated = true;
     for (Integer i = 0; i < count; ++i) {
       if (i + kAhead < count) __builtin_prefetch(population->GetItem(i + kAhead));
       TKvIndividual* item = population->GetItem(i);
-      fitness[i] = item->GetFitness();
+      values[i] = item->GetFitness();
       evaluated = evaluated && !item->GetNeedFitness();
     }
-    CalculateFitnessStatistics(fitness);
-    if (evaluated) FFitnessArrayOf = population;
-    return;
-  }
-  TKvIndividual* fittest = population->GetItem(0);
-  FFittestIndividual = fittest;
-  TKvFitnessRange& raw = FStatistics.Raw;
-  raw.Start(fittest->GetFitness());
-  for (Integer i = 1; i < count; ++i) {
-    if (i + kAhead < count) __builtin_prefetch(population->GetItem(i + kAhead));
-    TKvIndividual* item = population->GetItem(i);
-    const TGAFitness f = item->GetFitness();
-    raw.Add(f);
-    FFittestIndividual = Fittest(FFittestIndividual, item, true);
-  }
-  FRawStatisticsTaken = true;
-}
-
-void TKvCustomGeneticComponent::CalculateFitnessStatistics(const TGAFitness* Fitness) {
-  // Fittest(best, item, true) without its calls: the raw fitness compared in the fitness
-  // direction, the item taking over only when strictly fitter (CompareFitness's rule). The
-  // range and the best value are kept in locals, so that the loop waits on nothing but the sum.
-  FRawStatisticsTaken = false;
-  const TKvPopulation* population = FPopulation.get();
-  const Integer count = population->GetCount();
-  const bool maximizing = IsMaximizing();
-  TKvFitnessRange raw;
-  raw.Start(Fitness[0]);
-  Integer best = 0;
-  TGAFitness bestValue = Fitness[0];
-  for (Integer i = 1; i < count; ++i) {
-    const TGAFitness f = Fitness[i];
-    raw.Add(f);
-    const TGAFitness d = maximizing ? f - bestValue : bestValue - f;
-    if (d > 0) [[unlikely]] {
-      best = i;
-      bestValue = f;
+    const TKvFitnessRuns statistics = ColumnStatistics(values, count, IsMaximizing());
+    FStatistics.Raw = statistics.Range;
+    FFittestIndividual = population->GetItem(statistics.Best);
+    if (evaluated) column.Complete();
+  } else {
+    TKvIndividual* first = population->GetItem(0);
+    TKvFitnessRange& raw = FStatistics.Raw;
+    FFittestIndividual = first;
+    raw.Start(first->GetFitness());
+    for (Integer i = 1; i < count; ++i) {
+      if (i + kAhead < count) __builtin_prefetch(population->GetItem(i + kAhead));
+      TKvIndividual* item = population->GetItem(i);
+      raw.Add(item->GetFitness());
+      FFittestIndividual = Fittest(FFittestIndividual, item, true);
     }
   }
-  FStatistics.Raw = raw;
-  FFittestIndividual = population->GetItem(best);
   FRawStatisticsTaken = true;
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "evolution/core/KvGeneticSelection.h"
+#include "evolution/core/KvPoolRoad.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
@@ -35,7 +36,7 @@ TGAProbability Clamp01(TGAProbability Value) { return Value < 0 ? 0 : Value > 1 
 
 TKvCustomGeneticComponent::TKvCustomGeneticComponent(TComponent* AOwner)
     : TComponent(AOwner),
-      FAffinity(std::make_unique<TParallelAffinity>()),
+      FPoolRoad(std::make_unique<TKvPoolRoad>(*this)),
       FSelection(std::make_unique<TKvSelectionState>()) {
   SetSelectionMethod(TGASelectionMethod::smStochasticTournament);
 }
@@ -46,6 +47,7 @@ TKvCustomGeneticComponent::~TKvCustomGeneticComponent() {
   FSelection.reset();
   FPopulation.reset();
   FPreviousGeneration.reset();
+  FPoolRoad.reset();
 }
 
 void TKvCustomGeneticComponent::AfterConstruction() {
@@ -99,9 +101,6 @@ void TKvCustomGeneticComponent::PopulationNotify(TCollectionItem* Item, TCollect
   // data miss it) or is leaving (the data would point at it).
   const TCollection* population = Item->TCollectionItem::GetCollection();
   FSelection->PopulationChanged(population);
-  // The fitness array describes one population; a change to the other one (the previous
-  // generation filled by Initialize) leaves it as it is.
-  if (population == FFitnessArrayOf) FFitnessArrayOf = nullptr;
   if (Action != TCollectionNotification::cnAdded && Item == FFittestIndividual) FFittestIndividual = nullptr;
 }
 
@@ -172,6 +171,12 @@ TKvBuiltInSteps TKvCustomGeneticComponent::BuiltInSteps() const {
   return {};
 }
 
+TKvPoolCapabilities TKvCustomGeneticComponent::PoolCapabilities(TKvIndividualClass) const { return {}; }
+
+TKvPoolRoad* TKvCustomGeneticComponent::InitializationPool() const {
+  return FRun && FRun->Step == TRunStep::rsInitialization ? FRun->Pool : nullptr;
+}
+
 // ---- Initialisation and the generation loop -----------------------------------------------
 
 namespace {
@@ -189,104 +194,58 @@ class TValueScope {
   T& FValue;
   T FSaved;
 };
-using TFlagScope = TValueScope<bool>;
-using TRoadScope = TValueScope<TKvRoad>;
 
 }  // namespace
 
 void TKvCustomGeneticComponent::CheckNotEvolving(const char16_t* Message) const {
-  if (FEvolving) throw EGAException(String(Message));
+  if (FRun) throw EGAException(String(Message));
 }
 
 void TKvCustomGeneticComponent::Initialize() {
   // The generation that starts this initialisation (ReadyToEvolve) lets it in once; any other
-  // call during a run is refused.
-  if (!std::exchange(FGenerationInitializes, false)) CheckNotEvolving(SInitializeWhileEvolving);
-  // The first generation of ParallelEvolve initialises on the pool: the individuals are made,
-  // evaluated and copied there (a population of thousands spends most of its initialisation
-  // allocating and first touching memory). Initialize called on its own stays serial.
-  const bool onPool = FRoad == TKvRoad::rdPool;
-  const TFlagScope evolving(FEvolving, true);
-  const TFlagScope initializing(FInitializing, true);
+  // call during a run is refused. The initialisation takes the generation's road: the first
+  // generation of ParallelEvolve makes, evaluates and copies the individuals on the pool (a
+  // population of thousands spends most of its initialisation allocating and first touching
+  // memory). Initialize called on its own stays on the caller's thread.
+  TRun* generation = FRun;
+  if (generation && generation->Step == TRunStep::rsInitializationDue)
+    generation->Step = TRunStep::rsGeneration;
+  else
+    CheckNotEvolving(SInitializeWhileEvolving);
+  TRun run{generation ? generation->Pool : nullptr, TRunStep::rsInitialization};
+  const TValueScope<TRun*> running(FRun, &run);
+  TKvPoolRoad* pool = run.Pool;
   FInitialized = false;
-  if (onPool) GrowOnPool(FPopulation.get(), FSettings.InitialPopulation);
+  if (pool) pool->GrowPopulation(FPopulation.get(), FSettings.InitialPopulation);
   while (FPopulation->GetCount() < FSettings.InitialPopulation) FPopulation->Add();
   if (FOnInitialization) FOnInitialization(this, FInitialized);
   if (!FInitialized) DoInitialize();
-  if (onPool) {
+  if (pool) {
     ParallelEvaluateFitness();
-    CopyToPreviousGenerationOnPool();
+    pool->CopyToPreviousGeneration();
   } else {
     EvaluateFitness();
     SetPreviousGeneration(FPopulation.get());
   }
   FInitialized = true;
   FGeneration = 0;
-  KeepFitnessArray();
-}
-
-void TKvCustomGeneticComponent::ForIndividualBlocks(Integer Count, UInt64 Seed,
-                                                    const std::function<void(Integer, Integer)>& Body) {
-  TParallel::ForBlocks(0, (Count + 1) / 2 - 1, PairsPerBlock(), Seed, FAffinity.get(),
-                       [&Body, Count](Integer, Integer First, Integer Last) {
-                         Body(2 * First, std::min(2 * Last + 1, Count - 1));
-                       });
-}
-
-void TKvCustomGeneticComponent::GrowOnPool(TKvPopulation* Population, Integer Count) {
-  const Integer have = Population->GetCount();
-  const TKvIndividualClass itemClass = Population->GetItemClass();
-  if (Count <= have || !MakesIndividualsOnPool(itemClass)) return;
-  // Made apart from the population, each on the thread that will breed into its slot, then
-  // listed in order on this thread: the population sees the additions Add would make.
-  std::vector<std::unique_ptr<TKvIndividual>> made(static_cast<size_t>(Count - have));
-  ForIndividualBlocks(Count, 0, [&](Integer First, Integer Last) {
-    for (Integer i = std::max(First, have); i <= Last; ++i) {
-      std::unique_ptr<TKvIndividual> item = NewInstance<TKvIndividual>(itemClass, static_cast<TCollection*>(nullptr));
-      PrepareIndividual(item.get());
-      made[static_cast<size_t>(i - have)] = std::move(item);
-    }
-  });
-  for (std::unique_ptr<TKvIndividual>& item : made) {
-    // As TCollection::Add: should joining fail, the item leaves the population as it dies.
-    item->SetCollection(Population);
-    item.release();
-  }
-}
-
-void TKvCustomGeneticComponent::CopyToPreviousGenerationOnPool() {
-  TKvPopulation* source = FPopulation.get();
-  if (!FPreviousGeneration) FPreviousGeneration = CreatePopulation(source->GetItemClass());
-  TKvPopulation* copy = FPreviousGeneration.get();
-  if (copy->GetItemClass() != source->GetItemClass() || !CopiesIndividualsOnPool(copy->GetItemClass())) {
-    SetPreviousGeneration(source);
-    return;
-  }
-  // TCollection's Assign, the copies filled on the pool: inside the update the individuals tell
-  // the population nothing, and each block copies its own individuals.
-  TUpdateScope update(*copy);
-  copy->Clear();
-  const Integer count = source->GetCount();
-  GrowOnPool(copy, count);
-  while (copy->GetCount() < count) copy->Add();
-  ForIndividualBlocks(count, 0, [source, copy](Integer First, Integer Last) {
-    for (Integer i = First; i <= Last; ++i) copy->GetItem(i)->Assign(source->GetItem(i));
-  });
+  SealFitnessColumn();
 }
 
 void TKvCustomGeneticComponent::DoInitialize() {}
 
 void TKvCustomGeneticComponent::Evolve() {
   CheckNotEvolving(SEvolveWhileEvolving);
-  const TFlagScope evolving(FEvolving, true);
+  TRun run{nullptr, TRunStep::rsGeneration};
+  const TValueScope<TRun*> running(FRun, &run);
   DoEvolve();
   if (FOnEvolve) FOnEvolve(this);
 }
 
 void TKvCustomGeneticComponent::ParallelEvolve() {
   CheckNotEvolving(SEvolveWhileEvolving);
-  const TFlagScope evolving(FEvolving, true);
-  const TRoadScope road(FRoad, TKvRoad::rdPool);
+  TRun run{FPoolRoad.get(), TRunStep::rsGeneration};
+  const TValueScope<TRun*> running(FRun, &run);
   DoParallelEvolve();
   if (FOnEvolve) FOnEvolve(this);
 }
@@ -333,81 +292,52 @@ bool TKvCustomGeneticComponent::ReadyToEvolve() {
   if (!FInitialized) {
     // The generation's own initialisation, on the generation's road (Initialize may be a
     // descendant's, which checks its settings first).
-    const TFlagScope token(FGenerationInitializes, true);
+    TRunStep* step = FRun ? &FRun->Step : nullptr;
+    if (step) *step = TRunStep::rsInitializationDue;
     Initialize();
+    if (step) *step = TRunStep::rsGeneration;
   }
   return !IsFinished() && FPopulation->GetCount() != 0;
 }
 
 void TKvCustomGeneticComponent::StartGeneration() {
-  FChildrenEvaluated = false;
   CheckGenerationCounter();
   CheckHandlers();
   DoStartEvolve();
+  // The children's slots: whatever the column of their population held is bred over now.
+  FPopulation->GetFitnessColumn().Invalidate();
 }
 
 // A generation: the children of the previous generation's parents fill the population (one
-// change notification for all of them), are evaluated, and the generation is counted.
+// change notification for all of them), are evaluated, and the generation is counted. The
+// evaluation writes the children's fitness to their population's column, which describes them
+// once the population's update is closed, for the tournaments of the next generation.
 void TKvCustomGeneticComponent::DoEvolve() {
   if (!ReadyToEvolve()) return;
   StartGeneration();
   {
     TUpdateScope update(*FPopulation);
-    BreedSerially();
+    for (Integer i = 0; i < FPopulation->GetCount(); i += 2) DoEvolveOneStep(i);
     EvaluateFitness();
   }
-  KeepFitnessArray();
+  SealFitnessColumn();
   DoFinishEvolve();
 }
 
-// The same generation with breeding and evaluation on the thread pool.
+// The same generation with breeding and evaluation on the thread pool (KvPoolRoad.h).
 void TKvCustomGeneticComponent::DoParallelEvolve() {
+  TKvPoolRoad& pool = *FPoolRoad;
+  pool.Start();
   if (!ReadyToEvolve()) return;
   StartGeneration();
-  PrepareParallelBreeding();
+  pool.PrepareBreeding();
   {
     TUpdateScope update(*FPopulation);
-    BreedInParallel();
+    pool.Breed();
     ParallelEvaluateFitness();
   }
-  KeepFitnessArray();
+  SealFitnessColumn();
   DoFinishEvolve();
-}
-
-void TKvCustomGeneticComponent::BreedSerially() {
-  PrepareFitnessSnapshot(FitnessArrayDescribes(FPreviousGeneration.get()));
-  FFitnessArrayOf = nullptr;
-  for (Integer i = 0; i < FPopulation->GetCount(); i += 2) DoEvolveOneStep(i);
-}
-
-void TKvCustomGeneticComponent::BreedInParallel() {
-  const Integer pairs = (FPopulation->GetCount() + 1) / 2;
-  FSelection->LastPair = pairs - 1;
-  FSelection->LastPairCursor = FSelection->Cursor;
-  // The pairs go in fixed blocks to whichever thread is free (pairs differ in cost: programs
-  // differ in size), each block back to the thread that ran it the generation before where the
-  // pool allows. Each block breeds its pairs in order under one generator.
-  TRandomSource& caller = CurrentRandom();
-  const UInt64 breedSeed = caller.NextSeed();
-  if (FEvaluateWhileBreeding && CanEvaluateWhileBreeding()) {
-    // One region for the generation: each block breeds its pairs, then evaluates their children
-    // while the chromosomes are in its cache and keeps the block's statistics. The seed of the
-    // fitness loop is drawn where that loop would draw it, and the evaluations run under its
-    // block generators: results are bit for bit those of the two loops.
-    const UInt64 evaluateSeed = caller.NextSeed();
-    StartFitnessBlocks(FPopulation->GetCount());
-    TParallel::ForBlocks(0, pairs - 1, PairsPerBlock(), breedSeed, FAffinity.get(),
-                         [this, evaluateSeed](Integer Block, Integer First, Integer Last) {
-                           BreedBlock(First, Last);
-                           EvaluateBlock(Block, First, Last, &evaluateSeed);
-                         });
-    FChildrenEvaluated = true;
-  } else {
-    TParallel::ForBlocks(0, pairs - 1, PairsPerBlock(), breedSeed, FAffinity.get(),
-                         [this](Integer, Integer First, Integer Last) { BreedBlock(First, Last); });
-  }
-  // The serial loop would leave the cursor where the last pair left it.
-  FSelection->Cursor = FSelection->LastPairCursor;
 }
 
 void TKvCustomGeneticComponent::DoEvolveOneStep(Integer Index) {
@@ -421,6 +351,10 @@ void TKvCustomGeneticComponent::BreedPair(Integer Index, TKvIndividual* Parent1,
     Reproduce(Parent1, Parent2, FPopulation->GetItem(Index), FPopulation->GetItem(Index + 1));
   else
     Reproduce(Parent1, Parent2, FPopulation->GetItem(Index));
+}
+
+void TKvCustomGeneticComponent::SealFitnessColumn() {
+  FPopulation->GetFitnessColumn().Seal(FPopulation->GetChangeCount());
 }
 
 void TKvCustomGeneticComponent::DoStartEvolve() {

@@ -11,7 +11,9 @@
 // The sources: KvGeneticBase.cpp (lifecycle, settings, the generation loop, reproduction),
 // KvGeneticBase.Selection.cpp (the selection methods, over the data of KvGeneticSelection.h),
 // KvGeneticBase.Statistics.cpp (fitness statistics and termination, KvGeneticStatistics.h),
-// KvGeneticBase.IO.cpp (description, form streaming and loading, settings documents).
+// KvGeneticBase.IO.cpp (description, form streaming and loading, settings documents). The road
+// on the thread pool is a unit of its own (KvPoolRoad.h), as is the fitness column of a
+// population that it writes and reads (KvFitnessColumn.h).
 //
 // Thread-safety: one thread at a time uses a component (Halt may be set from any thread).
 // Evolve runs on the caller's thread. ParallelEvolve breeds the pairs of child slots
@@ -41,7 +43,6 @@
 namespace kv {
 
 class TFloatPriorityQueue;
-class TParallelAffinity;
 class TRandomGenerator;
 class TRandomSource;
 class TStrings;
@@ -54,6 +55,8 @@ struct TKvSelectionState;
 class TKvCustomGeneticComponent;
 class TKvIndividual;
 class TKvPopulation;
+class TKvPoolRoad;
+struct TKvPoolCapabilities;
 
 // The class reference of an individual class (TKvIndividual or a descendant).
 using TKvIndividualClass = TClass;
@@ -80,7 +83,9 @@ using TKvCrossoverEvent = TEvent<void(TObject* Sender, TKvIndividual* Parent1, T
 // The built-in steps a component's class may declare it runs as the library has them (see
 // TKvCustomGeneticComponent::BuiltInSteps).
 enum class TKvBuiltInStep : uint8_t {
-  // Fittest: tournaments and the raw statistics then compare fitness values read from one array.
+  // Fittest and CompareFitness as the base has them: tournaments and the raw statistics then
+  // compare the raw fitness values themselves, the tournaments from the population's fitness
+  // column while it describes the population (KvFitnessColumn.h).
   bsFittest,
   // EvaluateFitness(Item, Weighted) and DoEvaluateWeightedFitness as the base has them: without a
   // weighted handler the weighted statistics are then the raw ones, value for value.
@@ -90,9 +95,6 @@ enum class TKvBuiltInStep : uint8_t {
   bsReproduction,
 };
 using TKvBuiltInSteps = TSet<TKvBuiltInStep>;
-
-// Where a generation runs its steps: on the caller's thread or on the thread pool.
-enum class TKvRoad : uint8_t { rdSerial, rdPool };
 
 // ---- The genetic component ----------------------------------------------------------------
 
@@ -329,7 +331,7 @@ class TKvCustomGeneticComponent : public TComponent {
   // evaluates (no other individual of the population, no statistics of the population). Off
   // by default: a handler then sees the whole generation bred. A class whose evaluation needs
   // the whole bred population keeps the second loop whatever this says
-  // (CanEvaluateWhileBreeding). Evolve does not use it.
+  // (TKvPoolCapabilities::EvaluatesWhileBreeding). Evolve does not use it.
   bool GetEvaluateWhileBreeding() const { return FEvaluateWhileBreeding; }
   void SetEvaluateWhileBreeding(bool Value) { FEvaluateWhileBreeding = Value; }
 
@@ -389,47 +391,18 @@ class TKvCustomGeneticComponent : public TComponent {
   // line that says there are none. Describe ends with it.
   void DescribeTermination(TStrings* Strings, const String& TabStr);
 
-  // Bodies of one parallel pair: DoEvolveOneStep(2 * Index) with the pair's own selection
+  // The body of parallel pair Pair: DoEvolveOneStep(2 * Pair) with the pair's own selection
   // cursor.
-  void DoParallelEvolveOneStep(Integer Index);
-  // Asks the memory system for what breeding will read and write of Items (the parents and
-  // child slots of a run of pairs), before a block of a parallel generation breeds them; a
-  // hint, which changes no result. Here: the individuals' objects.
-  virtual void PrefetchForBreeding(TKvIndividual* const* Items, Integer Count) const;
-  // The parallel loops of a generation hand out the pairs in blocks of this many, each block
-  // drawing from one generator (see ForBlocks in platform/rtl/Parallel.h). The blocks do not
-  // depend on the number of threads, so neither do the draws; the answer must not change while
-  // a component evolves. Larger blocks spread a generator's seeding over more pairs, smaller
-  // ones balance the threads better at the end of a loop. Here: 1, a block per pair, for pairs
-  // that may each cost much and differ much (programs); the genetic algorithm's cheap pairs
-  // come in larger blocks.
-  virtual Integer PairsPerBlock() const { return 1; }
-  // Whether the class lets the children of a pair be evaluated while other pairs are still bred
-  // (see EvaluateWhileBreeding). Here: true; genetic programming says false under the
-  // strategies whose evaluation reads the statistics of the whole bred population.
-  virtual bool CanEvaluateWhileBreeding() const { return true; }
-  // Whether individuals of ItemClass may be made, readied (PrepareIndividual) and copied on the
-  // pool's threads while the first parallel generation initialises the population: making and
-  // readying them must touch nothing outside the individual. Here: false; the genetic
-  // algorithm says true for its own individual class.
-  virtual bool MakesIndividualsOnPool(TKvIndividualClass) const { return false; }
-  // Whether individuals of ItemClass may be copied (Assign) on the pool's threads, each by one
-  // thread, inside their population's update, when the first parallel generation copies the
-  // population into the previous generation. Here: MakesIndividualsOnPool's answer; genetic
-  // programming, whose individuals join their population before they get their tree, says true
-  // for its own class without making them on the pool.
-  virtual bool CopiesIndividualsOnPool(TKvIndividualClass ItemClass) const { return MakesIndividualsOnPool(ItemClass); }
-  // Readies Item, made on a pool thread and not yet in a population, as far as joining the
-  // population would, so that joining does no more work on the calling thread. Here: nothing.
-  virtual void PrepareIndividual(TKvIndividual*) {}
-  // True while the first generation of ParallelEvolve initialises the population: a
-  // DoInitialize may then share its work out with ForIndividualBlocks.
-  bool InitializingOnPool() const { return FInitializing && FRoad == TKvRoad::rdPool; }
-  // Body(First, Last) for the individuals 0 .. Count - 1 in the blocks of a parallel generation
-  // (PairsPerBlock() pairs, two individuals each), on the pool, each block under a generator of
-  // its own seeded from Seed and the block's number: the draws do not depend on the number of
-  // threads. Each block goes to the thread that had it the last time, where the pool allows.
-  void ForIndividualBlocks(Integer Count, UInt64 Seed, const std::function<void(Integer, Integer)>& Body);
+  void DoParallelEvolveOneStep(Integer Pair);
+  // What the parallel road may do with individuals of ItemClass, the population's class (see
+  // TKvPoolCapabilities in KvPoolRoad.h), asked once when a parallel generation (or a parallel
+  // evaluation called on its own) starts. Here: the defaults, a block per pair and nothing made
+  // or copied on the pool; the genetic algorithm and genetic programming declare theirs.
+  virtual TKvPoolCapabilities PoolCapabilities(TKvIndividualClass ItemClass) const;
+  // While the first generation of ParallelEvolve initialises the population: the pool road, on
+  // which a DoInitialize may share out its work (TKvPoolRoad::ForIndividualBlocks); nil
+  // otherwise.
+  TKvPoolRoad* InitializationPool() const;
   // The built-in steps this object's class declares it runs unchanged, so that the component
   // may take them from the fitness values it keeps instead of through the virtual calls; the
   // draws and results are the same either way, only the time differs. A declaration holds for
@@ -473,67 +446,46 @@ class TKvCustomGeneticComponent : public TComponent {
   void CheckHandlers() const;
   // The selection data describe the population they were built from (KvGeneticSelection.h).
   void InvalidateSelectionData();
+
+  friend class TKvPoolRoad;
+
+  // What the component runs, and where: set for the life of a generation, an initialisation or
+  // the evaluation of a loaded population (CheckNotEvolving refuses re-entry meanwhile).
+  enum class TRunStep : uint8_t {
+    rsGeneration,
+    // A generation that is about to call Initialize, which it lets in once.
+    rsInitializationDue,
+    rsInitialization,
+    rsLoad,
+  };
+  struct TRun {
+    // The pool road when the steps run on the thread pool; nil on the caller's thread.
+    TKvPoolRoad* Pool = nullptr;
+    TRunStep Step = TRunStep::rsGeneration;
+  };
+
   // The steps of one generation (DoEvolve, DoParallelEvolve).
   // False when there is nothing to evolve (finished, or no individuals); initialises first, on
   // the generation's road.
   bool ReadyToEvolve();
-  // Adds individuals to Population up to Count, made and readied on the pool, when the
-  // population's class allows (MakesIndividualsOnPool); otherwise leaves it to the caller.
-  void GrowOnPool(TKvPopulation* Population, Integer Count);
-  // SetPreviousGeneration(Population) with the copies made (MakesIndividualsOnPool) and filled
-  // (CopiesIndividualsOnPool) on the pool where the class allows.
-  void CopyToPreviousGenerationOnPool();
   // The generation's checks (counter, handlers), then DoStartEvolve.
   void StartGeneration();
-  // Breeds every pair of child slots on the caller's thread.
-  void BreedSerially();
-  // Breeds every pair of child slots on the thread pool.
-  void BreedInParallel();
+  // After a generation or the initialisation has closed the population's update: the
+  // population's fitness column, when its evaluation completed it, describes it from now on.
+  void SealFitnessColumn();
   // DoEvolveOneStep's breeding: the child slots from Index on (two, or the last one alone)
   // bred from Parent1 and Parent2.
   void BreedPair(Integer Index, TKvIndividual* Parent1, TKvIndividual* Parent2);
-  // A block of a parallel generation: DoParallelEvolveOneStep for its pairs First .. Last, in
-  // order. The block's selections draw from a generator of their own, seeded by the block's
-  // first draw, apart from its breeding: so the tournaments of a run of pairs over the fitness
-  // snapshot can be drawn ahead on a copy of that generator, and the parents' and children's
-  // memory asked for (PrefetchForBreeding) before the pairs are bred, without changing a draw.
-  void BreedBlock(Integer First, Integer Last);
-  // DoParallelEvolveOneStep(Index) with the pair's selections drawing from Selection (nil: from
+  // DoParallelEvolveOneStep(Pair) with the pair's selections drawing from Selection (nil: from
   // the current source).
-  void EvolvePair(Integer Index, TRandomGenerator* Selection);
-  // The winners of the next Count tournaments over the fitness snapshot of Population drawn
-  // from Random, into Winners: what SelectTournament would draw and pick.
-  void DrawTournamentsAhead(const TKvPopulation* Population, TRandomGenerator& Random, TKvIndividual** Winners,
-                            Integer Count) const;
-  // Sizes the children's fitness array and the block results for Count individuals.
-  void StartFitnessBlocks(Integer Count);
-  // A block of the parallel fitness loop: evaluates the children of pairs First .. Last into the
-  // fitness array and keeps the block's statistics. With Seed, the evaluations draw from
-  // TParallelItemRandom(*Seed, Block) (the breeding loop runs them); otherwise from the loop's.
-  void EvaluateBlock(Integer Block, Integer First, Integer Last, const UInt64* Seed);
-  // The raw statistics and the fittest individual from the blocks' results: the values
-  // DoCalculateFitnessStatistics gives.
-  void TakeBlockStatistics();
-  // Whether the children's fitness array holds the fitness of every individual of Population as
-  // they are now (see FFitnessArrayOf).
-  bool FitnessArrayDescribes(const TKvPopulation* Population) const;
-  // After a generation (or Initialize): the array, when it describes Population, stays valid for
-  // as long as Population does not change.
-  void KeepFitnessArray();
-  // Before the parallel pair loop, on the caller's thread: evaluates marked parents and builds
-  // the selection data, so that the loop only reads shared state.
-  void PrepareParallelBreeding();
-  // When a generation starts: the fitness snapshot of the parents for tournament selection, when
-  // the tournament is the built-in one over raw fitness (see KvGeneticSelection.h). When
-  // ParentsInArray, the children's fitness array of the last generation holds the parents'
-  // values and becomes the snapshot without a pass over the parents.
-  void PrepareFitnessSnapshot(bool ParentsInArray);
-  // The raw statistics and the fittest individual from Fitness, the raw fitness of every
-  // individual of the population in index order: DoCalculateFitnessStatistics's values, in its
-  // order, read from one array.
-  void CalculateFitnessStatistics(const TGAFitness* Fitness);
-  // The built-in tournament over the snapshot: the same draws and the same outcome.
-  TKvIndividual* SnapshotTournament(TKvPopulation* Population) const;
+  void EvolvePair(Integer Pair, TRandomGenerator* Selection);
+  // Whether the selection method is the built-in tournament over raw fitness with the class's
+  // built-in Fittest: the tournaments then read the parents' fitness column.
+  bool UsesColumnTournaments() const;
+  // The built-in tournament of a class that declares the built-in Fittest, over raw fitness:
+  // SelectTournament's draws and outcome without its calls, from the population's fitness
+  // column while the column describes the population.
+  TKvIndividual* BuiltInTournament(TKvPopulation* Population);
   void InstallSelectionHandler();
   void ClearStatistics();
   // Raises EGAException when the generation counter cannot count one more generation.
@@ -587,39 +539,10 @@ class TKvCustomGeneticComponent : public TComponent {
   bool FInitialized = false;
   Integer FGeneration = 0;
   std::atomic<bool> FHalt{false};
-  // True while a generation (Evolve, ParallelEvolve) or Initialize runs (CheckNotEvolving).
-  bool FEvolving = false;
-  // The road of the running generation (ParallelEvolve: the pool), which its initialisation
-  // takes too; serial otherwise.
-  TKvRoad FRoad = TKvRoad::rdSerial;
-  // Set by a generation for the one call of Initialize it makes (ReadyToEvolve), which the
-  // evolving guard then lets in; true while Initialize runs.
-  bool FGenerationInitializes = false;
-  bool FInitializing = false;
-  // Set by a parallel generation that evaluated the children while breeding them; their
-  // fitness values, in index order (the serial statistics pass gathers them there too), and the
-  // statistics of each block of the parallel fitness loop, a cache line each.
-  bool FChildrenEvaluated = false;
-  // Set by the parallel fitness loop: its blocks' results describe the population, for the
-  // DoCalculateFitnessStatistics that follows.
-  bool FBlockStatisticsReady = false;
-  TGAFitnessArray FChildFitness;
-  struct alignas(64) TFitnessBlock {
-    TKvFitnessRun Run;
-    // Every child of the block has its fitness cached.
-    bool Evaluated = false;
-  };
-  std::vector<TFitnessBlock> FFitnessBlocks;
-  std::vector<TKvFitnessRun> FFitnessRuns;
-  // The population whose fitness values FChildFitness holds, every one of them cached, and the
-  // population's change count (TKvPopulation::FChanges) when that was last known: while the
-  // count stays, nothing was added, removed, changed or marked for evaluation, and the next
-  // generation reads the parents' values from the array (nil: the array describes nothing).
-  const TKvPopulation* FFitnessArrayOf = nullptr;
-  Int64 FFitnessArrayChanges = -1;
-  // Where the blocks of the parallel loops ran in the last generation: the next generation
-  // sends each block back to the same thread, as far as the pool allows.
-  std::unique_ptr<TParallelAffinity> FAffinity;
+  // The running generation, initialisation or load evaluation; nil when the component is idle.
+  TRun* FRun = nullptr;
+  // The road of ParallelEvolve.
+  std::unique_ptr<TKvPoolRoad> FPoolRoad;
   std::unique_ptr<TLoadBackup> FLoad;
 
   // ---- Statistics of the last evaluated generation ----

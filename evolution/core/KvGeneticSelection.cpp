@@ -15,20 +15,6 @@ TGAFitness* TKvRouletteWheel::Begin(const TKvPopulation* Source, Integer Count) 
   return FTable.data();
 }
 
-bool TKvFitnessSnapshot::Take(const TKvPopulation* Source, Int64 Changes) {
-  FSource = nullptr;
-  FChanges = Changes;
-  const Integer count = Source->GetCount();
-  FValues.resize(static_cast<size_t>(count));
-  for (Integer i = 0; i < count; ++i) {
-    TKvIndividual* item = Source->GetItem(i);
-    if (item->GetNeedFitness()) return false;
-    FValues[static_cast<size_t>(i)] = item->GetFitness();
-  }
-  FSource = Source;
-  return true;
-}
-
 Integer TKvRouletteWheel::Spin(double R) const {
   const Integer length = static_cast<Integer>(FTable.size());
   Integer lo = 0, hi = length - 1;

@@ -5,8 +5,6 @@
 //   the contestants of stochastic tournaments) and the spin that reads it.
 // - TKvElitistRanking: the fitness ranking of elitist selection and the cursor that walks its
 //   first slots.
-// - TKvFitnessSnapshot: the raw fitnesses of the population selected from, in one array, for
-//   tournaments.
 // - TKvTournament: a tournament of a number of contestants drawn by a given method.
 // - TKvSelectionState: what a component keeps for its selection methods, and the parallel pair
 //   loop's cursors.
@@ -83,40 +81,6 @@ class TKvElitistRanking {
   bool FValid = false;
 };
 
-// The raw fitness of every individual of the population selected from, in index order, taken
-// when a generation starts: tournaments over raw fitness compare these values instead of
-// asking each contestant (see TKvCustomGeneticComponent::PrepareFitnessSnapshot). Empty when
-// any individual's fitness was stale, so that such a one is evaluated when a tournament first
-// meets it, as without the snapshot. The snapshot describes its population only while the
-// population's change count (TKvPopulation::GetChangeCount) stays where it was taken: a handler
-// that changes or marks an individual mid-generation makes the tournaments ask the individuals.
-class TKvFitnessSnapshot {
- public:
-  bool Ready(const TKvPopulation* Source, Int64 Changes) const {
-    return FSource && FSource == Source && FChanges == Changes;
-  }
-  void Clear() { FSource = nullptr; }
-  void PopulationChanged(const TCollection* Population) {
-    if (static_cast<const void*>(Population) == FSource) FSource = nullptr;
-  }
-  // Takes the values of Source, whose change count is Changes; false (and no snapshot) when one
-  // of them is stale.
-  bool Take(const TKvPopulation* Source, Int64 Changes);
-  // Takes Values, the fitness of every individual of Source in index order, all of them cached,
-  // by exchanging arrays: Values is left with the snapshot's old array.
-  void Adopt(const TKvPopulation* Source, Int64 Changes, TGAFitnessArray& Values) {
-    FValues.swap(Values);
-    FSource = Source;
-    FChanges = Changes;
-  }
-  const TGAFitness* Values() const { return FValues.data(); }
-
- private:
-  TGAFitnessArray FValues;
-  const TKvPopulation* FSource = nullptr;
-  Int64 FChanges = 0;
-};
-
 struct TKvTournament {
   // The first contestant drawn by First, then Field - 1 more by Next; each replaces the
   // winner only when Better(winner, contestant) says the contestant is fitter.
@@ -131,7 +95,6 @@ struct TKvTournament {
 struct TKvSelectionState {
   TKvRouletteWheel Roulette;
   TKvElitistRanking Ranking;
-  TKvFitnessSnapshot Snapshot;
   // The serial loop's selection cursor (the last roulette pick, the elitist rank).
   Integer Cursor = -1;
   // The parallel pair loop: the elitist range of the parent pool, the last pair and the
@@ -143,12 +106,10 @@ struct TKvSelectionState {
   void Invalidate() {
     Roulette.Invalidate();
     Ranking.Invalidate();
-    Snapshot.Clear();
   }
   void PopulationChanged(const TCollection* Population) {
     Roulette.PopulationChanged(Population);
     Ranking.PopulationChanged(Population);
-    Snapshot.PopulationChanged(Population);
   }
 };
 

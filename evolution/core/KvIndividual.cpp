@@ -120,6 +120,7 @@ TKvPopulation::TKvPopulation(TPersistent* AOwner, TKvIndividualClass ItemClass)
 
 void TKvPopulation::Notify(TCollectionItem* Item, TCollectionNotification Action) {
   ++FChanges;
+  FFitnessColumn.Invalidate();
   TOwnedCollection::Notify(Item, Action);
   if (FComponent) FComponent->PopulationNotify(Item, Action);
 }

@@ -8,6 +8,7 @@
 // children to one thread and evaluates the parents it shares beforehand.
 #pragma once
 
+#include "evolution/core/KvFitnessColumn.h"
 #include "evolution/core/KvGAConsts.h"
 #include "evolution/core/KvGeneticBase.h"
 #include "platform/rtl/Collections.h"
@@ -119,6 +120,11 @@ class TKvPopulation : public TOwnedCollection {
   // Counts every notification and every individual marked for evaluation outside an update:
   // values taken from the population stay valid while it stays the same.
   Int64 GetChangeCount() const { return FChanges; }
+  // The fitness of the individuals as the component's parallel road last wrote it, with the
+  // change count it describes (KvFitnessColumn.h). An individual joining or leaving makes it
+  // describe nothing.
+  TKvFitnessColumn& GetFitnessColumn() { return FFitnessColumn; }
+  const TKvFitnessColumn& GetFitnessColumn() const { return FFitnessColumn; }
 
   // One individual per child node of Node, in document order: the population is cleared, and
   // each new individual loads its node. More child nodes than the component's
@@ -137,13 +143,18 @@ class TKvPopulation : public TOwnedCollection {
   void CheckLoadCount(Integer Count) const;
 
  private:
-  friend class TKvCustomGeneticComponent;
   friend class TKvIndividual;
   TKvCustomGeneticComponent* FComponent;
   // Notifications received so far, and marks of stale fitness made outside an update: a form
   // load tells by it whether the reader filled the population, a generation whether the fitness
   // values it kept still hold.
   Int64 FChanges = 0;
+  TKvFitnessColumn FFitnessColumn;
 };
+
+// Asked by every tournament that reads a column: inline.
+inline bool TKvFitnessColumn::Describes(const TKvPopulation& Population) const {
+  return Describes(Population.GetChangeCount(), Population.GetCount());
+}
 
 }  // namespace kv

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/generics/KvDictionary.h"
+#include "evolution/core/KvPoolRoad.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Generics.h"
 #include "platform/rtl/Random.h"
@@ -227,12 +228,23 @@ void TKvCustomGeneticAlgorithm::DoStartEvolve() {
   TKvCustomGeneticComponent::DoStartEvolve();
 }
 
-bool TKvCustomGeneticAlgorithm::MakesIndividualsOnPool(TKvIndividualClass ItemClass) const {
-  return ItemClass == TKvGAIndividual::StaticClass();
-}
-
-void TKvCustomGeneticAlgorithm::PrepareIndividual(TKvIndividual* Item) {
-  static_cast<TKvGAIndividual*>(Item)->GetBits()->SetSize(FGeneSize);
+TKvPoolCapabilities TKvCustomGeneticAlgorithm::PoolCapabilities(TKvIndividualClass ItemClass) const {
+  TKvPoolCapabilities capabilities;
+  capabilities.PairsPerBlock = 8;
+  if (ItemClass == TKvGAIndividual::StaticClass()) {
+    const Integer geneSize = FGeneSize;
+    capabilities.MakeIndividual = [geneSize] {
+      auto item = NewInstance<TKvGAIndividual>(TKvGAIndividual::StaticClass(), static_cast<TCollection*>(nullptr));
+      item->GetBits()->SetSize(geneSize);
+      return std::unique_ptr<TKvIndividual>(std::move(item));
+    };
+    capabilities.CopiesIndividuals = true;
+  }
+  // An individual, its chromosome object and the chromosome's words are made one after the
+  // other and mostly sit side by side: the lines after the individual hold them, and asking
+  // for those lines needs no read of the pointers (each a wait of its own).
+  capabilities.PrefetchLines = std::min<Integer>(8, 2 + (48 + 16 + FGeneSize / 8 + 63) / 64);
+  return capabilities;
 }
 
 namespace {
@@ -245,24 +257,15 @@ struct TChromosomeKey {
 
 }  // namespace
 
-void TKvCustomGeneticAlgorithm::PrefetchForBreeding(TKvIndividual* const* Items, Integer Count) const {
-  // An individual, its chromosome object and the chromosome's words are made one after the
-  // other and mostly sit side by side: the lines after the individual hold them, and asking
-  // for those lines needs no read of the pointers (each a wait of its own).
-  const Integer lines = std::min<Integer>(8, 2 + (48 + 16 + FGeneSize / 8 + 63) / 64);
-  for (Integer i = 0; i < Count; ++i) {
-    const auto* item = reinterpret_cast<const char*>(Items[i]);
-    for (Integer l = 0; l < lines; ++l) __builtin_prefetch(item + 64 * l);
-  }
-}
-
 Integer TKvCustomGeneticAlgorithm::InitializeChromosomes() {
   TKvGAPopulation* population = GetPopulation();
   const Integer count = population->GetCount();
   Integer budget = GetInitialDuplicatesRetries();
   // On the pool every chromosome is randomised and hashed once up front, in blocks; the check
   // below, in index order on this thread, then randomises only the duplicates again.
-  const bool onPool = InitializingOnPool() && MakesIndividualsOnPool(population->GetItemClass());
+  // (Where the class lets the pool make its individuals: their chromosomes touch nothing else.)
+  TKvPoolRoad* pool = InitializationPool();
+  const bool onPool = pool && pool->Capabilities().MakeIndividual;
   // The keys the blocks took, so that the check reads no individual another thread wrote.
   std::vector<TChromosomeKey> keys;
   if (onPool) {
@@ -270,7 +273,7 @@ Integer TKvCustomGeneticAlgorithm::InitializeChromosomes() {
     // Inside the update the chromosomes' changes are not counted on the population, which
     // the blocks would otherwise all write.
     TUpdateScope update(*population);
-    ForIndividualBlocks(count, CurrentRandom().NextSeed(), [population, &keys](Integer First, Integer Last) {
+    pool->ForIndividualBlocks(count, CurrentRandom().NextSeed(), [population, &keys](Integer First, Integer Last) {
       for (Integer i = First; i <= Last; ++i) {
         TKvGABits* bits = population->GetItem(i)->GetBits();
         bits->Randomize();
@@ -386,8 +389,8 @@ bool TKvCustomGeneticAlgorithm::BreedDirectly(TKvIndividual* Parent1, TKvIndivid
                                               TKvIndividual* Child2, bool& Result) {
   // The individuals: GA individuals of the population's own class (their chromosomes are plain
   // TKvGABits), the children distinct from the parents and from each other.
-  auto plain = [](TKvIndividual* Item) { return Item && typeid(*Item) == typeid(TKvGAIndividual); };
-  if (!plain(Parent1) || !plain(Parent2) || !plain(Child1) || (Child2 && !plain(Child2))) return false;
+  auto ownClass = [](TKvIndividual* Item) { return Item && typeid(*Item) == typeid(TKvGAIndividual); };
+  if (!ownClass(Parent1) || !ownClass(Parent2) || !ownClass(Child1) || (Child2 && !ownClass(Child2))) return false;
   if (Child1 == Parent1 || Child1 == Parent2 || Child2 == Parent1 || Child2 == Parent2 || Child1 == Child2)
     return false;
   // Copying a parent with a stale fitness evaluates it; a child's change is announced unless its

@@ -179,15 +179,13 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   TKvBuiltInSteps BuiltInSteps() const override;
   // Random chromosomes for the population (InitializeChromosomes).
   void DoInitialize() override;
-  // 8: a pair of chromosomes is cheap to breed, and a generator's seeding (its bulk streams
-  // included) would weigh on each pair.
-  Integer PairsPerBlock() const override { return 8; }
-  // True for TKvGAIndividual itself: making one and sizing its chromosome touch nothing else.
-  bool MakesIndividualsOnPool(TKvIndividualClass ItemClass) const override;
-  // Sizes the chromosome to GeneSize, as joining the population would.
-  void PrepareIndividual(TKvIndividual* Item) override;
-  // The individuals, then their chromosome objects, then the chromosomes' first words.
-  void PrefetchForBreeding(TKvIndividual* const* Items, Integer Count) const override;
+  // Blocks of 8 pairs: a pair of chromosomes is cheap to breed, and a generator's seeding (its
+  // bulk streams included) would weigh on each pair. For TKvGAIndividual itself, whose making
+  // and chromosome sizing touch nothing else, the individuals are made on the pool with their
+  // chromosome sized to GeneSize (as joining the population would) and copied there; a block
+  // asks for the lines of the individuals, their chromosome objects and the chromosomes' first
+  // words, which lie one after the other.
+  TKvPoolCapabilities PoolCapabilities(TKvIndividualClass ItemClass) const override;
   // Refuses a generation that has nothing to work on (SNoGenesToEvolve), then swaps the
   // generations.
   void DoStartEvolve() override;

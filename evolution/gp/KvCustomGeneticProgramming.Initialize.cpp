@@ -92,7 +92,7 @@ Int64 TKvCustomGeneticProgramming<T>::MinTreeNodes(Integer Budget, bool Grow) co
 // with the limits of that point, so the pass raises exactly what building in order would.
 template <class T>
 Integer TKvCustomGeneticProgramming<T>::InitializePrograms() {
-  return BuildPrograms(InitializingOnPool());
+  return BuildPrograms(InitializationPool() != nullptr);
 }
 
 template <class T>

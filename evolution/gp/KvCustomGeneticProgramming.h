@@ -29,6 +29,7 @@
 
 #include "evolution/gp/KvGPIndividual.h"
 #include "evolution/core/KvGeneticBase.h"
+#include "evolution/core/KvPoolRoad.h"
 #include "evolution/gp/KvGeneticProgramEngine.h"
 #include "evolution/gp/KvGPProgramChecks.h"
 #include "platform/rtl/Filer.h"
@@ -328,15 +329,17 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
     TKvCustomGeneticComponent::DoStartEvolve();
     ResetProgramStats();
   }
-  // False under the Tarpeian strategies, whose evaluation reads the program statistics of the
-  // whole bred population: the children are then evaluated once every pair is bred, whatever
-  // EvaluateWhileBreeding says.
-  bool CanEvaluateWhileBreeding() const override { return !UsesProgramStatsInEvaluation(); }
-  // True for the component's own individual class: every parallel generation copies parents into
-  // children on the pool, and the first one copies the population into the previous generation
-  // there too.
-  bool CopiesIndividualsOnPool(TKvIndividualClass ItemClass) const override {
-    return ItemClass == TIndividual::StaticClass();
+  // A block per pair (programs differ much in cost). Under the Tarpeian strategies, whose
+  // evaluation reads the program statistics of the whole bred population, the children are
+  // evaluated once every pair is bred, whatever EvaluateWhileBreeding says. Individuals of the
+  // component's own class are copied on the pool: every parallel generation copies parents into
+  // children there, and the first one copies the population into the previous generation there
+  // too (they join their population before they get their tree, so they are not made there).
+  TKvPoolCapabilities PoolCapabilities(TKvIndividualClass ItemClass) const override {
+    TKvPoolCapabilities capabilities;
+    capabilities.EvaluatesWhileBreeding = !UsesProgramStatsInEvaluation();
+    capabilities.CopiesIndividuals = ItemClass == TIndividual::StaticClass();
+    return capabilities;
   }
   // Under the Tarpeian strategies those statistics come first, on this thread, so the parallel
   // fitness loop only reads them. Otherwise they are left to the first read (under the lock,

@@ -341,7 +341,7 @@ template <class T>
 T TKvGPNode<T>::ExecuteOtherRoad(const TKvGPContext<T>* Context) const {
   TKvGPInstruction<T>* instruction = FInstruction;
   if (!instruction) RaiseNoInstruction();
-  if (instruction->FRoute == TKvGPInstruction<T>::TRoute::rtPlain) return instruction->PlainExecute(this, Context);
+  if (instruction->FRoute == TKvGPInstruction<T>::TRoute::rtBuiltIn) return instruction->BuiltInExecute(this, Context);
   return instruction->Execute(this, Context);
 }
 

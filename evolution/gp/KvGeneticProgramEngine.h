@@ -215,7 +215,7 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   // (UsesBuiltInExecute), which nodes then run without virtual calls.
   void AfterConstruction() override {
     TCollectionItem::AfterConstruction();
-    FPlainExecute = UsesBuiltInExecute();
+    FBuiltInExecute = UsesBuiltInExecute();
     UpdateRoute();
   }
   // Leaves the set while still an instruction, so the engine hears of it.
@@ -315,13 +315,12 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   friend class TKvGPInstructions<T>;
   // How a node runs the instruction: the three common cases of a class that declares the
   // built-in Execute and DoExecute (UsesBuiltInExecute) inline, other instructions of such a
-  // class through PlainExecute,
-  // everything else through the virtual Execute.
-  enum class TRoute : uint8_t { rtVirtual, rtPlain, rtVariable, rtConstant, rtFunction };
+  // class through BuiltInExecute, everything else through the virtual Execute.
+  enum class TRoute : uint8_t { rtVirtual, rtBuiltIn, rtVariable, rtConstant, rtFunction };
   // Called by every change of the kind, the arity or OnExecute.
   void UpdateRoute() {
     using enum TGPGeneticInstruction;
-    if (!FPlainExecute)
+    if (!FBuiltInExecute)
       FRoute = TRoute::rtVirtual;
     else if (FOperation == gpFunction && FOnExecute)
       FRoute = TRoute::rtFunction;
@@ -330,7 +329,7 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
     else if (FOperation == gpConstant && FArity == 0 && !FOnExecute)
       FRoute = TRoute::rtConstant;
     else
-      FRoute = TRoute::rtPlain;
+      FRoute = TRoute::rtBuiltIn;
   }
   // A variable's value in Context; the default of T when absent.
   T ValueOf(const TKvGPContext<T>* Context) const {
@@ -339,7 +338,7 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
     return T{};
   }
   // Execute and DoExecute of this class, called directly (see AfterConstruction).
-  T PlainExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context);
+  T BuiltInExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context);
   T BaseDoExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context) const;
   [[noreturn]] void RaiseInvalidArguments(Integer Count) const {
     throw EGPException(SInvalidNumInstructionArgs, {Count, GetDisplayName()});
@@ -361,7 +360,7 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   TGPGeneticInstruction FOperation = TGPGeneticInstruction::gpVariable;
   T FValue{};
   TNotifyEvent FOnInitialize;
-  bool FPlainExecute = false;
+  bool FBuiltInExecute = false;
   TRoute FRoute = TRoute::rtVirtual;
   // Filed in the name index of the set that holds it, under FNameKey.
   bool FNameIndexed = false;
@@ -638,7 +637,7 @@ class TKvGPNode : public TPersistent {
   // EGPException SProgramTooDeep when the subtree is deeper than GPMaxProgramDepth.
   void CheckRunDepth() const;
   [[noreturn]] static void RaiseNoInstruction() { throw EGPException(String(SNoInstructionAssigned)); }
-  // Execute without instruction (the error), through PlainExecute or through the virtual
+  // Execute without instruction (the error), through BuiltInExecute or through the virtual
   // Execute.
   T ExecuteOtherRoad(const TKvGPContext<T>* Context) const;
   void ResetCaches() {
@@ -763,7 +762,7 @@ inline T TKvGPInstruction<T>::BaseDoExecute(const TKvGPNode<T>* Node, const TKvG
 }
 
 template <class T>
-inline T TKvGPInstruction<T>::PlainExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context) {
+inline T TKvGPInstruction<T>::BuiltInExecute(const TKvGPNode<T>* Node, const TKvGPContext<T>* Context) {
   const Integer count = Node->GetChildCount();
   if (count < FArity) [[unlikely]]
     RaiseInvalidArguments(count);

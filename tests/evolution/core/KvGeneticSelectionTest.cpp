@@ -229,7 +229,7 @@ class TContraryComponent : public TGeneComponent {
 
 }  // namespace
 
-// The flat roads of a generation (the tournament over a fitness snapshot, the weighted
+// The built-in roads of a generation (the tournament over raw fitness values, the weighted
 // statistics copied from the raw ones) stand in for these methods only in classes that keep
 // them: overrides are still called, serially and in parallel.
 TEST(KvGeneticSelection, OverriddenFittestAndWeightedFitnessAreHonoured) {

@@ -338,7 +338,7 @@ TEST_F(GPAntiBloatFixture, ParallelBreedingUnderEachKindOfStrategyKeepsTheTreesS
     }
 }
 
-// The weighted statistics read from the fitness array (no weighted handler, no parsimony
+// The weighted statistics copied from the raw ones (no weighted handler, no parsimony
 // penalty) are those of the pass that asks every individual for its weighted fitness, bit for
 // bit: a zero penalty added under minimisation turns a fitness of -0 into +0. Then a strategy
 // with a penalty and a weighted handler take the asking pass.

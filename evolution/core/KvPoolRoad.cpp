@@ -1,0 +1,287 @@
+// The genetic component's road on the thread pool.
+#include "evolution/core/KvPoolRoad.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "evolution/core/KvFitnessColumn.h"
+#include "evolution/core/KvGeneticBase.h"
+#include "evolution/core/KvGeneticSelection.h"
+#include "platform/rtl/Parallel.h"
+#include "platform/rtl/Random.h"
+#include "platform/rtl/UpdateScope.h"
+
+namespace kv {
+
+TKvPoolRoad::TKvPoolRoad(TKvCustomGeneticComponent& Component)
+    : FComponent(Component), FAffinity(std::make_unique<TParallelAffinity>()) {}
+
+TKvPoolRoad::~TKvPoolRoad() = default;
+
+void TKvPoolRoad::Start() {
+  FCapabilities = FComponent.PoolCapabilities(FComponent.FPopulation->GetItemClass());
+  FChildrenEvaluated = false;
+}
+
+void TKvPoolRoad::ForIndividualBlocks(Integer Count, UInt64 Seed, const std::function<void(Integer, Integer)>& Body) {
+  TParallel::ForBlocks(0, (Count + 1) / 2 - 1, FCapabilities.PairsPerBlock, Seed, FAffinity.get(),
+                       [&Body, Count](Integer, Integer First, Integer Last) {
+                         Body(2 * First, std::min(2 * Last + 1, Count - 1));
+                       });
+}
+
+// ---- The first generation's initialisation ------------------------------------------------
+
+void TKvPoolRoad::GrowPopulation(TKvPopulation* Population, Integer Count) {
+  const Integer have = Population->GetCount();
+  if (Count <= have || !FCapabilities.MakeIndividual) return;
+  // Made apart from the population, each on the thread that will breed into its slot, then
+  // listed in order on this thread: the population sees the additions Add would make.
+  std::vector<std::unique_ptr<TKvIndividual>> made(static_cast<size_t>(Count - have));
+  ForIndividualBlocks(Count, 0, [&](Integer First, Integer Last) {
+    for (Integer i = std::max(First, have); i <= Last; ++i) made[static_cast<size_t>(i - have)] = FCapabilities.MakeIndividual();
+  });
+  for (std::unique_ptr<TKvIndividual>& item : made) {
+    // As TCollection::Add: should joining fail, the item leaves the population as it dies.
+    item->SetCollection(Population);
+    item.release();
+  }
+}
+
+void TKvPoolRoad::CopyToPreviousGeneration() {
+  TKvCustomGeneticComponent& c = FComponent;
+  TKvPopulation* source = c.FPopulation.get();
+  if (!c.FPreviousGeneration) c.FPreviousGeneration = c.CreatePopulation(source->GetItemClass());
+  TKvPopulation* copy = c.FPreviousGeneration.get();
+  if (copy->GetItemClass() != source->GetItemClass() || !FCapabilities.CopiesIndividuals) {
+    c.SetPreviousGeneration(source);
+    return;
+  }
+  // TCollection's Assign, the copies filled on the pool: inside the update the individuals tell
+  // the population nothing, and each block copies its own individuals.
+  TUpdateScope update(*copy);
+  copy->Clear();
+  const Integer count = source->GetCount();
+  GrowPopulation(copy, count);
+  while (copy->GetCount() < count) copy->Add();
+  ForIndividualBlocks(count, 0, [source, copy](Integer First, Integer Last) {
+    for (Integer i = First; i <= Last; ++i) copy->GetItem(i)->Assign(source->GetItem(i));
+  });
+}
+
+// ---- Breeding -----------------------------------------------------------------------------
+
+void TKvPoolRoad::PrepareBreeding() {
+  TKvCustomGeneticComponent& c = FComponent;
+  TKvPopulation* parents = c.FPreviousGeneration.get();
+  TKvSelectionState& selection = *c.FSelection;
+  // Several pairs may draw the same parent: its fitness must be cached before they read it.
+  // When the parents' column describes them (the last generation wrote it and nothing changed
+  // since), every one is cached and the tournaments read the column: no pass over the parents.
+  const bool described = parents->GetFitnessColumn().Describes(*parents);
+  if (described && TParallel::MaxThreads() == 1) {
+    // On one thread no tournament is drawn ahead (BreedBlock), and with the column nothing
+    // touches a parent before its pair breeds from it: each parent object, and each child slot,
+    // would be one miss after another. A pass asking for all of them in index order brings them
+    // in at streaming speed, as the serial road's evaluation and statistics passes do.
+    TKvPopulation* children = c.FPopulation.get();
+    for (Integer i = 0; i < parents->GetCount(); ++i) __builtin_prefetch(parents->GetItem(i));
+    for (Integer i = 0; i < children->GetCount(); ++i) __builtin_prefetch(children->GetItem(i));
+  }
+  if (!described) {
+    // The parents were bred on other threads: asking for them a few ahead overlaps the
+    // transfers.
+    const Integer count = parents->GetCount();
+    constexpr Integer kAhead = 8;
+    for (Integer i = 0; i < std::min(count, kAhead); ++i) __builtin_prefetch(parents->GetItem(i));
+    for (Integer i = 0; i < count; ++i) {
+      if (i + kAhead < count) __builtin_prefetch(parents->GetItem(i + kAhead));
+      TKvIndividual* parent = parents->GetItem(i);
+      if (parent->GetNeedFitness()) parent->EvaluateFitness();
+    }
+  }
+  // The selection data the pairs read. A custom handler may call any built-in method.
+  const TGASelectionMethod m = c.FSettings.SelectionMethod;
+  if ((m == TGASelectionMethod::smRoulette || m == TGASelectionMethod::smStochasticTournament ||
+       m == TGASelectionMethod::smCustom) &&
+      !selection.Roulette.Ready(parents))
+    c.CalculateCumulativeNormalizedFitnesses(parents);
+  if ((m == TGASelectionMethod::smElitist || m == TGASelectionMethod::smCustom) && !selection.Ranking.Ready(parents))
+    c.PrioritizePopulation(parents);
+  selection.PairElitistRange = c.AllValuesEqual() ? -1 : c.ElitistRange(parents->GetCount());
+  // The column the tournaments read, when they read one.
+  if (!described && c.UsesColumnTournaments()) parents->GetFitnessColumn().Take(*parents);
+}
+
+void TKvPoolRoad::Breed() {
+  TKvCustomGeneticComponent& c = FComponent;
+  const Integer count = c.FPopulation->GetCount();
+  const Integer pairs = (count + 1) / 2;
+  TKvSelectionState& selection = *c.FSelection;
+  selection.LastPair = pairs - 1;
+  selection.LastPairCursor = selection.Cursor;
+  // The pairs go in fixed blocks to whichever thread is free (pairs differ in cost: programs
+  // differ in size), each block back to the thread that ran it the generation before where the
+  // pool allows. Each block breeds its pairs in order under one generator.
+  TRandomSource& caller = CurrentRandom();
+  const UInt64 breedSeed = caller.NextSeed();
+  const Integer perBlock = FCapabilities.PairsPerBlock;
+  if (c.FEvaluateWhileBreeding && FCapabilities.EvaluatesWhileBreeding) {
+    // One region for the generation: each block breeds its pairs, then evaluates their children
+    // while the chromosomes are in its cache and keeps the block's statistics. The seed of the
+    // fitness loop is drawn where that loop would draw it, and the evaluations run under its
+    // block generators: results are bit for bit those of the two loops.
+    const UInt64 evaluateSeed = caller.NextSeed();
+    StartFitnessBlocks(count);
+    TParallel::ForBlocks(0, pairs - 1, perBlock, breedSeed, FAffinity.get(),
+                         [this, evaluateSeed](Integer Block, Integer First, Integer Last) {
+                           BreedBlock(First, Last);
+                           EvaluateBlock(Block, First, Last, &evaluateSeed);
+                         });
+    FChildrenEvaluated = true;
+  } else {
+    TParallel::ForBlocks(0, pairs - 1, perBlock, breedSeed, FAffinity.get(),
+                         [this](Integer, Integer First, Integer Last) { BreedBlock(First, Last); });
+  }
+  // The serial loop would leave the cursor where the last pair left it.
+  selection.Cursor = selection.LastPairCursor;
+}
+
+void TKvPoolRoad::BreedBlock(Integer First, Integer Last) {
+  TKvCustomGeneticComponent& c = FComponent;
+  const UInt64 seed = CurrentRandom().NextSeed();
+  TRandomGenerator selection(seed);
+  TKvPopulation* parents = c.FPreviousGeneration.get();
+  // On one thread the parents are in this core's caches already: no hint is worth its draws.
+  const bool ahead = c.UsesColumnTournaments() && parents->GetFitnessColumn().Describes(*parents) &&
+                     TParallel::MaxThreads() > 1;
+  if (!ahead) {
+    for (Integer j = First; j <= Last; ++j) c.EvolvePair(j, &selection);
+    return;
+  }
+  // The tournaments of each run of up to 16 pairs are drawn ahead on a generator in step with
+  // the selection's, and the parents they pick (written by other threads a generation earlier)
+  // and the children's slots are asked for together instead of one cache miss after another.
+  // The pairs then select through SelectParent as ever, drawing the same numbers; a class whose
+  // selection draws otherwise only makes the hint miss.
+  TRandomGenerator drawn(seed);
+  constexpr Integer kRun = 16;
+  TKvPopulation* children = c.FPopulation.get();
+  const Integer count = children->GetCount();
+  for (Integer first = First; first <= Last; first += kRun) {
+    const Integer last = std::min(Last, first + kRun - 1);
+    std::array<TKvIndividual*, 4 * kRun> items;
+    Integer n = 2 * (last - first + 1);
+    DrawTournamentsAhead(parents, drawn, items.data(), n);
+    for (Integer i = 2 * first; i <= std::min(2 * last + 1, count - 1); ++i)
+      items[static_cast<size_t>(n++)] = children->GetItem(i);
+    Prefetch(items.data(), n);
+    for (Integer j = first; j <= last; ++j) c.EvolvePair(j, &selection);
+  }
+}
+
+void TKvPoolRoad::DrawTournamentsAhead(const TKvPopulation* Parents, TRandomGenerator& Random,
+                                       TKvIndividual** Winners, Integer Count) const {
+  const Integer field = FComponent.FSettings.TournamentField;
+  constexpr Integer kDraws = 256;
+  const TGAFitness* fitness = Parents->GetFitnessColumn().Values();
+  const Integer count = Parents->GetCount();
+  const bool maximizing = FComponent.IsMaximizing();
+  if (Count * field > kDraws) {
+    for (Integer p = 0; p < Count; ++p)
+      Winners[p] = Parents->GetItem(ColumnTournament(fitness, count, field, maximizing, Random));
+    return;
+  }
+  // All draws first, the values they read asked for together; then ColumnTournament's rule.
+  std::array<Integer, kDraws> drawn;
+  for (Integer d = 0; d < Count * field; ++d) {
+    const Integer i = count > 0 ? Random.NextInt(count) : 0;
+    drawn[static_cast<size_t>(d)] = i;
+    __builtin_prefetch(fitness + i);
+  }
+  for (Integer p = 0; p < Count; ++p) {
+    const Integer* contestants = drawn.data() + p * field;
+    Integer winner = contestants[0];
+    for (Integer c = 1; c < field; ++c) winner = ColumnFitter(fitness, maximizing, winner, contestants[c]);
+    Winners[p] = Parents->GetItem(winner);
+  }
+}
+
+void TKvPoolRoad::Prefetch(TKvIndividual* const* Items, Integer Count) const {
+  const Integer lines = FCapabilities.PrefetchLines;
+  for (Integer i = 0; i < Count; ++i) {
+    const auto* item = reinterpret_cast<const char*>(Items[i]);
+    for (Integer l = 0; l < lines; ++l) __builtin_prefetch(item + 64 * l);
+  }
+}
+
+// ---- Evaluation and statistics ------------------------------------------------------------
+
+void TKvPoolRoad::EvaluateChildren() {
+  // Block b evaluates the children of its pairs, individuals 2j and 2j + 1 for each pair j of
+  // the block, on whichever thread is free (their costs differ), and keeps the statistics of
+  // its run of values. Each block touches its own individuals only. After a generation that
+  // evaluated the children while breeding them there is nothing left to evaluate (and that
+  // generation drew this loop's seed already).
+  if (std::exchange(FChildrenEvaluated, false)) return;
+  const Integer count = FComponent.FPopulation->GetCount();
+  const UInt64 seed = CurrentRandom().NextSeed();
+  StartFitnessBlocks(count);
+  TParallel::ForBlocks(0, (count + 1) / 2 - 1, FCapabilities.PairsPerBlock, seed, FAffinity.get(),
+                       [this](Integer Block, Integer First, Integer Last) { EvaluateBlock(Block, First, Last, nullptr); });
+}
+
+void TKvPoolRoad::StartFitnessBlocks(Integer Count) {
+  FComponent.FPopulation->GetFitnessColumn().Fill(Count);
+  const Integer pairs = (Count + 1) / 2;
+  const Integer perBlock = FCapabilities.PairsPerBlock;
+  FFitnessBlocks.resize(static_cast<size_t>((pairs + perBlock - 1) / perBlock));
+}
+
+void TKvPoolRoad::EvaluateBlock(Integer Block, Integer First, Integer Last, const UInt64* Seed) {
+  std::optional<TParallelItemRandom> random;
+  std::optional<TRandomScope> scope;
+  if (Seed) {
+    random.emplace(*Seed, Block);
+    scope.emplace(*random);
+  }
+  TKvPopulation* population = FComponent.FPopulation.get();
+  const Integer last = std::min(2 * Last + 1, population->GetCount() - 1);
+  const bool maximizing = FComponent.IsMaximizing();
+  TGAFitness* fitness = population->GetFitnessColumn().Values();
+  TKvFitnessRun run;
+  bool evaluated = true;
+  for (Integer i = 2 * First; i <= last; ++i) {
+    TKvIndividual* item = population->GetItem(i);
+    const TGAFitness f = item->GetFitness();
+    evaluated = evaluated && !item->GetNeedFitness();
+    fitness[i] = f;
+    run.Add(f, i, maximizing);
+  }
+  TFitnessBlock& block = FFitnessBlocks[static_cast<size_t>(Block)];
+  block.Run = run;
+  block.Evaluated = evaluated;
+}
+
+void TKvPoolRoad::TakeStatistics() {
+  TKvCustomGeneticComponent& c = FComponent;
+  TKvPopulation* population = c.FPopulation.get();
+  const auto blocks = static_cast<Integer>(FFitnessBlocks.size());
+  // The blocks' runs in index order, copied out of their cache lines.
+  FFitnessRuns.resize(static_cast<size_t>(blocks));
+  bool evaluated = true;
+  for (Integer b = 0; b < blocks; ++b) {
+    FFitnessRuns[static_cast<size_t>(b)] = FFitnessBlocks[static_cast<size_t>(b)].Run;
+    evaluated = evaluated && FFitnessBlocks[static_cast<size_t>(b)].Evaluated;
+  }
+  TKvFitnessColumn& column = population->GetFitnessColumn();
+  const TKvFitnessRuns combined = ColumnStatistics(column, FFitnessRuns.data(), blocks, c.IsMaximizing());
+  c.FStatistics.Raw = combined.Range;
+  c.FFittestIndividual = population->GetItem(combined.Best);
+  c.FRawStatisticsTaken = true;
+  if (evaluated) column.Complete();
+}
+
+}  // namespace kv
