@@ -28,8 +28,10 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -82,6 +84,12 @@ inline constexpr Integer GPMaxArity = 255;
 // and an instruction element needs one to be loaded.
 inline constexpr char16_t SInstructionWithoutName[] = u"An instruction without a name cannot be saved or loaded";
 inline constexpr char16_t SNodeCycle[] = u"A node cannot become a child of itself or of its own descendant";
+// Documents hold float constants as finite numbers only ("inf" and "nan" do not load): a float
+// value that is none raises EGPException SNotFinite ("Value of "<Name>" must be a finite
+// number"), where it would be stored into an instruction and where a node would be saved.
+inline void CheckFiniteConstant(const String& Name, double Value) {
+  if (!std::isfinite(Value)) throw EGPException(SNotFinite, {u"Value of \"" + Name + u"\""});
+}
 
 // The handler of an instruction: computes or adjusts aResult for Node in Context.
 template <class T>
@@ -242,8 +250,12 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   // A kind other than gpFunction sets the arity to 0.
   void SetOperation(TGPGeneticInstruction Op);
   const T& GetValue() const { return FValue; }
-  // Stores the value that new nodes of the instruction start with; no announcement.
-  void SetValue(const T& Value) { FValue = Value; }
+  // Stores the value that new nodes of the instruction start with; no announcement. A float
+  // value that is NaN or infinite is refused (CheckFiniteConstant) and changes nothing.
+  void SetValue(const T& Value) {
+    if constexpr (std::is_floating_point_v<T>) CheckFiniteConstant(GetDisplayName(), Value);
+    FValue = Value;
+  }
   const TNodeEvent<T>& GetOnExecute() const { return FOnExecute; }
   void SetOnExecute(TNodeEvent<T> Value) {
     FOnExecute = std::move(Value);
