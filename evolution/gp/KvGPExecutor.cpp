@@ -1,6 +1,7 @@
 #include "evolution/gp/KvGPExecutor.h"
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "evolution/core/KvDocumentRoads.h"
@@ -40,6 +41,7 @@ template <class T>
 TKvCustomGeneticProgrammingExecutor<T>::~TKvCustomGeneticProgrammingExecutor() {
   FDestroying = true;
   FGPProgram.reset();
+  FFormLoad.reset();
   FPendingProgram = nullptr;
   FInstructions.reset();
 }
@@ -60,7 +62,9 @@ TKvGPNode<T>* TKvCustomGeneticProgrammingExecutor<T>::CreateNode(TInstruction* I
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::InstructionNotify(TInstruction* Item, TCollectionNotification Action) {
-  if (FDestroying || FStaging || !FGPProgram || !Item) return;
+  if (FDestroying || FStaging) return;
+  if (FFormLoad) FFormLoad->Read = true;
+  if (!FGPProgram || !Item) return;
   if (Action != TCollectionNotification::cnDeleting && Action != TCollectionNotification::cnExtracting) return;
   bool uses = false;
   ForEachNode<T>(FGPProgram.get(), [&](TNode* node) { uses = uses || node->GetInstruction() == Item; });
@@ -79,7 +83,9 @@ void TKvCustomGeneticProgrammingExecutor<T>::InstructionNotify(TInstruction* Ite
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::InstructionUpdate(TInstruction*) {
   // Called once a change of the set is complete (never inside an update bracket).
-  if (FDestroying || FStaging || !FPendingProgram) return;
+  if (FDestroying || FStaging) return;
+  if (FFormLoad) FFormLoad->Read = true;
+  if (!FPendingProgram) return;
   const TIntf<IXMLDnaType> text = std::move(FPendingProgram);
   FPendingProgram = nullptr;
   if (FInstructions->GetCount() == 0) return;
@@ -279,6 +285,81 @@ void TKvCustomGeneticProgrammingExecutor<T>::SaveToXML(const TIntf<IXMLGPDomainT
   CheckArgumentNotNil(GPXML);
   FInstructions->SaveToXML(GPXML->Get_Instructions());
   if (FGPProgram) FGPProgram->SaveToXML(GPXML->Get_FittestIndividual()->Get_DNA());
+}
+
+// ---- Form reads ---------------------------------------------------------------------------
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::Loading() {
+  if (!FFormLoad) {
+    // Everything that can fail comes first: a failure leaves the executor as it was.
+    auto load = std::make_unique<TFormLoad>();
+    std::unique_ptr<TInstructions> fresh;
+    {
+      FStaging = true;
+      struct TEnd {
+        bool& Flag;
+        ~TEnd() { Flag = false; }
+      } end{FStaging};
+      fresh.reset(CreateInstructions(FInstructions->GetItemClass()));
+    }
+    load->Parked = std::exchange(FInstructions, std::move(fresh));
+    load->Program = std::move(FGPProgram);
+    load->PendingProgram = std::move(FPendingProgram);
+    FPendingProgram = nullptr;
+    FFormLoad = std::move(load);
+  }
+  TComponent::Loading();
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::Loaded() {
+  TComponent::Loaded();
+  if (FFormLoad) EndFormLoad(true);
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::LoadFailed() {
+  TComponent::Loaded();
+  if (FFormLoad) EndFormLoad(false);
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::EndFormLoad(bool Commit) {
+  std::unique_ptr<TFormLoad> load = std::move(FFormLoad);
+  if (!Commit || !load->Read) {
+    // The set read goes; the old set and its program come back.
+    std::swap(FInstructions, load->Parked);
+    FGPProgram = std::move(load->Program);
+    FPendingProgram = std::move(load->PendingProgram);
+  } else {
+    // Every instruction the program used is gone with the old set: it is rebuilt by name on
+    // the new one, as a change of the set rebuilds it (InstructionUpdate). A program that uses
+    // no instruction stays as it is.
+    bool uses = false;
+    ForEachNode<T>(load->Program.get(), [&](TNode* node) { uses = uses || node->GetInstruction(); });
+    FPendingProgram = std::move(load->PendingProgram);
+    if (!uses) {
+      FGPProgram = std::move(load->Program);
+    } else {
+      FPendingProgram = NewGPDomain()->Get_FittestIndividual()->Get_DNA();
+      try {
+        load->Program->SaveToXML(FPendingProgram);
+      } catch (const Exception&) {
+        FPendingProgram = nullptr;  // a program that cannot be written cannot be rebuilt by name
+      }
+      load->Program.reset();
+    }
+    InstructionUpdate(nullptr);
+  }
+  // The program on the set that goes went first; the set is freed unheard.
+  load->Program.reset();
+  FStaging = true;
+  struct TEnd {
+    bool& Flag;
+    ~TEnd() { Flag = false; }
+  } end{FStaging};
+  load->Parked.reset();
 }
 
 template <class T>
