@@ -380,6 +380,14 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   Int64 MinTreeNodes(Integer Budget, bool Grow) const;
   // InitializePrograms, on the thread pool when Parallel.
   Integer BuildPrograms(bool Parallel);
+  // The most nodes crossover and mutation let a program have, so that what is bred loads under
+  // the limits: Limits.MaxProgramNodes, and a share of Limits.MaxPopulationNodes that keeps a
+  // population of programs of at most this size within it.
+  Int64 BreedingNodeBound() const {
+    const TKvGeneticLimits& limits = GetLimits();
+    const Integer count = std::max<Integer>(TKvCustomGeneticComponent::GetPopulation()->GetCount(), 1);
+    return std::min<Int64>(limits.MaxProgramNodes, limits.MaxPopulationNodes / count);
+  }
   // Moves the trees of both populations from the instructions of Set to this component's own
   // at the same positions (the sets are copies of each other).
   void RebindTrees(const TInstructions* Set);
