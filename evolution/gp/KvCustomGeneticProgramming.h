@@ -406,10 +406,17 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   // marks the component initialised, evaluates the population into the previous generation,
   // then merges the instructions into the set and binds both populations to it.
   void CommitDomain(TStagedDomain& Staged);
-  static void RemoveFrom(std::vector<TInstruction*>& List, TInstruction* Item) {
-    auto it = std::find(List.begin(), List.end(), Item);
-    if (it != List.end()) List.erase(it);
+  // Takes Item out of List, which holds it once at most; false when it does not. The search
+  // starts at the end, where an instruction that has just joined (and now changes its kind) is.
+  static bool RemoveFrom(std::vector<TInstruction*>& List, TInstruction* Item) {
+    const auto it = std::find(List.rbegin(), List.rend(), Item);
+    if (it == List.rend()) return false;
+    List.erase(std::next(it).base());
+    return true;
   }
+  // Takes the instructions gathered in FLeaving out of the lists of functions and terminals, in
+  // one pass over each.
+  void RemoveLeaving() noexcept;
 
   std::unique_ptr<TInstructions> FInstructions;
   TGPCrossoverMethod FCrossoverMethod = TGPCrossoverMethod::cmSubtree;
@@ -418,6 +425,9 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   TGPInitializationMethod FInitializationMethod = TGPInitializationMethod::imFull;
   std::vector<TInstruction*> FOperations;
   std::vector<TInstruction*> FTerminals;
+  // The instructions that left while more of a load's deletions were to come (see
+  // TKvGPInstructions::GetDeletionsAhead); still in the lists until the last has left.
+  std::vector<TInstruction*> FLeaving;
   TGPMutationMethodWeights FMutationWeights = DefaultMutationWeights;
   Cardinal FMutationWeightSum = 75;
   TGPBloatStrategy FBloatStrategy = TGPBloatStrategy::bsNone;

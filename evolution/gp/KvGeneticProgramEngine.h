@@ -433,6 +433,12 @@ class TKvGPInstructions : public TOwnedCollection {
     return item;
   }
 
+  // While LoadFromXML deletes the instructions that no element named: how many are still to go
+  // after the one whose leaving is being announced; 0 otherwise. An engine may gather those that
+  // leave and update its own lists once, when the last has gone; the deletions end with an
+  // InstructionUpdate when they end early.
+  Integer GetDeletionsAhead() const { return FDeletionsAhead; }
+
   // Passes a kind change to the engine.
   virtual void InstructionOperationUpdate(TKvGPInstruction<T>* Item) {
     if (auto* engine = Engine()) engine->InstructionOperationUpdate(Item);
@@ -469,6 +475,9 @@ class TKvGPInstructions : public TOwnedCollection {
   friend class TKvGPInstruction<T>;
   void IndexName(TKvGPInstruction<T>* Item);
   void UnindexName(TKvGPInstruction<T>* Item) noexcept;
+  // Deletes the instructions at the positions below Seen's size that Seen does not mark, the
+  // last first (LoadFromXML's last step).
+  void DeleteUnseen(const std::vector<bool>& Seen);
 
   std::atomic<IKvGeneticProgramEngine<T>*> FEngine{nullptr};
   // The instructions by name, the letters a to z taken as A to Z: how many hold the name, and
@@ -482,6 +491,7 @@ class TKvGPInstructions : public TOwnedCollection {
   };
   std::unordered_map<String, TNameEntry> FNames;
   Integer FIndexed = 0;
+  Integer FDeletionsAhead = 0;
 };
 
 template <class T>
