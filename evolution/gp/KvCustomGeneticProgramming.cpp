@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace kv {
 
@@ -185,8 +186,10 @@ void TKvCustomGeneticProgramming<T>::InstructionNotify(TInstruction* Item, TColl
 template <class T>
 void TKvCustomGeneticProgramming<T>::RemoveLeaving() noexcept {
   if (FLeaving.empty()) return;
-  std::sort(FLeaving.begin(), FLeaving.end());
-  const auto leaving = [this](TInstruction* Item) { return std::binary_search(FLeaving.begin(), FLeaving.end(), Item); };
+  std::sort(FLeaving.begin(), FLeaving.end(), std::less<>());
+  const auto leaving = [this](TInstruction* Item) {
+    return std::binary_search(FLeaving.begin(), FLeaving.end(), Item, std::less<>());
+  };
   std::erase_if(FTerminals, leaving);
   std::erase_if(FOperations, leaving);
   FLeaving.clear();

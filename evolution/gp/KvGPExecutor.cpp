@@ -1,5 +1,7 @@
 #include "evolution/gp/KvGPExecutor.h"
 
+#include <algorithm>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -64,11 +66,33 @@ template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::InstructionNotify(TInstruction* Item, TCollectionNotification Action) {
   if (FDestroying || FStaging) return;
   if (FFormLoad) FFormLoad->Read = true;
-  if (!FGPProgram || !Item) return;
+  if (!Item) return;
   if (Action != TCollectionNotification::cnDeleting && Action != TCollectionNotification::cnExtracting) return;
+  // While a load deletes many instructions, the instructions the program uses are found once
+  // for all of them (each is extracted right after it is deleted; the last extraction ends it).
+  const TInstructions* set = Item->GetCollection();
+  const bool more = set && set->GetDeletionsAhead() > 0;
+  struct TForget {
+    TKvCustomGeneticProgrammingExecutor& E;
+    bool Last;
+    ~TForget() {
+      if (Last) E.ForgetProgramUses();
+    }
+  } forget{*this, !more && Action == TCollectionNotification::cnExtracting};
+  if (!FGPProgram) return;
   bool uses = false;
-  ForEachNode<T>(FGPProgram.get(), [&](TNode* node) { uses = uses || node->GetInstruction() == Item; });
+  if (more || FProgramUsesKnown) {
+    if (!FProgramUsesKnown) {
+      ForEachNode<T>(FGPProgram.get(), [&](TNode* node) { FProgramUses.push_back(node->GetInstruction()); });
+      std::sort(FProgramUses.begin(), FProgramUses.end(), std::less<>());
+      FProgramUsesKnown = true;
+    }
+    uses = std::binary_search(FProgramUses.begin(), FProgramUses.end(), Item, std::less<>());
+  } else {
+    ForEachNode<T>(FGPProgram.get(), [&](TNode* node) { uses = uses || node->GetInstruction() == Item; });
+  }
   if (!uses) return;
+  ForgetProgramUses();
   // The program would point at an instruction that is going: it is kept as text and let go,
   // then rebuilt by name once the set has changed (InstructionUpdate).
   FPendingProgram = NewGPDomain()->Get_FittestIndividual()->Get_DNA();
@@ -81,9 +105,16 @@ void TKvCustomGeneticProgrammingExecutor<T>::InstructionNotify(TInstruction* Ite
 }
 
 template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::ForgetProgramUses() noexcept {
+  FProgramUses.clear();
+  FProgramUsesKnown = false;
+}
+
+template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::InstructionUpdate(TInstruction*) {
   // Called once a change of the set is complete (never inside an update bracket).
   if (FDestroying || FStaging) return;
+  ForgetProgramUses();
   if (FFormLoad) FFormLoad->Read = true;
   if (!FPendingProgram) return;
   const TIntf<IXMLDnaType> text = std::move(FPendingProgram);

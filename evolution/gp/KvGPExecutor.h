@@ -21,6 +21,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "evolution/gp/KvCustomGeneticProgramming.h"
 #include "evolution/gp/KvGeneticProgramEngine.h"
@@ -131,6 +132,7 @@ class TKvCustomGeneticProgrammingExecutor : public TComponent, public IKvGenetic
 
   // Ends a form read: keeps what was read (Commit) or puts back what Loading set aside.
   void EndFormLoad(bool Commit);
+  void ForgetProgramUses() noexcept;
 
   std::unique_ptr<TNode> FGPProgram;
   std::unique_ptr<TInstructions> FInstructions;
@@ -141,6 +143,10 @@ class TKvCustomGeneticProgrammingExecutor : public TComponent, public IKvGenetic
   bool FDestroying = false;
   bool FStaging = false;
   TKvGeneticLimits FLimits;
+  // While a load deletes many instructions: the instructions the program uses, sorted (see
+  // InstructionNotify).
+  std::vector<const TInstruction*> FProgramUses;
+  bool FProgramUsesKnown = false;
   // What a form read sets aside (see Loading); nil when no form is read.
   struct TFormLoad {
     std::unique_ptr<TInstructions> Parked;  // the set as it was; the reader fills FInstructions

@@ -186,6 +186,36 @@ TEST(GPExecutor, DeletedInstructionsRebuildOrDropTheProgram) {
   EXPECT_EQ(RunAt(*executor, 2), 0.0);
 }
 
+// A load that deletes many instructions keeps the program when it uses none of them, and drops
+// it when it uses one, wherever that one stands among them.
+TEST(GPExecutor, ALoadDeletingManyInstructionsKeepsOrDropsTheProgram) {
+  for (const bool dropsOne : {false, true}) {
+    SCOPED_TRACE(dropsOne);
+    auto executor = New<TKvGeneticProgrammingExecutor>(nullptr);
+    for (int i = 0; i < 6; ++i) Add(*executor, (u"u" + IntToStr(i)).c_str(), gpVariable);
+    Arithmetic(*executor);
+    for (int i = 6; i < 12; ++i) Add(*executor, (u"u" + IntToStr(i)).c_str(), gpVariable);
+    SquarePlusOne(*executor);
+    TFloatNode* root = executor->GetGPProgram();
+    const TIntf<IXMLGPInstructions> document = NewGPInstructions();
+    for (const char16_t* name : {u"plus", u"times"}) {
+      const TIntf<IXMLFunctionInstructionType> f = document->Get_Function_()->Add();
+      f->Set_Name(name);
+      f->Set_Arity(2);
+    }
+    document->Get_Variable()->Add()->Set_Name(u"x");
+    if (!dropsOne) document->Get_Constant()->Add()->Set_Name(u"one");
+    executor->LoadFromXML(document);
+    EXPECT_EQ(executor->GetInstructions()->GetCount(), dropsOne ? 3 : 4);
+    if (dropsOne) {
+      EXPECT_EQ(executor->GetGPProgram(), nullptr);
+    } else {
+      EXPECT_EQ(executor->GetGPProgram(), root);
+      EXPECT_EQ(RunAt(*executor, 2), 5.0);
+    }
+  }
+}
+
 TEST(GPExecutor, GeneratedTextParsesBackToTheSameProgram) {
   auto executor = New<TKvGeneticProgrammingExecutor>(nullptr);
   Arithmetic(*executor);
