@@ -118,7 +118,9 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   void Mutate(TIndividual* Item, TGPMutationMethod Method);
   // The OnConstantMutation handler changes a constant node drawn uniformly.
   virtual void DoConstantMutation(TIndividual* Item);
-  // A drawn subtree is replaced by a newly grown one of at most its depth.
+  // A drawn subtree is replaced by a newly grown one of at most its depth. This and the
+  // replacement mutation, like crossover, leave a program that would get more nodes than
+  // BreedingNodeBound as it was.
   virtual void DoSubtreeMutation(TIndividual* Item);
   // Point mutation of the whole tree.
   virtual void DoPointMutation(TIndividual* Item);
