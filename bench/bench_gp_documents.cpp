@@ -6,12 +6,15 @@
 // BM_LoadPopulationAtTheLimit: 64 programs of 16,384 nodes, the population node limit (2^20).
 // BM_RefusePopulationPastTheLimit: the same with one node more, refused before a program is
 // built (the parse of the document is most of it).
+// BM_MergeReplacingEveryInstruction (and the executor's), BM_ExecutorMergeKeepingItsProgram: see
+// below.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
 #include "evolution/gp/KvCustomGeneticProgramming.h"
+#include "evolution/gp/KvGPComponents.h"
 #include "evolution/gp/KvGeneticProgramming.h"
 #include "platform/rtl/Streams.h"
 
@@ -113,6 +116,88 @@ void BM_RefusePopulationPastTheLimit(benchmark::State& State) {
   Load(State, *gp, Document(*gp, Population(64, nodes) + WideIndividual(1)), true);
 }
 BENCHMARK(BM_RefusePopulationPastTheLimit)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// BM_MergeReplacingEveryInstruction: an instruction document that names none of the n
+// instructions of the set (half functions, half variables) and brings n new ones: n are
+// appended and n deleted in one load. The time grows with n, not with its square.
+template <class E>
+void MergeReplacingEveryInstruction(benchmark::State& State) {
+  const auto n = static_cast<Integer>(State.range(0));
+  const TIntf<IXMLGPInstructions> document = NewGPInstructions();
+  for (Integer i = 0; i < n; ++i) {
+    if (i % 2 == 0) {
+      const TIntf<IXMLFunctionInstructionType> f = document->Get_Function_()->Add();
+      f->Set_Name(u"g" + IntToStr(i));
+      f->Set_Arity(2);
+    } else {
+      document->Get_Variable()->Add()->Set_Name(u"w" + IntToStr(i));
+    }
+  }
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto engine = New<E>(nullptr);
+    for (Integer i = 0; i < n; ++i) {
+      TKvGPInstruction<TGAFloat>* item = engine->GetInstructions()->Add();
+      item->SetName(u"v" + IntToStr(i));
+      if (i % 2 == 0) item->SetArity(2);
+    }
+    State.ResumeTiming();
+    engine->LoadFromXML(document);
+    State.PauseTiming();
+    if (engine->GetInstructions()->GetCount() != n) State.SkipWithError("the set is not the document's");
+    engine.reset();
+    State.ResumeTiming();
+  }
+  State.SetComplexityN(State.range(0));
+}
+
+void BM_MergeReplacingEveryInstruction(benchmark::State& State) { MergeReplacingEveryInstruction<TBenchGP>(State); }
+BENCHMARK(BM_MergeReplacingEveryInstruction)->RangeMultiplier(2)->Range(2500, 40000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_ExecutorMergeReplacingEveryInstruction(benchmark::State& State) {
+  MergeReplacingEveryInstruction<TKvGeneticProgrammingExecutor>(State);
+}
+BENCHMARK(BM_ExecutorMergeReplacingEveryInstruction)
+    ->RangeMultiplier(2)
+    ->Range(2500, 40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// BM_ExecutorMergeKeepingItsProgram: an executor whose program of n nodes uses two instructions
+// that the document names; the document drops the n others. Each instruction that goes is
+// checked against the program: the time grows with n, not with its square.
+void BM_ExecutorMergeKeepingItsProgram(benchmark::State& State) {
+  const auto n = static_cast<Integer>(State.range(0));
+  const TIntf<IXMLGPInstructions> document = NewGPInstructions();
+  const TIntf<IXMLFunctionInstructionType> f = document->Get_Function_()->Add();
+  f->Set_Name(u"plus");
+  f->Set_Arity(2);
+  document->Get_Variable()->Add()->Set_Name(u"x");
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto executor = New<TKvGeneticProgrammingExecutor>(nullptr);
+    TKvGPInstructions<TGAFloat>* set = executor->GetInstructions();
+    TKvGPInstruction<TGAFloat>* plus = set->Add();
+    plus->SetName(u"plus");
+    plus->SetArity(2);
+    TKvGPInstruction<TGAFloat>* x = set->Add();
+    x->SetName(u"x");
+    for (Integer i = 0; i < n; ++i) set->Add()->SetName(u"v" + IntToStr(i));
+    {
+      TKvGPFloatNode program(plus);
+      for (Integer i = 1; i < n; ++i) program.CreateNode(x, &program);
+      executor->SetGPProgram(&program);
+    }
+    State.ResumeTiming();
+    executor->LoadFromXML(document);
+    State.PauseTiming();
+    if (!executor->GetGPProgram() || executor->GetGPProgram()->Size() != n) State.SkipWithError("the program went");
+    executor.reset();
+    State.ResumeTiming();
+  }
+  State.SetComplexityN(State.range(0));
+}
+BENCHMARK(BM_ExecutorMergeKeepingItsProgram)->RangeMultiplier(2)->Range(2500, 40000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "evolution/gp/KvCustomGeneticProgramming.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace kv {
 
@@ -135,6 +137,7 @@ void TKvCustomGeneticProgramming<T>::AssignAll(TPersistent* Source) {
 template <class T>
 void TKvCustomGeneticProgramming<T>::InstructionUpdate(TInstruction*) {
   if (Destroying()) return;
+  RemoveLeaving();  // deletions that ended early (an error) leave nothing behind
   if (IsLoading(TLoadKind::lkForm)) FLoadInstructions.Read = true;
   if (!KeepsPopulations()) TKvCustomGeneticComponent::GetPopulation()->Clear();
 }
@@ -154,8 +157,26 @@ void TKvCustomGeneticProgramming<T>::InstructionNotify(TInstruction* Item, TColl
       // The previous generation's trees would point at the leaving instruction.
       if (TKvPopulation* previous = TKvCustomGeneticComponent::GetPreviousGeneration(); previous && !keep)
         previous->Clear();
-      RemoveFrom(FTerminals, Item);
-      RemoveFrom(FOperations, Item);
+      // A deleted instruction is extracted right after: it leaves the lists then. Those that a
+      // load deletes together leave them at once, when the last has gone, so that deleting
+      // many costs a pass over the lists and not one per instruction.
+      if (Action == TCollectionNotification::cnExtracting && Item) {
+        const TInstructions* set = Item->GetCollection();
+        bool gathered = false;
+        if (set && set->GetDeletionsAhead() > 0) {
+          try {
+            FLeaving.push_back(Item);
+            gathered = true;
+          } catch (const std::bad_alloc&) {
+            // Out of memory for the list: this one leaves at once.
+          }
+        }
+        if (!gathered) {
+          RemoveFrom(FTerminals, Item);
+          RemoveFrom(FOperations, Item);
+          RemoveLeaving();
+        }
+      }
       break;
     default:
       break;
@@ -163,13 +184,22 @@ void TKvCustomGeneticProgramming<T>::InstructionNotify(TInstruction* Item, TColl
 }
 
 template <class T>
+void TKvCustomGeneticProgramming<T>::RemoveLeaving() noexcept {
+  if (FLeaving.empty()) return;
+  std::sort(FLeaving.begin(), FLeaving.end(), std::less<>());
+  const auto leaving = [this](TInstruction* Item) {
+    return std::binary_search(FLeaving.begin(), FLeaving.end(), Item, std::less<>());
+  };
+  std::erase_if(FTerminals, leaving);
+  std::erase_if(FOperations, leaving);
+  FLeaving.clear();
+}
+
+template <class T>
 void TKvCustomGeneticProgramming<T>::InstructionOperationUpdate(TInstruction* Item) {
   if (Destroying()) return;
   if (IsLoading(TLoadKind::lkForm)) FLoadInstructions.Read = true;
-  if (std::find(FTerminals.begin(), FTerminals.end(), Item) != FTerminals.end())
-    RemoveFrom(FTerminals, Item);
-  else
-    RemoveFrom(FOperations, Item);
+  if (!RemoveFrom(FTerminals, Item)) RemoveFrom(FOperations, Item);
   (Item->GetArity() <= 0 ? FTerminals : FOperations).push_back(Item);
 }
 

@@ -119,7 +119,9 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   void Mutate(TIndividual* Item, TGPMutationMethod Method);
   // The OnConstantMutation handler changes a constant node drawn uniformly.
   virtual void DoConstantMutation(TIndividual* Item);
-  // A drawn subtree is replaced by a newly grown one of at most its depth.
+  // A drawn subtree is replaced by a newly grown one of at most its depth. This and the
+  // replacement mutation, like crossover, leave a program that would get more nodes than
+  // BreedingNodeBound as it was.
   virtual void DoSubtreeMutation(TIndividual* Item);
   // Point mutation of the whole tree.
   virtual void DoPointMutation(TIndividual* Item);
@@ -383,6 +385,14 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   Int64 MinTreeNodes(Integer Budget, bool Grow) const;
   // InitializePrograms, on the thread pool when Parallel.
   Integer BuildPrograms(bool Parallel);
+  // The most nodes crossover and mutation let a program have, so that what is bred loads under
+  // the limits: Limits.MaxProgramNodes, and a share of Limits.MaxPopulationNodes that keeps a
+  // population of programs of at most this size within it.
+  Int64 BreedingNodeBound() const {
+    const TKvGeneticLimits& limits = GetLimits();
+    const Integer count = std::max<Integer>(TKvCustomGeneticComponent::GetPopulation()->GetCount(), 1);
+    return std::min<Int64>(limits.MaxProgramNodes, limits.MaxPopulationNodes / count);
+  }
   // Moves the trees of both populations from the instructions of Set to this component's own
   // at the same positions (the sets are copies of each other).
   void RebindTrees(const TInstructions* Set);
@@ -401,10 +411,17 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   // marks the component initialised, evaluates the population into the previous generation,
   // then merges the instructions into the set and binds both populations to it.
   void CommitDomain(TStagedDomain& Staged);
-  static void RemoveFrom(std::vector<TInstruction*>& List, TInstruction* Item) {
-    auto it = std::find(List.begin(), List.end(), Item);
-    if (it != List.end()) List.erase(it);
+  // Takes Item out of List, which holds it once at most; false when it does not. The search
+  // starts at the end, where an instruction that has just joined (and now changes its kind) is.
+  static bool RemoveFrom(std::vector<TInstruction*>& List, TInstruction* Item) {
+    const auto it = std::find(List.rbegin(), List.rend(), Item);
+    if (it == List.rend()) return false;
+    List.erase(std::next(it).base());
+    return true;
   }
+  // Takes the instructions gathered in FLeaving out of the lists of functions and terminals, in
+  // one pass over each.
+  void RemoveLeaving() noexcept;
 
   std::unique_ptr<TInstructions> FInstructions;
   TGPCrossoverMethod FCrossoverMethod = TGPCrossoverMethod::cmSubtree;
@@ -413,6 +430,9 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   TGPInitializationMethod FInitializationMethod = TGPInitializationMethod::imFull;
   std::vector<TInstruction*> FOperations;
   std::vector<TInstruction*> FTerminals;
+  // The instructions that left while more of a load's deletions were to come (see
+  // TKvGPInstructions::GetDeletionsAhead); still in the lists until the last has left.
+  std::vector<TInstruction*> FLeaving;
   TGPMutationMethodWeights FMutationWeights = DefaultMutationWeights;
   Cardinal FMutationWeightSum = 75;
   TGPBloatStrategy FBloatStrategy = TGPBloatStrategy::bsNone;

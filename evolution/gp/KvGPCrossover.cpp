@@ -66,16 +66,20 @@ bool TKvCustomGeneticProgramming<T>::DoCrossover(TKvIndividual* Parent1, TKvIndi
     TNode* ours = child1->SelectNode(FSelectionNonTerminalsProbability);
     TNode* theirs = donor->SelectNode(FSelectionNonTerminalsProbability);
     if (!ours || !theirs) return true;
-    // A cut that would take the child past the depth bound is not made: the child stays as
-    // it was, as a child past a bloat limit goes back to its parent.
+    // A cut that would take the child past the depth bound, or past the nodes a program may
+    // have to load again, is not made: the child stays as it was, as a child past a bloat
+    // limit goes back to its parent.
     if (!GPFitsDepthBound<T>(ours, theirs->Depth())) return true;
+    if (!GPFitsNodeBound<T>(child1, ours, theirs->Size(), BreedingNodeBound())) return true;
     GPGraftCopy<T>(child1, ours, theirs->Clone(nullptr));
     return true;
   }
   TIndividual* child2 = AsProgram<T>(Child2);
   TNode* n1 = child1->SelectNode(FSelectionNonTerminalsProbability);
   TNode* n2 = child2->SelectNode(FSelectionNonTerminalsProbability);
-  if (n1 && n2 && GPFitsDepthBound<T>(n1, n2->Depth()) && GPFitsDepthBound<T>(n2, n1->Depth()))
+  if (n1 && n2 && GPFitsDepthBound<T>(n1, n2->Depth()) && GPFitsDepthBound<T>(n2, n1->Depth()) &&
+      GPFitsNodeBound<T>(child1, n1, n2->Size(), BreedingNodeBound()) &&
+      GPFitsNodeBound<T>(child2, n2, n1->Size(), BreedingNodeBound()))
     child1->Crossover(n1, child2, n2);
   return true;
 }
@@ -127,7 +131,9 @@ void TKvCustomGeneticProgramming<T>::DoFairCrossover(TKvIndividual*, TKvIndividu
       target = child->SelectNode(FSelectionNonTerminalsProbability);
     }
   }
-  if (!GPFitsDepthBound<T>(target, chosen->Depth())) return;  // past the depth bound: not made
+  // Past the depth bound or the node bound: not made.
+  if (!GPFitsDepthBound<T>(target, chosen->Depth())) return;
+  if (!GPFitsNodeBound<T>(child, target, chosen->Size(), BreedingNodeBound())) return;
   GPGraftCopy<T>(child, target, chosen->Clone(nullptr));
 }
 

@@ -1,6 +1,9 @@
 #include "evolution/gp/KvGPExecutor.h"
 
+#include <algorithm>
+#include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "evolution/core/KvDocumentRoads.h"
@@ -40,6 +43,7 @@ template <class T>
 TKvCustomGeneticProgrammingExecutor<T>::~TKvCustomGeneticProgrammingExecutor() {
   FDestroying = true;
   FGPProgram.reset();
+  FFormLoad.reset();
   FPendingProgram = nullptr;
   FInstructions.reset();
 }
@@ -60,11 +64,35 @@ TKvGPNode<T>* TKvCustomGeneticProgrammingExecutor<T>::CreateNode(TInstruction* I
 
 template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::InstructionNotify(TInstruction* Item, TCollectionNotification Action) {
-  if (FDestroying || FStaging || !FGPProgram || !Item) return;
+  if (FDestroying || FStaging) return;
+  if (FFormLoad) FFormLoad->Read = true;
+  if (!Item) return;
   if (Action != TCollectionNotification::cnDeleting && Action != TCollectionNotification::cnExtracting) return;
+  // While a load deletes many instructions, the instructions the program uses are found once
+  // for all of them (each is extracted right after it is deleted; the last extraction ends it).
+  const TInstructions* set = Item->GetCollection();
+  const bool more = set && set->GetDeletionsAhead() > 0;
+  struct TForget {
+    TKvCustomGeneticProgrammingExecutor& E;
+    bool Last;
+    ~TForget() {
+      if (Last) E.ForgetProgramUses();
+    }
+  } forget{*this, !more && Action == TCollectionNotification::cnExtracting};
+  if (!FGPProgram) return;
   bool uses = false;
-  ForEachNode<T>(FGPProgram.get(), [&](TNode* node) { uses = uses || node->GetInstruction() == Item; });
+  if (more || FProgramUsesKnown) {
+    if (!FProgramUsesKnown) {
+      ForEachNode<T>(FGPProgram.get(), [&](TNode* node) { FProgramUses.push_back(node->GetInstruction()); });
+      std::sort(FProgramUses.begin(), FProgramUses.end(), std::less<>());
+      FProgramUsesKnown = true;
+    }
+    uses = std::binary_search(FProgramUses.begin(), FProgramUses.end(), Item, std::less<>());
+  } else {
+    ForEachNode<T>(FGPProgram.get(), [&](TNode* node) { uses = uses || node->GetInstruction() == Item; });
+  }
   if (!uses) return;
+  ForgetProgramUses();
   // The program would point at an instruction that is going: it is kept as text and let go,
   // then rebuilt by name once the set has changed (InstructionUpdate).
   FPendingProgram = NewGPDomain()->Get_FittestIndividual()->Get_DNA();
@@ -77,9 +105,18 @@ void TKvCustomGeneticProgrammingExecutor<T>::InstructionNotify(TInstruction* Ite
 }
 
 template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::ForgetProgramUses() noexcept {
+  FProgramUses.clear();
+  FProgramUsesKnown = false;
+}
+
+template <class T>
 void TKvCustomGeneticProgrammingExecutor<T>::InstructionUpdate(TInstruction*) {
   // Called once a change of the set is complete (never inside an update bracket).
-  if (FDestroying || FStaging || !FPendingProgram) return;
+  if (FDestroying || FStaging) return;
+  ForgetProgramUses();
+  if (FFormLoad) FFormLoad->Read = true;
+  if (!FPendingProgram) return;
   const TIntf<IXMLDnaType> text = std::move(FPendingProgram);
   FPendingProgram = nullptr;
   if (FInstructions->GetCount() == 0) return;
@@ -279,6 +316,81 @@ void TKvCustomGeneticProgrammingExecutor<T>::SaveToXML(const TIntf<IXMLGPDomainT
   CheckArgumentNotNil(GPXML);
   FInstructions->SaveToXML(GPXML->Get_Instructions());
   if (FGPProgram) FGPProgram->SaveToXML(GPXML->Get_FittestIndividual()->Get_DNA());
+}
+
+// ---- Form reads ---------------------------------------------------------------------------
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::Loading() {
+  if (!FFormLoad) {
+    // Everything that can fail comes first: a failure leaves the executor as it was.
+    auto load = std::make_unique<TFormLoad>();
+    std::unique_ptr<TInstructions> fresh;
+    {
+      FStaging = true;
+      struct TEnd {
+        bool& Flag;
+        ~TEnd() { Flag = false; }
+      } end{FStaging};
+      fresh.reset(CreateInstructions(FInstructions->GetItemClass()));
+    }
+    load->Parked = std::exchange(FInstructions, std::move(fresh));
+    load->Program = std::move(FGPProgram);
+    load->PendingProgram = std::move(FPendingProgram);
+    FPendingProgram = nullptr;
+    FFormLoad = std::move(load);
+  }
+  TComponent::Loading();
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::Loaded() {
+  TComponent::Loaded();
+  if (FFormLoad) EndFormLoad(true);
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::LoadFailed() {
+  TComponent::Loaded();
+  if (FFormLoad) EndFormLoad(false);
+}
+
+template <class T>
+void TKvCustomGeneticProgrammingExecutor<T>::EndFormLoad(bool Commit) {
+  std::unique_ptr<TFormLoad> load = std::move(FFormLoad);
+  if (!Commit || !load->Read) {
+    // The set read goes; the old set and its program come back.
+    std::swap(FInstructions, load->Parked);
+    FGPProgram = std::move(load->Program);
+    FPendingProgram = std::move(load->PendingProgram);
+  } else {
+    // Every instruction the program used is gone with the old set: it is rebuilt by name on
+    // the new one, as a change of the set rebuilds it (InstructionUpdate). A program that uses
+    // no instruction stays as it is.
+    bool uses = false;
+    ForEachNode<T>(load->Program.get(), [&](TNode* node) { uses = uses || node->GetInstruction(); });
+    FPendingProgram = std::move(load->PendingProgram);
+    if (!uses) {
+      FGPProgram = std::move(load->Program);
+    } else {
+      FPendingProgram = NewGPDomain()->Get_FittestIndividual()->Get_DNA();
+      try {
+        load->Program->SaveToXML(FPendingProgram);
+      } catch (const Exception&) {
+        FPendingProgram = nullptr;  // a program that cannot be written cannot be rebuilt by name
+      }
+      load->Program.reset();
+    }
+    InstructionUpdate(nullptr);
+  }
+  // The program on the set that goes went first; the set is freed unheard.
+  load->Program.reset();
+  FStaging = true;
+  struct TEnd {
+    bool& Flag;
+    ~TEnd() { Flag = false; }
+  } end{FStaging};
+  load->Parked.reset();
 }
 
 template <class T>

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "evolution/gp/KvCustomGeneticProgramming.h"
 #include "evolution/gp/KvGeneticProgramEngine.h"
@@ -97,6 +98,16 @@ class TKvCustomGeneticProgrammingExecutor : public TComponent, public IKvGenetic
   void SaveToXML(const TIntf<IXMLGPDomainType>& GPXML) override;
   void SaveToXML(const TIntf<IXMLGPInstructions>& GPXML) override { FInstructions->SaveToXML(GPXML); }
 
+  // Reading a form: the reader fills a new, empty instruction set while the old one waits aside
+  // with the program. Loaded commits: when the form held instructions, the new set replaces the
+  // old one and the program is rebuilt on it by name (dropped when a name it uses is gone);
+  // otherwise the old set and program stay. A read that fails (LoadFailed) puts the old set,
+  // the same objects, and the program back; the program lines are taken over by the reader only
+  // once the whole form is read.
+  void Loading() override;
+  void Loaded() override;
+  void LoadFailed() override;
+
   // The sizes a program document may ask for (MaxProgramNodes counts here).
   const TKvGeneticLimits& GetLimits() const { return FLimits; }
   void SetLimits(const TKvGeneticLimits& Value) { FLimits = Value; }
@@ -119,6 +130,10 @@ class TKvCustomGeneticProgrammingExecutor : public TComponent, public IKvGenetic
   // executor does not hear of it while FStaging is set.
   std::unique_ptr<TInstructions> StagedInstructions(const TIntf<IXMLGPInstructions>& Instructions);
 
+  // Ends a form read: keeps what was read (Commit) or puts back what Loading set aside.
+  void EndFormLoad(bool Commit);
+  void ForgetProgramUses() noexcept;
+
   std::unique_ptr<TNode> FGPProgram;
   std::unique_ptr<TInstructions> FInstructions;
   std::unique_ptr<TStringList> FGPProgramLines;
@@ -128,6 +143,18 @@ class TKvCustomGeneticProgrammingExecutor : public TComponent, public IKvGenetic
   bool FDestroying = false;
   bool FStaging = false;
   TKvGeneticLimits FLimits;
+  // While a load deletes many instructions: the instructions the program uses, sorted (see
+  // InstructionNotify).
+  std::vector<const TInstruction*> FProgramUses;
+  bool FProgramUsesKnown = false;
+  // What a form read sets aside (see Loading); nil when no form is read.
+  struct TFormLoad {
+    std::unique_ptr<TInstructions> Parked;  // the set as it was; the reader fills FInstructions
+    std::unique_ptr<TNode> Program;         // the program, on the parked set
+    TIntf<IXMLDnaType> PendingProgram;
+    bool Read = false;  // the new set heard of a change: the form held instructions
+  };
+  std::unique_ptr<TFormLoad> FFormLoad;
 };
 
 extern template class TKvCustomGeneticProgrammingExecutor<TGAFloat>;

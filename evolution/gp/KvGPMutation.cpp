@@ -73,14 +73,16 @@ void TKvCustomGeneticProgramming<T>::DoSubtreeMutation(TIndividual* Item) {
   // The new subtree is grown before the old one goes (the same draws as growing it in place):
   // when growing raises, the program is as it was. The subtree is no deeper than the one it
   // replaces; one that grows past the node budget (a deep node, functions that branch more
-  // than they end) is given up and the run goes on.
-  TNode* grown;
+  // than they end) is given up and the run goes on; so is one that would take the program past
+  // the nodes a program may have to load again.
+  std::unique_ptr<TNode> grown;
   try {
-    grown = DoInitializeGrow(nullptr, 0, budget);
+    grown.reset(DoInitializeGrow(nullptr, 0, budget));
   } catch (const EGPTreeTooLarge&) {
     return;
   }
-  GPReplaceNode<T>(Item, node, grown);
+  if (!GPFitsNodeBound<T>(Item, node, grown->Size(), BreedingNodeBound())) return;
+  GPReplaceNode<T>(Item, node, grown.release());
 }
 
 template <class T>
@@ -102,6 +104,7 @@ void TKvCustomGeneticProgramming<T>::DoReplacementMutation(TIndividual* Item) {
   } catch (const EGPTreeTooLarge&) {
     return;  // past the node budget, as in subtree mutation: the program stays
   }
+  if (!GPFitsNodeBound<T>(Item, node, replacement->Size(), BreedingNodeBound())) return;
   GPReplaceNode<T>(Item, node, replacement.release());
 }
 

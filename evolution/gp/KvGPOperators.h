@@ -51,6 +51,13 @@ bool GPFitsDepthBound(const TKvGPNode<T>* Node, Integer SubtreeDepth) {
   return depth <= GPMaxProgramDepth;
 }
 
+// Whether Item's program with a subtree of SubtreeNodes nodes in Node's place (a node of its
+// tree) has at most Bound nodes. The measures are cached: a copied program brings its parent's.
+template <class T>
+bool GPFitsNodeBound(const TKvGPIndividual<T>* Item, const TKvGPNode<T>* Node, Int64 SubtreeNodes, Int64 Bound) {
+  return Int64{Item->GetDNA()->Size()} - Node->Size() + SubtreeNodes <= Bound;
+}
+
 // The index at which a node put in Node's place must be inserted into Parent: Node's position
 // among the children, or for a binary node the side Node takes (a lone right child is child 0
 // but sits in slot 1).

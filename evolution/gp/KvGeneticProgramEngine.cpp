@@ -230,18 +230,21 @@ void TKvGPInstructions<T>::AssignAll(TPersistent* Source) {
 // Merging an instruction document: every element, by kind (functions, variables, constants,
 // float constants, variant constants) and in document order within a kind, loads into the
 // instruction of its name, or into a new instruction appended to the set. Then the
-// instructions that were present before and that no element named are deleted. The result
-// holds the named instructions in their old order, followed by the new ones.
+// instructions that were present before and that no element named are deleted, the last
+// first. The result holds the named instructions in their old order, followed by the new ones.
 template <class T>
 void TKvGPInstructions<T>::LoadFromXML(const TIntf<IXMLGPInstructions>& InstructionXML) {
   CheckArgumentNotNil(InstructionXML);
   const Integer present = GetCount();
+  // The positions of the instructions present, found once: an item's GetIndex searches the set.
+  std::unordered_map<const TCollectionItem*, Integer> position;
+  position.reserve(static_cast<size_t>(present));
+  for (Integer i = 0; i < present; ++i) position.emplace(GetItem(i), i);
   std::vector<bool> seen(static_cast<size_t>(present), false);
   const auto merge = [&](const TIntf<IXMLInstructionType>& element) {
     TKvGPInstruction<T>* item = FindItemName(element->Get_Name());
     if (item) {
-      const Integer index = item->GetIndex();
-      if (index >= 0 && index < present) seen[static_cast<size_t>(index)] = true;
+      if (const auto it = position.find(item); it != position.end()) seen[static_cast<size_t>(it->second)] = true;
     } else {
       item = Add();
     }
@@ -255,8 +258,51 @@ void TKvGPInstructions<T>::LoadFromXML(const TIntf<IXMLGPInstructions>& Instruct
   mergeAll(InstructionXML->Get_Constant());
   mergeAll(InstructionXML->Get_FloatConstant());
   mergeAll(InstructionXML->Get_VariantConstant());
-  for (Integer i = present - 1; i >= 0; --i)
-    if (!seen[static_cast<size_t>(i)]) Delete(i);
+  DeleteUnseen(seen);
+}
+
+template <class T>
+void TKvGPInstructions<T>::DeleteUnseen(const std::vector<bool>& Seen) {
+  const auto present = static_cast<Integer>(Seen.size());
+  std::vector<TCollectionItem*> order;  // the others in their order, then the ones that go
+  order.reserve(static_cast<size_t>(GetCount()));
+  for (Integer i = 0; i < GetCount(); ++i)
+    if (i >= present || Seen[static_cast<size_t>(i)]) order.push_back(GetItem(i));
+  const auto kept = static_cast<Integer>(order.size());
+  if (kept == GetCount()) return;
+  for (Integer i = 0; i < present; ++i)
+    if (!Seen[static_cast<size_t>(i)]) order.push_back(GetItem(i));
+  // Removing an instruction searches the set from its end, and the ones behind it move up: so
+  // that the deletions cost the same however many instructions stay, those that go are first
+  // moved behind the others (which keep their order; one exchange per instruction, unheard
+  // inside the update bracket) and then taken from the end, the last first as before.
+  TUpdateScope update(*this);
+  std::unordered_map<const TCollectionItem*, Integer> at;
+  at.reserve(order.size());
+  for (Integer i = 0; i < GetCount(); ++i) at.emplace(GetItem(i), i);
+  for (Integer i = 0; i < GetCount(); ++i) {
+    const Integer from = at[order[static_cast<size_t>(i)]];
+    if (from == i) continue;
+    at[GetItem(i)] = from;
+    at[order[static_cast<size_t>(i)]] = i;
+    Exchange(i, from);
+  }
+  try {
+    while (GetCount() > kept) {
+      FDeletionsAhead = GetCount() - kept - 1;
+      Delete(GetCount() - 1);
+    }
+  } catch (...) {
+    FDeletionsAhead = 0;
+    // The engine hears that the deletions ended, so that it lets go of those that left.
+    try {
+      if (auto* engine = Engine()) engine->InstructionUpdate(nullptr);
+    } catch (...) {
+      // The deletion's own error is the one to report.
+    }
+    throw;
+  }
+  FDeletionsAhead = 0;
 }
 
 // =============================================================================================

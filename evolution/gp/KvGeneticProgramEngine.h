@@ -28,8 +28,10 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -82,6 +84,12 @@ inline constexpr Integer GPMaxArity = 255;
 // and an instruction element needs one to be loaded.
 inline constexpr char16_t SInstructionWithoutName[] = u"An instruction without a name cannot be saved or loaded";
 inline constexpr char16_t SNodeCycle[] = u"A node cannot become a child of itself or of its own descendant";
+// Documents hold float constants as finite numbers only ("inf" and "nan" do not load): a float
+// value that is none raises EGPException SNotFinite ("Value of "<Name>" must be a finite
+// number"), where it would be stored into an instruction and where a node would be saved.
+inline void CheckFiniteConstant(const String& Name, double Value) {
+  if (!std::isfinite(Value)) throw EGPException(SNotFinite, {u"Value of \"" + Name + u"\""});
+}
 
 // The handler of an instruction: computes or adjusts aResult for Node in Context.
 template <class T>
@@ -242,8 +250,12 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   // A kind other than gpFunction sets the arity to 0.
   void SetOperation(TGPGeneticInstruction Op);
   const T& GetValue() const { return FValue; }
-  // Stores the value that new nodes of the instruction start with; no announcement.
-  void SetValue(const T& Value) { FValue = Value; }
+  // Stores the value that new nodes of the instruction start with; no announcement. A float
+  // value that is NaN or infinite is refused (CheckFiniteConstant) and changes nothing.
+  void SetValue(const T& Value) {
+    if constexpr (std::is_floating_point_v<T>) CheckFiniteConstant(GetDisplayName(), Value);
+    FValue = Value;
+  }
   const TNodeEvent<T>& GetOnExecute() const { return FOnExecute; }
   void SetOnExecute(TNodeEvent<T> Value) {
     FOnExecute = std::move(Value);
@@ -420,6 +432,12 @@ class TKvGPInstructions : public TOwnedCollection {
     return item;
   }
 
+  // While LoadFromXML deletes the instructions that no element named: how many are still to go
+  // after the one whose leaving is being announced; 0 otherwise. An engine may gather those that
+  // leave and update its own lists once, when the last has gone; the deletions end with an
+  // InstructionUpdate when they end early.
+  Integer GetDeletionsAhead() const { return FDeletionsAhead; }
+
   // Passes a kind change to the engine.
   virtual void InstructionOperationUpdate(TKvGPInstruction<T>* Item) {
     if (auto* engine = Engine()) engine->InstructionOperationUpdate(Item);
@@ -456,6 +474,9 @@ class TKvGPInstructions : public TOwnedCollection {
   friend class TKvGPInstruction<T>;
   void IndexName(TKvGPInstruction<T>* Item);
   void UnindexName(TKvGPInstruction<T>* Item) noexcept;
+  // Deletes the instructions at the positions below Seen's size that Seen does not mark, the
+  // last first (LoadFromXML's last step).
+  void DeleteUnseen(const std::vector<bool>& Seen);
 
   std::atomic<IKvGeneticProgramEngine<T>*> FEngine{nullptr};
   // The instructions by name, the letters a to z taken as A to Z: how many hold the name, and
@@ -469,6 +490,7 @@ class TKvGPInstructions : public TOwnedCollection {
   };
   std::unordered_map<String, TNameEntry> FNames;
   Integer FIndexed = 0;
+  Integer FDeletionsAhead = 0;
 };
 
 template <class T>

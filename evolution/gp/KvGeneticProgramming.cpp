@@ -54,6 +54,13 @@ TGAFloat DocumentFloat(const String& Text) {
   return v;
 }
 
+// A constant node's value as a document holds it: a node whose value is NaN or infinite (set by
+// a handler, or through SetValue) is refused before its element is written, so that a save
+// raises and leaves the file or stream as it was instead of writing what no load reads back.
+void CheckSavedValue(const TKvGPInstruction<TGAFloat>* Instruction, TGAFloat Value) {
+  CheckFiniteConstant(Instruction ? Instruction->GetDisplayName() : String(), Value);
+}
+
 // The text of a node's value: the variable's name, the constant's value, "" otherwise.
 template <class T, class F>
 String NodeValueText(const TKvGPInstruction<T>* Instruction, F ValueText) {
@@ -111,7 +118,10 @@ String TKvGPFloatNode::ValueToString() const {
 
 void TKvGPFloatNode::LoadValueFromXML(const TIntf<IXMLDnaType>& DNAXML) { SetValue(DocumentFloat(DNAXML->Get_Value())); }
 
-void TKvGPFloatNode::SaveValueToXML(const TIntf<IXMLDnaType>& DNAXML) const { DNAXML->Set_Value(ToXML(GetValue())); }
+void TKvGPFloatNode::SaveValueToXML(const TIntf<IXMLDnaType>& DNAXML) const {
+  CheckSavedValue(GetInstruction(), GetValue());
+  DNAXML->Set_Value(ToXML(GetValue()));
+}
 
 TKvGPBinaryFloatNode::TNode* TKvGPBinaryFloatNode::CreateNode(TKvGPInstruction<TGAFloat>* aInstruction,
                                                               TNode* aParent) const {
@@ -128,6 +138,7 @@ void TKvGPBinaryFloatNode::LoadValueFromXML(const TIntf<IXMLDnaType>& DNAXML) {
 }
 
 void TKvGPBinaryFloatNode::SaveValueToXML(const TIntf<IXMLDnaType>& DNAXML) const {
+  CheckSavedValue(GetInstruction(), GetValue());
   DNAXML->Set_Value(ToXML(GetValue()));
 }
 

@@ -11,7 +11,9 @@
 // settings. They are read with a "." or a "," as the decimal separator, so that documents
 // written under a decimal comma by earlier versions, which used the process's settings, still
 // load. "nan", "inf" and text that is not a number are refused (a node raises EConvertError,
-// an instruction keeps its value). The program text shown to people (ValueToString) keeps
+// an instruction keeps its value); so that what is saved loads, an instruction refuses such a
+// value (SetValue) and a node holding one raises EGPException when it is saved, before its
+// element is written. The program text shown to people (ValueToString) keeps
 // FloatToStr under the process's settings. Variant values are written with VarToStr and read
 // back as string variants.
 //
@@ -81,6 +83,7 @@ class TKvGPFloatNode : public TKvGPTreeNode<TGAFloat> {
   String ValueToString() const override;
   // EConvertError when "Value" is empty, not a number, "nan" or "inf".
   void LoadValueFromXML(const TIntf<IXMLDnaType>& DNAXML) override;
+  // EGPException SNotFinite for a value that is NaN or infinite (see CheckFiniteConstant).
   void SaveValueToXML(const TIntf<IXMLDnaType>& DNAXML) const override;
 };
 

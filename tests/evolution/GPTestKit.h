@@ -4,6 +4,7 @@
 #pragma once
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ class TTestEngine : public TComponent, public IKvGeneticProgramEngine<TGAFloat> 
   TKvGPFloatInstructions* Set() const { return FInstructions.get(); }
   std::vector<std::string> Log;
   std::vector<TKvGPInstruction<TGAFloat>*> Terminals, Functions;
+  // Called with every notification after it is logged.
+  std::function<void(TKvGPInstruction<TGAFloat>*, TCollectionNotification)> OnNotify;
 
   // ---- IKvGeneticProgramEngine<TGAFloat> ----
   TKvGPInstructions<TGAFloat>* CreateInstructions(TClass) override { return New<TKvGPFloatInstructions>(this).release(); }
@@ -45,6 +48,7 @@ class TTestEngine : public TComponent, public IKvGeneticProgramEngine<TGAFloat> 
     Log.push_back(std::string("Notify ") + names[static_cast<int>(Action)] + " " +
                   (Item ? StringToUtf8(Item->GetName()) : "?"));
     Rebuild(Action == TCollectionNotification::cnAdded ? nullptr : Item);
+    if (OnNotify) OnNotify(Item, Action);
   }
   void InstructionOperationUpdate(TKvGPInstruction<TGAFloat>* Item) override {
     Log.push_back("Operation " + StringToUtf8(Item->GetName()));

@@ -1,6 +1,7 @@
 // The genetic-programming component's description and documents.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -331,4 +332,42 @@ TEST(GPDocuments, FileRoundTripAndUnreadableFileNamesTheFile) {
   } catch (const Exception& e) {
     EXPECT_NE(e.Message().find(u"gp_component.xml.missing"), String::npos);
   }
+}
+
+// A constant mutation handler that overflows leaves a constant that no document holds: the
+// component's and the executor's saves refuse it and write nothing, an existing file stays.
+TEST(GPDocuments, AConstantMutatedPastTheFloatRangeIsRefusedBySaves) {
+  auto gp = Arithmetic();
+  gp->SetInitialPopulation(4);
+  gp->SetInitializationDepth(2);
+  gp->SetOnConstantMutation([](TObject*, TKvGPNode<TGAFloat>* Node) { Node->SetValue(Node->GetValue() * 1e300); });
+  gp->Evolve(1);
+  const String file = Utf8ToString(::testing::TempDir()) + u"gp_overflow.xml";
+  gp->SaveToFile(file);
+  const auto contents = [&file] {
+    TBytesStream bytes;
+    bytes.LoadFromFile(file);
+    return bytes.Bytes();
+  };
+  const TBytes saved = contents();
+
+  // A program whose root is the constant, mutated twice: 1e300, then infinity.
+  auto* program = static_cast<TKvGPIndividual<TGAFloat>*>(gp->GetPopulation()->GetItem(0));
+  program->AssignDNA(gp->CreateNode(gp->GetInstructions()->FindItemName(u"one"), nullptr));
+  gp->DoConstantMutation(program);
+  gp->DoConstantMutation(program);
+  ASSERT_TRUE(std::isinf(program->GetDNA()->GetValue()));
+
+  TMemoryStream stream;
+  EXPECT_THROW(gp->SaveToStream(&stream), EGPException);
+  EXPECT_EQ(stream.GetSize(), 0);
+  EXPECT_THROW(gp->SaveToFile(file), EGPException);
+  EXPECT_EQ(contents(), saved);
+
+  auto executor = New<TKvGeneticProgrammingExecutor>(nullptr);
+  executor->SetInstructions(gp->GetInstructions());
+  executor->SetGPProgram(program->GetDNA());
+  EXPECT_THROW(executor->GetGPProgramLines(), EGPException);  // the program text
+  EXPECT_THROW(executor->SaveToStream(&stream), EGPException);
+  EXPECT_EQ(stream.GetSize(), 0);
 }

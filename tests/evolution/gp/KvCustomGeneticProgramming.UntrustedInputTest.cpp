@@ -254,6 +254,69 @@ TEST(GPUntrustedInput, LimitsRefuseBeforeAnythingIsBuiltAndCanBeRaised) {
   EXPECT_EQ(MessageOf([&] { Load(*small, six); }), "Population size 6 exceeds the limit of 5");
 }
 
+// Breeding keeps every program within what a load of the population accepts: a crossover (plain
+// or fair, for two children or the odd one) or a mutation that would take a program past
+// MaxProgramNodes, or past its share of MaxPopulationNodes, leaves the child as it was. The
+// evolved population saves and loads again under the same limits.
+TEST(GPUntrustedInput, BredProgramsStayWithinTheLimitsTheyLoadUnder) {
+  struct TCase {
+    const char* Name;
+    TGPBloatStrategy Strategy;
+    TGPMutationMethod Mutation;  // mmConstant: crossover alone
+    Integer MaxProgramNodes;
+    Int64 MaxPopulationNodes;
+  };
+  using enum TGPBloatStrategy;
+  using enum TGPMutationMethod;
+  const Integer bound = 30;
+  const TCase cases[] = {
+      {"crossover, program limit", bsNone, mmConstant, bound, 7 * 1000},
+      {"crossover, population share", bsNone, mmConstant, 1000, 7 * bound},
+      {"size-fair crossover", bsSizeFairCrossover, mmConstant, bound, 7 * 1000},
+      {"depth-fair crossover", bsDepthFairCrossover, mmConstant, 1000, 7 * bound},
+      {"subtree mutation", bsNone, mmSubtree, bound, 7 * 1000},
+      {"replacement mutation", bsNone, mmReplacement, 1000, 7 * bound},
+  };
+  // Seven programs of 27 nodes, deep and thin: plus over two chains of 12 negations.
+  const std::string chain = NegChain(12);
+  const std::string child = "<Child" + chain.substr(4, chain.size() - 10) + "</Child>";
+  const std::string dna = "<DNA Instruction=\"plus\">" + child + child + "</DNA>";
+  std::string programs = dna;
+  for (int i = 1; i < 7; ++i) programs += "</Individual><Individual>" + dna;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRandomGenerator g(5);
+    TRandomScope scope(g);
+    auto gp = Arithmetic();
+    TKvGeneticLimits limits;
+    limits.MaxProgramNodes = c.MaxProgramNodes;
+    limits.MaxPopulationNodes = c.MaxPopulationNodes;
+    gp->SetLimits(limits);
+    gp->SetInitialPopulation(7);  // the last child is bred alone
+    gp->Initialize();
+    Load(*gp, DocumentWith(*gp, programs));
+    ASSERT_EQ(gp->GetPopulation()->GetItem(0)->GetDNA()->Size(), 27);
+    gp->SetFitnessMethod(TGAFitnessMethod::fmMaximize);  // larger sums: larger programs
+    gp->SetBloatStrategy(c.Strategy);
+    const bool crossover = c.Mutation == mmConstant;
+    gp->SetCrossoverProbability(crossover ? 1 : 0);
+    gp->SetMutationProbability(crossover ? 0 : 1);
+    TGPMutationMethodWeights weights{};
+    weights.Weights[static_cast<size_t>(c.Mutation)] = 1;
+    gp->SetMutationWeights(weights);
+    Integer largest = 0;
+    for (int generation = 0; generation < 30; ++generation) {
+      gp->Evolve(1);
+      for (Integer i = 0; i < gp->GetPopulation()->GetCount(); ++i)
+        largest = std::max(largest, gp->GetPopulation()->GetItem(i)->GetDNA()->Size());
+    }
+    EXPECT_LE(largest, bound);
+    auto loaded = Arithmetic();
+    loaded->SetLimits(limits);
+    EXPECT_NO_THROW(Load(*loaded, Save(*gp)));
+  }
+}
+
 // ---- Failed loads change nothing ----------------------------------------------------------
 
 TEST(GPUntrustedInput, MalformedComponentDocumentsLeaveTheComponentAsItWas) {

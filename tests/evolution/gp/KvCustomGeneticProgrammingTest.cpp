@@ -71,6 +71,43 @@ TEST(KvCustomGeneticProgramming, FunctionAndTerminalBookkeepingEmptiesThePopulat
   EXPECT_EQ(gp->GetPreviousGeneration()->GetCount(), 0);
 }
 
+// An instruction load that deletes many instructions, between kept ones and with new ones
+// appended, takes them out of the lists of functions and terminals, which keep their order.
+TEST(KvCustomGeneticProgramming, ALoadDeletingManyInstructionsKeepsTheListsInOrder) {
+  auto gp = New<TTestGP>(nullptr);
+  std::vector<String> functions, terminals;
+  TIntf<IXMLGPInstructions> document = NewGPInstructions();
+  for (Integer i = 0; i < 30; ++i) {
+    const bool function = i % 2 == 0;
+    const String name = (function ? u"f" : u"v") + IntToStr(i);
+    Add(*gp, name.c_str(), gpVariable, function ? 2 : 0);
+    if (i % 5 != 1 && i % 5 != 2) continue;  // the others go
+    (function ? functions : terminals).push_back(name);
+    if (function) {
+      const TIntf<IXMLFunctionInstructionType> f = document->Get_Function_()->Add();
+      f->Set_Name(name);
+      f->Set_Arity(2);
+    } else {
+      document->Get_Variable()->Add()->Set_Name(name);
+    }
+  }
+  const TIntf<IXMLFunctionInstructionType> g = document->Get_Function_()->Add();
+  g->Set_Name(u"g");
+  g->Set_Arity(3);
+  document->Get_Variable()->Add()->Set_Name(u"w");
+  functions.push_back(u"g");
+  terminals.push_back(u"w");
+  gp->LoadFromXML(document);
+  const auto names = [](Integer Count, const std::function<TKvGPInstruction<TGAFloat>*(Integer)>& Item) {
+    std::vector<String> list;
+    for (Integer i = 0; i < Count; ++i) list.push_back(Item(i)->GetName());
+    return list;
+  };
+  EXPECT_EQ(names(gp->GetFunctionsCount(), [&](Integer i) { return gp->GetFunctions(i); }), functions);
+  EXPECT_EQ(names(gp->GetTerminalsCount(), [&](Integer i) { return gp->GetTerminals(i); }), terminals);
+  EXPECT_EQ(gp->GetInstructions()->GetCount(), static_cast<Integer>(functions.size() + terminals.size()));
+}
+
 TEST(KvCustomGeneticProgramming, FactoriesSimilarInstructionAndSearchSpace) {
   auto gp = New<TTestGP>(nullptr);
   EXPECT_THROW(gp->GetNode(nullptr, 0), EGPException);

@@ -6,6 +6,7 @@
 
 #include "tests/evolution/GPComponentKit.h"
 #include "evolution/gp/KvGPComponents.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Streams.h"
@@ -185,6 +186,36 @@ TEST(GPExecutor, DeletedInstructionsRebuildOrDropTheProgram) {
   EXPECT_EQ(RunAt(*executor, 2), 0.0);
 }
 
+// A load that deletes many instructions keeps the program when it uses none of them, and drops
+// it when it uses one, wherever that one stands among them.
+TEST(GPExecutor, ALoadDeletingManyInstructionsKeepsOrDropsTheProgram) {
+  for (const bool dropsOne : {false, true}) {
+    SCOPED_TRACE(dropsOne);
+    auto executor = New<TKvGeneticProgrammingExecutor>(nullptr);
+    for (int i = 0; i < 6; ++i) Add(*executor, (u"u" + IntToStr(i)).c_str(), gpVariable);
+    Arithmetic(*executor);
+    for (int i = 6; i < 12; ++i) Add(*executor, (u"u" + IntToStr(i)).c_str(), gpVariable);
+    SquarePlusOne(*executor);
+    TFloatNode* root = executor->GetGPProgram();
+    const TIntf<IXMLGPInstructions> document = NewGPInstructions();
+    for (const char16_t* name : {u"plus", u"times"}) {
+      const TIntf<IXMLFunctionInstructionType> f = document->Get_Function_()->Add();
+      f->Set_Name(name);
+      f->Set_Arity(2);
+    }
+    document->Get_Variable()->Add()->Set_Name(u"x");
+    if (!dropsOne) document->Get_Constant()->Add()->Set_Name(u"one");
+    executor->LoadFromXML(document);
+    EXPECT_EQ(executor->GetInstructions()->GetCount(), dropsOne ? 3 : 4);
+    if (dropsOne) {
+      EXPECT_EQ(executor->GetGPProgram(), nullptr);
+    } else {
+      EXPECT_EQ(executor->GetGPProgram(), root);
+      EXPECT_EQ(RunAt(*executor, 2), 5.0);
+    }
+  }
+}
+
 TEST(GPExecutor, GeneratedTextParsesBackToTheSameProgram) {
   auto executor = New<TKvGeneticProgrammingExecutor>(nullptr);
   Arithmetic(*executor);
@@ -270,6 +301,62 @@ TEST(GPExecutor, DocumentsAndFiles) {
   EXPECT_THROW(streamed->LoadFromXML(GetGPDomain(unknown)), EGPException);
   ASSERT_NE(streamed->GetGPProgram(), nullptr);
   EXPECT_TRUE(BoundToOwnSet(*streamed));
+}
+
+// A form read that fails anywhere (every shorter stream) leaves the executor as it was: the
+// same instruction objects, the program on them, the program lines and the name. The whole form
+// replaces the set, and the program is rebuilt on it by name.
+TEST(GPExecutor, AFormReadThatFailsAnywhereChangesNothing) {
+  auto source = New<TKvGeneticProgrammingExecutor>(nullptr);
+  source->SetName(u"Source");
+  Arithmetic(*source);
+  Add(*source, u"y", gpVariable)->SetComment(u"second input");
+  SquarePlusOne(*source);
+  const String sourceLines = source->GetGPProgramLines()->GetText();
+  TBytesStream written;
+  WriteComponent(&written, source.get());
+  const TBytes form = written.Bytes();
+
+  auto executor = New<TKvGeneticProgrammingExecutor>(nullptr);
+  Arithmetic(*executor);
+  {
+    auto* set = executor->GetInstructions();
+    TKvGPFloatNode tree(set->FindItemName(u"plus"));
+    tree.CreateNode(set->FindItemName(u"x"), &tree);
+    tree.CreateNode(set->FindItemName(u"one"), &tree);
+    executor->SetGPProgram(&tree);
+  }
+  const auto saved = [&executor] {
+    TStringStream out(u"");
+    executor->SaveToStream(&out);
+    return out.DataString();
+  };
+  const auto read = [&executor](TBytes Bytes) {
+    TBytesStream in(std::move(Bytes));
+    ReadComponent(&in, executor.get());
+  };
+  const String before = saved();
+  const String lines = executor->GetGPProgramLines()->GetText();
+  TKvGPInstruction<TGAFloat>* plus = executor->GetInstructions()->GetItem(0);
+  TFloatNode* program = executor->GetGPProgram();
+  for (size_t size = 0; size < form.size(); ++size) {
+    EXPECT_ANY_THROW(read(TBytes(form.begin(), form.begin() + static_cast<std::ptrdiff_t>(size))));
+    ASSERT_EQ(executor->GetInstructions()->GetItem(0), plus) << size;
+    ASSERT_EQ(executor->GetGPProgram(), program) << size;
+    ASSERT_TRUE(saved() == before) << size;
+    ASSERT_TRUE(executor->GetGPProgramLines()->GetText() == lines) << size;
+    ASSERT_EQ(executor->GetName(), u"") << size;
+  }
+  EXPECT_EQ(RunAt(*executor, 2), 3.0);
+
+  read(form);
+  EXPECT_EQ(executor->GetName(), u"Source");
+  ASSERT_EQ(executor->GetInstructions()->GetCount(), 5);
+  EXPECT_EQ(executor->GetInstructions()->GetItem(4)->GetComment(), u"second input");
+  ASSERT_NE(executor->GetGPProgram(), nullptr);
+  EXPECT_EQ(executor->GetGPProgram()->ToString(), u"(plus x 1)");
+  EXPECT_TRUE(BoundToOwnSet(*executor));
+  EXPECT_EQ(executor->GetGPProgramLines()->GetText(), sourceLines);
 }
 
 TEST(GPExecutor, ManyThreadsRunOneExecutor) {

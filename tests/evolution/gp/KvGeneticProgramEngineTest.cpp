@@ -256,6 +256,48 @@ TEST(GPInstruction, MergeByNameKeepsOrderDeletesTheUnnamedAndAppendsTheNew) {
   EXPECT_EQ(engine.Set()->GetCount(), 0);
 }
 
+// Many instructions deleted by one merge, between kept ones and with new ones appended: the
+// kept keep their order, the deleted are announced last first (each deleting, then extracting),
+// the set hears one update at the end, and the engine can gather those that leave.
+TEST(GPInstruction, AMergeDeletesTheUnnamedLastFirstWhateverStandsAroundThem) {
+  TTestEngine engine;
+  std::vector<std::string> kept, gone;
+  String named = u"<Instructions>";
+  for (int i = 0; i < 12; ++i) {
+    const String name = u"i" + IntToStr(i);
+    AddInstruction(engine.Set(), name.c_str(), gpVariable);
+    if (i % 3 == 1) {
+      kept.push_back(StringToUtf8(name));
+      named += u"<Variable Name=\"" + name + u"\"/>";
+    } else {
+      gone.insert(gone.begin(), StringToUtf8(name));
+    }
+  }
+  named += u"<Variable Name=\"new\"/></Instructions>";
+  std::vector<Integer> ahead;
+  engine.OnNotify = [&](TKvGPInstruction<TGAFloat>*, TCollectionNotification Action) {
+    if (Action == TCollectionNotification::cnExtracting) ahead.push_back(engine.Set()->GetDeletionsAhead());
+  };
+  engine.Log.clear();
+  engine.Set()->LoadFromXML(ParseInstructions(named));
+  engine.OnNotify = nullptr;
+  kept.push_back("new");
+  EXPECT_EQ(Names(engine.Set()), kept);
+  // What the set announced from the first deletion on.
+  const auto first = std::find(engine.Log.begin(), engine.Log.end(), "Notify deleting " + gone.front());
+  const std::vector<std::string> announced(first, engine.Log.end());
+  std::vector<std::string> expected;
+  for (const std::string& name : gone) {
+    expected.push_back("Notify deleting " + name);
+    expected.push_back("Notify extracting " + name);
+  }
+  expected.push_back("Update *");
+  EXPECT_EQ(announced, expected);
+  EXPECT_EQ(ahead, (std::vector<Integer>{7, 6, 5, 4, 3, 2, 1, 0}));
+  EXPECT_EQ(engine.Set()->GetDeletionsAhead(), 0);
+  EXPECT_EQ(Names(engine.Terminals), kept);
+}
+
 TEST(GPInstruction, SaveWritesThreeKindsInSetOrderAndRoundTrips) {
   TTestEngine engine;
   AddInstruction(engine.Set(), u"x", gpVariable);

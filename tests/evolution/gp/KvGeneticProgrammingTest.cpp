@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -172,6 +173,45 @@ TEST(GPValueClasses, ConstantsWrittenUnderTheProcessSettingsStillLoad) {
   TKvGPFloatInstructions set(nullptr);
   set.LoadFromXML(GetGPInstructions(doc));
   EXPECT_EQ(set.FindItemName(u"f")->GetValue(), 1.25);
+}
+
+// Documents hold finite numbers only: an instruction refuses a value that is none, and a node
+// that holds one (set by a handler) is refused when saved, before anything is written.
+TEST(GPValueClasses, ValuesThatAreNoFiniteNumberNeverReachADocument) {
+  for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(bad);
+    TKvGPFloatInstructions set(nullptr);
+    auto* k = AddConstant(set, u"k");
+    k->SetValue(0.5);
+    try {
+      k->SetValue(bad);
+      ADD_FAILURE() << "no error";
+    } catch (const EGPException& e) {
+      EXPECT_EQ(e.Message(), u"Value of \"k\" must be a finite number");
+    }
+    EXPECT_EQ(k->GetValue(), 0.5);
+
+    TKvGPFloatNode node(k);
+    TKvGPBinaryFloatNode binary(k);
+    for (TKvGPNode<TGAFloat>* held : {static_cast<TKvGPNode<TGAFloat>*>(&node), static_cast<TKvGPNode<TGAFloat>*>(&binary)}) {
+      held->SetValue(bad);
+      TIntf<IXMLDnaType> dna = NewGPPopulation()->Add()->Get_DNA();
+      try {
+        held->SaveToXML(dna);
+        ADD_FAILURE() << "no error";
+      } catch (const EGPException& e) {
+        EXPECT_EQ(e.Message(), u"Value of \"k\" must be a finite number");
+      }
+      EXPECT_EQ(dna->GetXML(), u"<DNA Instruction=\"k\"/>");  // no "Value"
+      // The largest finite values still travel.
+      held->SetValue(std::copysign(std::numeric_limits<double>::max(), bad));
+      held->SaveToXML(dna);
+      TKvGPFloatNode back(k);
+      back.LoadFromXML(dna);
+      EXPECT_EQ(back.GetValue(), held->GetValue());
+    }
+  }
 }
 
 TEST(GPValueClasses, InstructionsPublishTheirSettingsAndOnExecute) {
