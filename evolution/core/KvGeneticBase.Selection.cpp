@@ -10,6 +10,7 @@
 #include "evolution/core/KvGeneticSelection.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Random.h"
+#include "platform/xml/XMLBinding.h"
 
 namespace kv {
 
@@ -221,7 +222,8 @@ void TKvCustomGeneticComponent::PrioritizePopulation(TKvPopulation* Source) {
   const bool weighted = IsWeighted();
   for (Integer i = 0; i < Source->GetCount(); ++i) {
     TKvIndividual* item = Source->GetItem(i);
-    queue->Push(item, static_cast<Single>(weighted ? EvaluateFitness(item, true) : item->GetFitness()));
+    // The queue orders singles: a value past their range ranks at its bound.
+    queue->Push(item, NarrowToSingle(weighted ? EvaluateFitness(item, true) : item->GetFitness()));
   }
   ranking.Commit();
 }
