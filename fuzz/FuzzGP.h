@@ -11,7 +11,7 @@
 
 #include "evolution/gp/KvGPComponents.h"
 #include "fuzz/FuzzLimits.h"
-#include "platform/rtl/Streams.h"
+#include "fuzz/StreamForms.h"
 #include "platform/xml/XMLDoc.h"
 
 namespace kvfuzz {
@@ -58,20 +58,6 @@ void AddArithmetic(Engine& GP) {
   add(u"x", TGPGeneticInstruction::gpVariable, 0);
   add(u"one", TGPGeneticInstruction::gpConstant, 0)->SetValue(1);
   SumFunctions(GP.GetInstructions());
-}
-
-template <class C>
-std::string SaveText(C& Component) {
-  kv::TBytesStream stream;
-  Component.SaveToStream(&stream);
-  const uint8_t* bytes = stream.Memory();
-  return std::string(bytes, bytes + stream.GetSize());
-}
-
-template <class C>
-void LoadText(C& Component, const std::string& Text) {
-  kv::TBytesStream stream(kv::TBytes(Text.begin(), Text.end()));
-  Component.LoadFromStream(&stream);
 }
 
 // What a load restores of a saved document: the instruction elements (as a sorted list, since

@@ -1,7 +1,7 @@
 // Fuzz target: untrusted bytes as a form stream read into a genetic-algorithm component that
 // has evolved (ReadComponent). A refused form must leave the component's written form as it
 // was; a form that reads must evolve one generation, and the form the component then writes
-// must read again.
+// must read again, to the same form.
 #include <cstddef>
 #include <cstdint>
 
@@ -54,5 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   written.SetPosition(0);
   std::unique_ptr<TKvGeneticAlgorithm> again = NewAlgorithm();
   ReadComponent(&written, again.get());  // what the component wrote reads again: raising is a finding
+  kvfuzz::Check(kvfuzz::WrittenForm(again.get()) == written.Bytes());
   return 0;
 }

@@ -1,5 +1,6 @@
 // Fuzz target: loading untrusted bytes as an XML document, walking what was loaded, reading it
-// as a settings document, and loading the saved text again (which must always succeed).
+// as a settings document, and loading the saved text again (which must always succeed and give
+// the same text).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -66,5 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   TIntf<IXMLDocument> again = NewXMLDocument();
   again->LoadFromXML(saved);  // a loaded document's text loads again: raising here is a finding
+  if (again->GetXML() != saved) __builtin_trap();
   return 0;
 }

@@ -47,9 +47,14 @@ fi
 jobs=${JOBS:-$(nproc)}
 mkdir -p "$out/obj"
 
-# -fsized-deallocation: clang 14 does not declare the sized operator delete by default.
-flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fsized-deallocation -fsanitize=address,undefined
-       -fno-sanitize-recover=undefined -DKV_HAVE_TBB=1 -I"$root" $(pkg-config --cflags cairo fontconfig freetype2))
+# -fsized-deallocation: clang 14 does not declare the sized operator delete by default. The
+# sanitizers are those of the clang test build (implicit conversions that change a value
+# included, outside the system headers), so that an input reaches no conversion the tests
+# would refuse.
+flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fsized-deallocation
+       -fsanitize=address,undefined,float-cast-overflow,implicit-conversion
+       -fsanitize-ignorelist="$root/tests/ubsan-ignorelist.txt" -fno-sanitize-recover=all
+       -DKV_HAVE_TBB=1 -I"$root" $(pkg-config --cflags cairo fontconfig freetype2))
 libs=(-lpugixml -ltbb -licui18n -licuuc -lpthread $(pkg-config --libs cairo fontconfig freetype2))
 
 # The library's sources, compiled once for every target; all of them again when a header
@@ -58,8 +63,10 @@ libs=(-lpugixml -ltbb -licui18n -licuuc -lpthread $(pkg-config --libs cairo font
 # library's own build has them)
 mapfile -t sources < <(find "$root/platform" "$root/common" "$root/evolution" "$root/graphics/model" \
                          "$root/graphics/drawing" "$root/graphics/ui" "$root/graphics/vcl" -name '*.cpp' | sort)
+# The stamp holds the flags: objects built with other flags are built again too.
 stamp="$out/obj/.headers"
-if [ -f "$stamp" ] && [ -n "$(find "$root/platform" "$root/common" "$root/evolution" "$root/graphics" -name '*.h' -newer "$stamp" -print -quit)" ]; then
+if [ -f "$stamp" ] && { [ "$(cat "$stamp")" != "${flags[*]}" ] ||
+     [ -n "$(find "$root/platform" "$root/common" "$root/evolution" "$root/graphics" -name '*.h' -newer "$stamp" -print -quit)" ]; }; then
   rm -f "$out"/obj/*.o
 fi
 objects=()
@@ -74,7 +81,7 @@ if [ ${#stale[@]} -gt 0 ] || [ ! -f "$stamp" ]; then
     printf '%s\n' "${stale[@]}" |
       xargs -n 2 -P "$jobs" sh -c 'exec clang++ '"${flags[*]}"' -fsanitize=fuzzer-no-link -c "$0" -o "$1"'
   fi
-  touch "$stamp"
+  echo "${flags[*]}" >"$stamp"
 fi
 
 # A program is built again when its source, a header beside it or the library's objects are

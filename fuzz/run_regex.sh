@@ -16,8 +16,10 @@ for unit in Types Objects Exceptions SysUtils Persistent TypInfo EnumNames Rando
   sources+=("$root/platform/rtl/$unit.cpp")
 done
 
+# The sanitizers of the clang test build, implicit conversions that change a value included.
 clang++ -std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -fsanitize=fuzzer,address,undefined,float-cast-overflow,implicit-conversion \
+  -fsanitize-ignorelist="$root/tests/ubsan-ignorelist.txt" -fno-sanitize-recover=all \
   -I"$root" "${sources[@]}" -licuuc -licui18n -o "$out/fuzz_regex"
 
 "$out/fuzz_regex" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \

@@ -21,7 +21,7 @@ const TPropList& TKvGeneticAlgorithm::GetPropList() const {
       Property<C>(u"GenerationLimit", &C::GetGenerationLimit, &C::SetGenerationLimit).Default(0),
       Property<C>(u"UseGenerationLimit", &C::GetUseGenerationLimit, &C::SetUseGenerationLimit).Default(false),
       Property<C>(u"Genes", &C::GetGenes, nullptr),
-      Property<C>(u"GeneSize", &C::GetGeneSize, &C::SetGeneSize).Default(0),
+      Property<C>(u"GeneSize", &C::GetGeneSize, &C::SetGeneSize).Stored(&C::IsGeneSizeStored),
       Property<C>(u"InitialPopulation", &C::GetInitialPopulation, &C::SetInitialPopulation).Default(100),
       Property<C>(u"InitialDuplicatesRetries", &C::GetInitialDuplicatesRetries, &C::SetInitialDuplicatesRetries)
           .Default(10),

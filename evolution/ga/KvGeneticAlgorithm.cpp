@@ -196,6 +196,10 @@ void TKvCustomGeneticAlgorithm::SetGeneSize(Integer Value) {
   }
 }
 
+bool TKvCustomGeneticAlgorithm::IsGeneSizeStored() const {
+  return FGeneSize != 0 || (FGenes && FGenes->GetSize() > 0);
+}
+
 TKvGAPopulation* TKvCustomGeneticAlgorithm::GetPopulation() const {
   return static_cast<TKvGAPopulation*>(TKvCustomGeneticComponent::GetPopulation());
 }

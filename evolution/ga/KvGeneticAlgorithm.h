@@ -133,6 +133,9 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   // EArgumentOutOfRangeException below 0, and EGAException above Limits.MaxChromosomeBits or
   // when Population would pass Limits.MaxPopulationBits, changing nothing.
   void SetGeneSize(Integer Value);
+  // Whether a form holds GeneSize: when it is not 0, and when it is 0 below genes with bits
+  // (a read would otherwise grow it to the genes' Size).
+  bool IsGeneSizeStored() const;
   TGACrossoverMethod GetCrossoverMethod() const { return FCrossoverMethod; }
   void SetCrossoverMethod(TGACrossoverMethod Value) { FCrossoverMethod = Value; }
   const TKvGACrossoverEvent& GetOnCrossover() const { return FOnCrossover; }

@@ -488,6 +488,35 @@ TEST(GeneticAlgorithm, FormRoundTripKeepsGenesAndSettings) {
   EXPECT_EQ(target->GetPopulation()->GetItem(1)->GetBits()->GetSize(), 40);
 }
 
+TEST(GeneticAlgorithm, FormRoundTripKeepsGeneSize) {
+  struct Case {
+    Integer GeneBits;  // one gene of that many bits; 0: no gene
+    Integer GeneSize;  // set after the genes; -1: left as the genes made it
+    Integer Expected;
+  };
+  const Case cases[] = {
+      {0, -1, 0},    // no genes: GeneSize stays out of the form
+      {10, -1, 10},  // GeneSize followed the genes
+      {10, 4, 4},    // cut below the genes
+      {10, 0, 0},    // cut to nothing below genes with bits: a read must not grow it again
+      {10, 16, 16},  // above the genes
+  };
+  for (const Case& c : cases) {
+    auto source = New<TKvGeneticAlgorithm>(nullptr);
+    if (c.GeneBits > 0) AddGenes(source->GetGenes(), {c.GeneBits});
+    if (c.GeneSize >= 0) source->SetGeneSize(c.GeneSize);
+    ASSERT_EQ(source->GetGeneSize(), c.Expected);
+    TBytesStream stream;
+    WriteComponent(&stream, source.get());
+    const std::string form(stream.Bytes().begin(), stream.Bytes().end());
+    EXPECT_EQ(form.find("GeneSize") != std::string::npos, c.GeneBits > 0) << c.GeneSize;
+    stream.SetPosition(0);
+    auto target = New<TKvGeneticAlgorithm>(nullptr);
+    ReadComponent(&stream, target.get());
+    EXPECT_EQ(target->GetGeneSize(), c.Expected) << c.GeneSize;
+  }
+}
+
 TEST(GeneticAlgorithm, EvolvesOneMaxTheSameOnAnyNumberOfThreads) {
   std::vector<std::vector<String>> results;
   for (int threads : {1, 4}) {
