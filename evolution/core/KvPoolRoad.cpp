@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <utility>
 
 #include "evolution/core/KvFitnessColumn.h"
@@ -241,25 +240,31 @@ void TKvPoolRoad::StartFitnessBlocks(Integer Count) {
 }
 
 void TKvPoolRoad::EvaluateBlock(Integer Block, Integer First, Integer Last, const UInt64* Seed) {
-  std::optional<TParallelItemRandom> random;
-  std::optional<TRandomScope> scope;
-  if (Seed) {
-    random.emplace(*Seed, Block);
-    scope.emplace(*random);
-  }
   TKvPopulation* population = FComponent.FPopulation.get();
+  const Integer first = 2 * First;
   const Integer last = std::min(2 * Last + 1, population->GetCount() - 1);
-  const bool maximizing = FComponent.IsMaximizing();
   TGAFitness* fitness = population->GetFitnessColumn().Values();
-  TKvFitnessRun run;
+  // The values first, each read (and evaluated) into the column; then the block's statistics
+  // from the column in a loop of their own, whose running values stay in registers instead of
+  // going through memory around each evaluation's call.
   bool evaluated = true;
-  for (Integer i = 2 * First; i <= last; ++i) {
-    TKvIndividual* item = population->GetItem(i);
-    const TGAFitness f = item->GetFitness();
-    evaluated = evaluated && !item->GetNeedFitness();
-    fitness[i] = f;
-    run.Add(f, i, maximizing);
+  auto evaluate = [population, fitness, first, last, &evaluated] {
+    for (Integer i = first; i <= last; ++i) {
+      TKvIndividual* item = population->GetItem(i);
+      fitness[i] = item->GetFitness();
+      evaluated = evaluated && !item->GetNeedFitness();
+    }
+  };
+  if (Seed) {
+    TParallelItemRandom random(*Seed, Block);
+    const TRandomScope scope(random);
+    evaluate();
+  } else {
+    evaluate();
   }
+  const bool maximizing = FComponent.IsMaximizing();
+  TKvFitnessRun run;
+  for (Integer i = first; i <= last; ++i) run.Add(fitness[i], i, maximizing);
   TFitnessBlock& block = FFitnessBlocks[static_cast<size_t>(Block)];
   block.Run = run;
   block.Evaluated = evaluated;
