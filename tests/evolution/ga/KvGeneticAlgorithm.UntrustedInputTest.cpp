@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/evolution/BytesPatchKit.h"
 #include "tests/evolution/GATestKit.h"
 #include "evolution/documents/KvGeneticAlgorithmXML.h"
 #include "platform/rtl/Exceptions.h"
@@ -22,6 +23,7 @@
 
 using namespace kv;
 using namespace gatest;
+using kvtest::Patch;
 
 namespace {
 
@@ -370,18 +372,6 @@ std::string ReplaceAfter(std::string Text, const std::string& From, const std::s
   EXPECT_NE(at, std::string::npos) << Search;
   if (at != std::string::npos) Text.replace(at, Search.size(), To);
   return Text;
-}
-
-// Bytes with the first run of From replaced by To (From must occur).
-TBytes Patch(TBytes Bytes, const std::string& From, const std::string& To) {
-  const auto at = std::search(Bytes.begin(), Bytes.end(), From.begin(), From.end(),
-                              [](uint8_t A, char B) { return A == static_cast<uint8_t>(B); });
-  EXPECT_NE(at, Bytes.end()) << From;
-  if (at == Bytes.end()) return Bytes;
-  const auto offset = at - Bytes.begin();
-  Bytes.erase(at, at + static_cast<std::ptrdiff_t>(From.size()));
-  Bytes.insert(Bytes.begin() + offset, To.begin(), To.end());
-  return Bytes;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Streams.h"
 #include "tests/evolution/GPComponentKit.h"
+#include "tests/evolution/BytesPatchKit.h"
 
 using namespace kv;
 using namespace kvtest;
@@ -112,18 +113,6 @@ TBytes Form(TComponent* Component) {
 void ReadForm(TComponent* Component, const TBytes& Bytes) {
   TBytesStream stream(Bytes);
   ReadComponent(&stream, Component);
-}
-
-// Bytes with the first run of From replaced by To (From must occur).
-TBytes Patch(TBytes Bytes, const std::string& From, const std::string& To) {
-  const auto at = std::search(Bytes.begin(), Bytes.end(), From.begin(), From.end(),
-                              [](uint8_t A, char B) { return A == static_cast<uint8_t>(B); });
-  EXPECT_NE(at, Bytes.end()) << From;
-  if (at == Bytes.end()) return Bytes;
-  const auto offset = at - Bytes.begin();
-  Bytes.erase(at, at + static_cast<std::ptrdiff_t>(From.size()));
-  Bytes.insert(Bytes.begin() + offset, To.begin(), To.end());
-  return Bytes;
 }
 
 // A form whose component ends with a property no component has.
