@@ -232,6 +232,12 @@ inline constexpr char16_t SEvolveWhileEvolving[] = u"Cannot evolve while the com
 inline constexpr char16_t SInitializeWhileEvolving[] = u"Cannot initialize while the component is evolving";
 inline constexpr char16_t SLoadWhileEvolving[] = u"Cannot load while the component is evolving";
 inline constexpr char16_t SAssignWhileEvolving[] = u"Cannot assign while the component is evolving";
+// Raised when a handler changes what the running generation works on: the instruction set or
+// an instruction's name, kind or arity, the genes or a gene's size, or the membership of a
+// population (adding, deleting, clearing, replacing individuals).
+inline constexpr char16_t SInstructionsWhileEvolving[] = u"Cannot change the instructions while the component is evolving";
+inline constexpr char16_t SGenesWhileEvolving[] = u"Cannot change the genes while the component is evolving";
+inline constexpr char16_t SPopulationWhileEvolving[] = u"Cannot change the population while the component is evolving";
 // A probability, share or weight that is NaN or infinite: the setting's name.
 inline constexpr char16_t SNotFinite[] = u"%s must be a finite number";
 // A fitness handler that left NaN as the fitness of an individual (index and display name).

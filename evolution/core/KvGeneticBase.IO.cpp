@@ -202,7 +202,7 @@ void TKvCustomGeneticComponent::EvaluateLoadedPopulation() {
   TRun run{nullptr, TRunStep::rsLoad};
   FRun = &run;
   try {
-    SetPreviousGeneration(FPopulation.get());
+    CopyIntoPreviousGeneration(FPopulation.get());
   } catch (...) {
     FRun = nullptr;
     throw;

@@ -108,11 +108,28 @@ void TKvCustomGeneticComponent::PopulationUpdate(TCollectionItem*) {}
 
 // ---- Properties ---------------------------------------------------------------------------
 
-void TKvCustomGeneticComponent::SetPopulation(TKvPopulation* Value) { FPopulation->Assign(Value); }
+void TKvCustomGeneticComponent::SetPopulation(TKvPopulation* Value) {
+  CheckPopulationChange();
+  FPopulation->Assign(Value);
+}
 
 void TKvCustomGeneticComponent::SetPreviousGeneration(TKvPopulation* Value) {
+  CheckPopulationChange();
   if (!FPreviousGeneration) FPreviousGeneration = CreatePopulation(FPopulation->GetItemClass());
   FPreviousGeneration->Assign(Value);
+}
+
+void TKvCustomGeneticComponent::CopyIntoPreviousGeneration(TKvPopulation* Value) {
+  if (!FPreviousGeneration) FPreviousGeneration = CreatePopulation(FPopulation->GetItemClass());
+  TKvPopulation* copy = FPreviousGeneration.get();
+  // The population's Assign, with the individuals made as the component's own change and
+  // filled outside it: a fitness handler that a copy calls is refused any change.
+  TUpdateScope update(*copy);
+  OwnPopulationChange([copy, Value] {
+    copy->Clear();
+    while (copy->GetCount() < Value->GetCount()) copy->Add();
+  });
+  for (Integer i = 0; i < Value->GetCount(); ++i) copy->GetItem(i)->Assign(Value->GetItem(i));
 }
 
 void TKvCustomGeneticComponent::SetGenerationLimit(Integer Value) {
@@ -201,6 +218,15 @@ void TKvCustomGeneticComponent::CheckNotEvolving(const char16_t* Message) const 
   if (FRun) throw EGAException(String(Message));
 }
 
+void TKvCustomGeneticComponent::CheckPopulationChange() const {
+  if (!FOwnPopulationChange) CheckNotEvolving(SPopulationWhileEvolving);
+}
+
+void TKvCustomGeneticComponent::OwnPopulationChange(const std::function<void()>& Change) {
+  const TValueScope<bool> own(FOwnPopulationChange, true);
+  Change();
+}
+
 void TKvCustomGeneticComponent::Initialize() {
   // The generation that starts this initialisation (ReadyToEvolve) lets it in once; any other
   // call during a run is refused. The initialisation takes the generation's road: the first
@@ -216,8 +242,10 @@ void TKvCustomGeneticComponent::Initialize() {
   const TValueScope<TRun*> running(FRun, &run);
   TKvPoolRoad* pool = run.Pool;
   FInitialized = false;
-  if (pool) pool->GrowPopulation(FPopulation.get(), FSettings.InitialPopulation);
-  while (FPopulation->GetCount() < FSettings.InitialPopulation) FPopulation->Add();
+  OwnPopulationChange([this, pool] {
+    if (pool) pool->GrowPopulation(FPopulation.get(), FSettings.InitialPopulation);
+    while (FPopulation->GetCount() < FSettings.InitialPopulation) FPopulation->Add();
+  });
   if (FOnInitialization) FOnInitialization(this, FInitialized);
   if (!FInitialized) DoInitialize();
   if (pool) {
@@ -225,7 +253,7 @@ void TKvCustomGeneticComponent::Initialize() {
     pool->CopyToPreviousGeneration();
   } else {
     EvaluateFitness();
-    SetPreviousGeneration(FPopulation.get());
+    CopyIntoPreviousGeneration(FPopulation.get());
   }
   FInitialized = true;
   FGeneration = 0;
@@ -359,7 +387,7 @@ void TKvCustomGeneticComponent::SealFitnessColumn() {
 
 void TKvCustomGeneticComponent::DoStartEvolve() {
   FSelection->Cursor = -1;
-  SwapGenerations();
+  OwnPopulationChange([this] { SwapGenerations(); });
 }
 
 void TKvCustomGeneticComponent::DoFinishEvolve() {
@@ -368,6 +396,7 @@ void TKvCustomGeneticComponent::DoFinishEvolve() {
 }
 
 void TKvCustomGeneticComponent::SwapGenerations() {
+  CheckPopulationChange();
   if (!FPreviousGeneration) FPreviousGeneration = CreatePopulation(FPopulation->GetItemClass());
   std::swap(FPopulation, FPreviousGeneration);
 }

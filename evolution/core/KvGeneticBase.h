@@ -211,7 +211,7 @@ class TKvCustomGeneticComponent : public TComponent {
   // Returns the number of generations that ran (skipped ones are not counted).
   Integer Evolve(Integer Generations);
   Integer ParallelEvolve(Integer Generations);
-  // Exchanges the Population and PreviousGeneration objects.
+  // Exchanges the Population and PreviousGeneration objects (CheckPopulationChange first).
   void SwapGenerations();
   // Selects uniformly at random.
   void SelectRandom(TObject* Sender, TKvPopulation* Population, TKvIndividual*& Parent);
@@ -227,13 +227,22 @@ class TKvCustomGeneticComponent : public TComponent {
   // component would replace the populations under the running loop. Every such entry point
   // calls it first.
   void CheckNotEvolving(const char16_t* Message) const;
+  // Raises EGAException SPopulationWhileEvolving when the membership or order of a population
+  // is changed while the component runs a generation (OnEvolve included), initialises or
+  // evaluates a load, unless the component makes the change itself: a handler that adds,
+  // deletes, clears, moves or replaces individuals would free or shift what the running loop
+  // (and, under ParallelEvolve, the pool threads) are working on. The populations and
+  // individuals call it before every such change, so a refused change changes nothing.
+  void CheckPopulationChange() const;
 
   // ---- Properties ----
   TKvPopulation* GetPopulation() const { return FPopulation.get(); }
-  // Copies Value's individuals into the component's own population.
+  // Copies Value's individuals into the component's own population (CheckPopulationChange
+  // first).
   void SetPopulation(TKvPopulation* Value);
   TKvPopulation* GetPreviousGeneration() const { return FPreviousGeneration.get(); }
-  // Creates the component's own previous generation when it has none, then copies Value in.
+  // Creates the component's own previous generation when it has none, then copies Value in
+  // (CheckPopulationChange first).
   void SetPreviousGeneration(TKvPopulation* Value);
   TKvIndividual* GetFittestIndividual() const { return FFittestIndividual; }
 
@@ -488,6 +497,14 @@ class TKvCustomGeneticComponent : public TComponent {
   TKvIndividual* BuiltInTournament(TKvPopulation* Population);
   void InstallSelectionHandler();
   void ClearStatistics();
+  // Runs Change as the component's own change of its populations, which CheckPopulationChange
+  // lets through. Only steps that call no handler run this way.
+  void OwnPopulationChange(const std::function<void()>& Change);
+  // SetPreviousGeneration's copy as a step of the component: the previous generation (created
+  // when missing) is given Value's number of individuals as the component's own change, then
+  // each copies its counterpart, outside that change, so that a fitness handler the copies call
+  // cannot change either population.
+  void CopyIntoPreviousGeneration(TKvPopulation* Value);
   // Raises EGAException when the generation counter cannot count one more generation.
   void CheckGenerationCounter() const;
 
@@ -541,6 +558,9 @@ class TKvCustomGeneticComponent : public TComponent {
   std::atomic<bool> FHalt{false};
   // The running generation, initialisation or load evaluation; nil when the component is idle.
   TRun* FRun = nullptr;
+  // Set while the component changes its populations itself (OwnPopulationChange), only on the
+  // calling thread and never while a parallel loop that calls handlers runs.
+  bool FOwnPopulationChange = false;
   // The road of ParallelEvolve.
   std::unique_ptr<TKvPoolRoad> FPoolRoad;
   std::unique_ptr<TLoadBackup> FLoad;

@@ -64,6 +64,10 @@ class TKvIndividual : public TCollectionItem {
   // Adds a copy of this individual to its population and returns it; raises
   // EInvalidOperation when the individual belongs to no population.
   TKvIndividual* Clone();
+  // Moving an individual into, out of or within a population is refused while the component of
+  // either population evolves (TKvCustomGeneticComponent::CheckPopulationChange).
+  void SetCollection(TCollection* Value) override;
+  void SetIndex(Integer Value) override;
   // Evaluates the fitness now (see GetFitness).
   void EvaluateFitness();
   // EGAException SFitnessNotANumber, naming the individual, for a NaN fitness.
@@ -108,8 +112,36 @@ class TKvPopulation : public TOwnedCollection {
   // ItemClass must be TKvIndividual or a descendant (EInvalidCast otherwise).
   TKvPopulation(TPersistent* AOwner, TKvIndividualClass ItemClass);
 
-  TKvIndividual* Add() { return static_cast<TKvIndividual*>(TCollection::Add()); }
-  TKvIndividual* Insert(Integer Index) { return static_cast<TKvIndividual*>(TCollection::Insert(Index)); }
+  // The changes of membership and order: refused, changing nothing, while the owning component
+  // evolves (CheckChange).
+  TKvIndividual* Add() {
+    CheckChange();
+    return static_cast<TKvIndividual*>(TCollection::Add());
+  }
+  TKvIndividual* Insert(Integer Index) {
+    CheckChange();
+    return static_cast<TKvIndividual*>(TCollection::Insert(Index));
+  }
+  void Delete(Integer Index) {
+    CheckChange();
+    TCollection::Delete(Index);
+  }
+  void Clear() {
+    CheckChange();
+    TCollection::Clear();
+  }
+  void Move(Integer CurIndex, Integer NewIndex) {
+    CheckChange();
+    TCollection::Move(CurIndex, NewIndex);
+  }
+  void Exchange(Integer Index1, Integer Index2) {
+    CheckChange();
+    TCollection::Exchange(Index1, Index2);
+  }
+  // The owning component's CheckPopulationChange; nothing without a component.
+  void CheckChange() const {
+    if (FComponent) FComponent->CheckPopulationChange();
+  }
   TKvIndividual* FindItemID(Integer ID) const { return static_cast<TKvIndividual*>(TCollection::FindItemID(ID)); }
   TKvIndividual* GetItem(Integer Index) const { return static_cast<TKvIndividual*>(TCollection::GetItem(Index)); }
   // Copies Value into the individual at Index; the object stays.
@@ -138,6 +170,8 @@ class TKvPopulation : public TOwnedCollection {
  protected:
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
   void Update(TCollectionItem* Item) override;
+  // CheckChange, then the collection's copy.
+  void DoAssign(TPersistent* Source) override;
   // EGAException SLimitExceeded when a document asks for Count individuals, beyond the owning
   // component's Limits.MaxPopulation (the default limits without a component).
   void CheckLoadCount(Integer Count) const;

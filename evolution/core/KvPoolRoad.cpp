@@ -55,16 +55,18 @@ void TKvPoolRoad::CopyToPreviousGeneration() {
   if (!c.FPreviousGeneration) c.FPreviousGeneration = c.CreatePopulation(source->GetItemClass());
   TKvPopulation* copy = c.FPreviousGeneration.get();
   if (copy->GetItemClass() != source->GetItemClass() || !FCapabilities.CopiesIndividuals) {
-    c.SetPreviousGeneration(source);
+    c.CopyIntoPreviousGeneration(source);
     return;
   }
   // TCollection's Assign, the copies filled on the pool: inside the update the individuals tell
   // the population nothing, and each block copies its own individuals.
   TUpdateScope update(*copy);
-  copy->Clear();
   const Integer count = source->GetCount();
-  GrowPopulation(copy, count);
-  while (copy->GetCount() < count) copy->Add();
+  c.OwnPopulationChange([this, copy, count] {
+    copy->Clear();
+    GrowPopulation(copy, count);
+    while (copy->GetCount() < count) copy->Add();
+  });
   ForIndividualBlocks(count, 0, [source, copy](Integer First, Integer Last) {
     for (Integer i = First; i <= Last; ++i) copy->GetItem(i)->Assign(source->GetItem(i));
   });

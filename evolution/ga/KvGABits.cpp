@@ -98,7 +98,9 @@ void TKvGABits::DoAssign(const TBits* Source) {
 
 void TKvGABits::CopyFrom(const TKvGABits* Source) {
   if (GetSize() != Source->GetSize()) SetSize(Source->GetSize());
-  std::memcpy(MutableWords(), Source->Words(), static_cast<size_t>(GetWordCount()) * sizeof(UInt64));
+  // A chromosome of no bits has no words, and its word pointer may be nil: nothing to copy.
+  if (const Integer words = GetWordCount(); words > 0)
+    std::memcpy(MutableWords(), Source->Words(), static_cast<size_t>(words) * sizeof(UInt64));
   SetPreserveSignBit(Source->GetPreserveSignBit());
 }
 
@@ -113,7 +115,9 @@ void TKvGABits::CrossFrom(const TKvGABits* Source1, const TKvGABits* Source2, In
   UInt64* to = MutableWords();
   const Integer words = GetWordCount();
   const auto edge = static_cast<size_t>(split >> 6);
-  std::memcpy(to, a, edge * sizeof(UInt64));
+  // No whole word below the split (always so for a chromosome of no bits, whose word pointers
+  // may be nil): nothing to copy.
+  if (edge > 0) std::memcpy(to, a, edge * sizeof(UInt64));
   if (edge < static_cast<size_t>(words)) {
     const UInt64 low = (UInt64{1} << (split & 63)) - 1;
     to[edge] = (a[edge] & low) | (b[edge] & ~low);

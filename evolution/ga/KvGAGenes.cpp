@@ -60,6 +60,18 @@ TKvGAGenes* TKvGAGene::GetCollection() const {
   return dynamic_cast<TKvGAGenes*>(TCollectionItem::GetCollection());
 }
 
+void TKvGAGene::SetCollection(TCollection* Value) {
+  if (Value == TCollectionItem::GetCollection()) return;
+  if (const TKvGAGenes* genes = GetCollection()) genes->CheckChange();
+  if (const auto* genes = dynamic_cast<const TKvGAGenes*>(Value)) genes->CheckChange();
+  TCollectionItem::SetCollection(Value);
+}
+
+void TKvGAGene::SetIndex(Integer Value) {
+  if (const TKvGAGenes* genes = GetCollection()) genes->CheckChange();
+  TCollectionItem::SetIndex(Value);
+}
+
 String TKvGAGene::GetDisplayName() const { return FName.empty() ? TCollectionItem::GetDisplayName() : FName; }
 
 void TKvGAGene::SetName(const String& Value) {
@@ -92,6 +104,7 @@ void TKvGAGene::CheckLayout() const { CheckLayout(FGeneType, FSize, FPreserveSig
 
 void TKvGAGene::SetSize(Integer Value) {
   if (Value == FSize) return;
+  if (const TKvGAGenes* genes = GetCollection()) genes->CheckChange();
   CheckLayout(FGeneType, Value, FPreserveSignBit, !OwnerLoading());
   if (const TKvGAGenes* genes = GetCollection()) {
     // Offsets are sums of sizes: the genotype as a whole stays within the chromosome limit,
@@ -210,6 +223,7 @@ void TKvGAGene::DoAssign(TPersistent* Source) {
     TCollectionItem::DoAssign(Source);
     return;
   }
+  if (const TKvGAGenes* genes = GetCollection()) genes->CheckChange();
   // The sign bit first: a float gene of 65 bits is valid only with it.
   FPreserveSignBit = source->FPreserveSignBit;
   SetGeneType(source->FGeneType);
@@ -437,6 +451,15 @@ void TKvGAGenes::Notify(TCollectionItem* Item, TCollectionNotification Action) {
   // gene is still listed here: the update that follows its removal moves the rest.
   if (Action == TCollectionNotification::cnAdded) UpdateOffsets(Item->GetIndex());
   if (FAlgorithm) FAlgorithm->GeneNotify(static_cast<TKvGAGene*>(Item), Action);
+}
+
+void TKvGAGenes::CheckChange() const {
+  if (FAlgorithm) FAlgorithm->CheckNotEvolving(SGenesWhileEvolving);
+}
+
+void TKvGAGenes::DoAssign(TPersistent* Source) {
+  CheckChange();
+  TOwnedCollection::DoAssign(Source);
 }
 
 void TKvGAGenes::Update(TCollectionItem* Item) {

@@ -51,8 +51,8 @@ class TKvGAGene : public TCollectionItem, public TPublishedProperties {
   Integer GetSize() const { return FSize; }
   // Recomputes the natural range; the genotype moves the later genes and may grow GeneSize.
   // Raises EGAException, changing nothing, for a size below 0, for a float gene of more than
-  // 64 bits besides its sign bit, and for a size or genotype size above the owning
-  // algorithm's Limits.MaxChromosomeBits.
+  // 64 bits besides its sign bit, for a size or genotype size above the owning algorithm's
+  // Limits.MaxChromosomeBits, and while the algorithm evolves (TKvGAGenes::CheckChange).
   void SetSize(Integer Value);
   TGeneType GetGeneType() const { return FGeneType; }
   // gtFloat raises EGAException, changing nothing, when Size is too large for a float.
@@ -143,9 +143,14 @@ class TKvGAGene : public TCollectionItem, public TPublishedProperties {
   String AsString(const TKvEncodedBits* Bits) const;
   String AsString(Integer Index) const;
 
+  // Moving a gene into, out of or within a genotype is refused while the algorithm of either
+  // genotype evolves (TKvGAGenes::CheckChange).
+  void SetCollection(TCollection* Value) override;
+  void SetIndex(Integer Value) override;
+
  protected:
   // GeneType, Name, Size, the values of an enumeration gene, then MaxValue, MinValue and
-  // PreserveSignBit as they are.
+  // PreserveSignBit as they are; refused while the algorithm evolves.
   void DoAssign(TPersistent* Source) override;
   // Recomputes the natural range and tells the genotype.
   virtual void SizeChange();
@@ -183,8 +188,36 @@ class TKvGAGenes : public TOwnedCollection {
   // ItemClass must be TKvGAGene or a descendant (EInvalidCast otherwise).
   TKvGAGenes(TPersistent* AOwner, TClass ItemClass);
 
-  TKvGAGene* Add() { return static_cast<TKvGAGene*>(TCollection::Add()); }
-  TKvGAGene* Insert(Integer Index) { return static_cast<TKvGAGene*>(TCollection::Insert(Index)); }
+  // The changes of the genes: refused, changing nothing, while the owning algorithm evolves
+  // (CheckChange).
+  TKvGAGene* Add() {
+    CheckChange();
+    return static_cast<TKvGAGene*>(TCollection::Add());
+  }
+  TKvGAGene* Insert(Integer Index) {
+    CheckChange();
+    return static_cast<TKvGAGene*>(TCollection::Insert(Index));
+  }
+  void Delete(Integer Index) {
+    CheckChange();
+    TCollection::Delete(Index);
+  }
+  void Clear() {
+    CheckChange();
+    TCollection::Clear();
+  }
+  void Move(Integer CurIndex, Integer NewIndex) {
+    CheckChange();
+    TCollection::Move(CurIndex, NewIndex);
+  }
+  void Exchange(Integer Index1, Integer Index2) {
+    CheckChange();
+    TCollection::Exchange(Index1, Index2);
+  }
+  // Raises EGAException SGenesWhileEvolving while the owning algorithm runs a generation
+  // (OnEvolve included) or initialises: the chromosomes of the running generation are laid
+  // out by the genes. Nothing without an algorithm.
+  void CheckChange() const;
   TKvGAGene* FindItemID(Integer ID) const { return static_cast<TKvGAGene*>(TCollection::FindItemID(ID)); }
   TKvGAGene* GetItem(Integer Index) const { return static_cast<TKvGAGene*>(TCollection::GetItem(Index)); }
   void SetItem(Integer Index, TKvGAGene* Value) { TCollection::SetItem(Index, Value); }
@@ -208,6 +241,8 @@ class TKvGAGenes : public TOwnedCollection {
  protected:
   // The platform's handling, the offsets of all genes, then the owner's GeneNotify.
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
+  // CheckChange, then the collection's copy.
+  void DoAssign(TPersistent* Source) override;
   // For the whole collection (nil) the offsets of all genes; then the owner's GeneUpdate.
   void Update(TCollectionItem* Item) override;
 

@@ -180,6 +180,7 @@ void TKvCustomGeneticAlgorithm::SetGenes(TKvGAGenes* Value) { FGenes->Assign(Val
 
 void TKvCustomGeneticAlgorithm::SetGeneSize(Integer Value) {
   if (Value == FGeneSize) return;
+  CheckNotEvolving(SGenesWhileEvolving);
   if (Value < 0) throw EArgumentOutOfRangeException(String(rtlconsts::SArgumentOutOfRange));
   CheckGeneticLimit(u"GeneSize", Value, GetLimits().MaxChromosomeBits);
   TKvGAPopulation* population = GetPopulation();

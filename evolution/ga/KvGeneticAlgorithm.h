@@ -130,8 +130,9 @@ class TKvCustomGeneticAlgorithm : public TKvCustomGeneticComponent {
   void SetGenes(TKvGAGenes* Value);
   Integer GetGeneSize() const { return FGeneSize; }
   // Resizes every chromosome of Population (not of PreviousGeneration) and marks it. Raises
-  // EArgumentOutOfRangeException below 0, and EGAException above Limits.MaxChromosomeBits or
-  // when Population would pass Limits.MaxPopulationBits, changing nothing.
+  // EArgumentOutOfRangeException below 0, and EGAException above Limits.MaxChromosomeBits,
+  // when Population would pass Limits.MaxPopulationBits or while the algorithm evolves
+  // (SGenesWhileEvolving), changing nothing.
   void SetGeneSize(Integer Value);
   // Whether a form holds GeneSize: when it is not 0, and when it is 0 below genes with bits
   // (a read would otherwise grow it to the genes' Size).

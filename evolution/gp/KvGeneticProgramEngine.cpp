@@ -1,4 +1,5 @@
 #include "evolution/gp/KvGeneticProgramEngine.h"
+#include "evolution/core/KvGeneticBase.h"
 #include "platform/rtl/UpdateScope.h"
 
 #include <algorithm>
@@ -11,10 +12,26 @@ namespace kv {
 // Instruction
 
 template <class T>
+void TKvGPInstruction<T>::SetCollection(TCollection* Value) {
+  if (Value == TCollectionItem::GetCollection()) return;
+  if (TKvGPInstructions<T>* set = GetCollection()) set->CheckChange();
+  if (auto* set = dynamic_cast<TKvGPInstructions<T>*>(Value)) set->CheckChange();
+  TCollectionItem::SetCollection(Value);
+}
+
+template <class T>
+void TKvGPInstruction<T>::SetIndex(Integer Value) {
+  if (TKvGPInstructions<T>* set = GetCollection()) set->CheckChange();
+  TCollectionItem::SetIndex(Value);
+}
+
+template <class T>
 void TKvGPInstruction<T>::SetArity(Integer N) {
   if (N == FArity) return;
+  TKvGPInstructions<T>* set = GetCollection();
+  if (set) set->CheckChange();
   if (N < 0) N = 0;
-  if (TKvGPInstructions<T>* set = GetCollection())
+  if (set)
     if (auto* engine = set->Engine()) N = std::min(N, engine->MaxNodeArity());
   CheckArity(N);
   FArity = N;
@@ -26,8 +43,10 @@ void TKvGPInstruction<T>::SetArity(Integer N) {
 template <class T>
 void TKvGPInstruction<T>::SetName(const String& Value) {
   if (Value == FName) return;
-  if (TKvGPInstructions<T>* set = GetCollection())
+  if (TKvGPInstructions<T>* set = GetCollection()) {
+    set->CheckChange();
     if (set->FindItemName(Value)) throw EGPException(String(SInstructionNotUnique));
+  }
   StoreName(Value);
   Changed(false);
 }
@@ -45,6 +64,7 @@ void TKvGPInstruction<T>::StoreName(const String& Value) {
 template <class T>
 void TKvGPInstruction<T>::SetOperation(TGPGeneticInstruction Op) {
   if (Op == FOperation) return;
+  if (TKvGPInstructions<T>* set = GetCollection()) set->CheckChange();
   FOperation = Op;
   UpdateRoute();
   if (Op != TGPGeneticInstruction::gpFunction) SetArity(0);
@@ -73,6 +93,7 @@ void TKvGPInstruction<T>::DoAssign(TPersistent* Source) {
     TCollectionItem::DoAssign(Source);
     return;
   }
+  if (TKvGPInstructions<T>* set = GetCollection()) set->CheckChange();
   StoreName(source->FName);
   FComment = source->FComment;
   FArity = source->FArity;
@@ -83,6 +104,7 @@ void TKvGPInstruction<T>::DoAssign(TPersistent* Source) {
 
 template <class T>
 void TKvGPInstruction<T>::LoadFromXML(const TIntf<IXMLInstructionType>& InstructionXML) {
+  if (TKvGPInstructions<T>* set = GetCollection()) set->CheckChange();
   const String name = InstructionXML->Get_Name();
   if (name.empty()) throw EGPException(String(SInstructionWithoutName));
   // An instruction without a name of its own takes the element's, also when it equals the
@@ -215,9 +237,22 @@ void TKvGPInstructions<T>::UnindexName(TKvGPInstruction<T>* Item) noexcept {
 }
 
 template <class T>
+void TKvGPInstructions<T>::CheckChange() {
+  if (auto* component = dynamic_cast<TKvCustomGeneticComponent*>(GetOwner()))
+    component->CheckNotEvolving(SInstructionsWhileEvolving);
+}
+
+template <class T>
+void TKvGPInstructions<T>::DoAssign(TPersistent* Source) {
+  CheckChange();
+  TOwnedCollection::DoAssign(Source);
+}
+
+template <class T>
 void TKvGPInstructions<T>::AssignAll(TPersistent* Source) {
   auto* source = dynamic_cast<TKvGPInstructions*>(Source);
   if (!source || source == this) return;
+  CheckChange();
   TUpdateScope update(*this);
   Clear();
   for (Integer i = 0; i < source->GetCount(); ++i) {
@@ -235,6 +270,7 @@ void TKvGPInstructions<T>::AssignAll(TPersistent* Source) {
 template <class T>
 void TKvGPInstructions<T>::LoadFromXML(const TIntf<IXMLGPInstructions>& InstructionXML) {
   CheckArgumentNotNil(InstructionXML);
+  CheckChange();
   const Integer present = GetCount();
   // The positions of the instructions present, found once: an item's GetIndex searches the set.
   std::unordered_map<const TCollectionItem*, Integer> position;

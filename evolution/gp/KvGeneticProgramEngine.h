@@ -228,12 +228,18 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   }
   // Leaves the set while still an instruction, so the engine hears of it.
   ~TKvGPInstruction() override {
-    if (TCollectionItem::GetCollection()) SetCollection(nullptr);
+    if (TCollectionItem::GetCollection()) TCollectionItem::SetCollection(nullptr);
   }
 
   // The instruction set that holds the instruction, or nil (also when its collection is some
   // other kind of collection).
   TKvGPInstructions<T>* GetCollection() const;
+
+  // Moving an instruction into, out of or within a set, and changing its arity, name or kind
+  // (and so Assign and LoadFromXML), are refused, changing nothing, while the component whose
+  // set holds it evolves (TKvGPInstructions::CheckChange): its programs run it.
+  void SetCollection(TCollection* Value) override;
+  void SetIndex(Integer Value) override;
 
   Integer GetArity() const { return FArity; }
   // Below 0 stores 0; capped at the engine's MaxNodeArity; above 0 makes a function. Above
@@ -393,7 +399,7 @@ class TKvGPInstructions : public TOwnedCollection {
     if (!ItemClass->InheritsFrom(TKvGPInstruction<T>::StaticClass())) RaiseInvalidCast();
   }
   // Clears first, so the engine hears of every instruction that leaves.
-  ~TKvGPInstructions() override { Clear(); }
+  ~TKvGPInstructions() override { TCollection::Clear(); }
 
   // The owner's engine, or nil. Found once (the owner never changes) and kept; an owner that
   // does not answer yet, while it is being built, is asked again next time.
@@ -404,10 +410,37 @@ class TKvGPInstructions : public TOwnedCollection {
     return engine;
   }
 
-  TKvGPInstruction<T>* Add() { return static_cast<TKvGPInstruction<T>*>(TOwnedCollection::Add()); }
+  // The changes of the set: refused, changing nothing, while the owning component evolves
+  // (CheckChange).
+  TKvGPInstruction<T>* Add() {
+    CheckChange();
+    return static_cast<TKvGPInstruction<T>*>(TOwnedCollection::Add());
+  }
   TKvGPInstruction<T>* Insert(Integer Index) {
+    CheckChange();
     return static_cast<TKvGPInstruction<T>*>(TOwnedCollection::Insert(Index));
   }
+  void Delete(Integer Index) {
+    CheckChange();
+    TOwnedCollection::Delete(Index);
+  }
+  void Clear() {
+    CheckChange();
+    TOwnedCollection::Clear();
+  }
+  void Move(Integer CurIndex, Integer NewIndex) {
+    CheckChange();
+    TOwnedCollection::Move(CurIndex, NewIndex);
+  }
+  void Exchange(Integer Index1, Integer Index2) {
+    CheckChange();
+    TOwnedCollection::Exchange(Index1, Index2);
+  }
+  // Raises EGAException SInstructionsWhileEvolving while the genetic component that owns the
+  // set runs a generation (OnEvolve included) or initialises: the programs of the running
+  // generation refer to the instructions, and the component files them by kind and arity.
+  // Nothing for a set owned by anything else (an executor, a staged copy being loaded aside).
+  void CheckChange();
   TKvGPInstruction<T>* FindItemID(Integer ID) const {
     return static_cast<TKvGPInstruction<T>*>(TOwnedCollection::FindItemID(ID));
   }
@@ -455,6 +488,8 @@ class TKvGPInstructions : public TOwnedCollection {
  protected:
   // A string list receives one line per instruction (display name, the instruction as object).
   void AssignTo(TPersistent* Dest) override;
+  // CheckChange, then the collection's copy.
+  void DoAssign(TPersistent* Source) override;
   // An instruction that joins is filed in the name index before the engine hears of it; one
   // that leaves is taken out after, so that the engine still finds it by name meanwhile.
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override {

@@ -13,6 +13,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Streams.h"
+#include "tests/evolution/GATestKit.h"
+#include "tests/evolution/GPComponentKit.h"
 #include "tests/evolution/GeneticTestKit.h"
 
 using namespace kv;
@@ -656,6 +658,146 @@ TEST(KvGeneticEvolve, ARefusedCallLeavesTheOuterEvolve) {
     EXPECT_EQ(ga->GetGeneration(), 0);
     ga->UseGeneFitness();
     EXPECT_EQ(ga->Evolve(2), 2);
+  }
+}
+
+// ---- Handlers that change what the generation works on -------------------------------------
+
+namespace {
+
+enum class THandlerKind { OnEvaluateFitness, OnEvolve };
+
+// A program component of a binary "plus" and the constant "one", with 10 programs.
+std::unique_ptr<TTestGP> ChangeTestGP() {
+  auto gp = New<TTestGP>(nullptr);
+  auto* plus = Add(*gp, u"plus", TGPGeneticInstruction::gpFunction, 2);
+  plus->SetOnExecute([](TObject*, const TKvGPNode<TGAFloat>* n, const TKvGPContext<TGAFloat>* c, TGAFloat& r) {
+    r = n->GetChild(0)->Execute(c) + n->GetChild(1)->Execute(c);
+  });
+  Add(*gp, u"one", TGPGeneticInstruction::gpConstant)->SetValue(1);
+  gp->SetInitializationDepth(3);
+  gp->SetInitialPopulation(10);
+  return gp;
+}
+
+// A genetic algorithm of two 4-bit genes, with 10 chromosomes.
+std::unique_ptr<gatest::TTestAlgorithm> ChangeTestGA() {
+  auto ga = gatest::NewAlgorithm();
+  gatest::AddGenes(ga->GetGenes(), {4, 4});
+  ga->SetInitialPopulation(10);
+  return ga;
+}
+
+// What the rows may change, as text: the instructions (name and arity) or the genes (size),
+// the chromosome length and both population sizes.
+std::string Shape(TKvCustomGeneticComponent* Component) {
+  std::string shape;
+  if (auto* gp = dynamic_cast<TTestGP*>(Component)) {
+    for (Integer i = 0; i < gp->GetInstructions()->GetCount(); ++i)
+      shape += StringToUtf8(gp->GetInstructions()->GetItem(i)->GetName()) + "/" +
+               std::to_string(gp->GetInstructions()->GetItem(i)->GetArity()) + " ";
+  } else {
+    auto* ga = static_cast<gatest::TTestAlgorithm*>(Component);
+    for (Integer i = 0; i < ga->GetGenes()->GetCount(); ++i)
+      shape += std::to_string(ga->GetGenes()->GetItem(i)->GetSize()) + " ";
+    shape += "bits " + std::to_string(ga->GetGeneSize()) + " ";
+  }
+  return shape + "population " + std::to_string(Component->GetPopulation()->GetCount()) + " previous " +
+         std::to_string(Component->GetPreviousGeneration()->GetCount());
+}
+
+TTestGP* AsGP(TKvCustomGeneticComponent* C) { return static_cast<TTestGP*>(C); }
+gatest::TTestAlgorithm* AsGA(TKvCustomGeneticComponent* C) { return static_cast<gatest::TTestAlgorithm*>(C); }
+
+struct THandlerChange {
+  const char* Name;
+  bool Programs;  // the program component, else the genetic algorithm
+  THandlerKind Handler;
+  TRoad Road;
+  void (*Change)(TKvCustomGeneticComponent* Component);
+  const char16_t* Message;
+};
+
+const THandlerChange kHandlerChanges[] = {
+    {"GP fitness adds an instruction", true, THandlerKind::OnEvaluateFitness, TRoad::Serial,
+     [](TKvCustomGeneticComponent* c) { AsGP(c)->GetInstructions()->Add(); }, SInstructionsWhileEvolving},
+    {"GP fitness adds an instruction", true, THandlerKind::OnEvaluateFitness, TRoad::Parallel,
+     [](TKvCustomGeneticComponent* c) { AsGP(c)->GetInstructions()->Add(); }, SInstructionsWhileEvolving},
+    {"GP fitness changes an arity", true, THandlerKind::OnEvaluateFitness, TRoad::Serial,
+     [](TKvCustomGeneticComponent* c) { AsGP(c)->GetInstructions()->GetItem(0)->SetArity(3); },
+     SInstructionsWhileEvolving},
+    {"GP fitness changes an arity", true, THandlerKind::OnEvaluateFitness, TRoad::Parallel,
+     [](TKvCustomGeneticComponent* c) { AsGP(c)->GetInstructions()->GetItem(0)->SetArity(3); },
+     SInstructionsWhileEvolving},
+    {"GP fitness deletes an instruction", true, THandlerKind::OnEvaluateFitness, TRoad::Serial,
+     [](TKvCustomGeneticComponent* c) { AsGP(c)->GetInstructions()->Delete(1); }, SInstructionsWhileEvolving},
+    {"GP fitness deletes an instruction", true, THandlerKind::OnEvaluateFitness, TRoad::Parallel,
+     [](TKvCustomGeneticComponent* c) { AsGP(c)->GetInstructions()->Delete(1); }, SInstructionsWhileEvolving},
+    {"GP fitness clears the population", true, THandlerKind::OnEvaluateFitness, TRoad::Parallel,
+     [](TKvCustomGeneticComponent* c) { AsGP(c)->GetPopulation()->Clear(); }, SPopulationWhileEvolving},
+    {"GP OnEvolve deletes an instruction", true, THandlerKind::OnEvolve, TRoad::Serial,
+     [](TKvCustomGeneticComponent* c) { AsGP(c)->GetInstructions()->Delete(1); }, SInstructionsWhileEvolving},
+    {"GP OnEvolve deletes an instruction", true, THandlerKind::OnEvolve, TRoad::Parallel,
+     [](TKvCustomGeneticComponent* c) { AsGP(c)->GetInstructions()->Delete(1); }, SInstructionsWhileEvolving},
+    {"GA fitness clears the population", false, THandlerKind::OnEvaluateFitness, TRoad::Serial,
+     [](TKvCustomGeneticComponent* c) { AsGA(c)->GetPopulation()->Clear(); }, SPopulationWhileEvolving},
+    {"GA fitness clears the population", false, THandlerKind::OnEvaluateFitness, TRoad::Parallel,
+     [](TKvCustomGeneticComponent* c) { AsGA(c)->GetPopulation()->Clear(); }, SPopulationWhileEvolving},
+    {"GA fitness deletes an individual", false, THandlerKind::OnEvaluateFitness, TRoad::Serial,
+     [](TKvCustomGeneticComponent* c) { AsGA(c)->GetPopulation()->Delete(0); }, SPopulationWhileEvolving},
+    {"GA fitness adds a gene", false, THandlerKind::OnEvaluateFitness, TRoad::Parallel,
+     [](TKvCustomGeneticComponent* c) { AsGA(c)->GetGenes()->Add(); }, SGenesWhileEvolving},
+    {"GA fitness resizes a gene", false, THandlerKind::OnEvaluateFitness, TRoad::Parallel,
+     [](TKvCustomGeneticComponent* c) { AsGA(c)->GetGenes()->GetItem(0)->SetSize(12); }, SGenesWhileEvolving},
+};
+
+}  // namespace
+
+// A handler that changes the instructions, the genes or the membership of a population while
+// the component evolves would free or reshape what the generation is working on (on the pool
+// threads too): it gets a clear error, the component is left as it was, and it evolves on
+// once the handler stops.
+TEST(KvGeneticEvolve, HandlersCannotChangeWhatTheGenerationWorksOn) {
+  for (const THandlerChange& row : kHandlerChanges) {
+    SCOPED_TRACE(std::string(row.Name) + (row.Road == TRoad::Serial ? " serial" : " parallel"));
+    TRandomGenerator g(5);
+    TRandomScope scope(g);
+    std::unique_ptr<TKvCustomGeneticComponent> component;
+    if (row.Programs)
+      component = ChangeTestGP();
+    else
+      component = ChangeTestGA();
+    TKvCustomGeneticComponent* c = component.get();
+    const TKvFitnessEvent plain = [](TObject*, TKvIndividual*, TGAFitness& F) { F = 1; };
+    c->SetOnEvaluateFitness(plain);
+    c->Initialize();
+    const std::string before = Shape(c);
+    if (row.Handler == THandlerKind::OnEvolve) {
+      c->SetOnEvolve([&](TObject*) { row.Change(c); });
+    } else {
+      c->SetOnEvaluateFitness([&](TObject*, TKvIndividual*, TGAFitness& F) {
+        F = 1;
+        row.Change(c);
+      });
+    }
+    try {
+      if (row.Road == TRoad::Serial)
+        c->Evolve(2);
+      else
+        c->ParallelEvolve(2);
+      ADD_FAILURE() << "no exception";
+    } catch (const EGAException& e) {
+      EXPECT_EQ(e.Message(), row.Message);
+    }
+    EXPECT_EQ(Shape(c), before);
+    c->SetOnEvolve(nullptr);
+    c->SetOnEvaluateFitness(plain);
+    const Integer generation = c->GetGeneration();
+    EXPECT_EQ(c->Evolve(2), 2);
+    EXPECT_EQ(c->GetGeneration(), generation + 2);
+    EXPECT_EQ(Shape(c), before);
+    // Idle, the component takes the change.
+    EXPECT_NO_THROW(row.Change(c));
   }
 }
 
