@@ -73,8 +73,27 @@ void TGCustomGraph::AddNode(TGGraphNode* ANode) {
 }
 
 bool TGCustomGraph::RemoveNode(TGGraphNode* Node) {
-  if (FOnRemoveNode) FOnRemoveNode(this, Node);
+  NotifyRemoveNode(Node);
   return false;
+}
+
+bool TGCustomGraph::NotifyRemoveNode(TGGraphNode* Node) {
+  if (!FOnRemoveNode) return true;
+  // A handler that removes the node again gets no second notification (which would ask it to
+  // remove the node again, without end): the inner removal does the work.
+  if (Node)
+    for (const TNodeRemoval* r = FRemovals; r; r = r->Outer)
+      if (r->Node == Node) return true;
+  TNodeRemoval removal{Node, false, FRemovals};
+  FRemovals = &removal;
+  TFinally pop{[this, &removal] { FRemovals = removal.Outer; }};
+  FOnRemoveNode(this, Node);
+  return !removal.Gone;
+}
+
+void TGCustomGraph::NodeLeaving(const TGGraphNode* Node) {
+  for (TNodeRemoval* r = FRemovals; r; r = r->Outer)
+    if (!Node || r->Node == Node) r->Gone = true;
 }
 
 bool TGCustomGraph::RemoveNode(const String& Caption) { return RemoveNode(FindNode(Caption)); }
@@ -201,6 +220,7 @@ TGGraph::~TGGraph() {
 }
 
 void TGGraph::Clear() {
+  NodeLeaving(nullptr);
   BeginUpdate();
   FUpdatingNode = true;
   TFinally closing{[this] {
@@ -244,8 +264,7 @@ TIntf<TGGraphNodesEnumerator> TGGraph::GetEnumerator() const {
 }
 
 bool TGGraph::RemoveNode(TGGraphNode* Node) {
-  TGCustomGraph::RemoveNode(Node);
-  if (!Node || !Node->FListed) return false;
+  if (!NotifyRemoveNode(Node) || !Node || !Node->FListed) return false;
   const Integer i = FNodes->IndexOf(Node);
   if (i < 0) return false;
   Node->FListed = false;

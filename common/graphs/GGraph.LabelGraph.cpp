@@ -25,6 +25,7 @@ TGLabelGraph::~TGLabelGraph() {
 }
 
 void TGLabelGraph::Clear() {
+  NodeLeaving(nullptr);
   BeginUpdate();
   FUpdatingNode = true;
   TFinally closing{[this] {
@@ -76,7 +77,7 @@ void TGLabelGraph::TextChange(TGGraphNode* Node, String& NewCaption) {
 }
 
 bool TGLabelGraph::RemoveNode(TGGraphNode* Node) {
-  TGCustomGraph::RemoveNode(Node);
+  if (!NotifyRemoveNode(Node)) return false;
   if (FNodes->IsEmpty()) RaiseTableEmpty();
   TGGraphNode* held = nullptr;
   if (!Node || !FNodes->TryGetValue(Node->GetCaption(), held) || held != Node) return false;

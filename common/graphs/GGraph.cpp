@@ -179,6 +179,7 @@ void TGGraphNode::TextChange(String& NewCaption) {
 void TGGraphNode::SetGraph(TGCustomGraph* Value) {
   if (Value == FGraph) return;
   if (TGCustomGraph* old = FGraph) {
+    old->NodeLeaving(this);
     BeginUpdate();
     TFinally closing{[this] { EndUpdate(); }};
     Clear();

@@ -438,7 +438,10 @@ class TGCustomGraph : public TComponent, public TPublishedProperties {
   // are enumerated a path holding StartNode alone.
   virtual void InitializeNodes(TGGraphNode* StartNode, bool Value);
   virtual void RemovePredecessors(TGGraphNode* ANode);
-  // The base step: fires OnRemoveNode and returns False.
+  // The base step: fires OnRemoveNode and returns False. The handler may remove or extract
+  // any node, the one being removed included, and clear the graph: a node it removes again
+  // is not announced twice, and a node that left the graph during its handler is not touched
+  // after it (its RemoveNode returns False).
   virtual bool RemoveNode(TGGraphNode* Node);
   bool RemoveNode(const String& Caption);
   // Takes the node out of the graph without freeing it; the caller owns it.
@@ -485,6 +488,12 @@ class TGCustomGraph : public TComponent, public TPublishedProperties {
   // Reads the two lists of "NodeNEdges" into this (cleared) graph.
   void ReadNodesAndEdges(TReader* Reader);
 
+  // Fires OnRemoveNode for Node (not again while its handler runs); false when Node left the
+  // graph during the handler, which may have freed it: the caller must not touch it then.
+  bool NotifyRemoveNode(TGGraphNode* Node);
+  // Node leaves the graph (it is extracted or freed); with nil every node leaves (Clear).
+  void NodeLeaving(const TGGraphNode* Node);
+
   // What a form read in progress would change, in the order read: a new direction, or the
   // bytes of a "NodeNEdges" value (checked already) read under the direction before it.
   struct TStagedStep {
@@ -507,6 +516,14 @@ class TGCustomGraph : public TComponent, public TPublishedProperties {
   // Dijkstra's algorithm proper (ShortestPath runs it inside its update bracket).
   void RunShortestPath(TGGraphNode* StartNode);
 
+  // The nodes whose OnRemoveNode handlers run, the innermost first; one that leaves the graph
+  // meanwhile is marked Gone.
+  struct TNodeRemoval {
+    TGGraphNode* Node;
+    bool Gone;
+    TNodeRemoval* Outer;
+  };
+  TNodeRemoval* FRemovals = nullptr;
   bool FAcyclic = false;
   bool FDirected = false;
   bool FEnumeratingPaths = false;

@@ -185,6 +185,60 @@ TEST(GGraph, RemovingANodeTakesItsEdgesInBothDirections) {
   EXPECT_EQ(g->GetNodeCount(), 2);
 }
 
+// An OnRemoveNode handler may remove the node it is told of, or clear the graph: the node is
+// announced once, the removal does not touch it after its handler (false: it was gone by
+// then), and the graph is left consistent.
+TEST(GGraph, RemoveNodeHandlersMayRemoveTheNodeOrClearTheGraph) {
+  struct TCase {
+    const char* Name;
+    bool Labelled;
+    bool ClearGraph;  // else the handler removes the node it is told of
+    Integer NodesLeft;
+  };
+  const TCase cases[] = {
+      {"graph, the node itself", false, false, 2},
+      {"graph, clear", false, true, 0},
+      {"label graph, the node itself", true, false, 2},
+      {"label graph, clear", true, true, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TGCustomGraph> g;
+    if (c.Labelled)
+      g = New<TGLabelGraph>(nullptr);
+    else
+      g = New<TGGraph>(nullptr);
+    g->SetDirected(true);
+    TGGraphNode* a = g->CreateNode(u"A");
+    TGGraphNode* b = g->CreateNode(u"B");
+    TGGraphNode* d = g->CreateNode(u"D");
+    a->AddEdge(b);
+    b->AddEdge(d);
+    int calls = 0;
+    TGCustomGraph* graph = g.get();
+    g->SetOnRemoveNode([&](TObject*, TGGraphNode* n) {
+      ++calls;
+      if (c.ClearGraph)
+        graph->Clear();
+      else
+        graph->RemoveNode(n);
+    });
+    EXPECT_FALSE(g->RemoveNode(b));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(g->GetNodeCount(), c.NodesLeft);
+    EXPECT_EQ(g->FindNode(u"B"), nullptr);
+    if (c.NodesLeft > 0) {
+      EXPECT_EQ(a->GetEdgeCount(), 0);
+      EXPECT_EQ(d->GetInDegree(), 0);
+    }
+    // The graph goes on: new nodes join and leave as usual.
+    g->SetOnRemoveNode(nullptr);
+    TGGraphNode* e = g->CreateNode(u"E");
+    EXPECT_TRUE(g->RemoveNode(e));
+    EXPECT_EQ(g->GetNodeCount(), c.NodesLeft);
+  }
+}
+
 TEST(GGraph, DefaultCaptionsNumberFromZeroAndRestartAfterClear) {
   auto g = MakeGraph(false);
   EXPECT_EQ(g->NewNode()->GetCaption(), u"TGGraphNode0");

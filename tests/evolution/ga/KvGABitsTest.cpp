@@ -248,3 +248,22 @@ TEST(GABitsLimits, OperatorsOnAChromosomeOfTheLargestIntegerStayInside) {
   EXPECT_FALSE(bits.GetBit(size - 1));
   EXPECT_EQ(bits.GetSize(), size);
 }
+
+// A genotype whose only gene has no bits breeds chromosomes of no bits: every child is copied
+// and crossed from parents that have no words, on both roads, without touching memory.
+TEST(GABits, ChromosomesOfNoBitsBreedOnBothRoads) {
+  for (const bool parallel : {false, true}) {
+    SCOPED_TRACE(parallel ? "parallel" : "serial");
+    TRandomGenerator g(7);
+    TRandomScope scope(g);
+    auto ga = NewAlgorithm();
+    AddGenes(ga->GetGenes(), {0});
+    ga->SetCrossoverMethod(TGACrossoverMethod::cmBitBoundary);
+    ga->SetCrossoverProbability(1);
+    ga->SetInitialPopulation(6);
+    ga->SetOnEvaluateFitness([](TObject*, TKvIndividual*, TGAFitness& f) { f = 1; });
+    EXPECT_EQ(parallel ? ga->ParallelEvolve(3) : ga->Evolve(3), 3);
+    ASSERT_EQ(ga->GetPopulation()->GetCount(), 6);
+    for (Integer i = 0; i < 6; ++i) EXPECT_EQ(ga->GetPopulation()->GetItem(i)->GetBits()->GetSize(), 0);
+  }
+}
