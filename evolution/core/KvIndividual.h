@@ -8,6 +8,7 @@
 // children to one thread and evaluates the parents it shares beforehand.
 #pragma once
 
+#include "evolution/core/KvCheckedCollection.h"
 #include "evolution/core/KvFitnessColumn.h"
 #include "evolution/core/KvGAConsts.h"
 #include "evolution/core/KvGeneticBase.h"
@@ -114,30 +115,7 @@ class TKvPopulation : public TOwnedCollection {
 
   // The changes of membership and order: refused, changing nothing, while the owning component
   // evolves (CheckChange).
-  TKvIndividual* Add() {
-    CheckChange();
-    return static_cast<TKvIndividual*>(TCollection::Add());
-  }
-  TKvIndividual* Insert(Integer Index) {
-    CheckChange();
-    return static_cast<TKvIndividual*>(TCollection::Insert(Index));
-  }
-  void Delete(Integer Index) {
-    CheckChange();
-    TCollection::Delete(Index);
-  }
-  void Clear() {
-    CheckChange();
-    TCollection::Clear();
-  }
-  void Move(Integer CurIndex, Integer NewIndex) {
-    CheckChange();
-    TCollection::Move(CurIndex, NewIndex);
-  }
-  void Exchange(Integer Index1, Integer Index2) {
-    CheckChange();
-    TCollection::Exchange(Index1, Index2);
-  }
+  KV_CHECKED_COLLECTION_CHANGES(TKvIndividual)
   // The owning component's CheckPopulationChange; nothing without a component.
   void CheckChange() const {
     if (FComponent) FComponent->CheckPopulationChange();

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/values/KvEncodedBits.h"
+#include "evolution/core/KvCheckedCollection.h"
 #include "evolution/core/KvGAConsts.h"
 #include "evolution/ga/KvGeneticAlgorithm.h"
 #include "platform/rtl/Collections.h"
@@ -190,30 +191,7 @@ class TKvGAGenes : public TOwnedCollection {
 
   // The changes of the genes: refused, changing nothing, while the owning algorithm evolves
   // (CheckChange).
-  TKvGAGene* Add() {
-    CheckChange();
-    return static_cast<TKvGAGene*>(TCollection::Add());
-  }
-  TKvGAGene* Insert(Integer Index) {
-    CheckChange();
-    return static_cast<TKvGAGene*>(TCollection::Insert(Index));
-  }
-  void Delete(Integer Index) {
-    CheckChange();
-    TCollection::Delete(Index);
-  }
-  void Clear() {
-    CheckChange();
-    TCollection::Clear();
-  }
-  void Move(Integer CurIndex, Integer NewIndex) {
-    CheckChange();
-    TCollection::Move(CurIndex, NewIndex);
-  }
-  void Exchange(Integer Index1, Integer Index2) {
-    CheckChange();
-    TCollection::Exchange(Index1, Index2);
-  }
+  KV_CHECKED_COLLECTION_CHANGES(TKvGAGene)
   // Raises EGAException SGenesWhileEvolving while the owning algorithm runs a generation
   // (OnEvolve included) or initialises: the chromosomes of the running generation are laid
   // out by the genes. Nothing without an algorithm.

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "common/generics/KvDictionary.h"
+#include "evolution/core/KvCheckedCollection.h"
 #include "evolution/core/KvGAConsts.h"
 #include "evolution/gp/KvGPNodeMemory.h"
 #include "evolution/documents/KvGPDomainXML.h"
@@ -412,30 +413,7 @@ class TKvGPInstructions : public TOwnedCollection {
 
   // The changes of the set: refused, changing nothing, while the owning component evolves
   // (CheckChange).
-  TKvGPInstruction<T>* Add() {
-    CheckChange();
-    return static_cast<TKvGPInstruction<T>*>(TOwnedCollection::Add());
-  }
-  TKvGPInstruction<T>* Insert(Integer Index) {
-    CheckChange();
-    return static_cast<TKvGPInstruction<T>*>(TOwnedCollection::Insert(Index));
-  }
-  void Delete(Integer Index) {
-    CheckChange();
-    TOwnedCollection::Delete(Index);
-  }
-  void Clear() {
-    CheckChange();
-    TOwnedCollection::Clear();
-  }
-  void Move(Integer CurIndex, Integer NewIndex) {
-    CheckChange();
-    TOwnedCollection::Move(CurIndex, NewIndex);
-  }
-  void Exchange(Integer Index1, Integer Index2) {
-    CheckChange();
-    TOwnedCollection::Exchange(Index1, Index2);
-  }
+  KV_CHECKED_COLLECTION_CHANGES(TKvGPInstruction<T>)
   // Raises EGAException SInstructionsWhileEvolving while the genetic component that owns the
   // set runs a generation (OnEvolve included) or initialises: the programs of the running
   // generation refer to the instructions, and the component files them by kind and arity.
