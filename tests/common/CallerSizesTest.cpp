@@ -1,0 +1,123 @@
+// Counts, capacities and sizes that a caller gives to the containers and bit strings are
+// refused before any work or memory is spent on them.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <typeinfo>
+
+#include "common/containers/GHashTable.h"
+#include "common/containers/KvInterfaceCollections.h"
+#include "common/generics/KvGenericStringList.h"
+#include "common/generics/KvGenericsCollections.h"
+#include "common/heaps/ObjectQueues.h"
+#include "common/strings/Structures.h"
+#include "common/values/KvEncodedBits.h"
+#include "common/values/KvVector.h"
+#include "platform/rtl/SysUtils.h"
+
+// The largest single allocation of the calling thread while it watches them.
+namespace {
+thread_local bool tlsWatchAllocations = false;
+thread_local std::size_t tlsLargestAllocation = 0;
+}  // namespace
+
+void* operator new(std::size_t Size) {
+  if (tlsWatchAllocations && Size > tlsLargestAllocation) tlsLargestAllocation = Size;
+  if (void* p = std::malloc(Size ? Size : 1)) return p;
+  throw std::bad_alloc();
+}
+// Out of line, so that g++ does not take an inlined malloc/free pairing for a mismatch.
+__attribute__((noinline)) void operator delete(void* P) noexcept { std::free(P); }
+__attribute__((noinline)) void operator delete(void* P, std::size_t) noexcept { std::free(P); }
+
+using namespace kv;
+
+namespace {
+
+// A refused call takes no block larger than this (the fixture's own bit strings stay below).
+constexpr std::size_t kLargeAllocation = std::size_t{64} << 20;
+
+TEST(CallerSizes, AreBoundedBeforeWorkOrMemory) {
+  TKvEncodedBits bits;
+  bits.SetSize(100);
+  bits.SetAsInteger(0, 8, 0x5A);
+  TInterfaceListPersistent interfaces;
+  interfaces.Add(nullptr);
+  TGStringList lines;
+  lines.Add(u"a");
+  generics::TStringList<int32_t> dataLines;
+  dataLines.Add(u"a");
+  TGHashtable table;
+  TKvObjectStack stack;
+  TIntf<TKvVectorList> vectors = NewIntf<TKvVectorList>();
+  vectors->Add();
+
+  // What the fixture holds; a refused call leaves it as it was.
+  auto state = [&] {
+    return Format(u"%s %d/%d %d/%d %d/%d %d %d/%d %d/%d",
+                  {bits.ToBitString(), interfaces.GetCount(), interfaces.GetCapacity(), lines.GetCount(),
+                   lines.GetCapacity(), dataLines.GetCount(), dataLines.GetCapacity(), table.GetCapacity(),
+                   stack.GetCount(), stack.GetCapacity(), vectors->GetCount(), vectors->GetCapacity()});
+  };
+  const String before = state();
+
+  struct TCase {
+    const char* Name;
+    std::function<void()> Call;
+    const std::type_info* Raised;
+    String Message;
+  };
+  const TCase cases[] = {
+      {"TKvEncodedBits.GetAsString", [&] { bits.GetAsString(0, INT_MAX); }, &typeid(EBitsError),
+       u"Bits index out of range (100)"},
+      {"TKvEncodedBits.Decode", [&] { bits.Decode(0, INT_MAX, INT_MAX); }, &typeid(EBitsError),
+       u"Bits index out of range (100)"},
+      {"TKvEncodedBits.GetAsBitString",
+       [] {
+         TKvEncodedBits wide;
+         wide.SetSize(MaxStringLength + 1);
+         wide.GetAsBitString(0, MaxStringLength + 1);
+       },
+       &typeid(EArgumentOutOfRangeException), u"String length 268435457 exceeds the limit of 268435456 characters"},
+      {"TInterfaceListPersistent.SetCount", [&] { interfaces.SetCount(INT_MAX); }, &typeid(EListError),
+       u"List count out of bounds (2147483647)"},
+      {"TInterfaceListPersistent.SetCapacity", [&] { interfaces.SetCapacity(INT_MAX); }, &typeid(EListError),
+       u"List capacity out of bounds (2147483647)"},
+      {"TGStringList.SetCapacity", [&] { lines.SetCapacity(INT_MAX); }, &typeid(EStringListError),
+       u"List capacity out of bounds (2147483647)"},
+      {"generics TStringList.SetCapacity", [&] { dataLines.SetCapacity(MaxListSize + 1); },
+       &typeid(EStringListError), u"List capacity out of bounds (268435455)"},
+      {"TGHashtable.SetCapacity", [&] { table.SetCapacity(TGCustomHashtable::MaxCapacity + 1); },
+       &typeid(EListError), u"List capacity out of bounds (268435455)"},
+      {"TGHashtable capacity at construction", [] { TGHashtable t(0x7FFFFFFF); }, &typeid(EListError),
+       u"List capacity out of bounds (2147483647)"},
+      {"TKvDictionary capacity at construction",
+       [] { generics::TKvDictionary<int32_t, int32_t> d(MaxListSize + 2); }, &typeid(EOutOfMemory),
+       u"List capacity out of bounds (268435456)"},
+      {"TKvObjectStack.SetCapacity", [&] { stack.SetCapacity(INT_MAX); }, &typeid(EListError),
+       u"List capacity out of bounds (2147483647)"},
+      {"TKvVectorList.SetCount", [&] { vectors->SetCount(INT_MAX); }, &typeid(EListError),
+       u"List count out of bounds (2147483647)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    tlsLargestAllocation = 0;
+    tlsWatchAllocations = true;
+    try {
+      c.Call();
+      tlsWatchAllocations = false;
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      tlsWatchAllocations = false;
+      EXPECT_EQ(typeid(e), *c.Raised) << typeid(e).name();
+      EXPECT_EQ(e.Message(), c.Message);
+    }
+    EXPECT_LE(tlsLargestAllocation, kLargeAllocation);
+    EXPECT_EQ(state(), before);
+  }
+}
+
+}  // namespace
