@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <typeinfo>
 
 #include "common/containers/GHashTable.h"
@@ -17,21 +15,7 @@
 #include "common/values/KvEncodedBits.h"
 #include "common/values/KvVector.h"
 #include "platform/rtl/SysUtils.h"
-
-// The largest single allocation of the calling thread while it watches them.
-namespace {
-thread_local bool tlsWatchAllocations = false;
-thread_local std::size_t tlsLargestAllocation = 0;
-}  // namespace
-
-void* operator new(std::size_t Size) {
-  if (tlsWatchAllocations && Size > tlsLargestAllocation) tlsLargestAllocation = Size;
-  if (void* p = std::malloc(Size ? Size : 1)) return p;
-  throw std::bad_alloc();
-}
-// Out of line, so that g++ does not take an inlined malloc/free pairing for a mismatch.
-__attribute__((noinline)) void operator delete(void* P) noexcept { std::free(P); }
-__attribute__((noinline)) void operator delete(void* P, std::size_t) noexcept { std::free(P); }
+#include "tests/AllocationWatchKit.h"
 
 using namespace kv;
 
@@ -104,18 +88,17 @@ TEST(CallerSizes, AreBoundedBeforeWorkOrMemory) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    tlsLargestAllocation = 0;
-    tlsWatchAllocations = true;
+    allocationwatch::TAllocationWatch watch;
     try {
       c.Call();
-      tlsWatchAllocations = false;
       ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
-      tlsWatchAllocations = false;
+      watch.Stop();
       EXPECT_EQ(typeid(e), *c.Raised) << typeid(e).name();
       EXPECT_EQ(e.Message(), c.Message);
     }
-    EXPECT_LE(tlsLargestAllocation, kLargeAllocation);
+    watch.Stop();
+    EXPECT_LE(watch.Largest(), kLargeAllocation);
     EXPECT_EQ(state(), before);
   }
 }

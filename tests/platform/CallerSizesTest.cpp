@@ -11,10 +11,14 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/AllocationWatchKit.h"
 
 using namespace kv;
 
 namespace {
+
+// No call of the table takes a block larger than this.
+constexpr std::size_t kLargeAllocation = std::size_t{64} << 20;
 
 String Repeated(StringView Part, int Times) {
   String s;
@@ -99,17 +103,23 @@ TEST(CallerSizes, AreBoundedBeforeWorkOrMemory) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    allocationwatch::TAllocationWatch watch;
     if (!c.Raised) {
-      EXPECT_EQ(c.Call(), c.Message);
-      continue;
+      const String result = c.Call();
+      watch.Stop();
+      EXPECT_EQ(result, c.Message);
+    } else {
+      try {
+        c.Call();
+        ADD_FAILURE() << "no exception";
+      } catch (const Exception& e) {
+        watch.Stop();
+        EXPECT_EQ(typeid(e), *c.Raised) << typeid(e).name();
+        EXPECT_EQ(e.Message(), c.Message);
+      }
     }
-    try {
-      c.Call();
-      ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-      EXPECT_EQ(typeid(e), *c.Raised) << typeid(e).name();
-      EXPECT_EQ(e.Message(), c.Message);
-    }
+    watch.Stop();
+    EXPECT_LE(watch.Largest(), kLargeAllocation);
     EXPECT_EQ(state(), before);
   }
 }
