@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <functional>
-#include <typeinfo>
 
 #include "common/containers/GHashTable.h"
 #include "common/containers/KvInterfaceCollections.h"
@@ -15,14 +13,12 @@
 #include "common/values/KvEncodedBits.h"
 #include "common/values/KvVector.h"
 #include "platform/rtl/SysUtils.h"
-#include "tests/AllocationWatchKit.h"
+#include "tests/CallerSizesKit.h"
 
 using namespace kv;
 
 namespace {
 
-// A refused call takes no block larger than this (the fixture's own bit strings stay below).
-constexpr std::size_t kLargeAllocation = std::size_t{64} << 20;
 
 TEST(CallerSizes, AreBoundedBeforeWorkOrMemory) {
   TKvEncodedBits bits;
@@ -46,61 +42,42 @@ TEST(CallerSizes, AreBoundedBeforeWorkOrMemory) {
                    lines.GetCapacity(), dataLines.GetCount(), dataLines.GetCapacity(), table.GetCapacity(),
                    stack.GetCount(), stack.GetCapacity(), vectors->GetCount(), vectors->GetCapacity()});
   };
-  const String before = state();
 
-  struct TCase {
-    const char* Name;
-    std::function<void()> Call;
-    const std::type_info* Raised;
-    String Message;
-  };
-  const TCase cases[] = {
-      {"TKvEncodedBits.GetAsString", [&] { bits.GetAsString(0, INT_MAX); }, &typeid(EBitsError),
-       u"Bits index out of range (100)"},
-      {"TKvEncodedBits.Decode", [&] { bits.Decode(0, INT_MAX, INT_MAX); }, &typeid(EBitsError),
-       u"Bits index out of range (100)"},
-      {"TKvEncodedBits.GetAsBitString",
-       [] {
-         TKvEncodedBits wide;
-         wide.SetSize(MaxStringLength + 1);
-         wide.GetAsBitString(0, MaxStringLength + 1);
-       },
-       &typeid(EArgumentOutOfRangeException), u"String length 268435457 exceeds the limit of 268435456 characters"},
-      {"TInterfaceListPersistent.SetCount", [&] { interfaces.SetCount(INT_MAX); }, &typeid(EListError),
-       u"List count out of bounds (2147483647)"},
-      {"TInterfaceListPersistent.SetCapacity", [&] { interfaces.SetCapacity(INT_MAX); }, &typeid(EListError),
-       u"List capacity out of bounds (2147483647)"},
-      {"TGStringList.SetCapacity", [&] { lines.SetCapacity(INT_MAX); }, &typeid(EStringListError),
-       u"List capacity out of bounds (2147483647)"},
-      {"generics TStringList.SetCapacity", [&] { dataLines.SetCapacity(MaxListSize + 1); },
-       &typeid(EStringListError), u"List capacity out of bounds (268435455)"},
-      {"TGHashtable.SetCapacity", [&] { table.SetCapacity(TGCustomHashtable::MaxCapacity + 1); },
-       &typeid(EListError), u"List capacity out of bounds (268435455)"},
-      {"TGHashtable capacity at construction", [] { TGHashtable t(0x7FFFFFFF); }, &typeid(EListError),
-       u"List capacity out of bounds (2147483647)"},
-      {"TKvDictionary capacity at construction",
-       [] { generics::TKvDictionary<int32_t, int32_t> d(MaxListSize + 2); }, &typeid(EOutOfMemory),
-       u"List capacity out of bounds (268435456)"},
-      {"TKvObjectStack.SetCapacity", [&] { stack.SetCapacity(INT_MAX); }, &typeid(EListError),
-       u"List capacity out of bounds (2147483647)"},
-      {"TKvVectorList.SetCount", [&] { vectors->SetCount(INT_MAX); }, &typeid(EListError),
-       u"List count out of bounds (2147483647)"},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    allocationwatch::TAllocationWatch watch;
-    try {
-      c.Call();
-      ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-      watch.Stop();
-      EXPECT_EQ(typeid(e), *c.Raised) << typeid(e).name();
-      EXPECT_EQ(e.Message(), c.Message);
-    }
-    watch.Stop();
-    EXPECT_LE(watch.Largest(), kLargeAllocation);
-    EXPECT_EQ(state(), before);
-  }
+  callersizes::ExpectBounded(
+      {
+          {"TKvEncodedBits.GetAsString", [&] { bits.GetAsString(0, INT_MAX); return String(); }, &typeid(EBitsError),
+           u"Bits index out of range (100)"},
+          {"TKvEncodedBits.Decode", [&] { bits.Decode(0, INT_MAX, INT_MAX); return String(); }, &typeid(EBitsError),
+           u"Bits index out of range (100)"},
+          {"TKvEncodedBits.GetAsBitString",
+           [] {
+             TKvEncodedBits wide;
+             wide.SetSize(MaxStringLength + 1);
+             return wide.GetAsBitString(0, MaxStringLength + 1);
+           },
+           &typeid(EArgumentOutOfRangeException),
+           u"String length 268435457 exceeds the limit of 268435456 characters"},
+          {"TInterfaceListPersistent.SetCount", [&] { interfaces.SetCount(INT_MAX); return String(); },
+           &typeid(EListError), u"List count out of bounds (2147483647)"},
+          {"TInterfaceListPersistent.SetCapacity", [&] { interfaces.SetCapacity(INT_MAX); return String(); },
+           &typeid(EListError), u"List capacity out of bounds (2147483647)"},
+          {"TGStringList.SetCapacity", [&] { lines.SetCapacity(INT_MAX); return String(); },
+           &typeid(EStringListError), u"List capacity out of bounds (2147483647)"},
+          {"generics TStringList.SetCapacity", [&] { dataLines.SetCapacity(MaxListSize + 1); return String(); },
+           &typeid(EStringListError), u"List capacity out of bounds (268435455)"},
+          {"TGHashtable.SetCapacity", [&] { table.SetCapacity(TGCustomHashtable::MaxCapacity + 1); return String(); },
+           &typeid(EListError), u"List capacity out of bounds (268435455)"},
+          {"TGHashtable capacity at construction", [] { TGHashtable t(0x7FFFFFFF); return String(); },
+           &typeid(EListError), u"List capacity out of bounds (2147483647)"},
+          {"TKvDictionary capacity at construction",
+           [] { generics::TKvDictionary<int32_t, int32_t> d(MaxListSize + 2); return String(); },
+           &typeid(EOutOfMemory), u"List capacity out of bounds (268435456)"},
+          {"TKvObjectStack.SetCapacity", [&] { stack.SetCapacity(INT_MAX); return String(); }, &typeid(EListError),
+           u"List capacity out of bounds (2147483647)"},
+          {"TKvVectorList.SetCount", [&] { vectors->SetCount(INT_MAX); return String(); }, &typeid(EListError),
+           u"List count out of bounds (2147483647)"},
+      },
+      state);
 }
 
 }  // namespace
