@@ -93,7 +93,7 @@ void TGCustomHashtable::FreeAllEntries() {
 void TGCustomHashtable::SetCapacity(uint32_t NewCapacity) {
   ClearCache();
   if (NewCapacity == FCapacity) return;
-  if (NewCapacity > MaxCapacity) Raise(ghashtable::SOutOfRange);
+  if (NewCapacity > MaxCapacity) RaiseListCapacityError(NewCapacity);
   if (NewCapacity == 0) {
     if (FCount > 0) Raise(ghashtable::SInvalidOperation);
     FCapacity = 0;

@@ -27,6 +27,7 @@
 #include "platform/rtl/Events.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Interfaces.h"
+#include "platform/rtl/Lists.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/rtl/Types.h"
@@ -262,8 +263,9 @@ class TGCustomHashtable : public TPersistent, public TPublishedProperties {
  public:
   static constexpr uint32_t DefaultCapacity = 101;
   static constexpr Single DefaultLoadFactor = 0.75f;
-  // The largest number of buckets (the hash functions reduce modulo a 32-bit signed capacity).
-  static constexpr uint32_t MaxCapacity = 0x7FFFFFFF;
+  // The largest number of buckets: the bucket array is a list of entry references, sized as
+  // the lists are (MaxListSize).
+  static constexpr uint32_t MaxCapacity = static_cast<uint32_t>(MaxListSize);
   // The largest capacity the published Capacity property accepts (from a component stream,
   // which may come from outside): 2^24 buckets, 128 MiB of bucket array. SetCapacity itself
   // goes up to MaxCapacity.
@@ -321,7 +323,7 @@ class TGCustomHashtable : public TPersistent, public TPublishedProperties {
   uint32_t GetCapacity() const { return FCapacity; }
   // Rebuckets every entry (no change notification). Capacity 0 releases the buckets of an
   // empty table; on a non-empty one it raises "Cannot perform this operation with non-empty
-  // table". Above MaxCapacity: "Subscript out of range".
+  // table". Above MaxCapacity: EListError "List capacity out of bounds", nothing changed.
   void SetCapacity(uint32_t NewCapacity);
   TGHashType GetHashType() const { return FHashType; }
   // A different hash type on a non-empty table raises "Cannot perform this operation with

@@ -23,7 +23,7 @@ namespace kv {
 class TFreeList : public TPersistent {
   KV_CLASS(TFreeList, TPersistent)
  public:
-  static constexpr Integer MaxListSize = 0x0FFFFFFE;
+  static constexpr Integer MaxListSize = kv::MaxListSize;
 
   TFreeList() = default;
   explicit TFreeList(bool IsOwner) : FFreeItems(IsOwner) {}

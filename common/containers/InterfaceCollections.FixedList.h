@@ -15,6 +15,7 @@
 
 #include "common/containers/RefCountedPersistent.h"
 #include "platform/rtl/Interfaces.h"
+#include "platform/rtl/Lists.h"
 
 namespace kv {
 
@@ -29,7 +30,7 @@ class TIFixedListEnumerator;
 class TIFixedList : public TRefCountedPersistent {
   KV_CLASS(TIFixedList, TRefCountedPersistent)
  public:
-  static constexpr int32_t MaxListSize = 0x0FFFFFFE;
+  static constexpr int32_t MaxListSize = kv::MaxListSize;
   static constexpr int32_t SmallCapacity = 25;
 
   // Works in the built-in 25 slots (pointed at once they exist, in the body).

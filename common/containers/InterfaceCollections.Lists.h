@@ -32,7 +32,7 @@ class TGInterfaceListEnumerator;
 class TGInterfaceList : public TRefCountedPersistent {
   KV_CLASS(TGInterfaceList, TRefCountedPersistent)
  public:
-  static constexpr int32_t MaxListSize = 0x0FFFFFFE;
+  static constexpr int32_t MaxListSize = kv::MaxListSize;
 
   TGInterfaceList() = default;
   // Clears the list; a descendant that must hear the final deletions clears in its own

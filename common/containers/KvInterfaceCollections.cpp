@@ -76,6 +76,7 @@ void TInterfaceListPersistent::SetCapacity(int32_t NewCapacity) {
 void TInterfaceListPersistent::SetCount(int32_t NewCount) {
   TLocked list(*FList);
   if (NewCount < 0) RaiseArgumentOutOfRange();
+  if (NewCount > MaxListSize) RaiseListCountError(NewCount);
   while (list->GetCount() > NewCount) list->Delete(list->GetCount() - 1);
   while (list->GetCount() < NewCount) list->Add(nullptr);
 }
@@ -186,7 +187,7 @@ void TInterfaceListPersistent::Sort(const TInterfaceCompare& Compare) {
 
 TInterfaceListPersistent* TInterfaceListPersistent::Expand() {
   TLocked list(*FList);
-  if (list->GetCount() == list->GetCapacity()) list->SetCapacity(static_cast<Integer>(detail::GrowCapacity(list->GetCapacity())));
+  if (list->GetCount() == list->GetCapacity()) list->SetCapacity(detail::GrowCapacityWithinLimit(list->GetCapacity()));
   return this;
 }
 

@@ -57,10 +57,12 @@ class TInterfaceListPersistent : public TRefCountedPersistent, public ICloneable
   int32_t GetCount() override;
   // Replaces the entry (the old reference is released); no notification.
   void Put(int32_t Index, IInterface* Item) override;
-  // Below Count the trailing entries are dropped first.
+  // Below Count the trailing entries are dropped first. Above MaxListSize: EListError "List
+  // capacity out of bounds", nothing changed.
   void SetCapacity(int32_t NewCapacity) override;
-  // Negative: EArgumentOutOfRangeException. Smaller: the trailing entries are released;
-  // larger: nil entries are appended. No notification.
+  // Negative: EArgumentOutOfRangeException; above MaxListSize: EListError "List count out of
+  // bounds". Smaller: the trailing entries are released; larger: nil entries are appended. No
+  // notification.
   void SetCount(int32_t NewCount) override;
   // Releases every entry; no notification.
   void Clear() override;

@@ -192,7 +192,8 @@ class TKvDictionary : public TKvEnumerable<TPair<TKey, TValue>> {
   TKvDictionary() : TKvDictionary(0, nullptr) {}
 
   // ACapacity is rounded up to a power of two of at least 4 (0 stays 0); a negative one raises
-  // EArgumentOutOfRangeException. A nil comparer means the default comparer of TKey.
+  // EArgumentOutOfRangeException, one above MaxListSize EOutOfMemory "List capacity out of
+  // bounds". A nil comparer means the default comparer of TKey.
   explicit TKvDictionary(int32_t ACapacity, TComparer AComparer = nullptr) : FComparer(std::move(AComparer)) {
     if (ACapacity < 0) throw EArgumentOutOfRangeException(String(rtlconsts::SArgumentOutOfRange));
     if constexpr (!HasDefaultHash<TKey>) {
@@ -483,6 +484,8 @@ class TKvDictionary : public TKvEnumerable<TPair<TKey, TValue>> {
 
   void SetCapacity(int32_t ACapacity) {
     if (ACapacity < FCount) throw EArgumentOutOfRangeException(String(rtlconsts::SArgumentOutOfRange));
+    // Beyond the lists' limit the slots cannot be held: out of memory, before any is taken.
+    if (ACapacity > MaxListSize) throw EOutOfMemory(rtlconsts::SListCapacityError, {ACapacity});
     int32_t newCapacity = 0;
     if (ACapacity > 0) {
       newCapacity = 4;

@@ -125,9 +125,10 @@ class TStringList : public TStrings {
 
   int32_t GetCapacity() const override { return static_cast<int32_t>(FList.size()); }
   // Below the count the lines past NewCapacity are dropped; their owned objects are freed
-  // (after the lines are gone, in line order). A negative capacity raises EStringListError.
+  // (after the lines are gone, in line order). A negative capacity or one above MaxListSize
+  // raises EStringListError.
   void SetCapacity(int32_t NewCapacity) override {
-    if (NewCapacity < 0) Error(rtlconsts::SListCapacityError, NewCapacity);
+    if (NewCapacity < 0 || NewCapacity > MaxListSize) Error(rtlconsts::SListCapacityError, NewCapacity);
     std::vector<TObject*> dropped;
     if (NewCapacity < FCount && FOwnsObject)
       for (int32_t i = NewCapacity; i < FCount; ++i)
@@ -381,18 +382,17 @@ class TStringList : public TStrings {
     std::swap(FList[static_cast<size_t>(Index1)], FList[static_cast<size_t>(Index2)]);
   }
 
-  // Makes room for ACount lines: the first growth gives exactly ACount, later ones double.
+  // Makes room for ACount lines: the first growth gives exactly ACount, later ones double, up
+  // to MaxListSize.
   void Grow(int32_t ACount) {
-    int32_t capacity = GetCapacity();
+    int64_t capacity = GetCapacity();
     if (capacity == 0) {
       capacity = ACount;
     } else {
-      while (capacity < ACount) {
-        if (capacity > INT32_MAX / 2) throw EOutOfMemory(String(rtlconsts::SOutOfMemory));
-        capacity *= 2;
-      }
+      while (capacity < ACount) capacity *= 2;
+      capacity = std::min<int64_t>(capacity, std::max(ACount, MaxListSize));
     }
-    SetCapacity(capacity);
+    SetCapacity(static_cast<int32_t>(capacity));
   }
   void GrowCheck(int32_t ACount) {
     if (ACount < 0) throw EOutOfMemory(String(rtlconsts::SOutOfMemory));

@@ -294,10 +294,10 @@ class TItemStringList : public TArrayStrings<TItem> {
 
  private:
   void Grow() {
-    // The platform lists' steps: 4 up to 8, 16 up to 64, then a quarter.
-    if (FCapacity == std::numeric_limits<int32_t>::max()) throw EOutOfMemory(String(rtlconsts::SOutOfMemory));
-    const int64_t wanted = detail::GrowCapacity(FCapacity);
-    this->SetCapacity(static_cast<int32_t>(std::min<int64_t>(wanted, std::numeric_limits<int32_t>::max())));
+    // The platform lists' steps: 4 up to 8, 16 up to 64, then a quarter, up to MaxListSize.
+    this->SetCapacity(static_cast<int32_t>(std::min<int64_t>(detail::GrowCapacity(FCapacity), MaxListSize)));
+    // A full list at the limit (or a descendant that declines to grow) cannot take another item.
+    if (FCapacity <= FCount) TStrings::Error(rtlconsts::SListCapacityError, FCapacity);
   }
   // Changing, a new item with S and nothing else at Index (0..Count), Changed.
   void InsertItem(int32_t Index, const String& S) {

@@ -9,6 +9,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace kv {
 
@@ -272,6 +273,7 @@ void TKvEncodedBits::SetAsFloat(Integer Offset, Integer Len, Single Value, bool 
 String TKvEncodedBits::GetAsBitString(Integer Offset, Integer Len) const {
   if (Len <= 0) return String();
   CheckRange(Offset, Len);
+  CheckStringLength(static_cast<uint64_t>(Len));
   String text(static_cast<size_t>(Len), u'0');
   for (int64_t done = 0; done < Len; done += BitsPerWord) {
     const auto n = static_cast<Integer>(std::min<int64_t>(Len - done, BitsPerWord));
@@ -361,6 +363,7 @@ TBytes& TKvEncodedBits::Decode(Integer Offset, Integer Len, TBytes& Value) const
 }
 
 TBytes TKvEncodedBits::Decode(Integer Offset, Integer Len, Integer Size) const {
+  if (Size > 0) CheckRange(Offset, Len);  // before the array is taken
   TBytes value(static_cast<size_t>(std::max(Size, 0)), 0);
   Decode(Offset, Len, value);
   return value;
@@ -378,6 +381,7 @@ void TKvEncodedBits::Encode(Integer Offset, Integer Len, const TBytes& Value) {
 
 std::string TKvEncodedBits::GetAsString(Integer Offset, Integer Len) const {
   if (Len <= 0) return std::string();
+  CheckRange(Offset, Len);  // before the text is taken
   std::string text(static_cast<size_t>((static_cast<int64_t>(Len) + 7) / 8), '\0');
   ReadByteSequence(Offset, Len, reinterpret_cast<Byte*>(text.data()), static_cast<int64_t>(text.size()));
   return text;

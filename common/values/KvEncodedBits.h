@@ -89,6 +89,7 @@ class TKvEncodedBits : public TBits {
   void SetAsDouble(Integer Offset, Integer Len, Double Value) { SetAsDouble(Offset, Len, Value, FPreserveSignBit); }
   void SetAsDouble(Integer Offset, Integer Len, Double Value, bool Signed);
 
+  // A field longer than MaxStringLength is refused (EArgumentOutOfRangeException).
   String GetAsBitString(Integer Offset, Integer Len) const;
   // Character i sets ("1") or clears ("0") bit Offset + i; bits past the text's end are
   // cleared, characters past Len ignored. Any other character raises Exception
@@ -99,7 +100,7 @@ class TKvEncodedBits : public TBits {
   // without writing anything: loaders check a text before they change a chromosome.
   static void CheckBitString(Integer Len, StringView Value);
 
-  // The field as ceil(Len / 8) 8-bit characters.
+  // The field as ceil(Len / 8) 8-bit characters; the field is checked before the text is taken.
   std::string GetAsString(Integer Offset, Integer Len) const;
   void SetAsString(Integer Offset, Integer Len, std::string_view Value);
 
@@ -109,7 +110,8 @@ class TKvEncodedBits : public TBits {
   // bytes past the field's end are left alone. Returns Value.
   Byte* Decode(Integer Offset, Integer Len, Byte* Value, Integer Size) const;
   virtual TBytes& Decode(Integer Offset, Integer Len, TBytes& Value) const;
-  // A zero-filled array of Size bytes, filled through the virtual Decode.
+  // A zero-filled array of Size bytes, filled through the virtual Decode; the field is checked
+  // before the array is taken.
   TBytes Decode(Integer Offset, Integer Len, Integer Size) const;
 
   // Writes exactly the field: bit k of Value for k < 8, 0 above.

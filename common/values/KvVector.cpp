@@ -306,6 +306,8 @@ std::vector<TIntf<IVector>> EntriesOf(IVectorList* List) {
   List->Lock();
   try {
     const int32_t count = List->GetCount();
+    // The count comes from another implementation of the list: checked before it sizes memory.
+    if (count < 0 || count > MaxListSize) RaiseListCountError(count);
     entries.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) entries.push_back(List->Get(i));
   } catch (...) {

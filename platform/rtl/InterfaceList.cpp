@@ -36,7 +36,7 @@ void TInterfaceList::SetCapacity(int32_t NewCapacity) {
 
 void TInterfaceList::SetCount(int32_t NewCount) {
   TGuard lock(FLock);
-  if (NewCount < 0) RaiseListCountError(NewCount);
+  if (NewCount < 0 || NewCount > MaxListSize) RaiseListCountError(NewCount);
   while (FList.GetCount() > NewCount) FList.Delete(FList.GetCount() - 1);
   while (FList.GetCount() < NewCount) FList.Add(nullptr);
 }

@@ -48,8 +48,10 @@ class TInterfaceList : public TInterfacedObject, public IInterfaceList {
   int32_t GetCapacity() override;
   int32_t GetCount() override;
   void Put(int32_t Index, IInterface* Item) override;
+  // EListError below Count or above MaxListSize.
   void SetCapacity(int32_t NewCapacity) override;
-  // Growing appends nil entries; shrinking releases the trailing ones.
+  // Growing appends nil entries; shrinking releases the trailing ones. EListError below 0 or
+  // above MaxListSize.
   void SetCount(int32_t NewCount) override;
   void Clear() override;
   void Delete(int32_t Index) override;

@@ -5,14 +5,14 @@
 namespace kv {
 
 void RaiseListIndexError(Integer Index) { throw EListError(rtlconsts::SListIndexError, {Index}); }
-void RaiseListCapacityError(Integer Capacity) {
+void RaiseListCapacityError(Int64 Capacity) {
   throw EListError(rtlconsts::SListCapacityError, {Capacity});
 }
-void RaiseListCountError(Integer Count) { throw EListError(rtlconsts::SListCountError, {Count}); }
+void RaiseListCountError(Int64 Count) { throw EListError(rtlconsts::SListCountError, {Count}); }
 
 TPointerList::~TPointerList() { Clear(); }
 
-void TPointerList::Grow() { FItems.reserve(static_cast<size_t>(detail::GrowCapacity(GetCapacity()))); }
+void TPointerList::Grow() { FItems.reserve(static_cast<size_t>(detail::GrowCapacityWithinLimit(GetCapacity()))); }
 
 Integer TPointerList::Add(void* Item) {
   const Integer index = GetCount();
@@ -96,7 +96,7 @@ void TPointerList::Put(Integer Index, void* Item) {
 }
 
 void TPointerList::SetCount(Integer NewCount) {
-  if (NewCount < 0) RaiseListCountError(NewCount);
+  if (NewCount < 0 || NewCount > MaxListSize) RaiseListCountError(NewCount);
   if (NewCount > GetCount()) {
     if (NewCount > GetCapacity()) SetCapacity(NewCount);
     FItems.resize(static_cast<size_t>(NewCount), nullptr);
@@ -107,7 +107,7 @@ void TPointerList::SetCount(Integer NewCount) {
 }
 
 void TPointerList::SetCapacity(Integer NewCapacity) {
-  if (NewCapacity < GetCount()) RaiseListCapacityError(NewCapacity);
+  if (NewCapacity < GetCount() || NewCapacity > MaxListSize) RaiseListCapacityError(NewCapacity);
   if (NewCapacity > GetCapacity()) {
     FItems.reserve(static_cast<size_t>(NewCapacity));
   } else if (NewCapacity < GetCapacity()) {

@@ -28,9 +28,15 @@ enum class TCollectionNotification { cnAdded, cnExtracting, cnDeleting, cnExtrac
 // What happened to a pointer of a TPointerList.
 enum class TListNotification { lnAdded, lnExtracted, lnDeleted };
 
+// The largest count or capacity of a list, and of every array of slots a caller sizes (string
+// lists, interface lists, hash tables): as many pointer-sized slots as fit in 2 GiB. A larger
+// value is refused with EListError "List capacity out of bounds" / "List count out of bounds"
+// before any memory is taken.
+inline constexpr Integer MaxListSize = 0x0FFFFFFE;
+
 [[noreturn]] void RaiseListIndexError(Integer Index);
-[[noreturn]] void RaiseListCapacityError(Integer Capacity);
-[[noreturn]] void RaiseListCountError(Integer Count);
+[[noreturn]] void RaiseListCapacityError(Int64 Capacity);
+[[noreturn]] void RaiseListCountError(Int64 Count);
 
 namespace detail {
 // The capacity a full list grows to: small lists jump to 4 and 16, larger ones by a quarter
@@ -40,6 +46,12 @@ inline Int64 GrowCapacity(Integer Capacity) {
   if (Capacity > 64) return Int64{Capacity} + Capacity / 4;
   if (Capacity > 8) return Int64{Capacity} + 16;
   return Int64{Capacity} + 4;
+}
+// GrowCapacity within MaxListSize; raises the capacity error when a full list is at the limit.
+inline Integer GrowCapacityWithinLimit(Integer Capacity) {
+  const Int64 wanted = std::min<Int64>(GrowCapacity(Capacity), MaxListSize);
+  if (wanted <= Capacity) RaiseListCapacityError(GrowCapacity(Capacity));
+  return static_cast<Integer>(wanted);
 }
 // Moves the element at CurIndex of the array at Base to NewIndex, shifting those between.
 template <class It>
@@ -90,9 +102,11 @@ class TPointerList : public TObject {
   void* operator[](Integer Index) const { return Get(Index); }
 
   Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
-  // Growing appends nil pointers; shrinking deletes from the end.
+  // Growing appends nil pointers; shrinking deletes from the end. EListError "List count out of
+  // bounds" below 0 or above MaxListSize.
   void SetCount(Integer NewCount);
   Integer GetCapacity() const { return static_cast<Integer>(FItems.capacity()); }
+  // EListError "List capacity out of bounds" below Count or above MaxListSize.
   void SetCapacity(Integer NewCapacity);
 
   auto begin() const { return FItems.begin(); }
@@ -246,9 +260,9 @@ class TList : public TObject {
 
   Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
   Integer GetCapacity() const { return static_cast<Integer>(FItems.capacity()); }
-  // Raises EListError "List capacity out of bounds" below Count.
+  // Raises EListError "List capacity out of bounds" below Count or above MaxListSize.
   void SetCapacity(Integer NewCapacity) {
-    if (NewCapacity < GetCount()) RaiseListCapacityError(NewCapacity);
+    if (NewCapacity < GetCount() || NewCapacity > MaxListSize) RaiseListCapacityError(NewCapacity);
     if (NewCapacity > GetCapacity()) {
       FItems.reserve(static_cast<size_t>(NewCapacity));
     } else if (NewCapacity < GetCapacity()) {
@@ -276,7 +290,7 @@ class TList : public TObject {
   void CheckIndex(Integer Index) const {
     if (Index < 0 || Index >= GetCount()) RaiseListIndexError(Index);
   }
-  void Grow() { FItems.reserve(static_cast<size_t>(detail::GrowCapacity(GetCapacity()))); }
+  void Grow() { FItems.reserve(static_cast<size_t>(detail::GrowCapacityWithinLimit(GetCapacity()))); }
 
   std::vector<T> FItems;
   TCollectionNotifyEvent<T> FOnNotify;

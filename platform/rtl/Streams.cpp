@@ -24,6 +24,7 @@ namespace {
 constexpr int64_t kCopyChunk = 64 * 1024;
 
 constexpr char16_t SMemoryStreamError[] = u"Out of memory while expanding memory stream";
+constexpr char16_t SMemoryStreamTooLarge[] = u"Memory stream size %d exceeds the limit of %d bytes";
 
 int64_t AddOffset(int64_t base, int64_t offset) {
   int64_t r;
@@ -100,6 +101,7 @@ TMemoryStream::TMemoryStream(TBytes Data) : FData(std::move(Data)) {
 
 void TMemoryStream::Resize(int64_t NewSize) {
   if (NewSize < 0) throw EStreamError(String(rtlconsts::SArgumentOutOfRange));
+  if (NewSize > MaxSize) throw EOutOfMemory(SMemoryStreamTooLarge, {NewSize, MaxSize});
   try {
     FData.resize(static_cast<size_t>(NewSize));
   } catch (const std::bad_alloc&) {
@@ -143,6 +145,7 @@ void TMemoryStream::LoadFromStream(TStream* Stream) {
   Stream->SetPosition(0);
   const int64_t count = Stream->GetSize();
   if (count < 0) throw EReadError(String(rtlconsts::SReadError));
+  if (count > MaxSize) throw EOutOfMemory(SMemoryStreamTooLarge, {count, MaxSize});
   TBytes data;
   for (int64_t done = 0; done < count;) {
     const int64_t n = std::min(count - done, kCopyChunk);

@@ -78,10 +78,16 @@ class TCustomMemoryStream : public TStream {
 class TMemoryStream : public TCustomMemoryStream {
   KV_CLASS(TMemoryStream, TCustomMemoryStream)
  public:
+  // The largest size a memory stream takes, 1 TiB: more than the memory of any machine it runs
+  // on. A size past it (by SetSize, a write past the end, a load) raises EOutOfMemory naming
+  // the size before any memory is taken; below it, memory the system refuses raises the same.
+  static constexpr int64_t MaxSize = int64_t{1} << 40;
+
   TMemoryStream() = default;
 
   int64_t Write(const void* Buffer, int64_t Count) override;
   // Changes the size (new bytes are zero); a position beyond the new end moves to the end.
+  // A negative size raises EStreamError, one past MaxSize EOutOfMemory.
   void SetSize(int64_t NewSize) override;
 
   // Empties the stream and frees its memory.

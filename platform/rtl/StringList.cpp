@@ -372,9 +372,7 @@ void TStringList::PutObject(int32_t Index, TObject* AObject) {
 }
 
 void TStringList::Grow() {
-  const int64_t wanted = detail::GrowCapacity(FCapacity);
-  if (wanted > std::numeric_limits<int32_t>::max()) throw EOutOfMemory(String(rtlconsts::SOutOfMemory));
-  SetCapacity(static_cast<int32_t>(wanted));
+  SetCapacity(static_cast<int32_t>(std::min<int64_t>(detail::GrowCapacity(FCapacity), MaxListSize)));
   // A descendant's SetCapacity may decline to grow; storing past the array is never an option.
   if (FCapacity <= FCount) Error(rtlconsts::SListCapacityError, FCapacity);
 }

@@ -223,9 +223,10 @@ class TArrayStrings : public TStrings {
     ChangeItem(Index, [&](TItem& item) { item.FString = S; });
   }
   int32_t GetCapacity() const override { return FCapacity; }
-  // Raises EStringListError "List capacity out of bounds (%d)" below the count.
+  // Raises EStringListError "List capacity out of bounds (%d)" below the count or above
+  // MaxListSize.
   void SetCapacity(int32_t NewCapacity) override {
-    if (NewCapacity < FCount) Error(rtlconsts::SListCapacityError, NewCapacity);
+    if (NewCapacity < FCount || NewCapacity > MaxListSize) Error(rtlconsts::SListCapacityError, NewCapacity);
     if (NewCapacity == FCapacity) return;
     FList.resize(static_cast<size_t>(NewCapacity));
     FCapacity = NewCapacity;

@@ -180,9 +180,10 @@ bool Render(const TSection& s, double magnitude, String& text, const TFormatSett
     while (static_cast<int>(all.size()) < intCount) all.push_back('0');
     intDigits.assign(all.begin(), all.begin() + intCount);
     fracDigits.assign(all.begin() + intCount, all.end());
-    String e = UIntToStr(static_cast<uint64_t>(exponent < 0 ? -static_cast<int64_t>(exponent) : exponent));
-    while (static_cast<int>(e.size()) < s.ExpDigits) e.insert(e.begin(), u'0');
-    expText = String(1, s.ExpChar) + (exponent < 0 ? u"-" : (s.ExpAlwaysSign ? u"+" : u"")) + e;
+    const String e = UIntToStr(static_cast<uint64_t>(exponent < 0 ? -static_cast<int64_t>(exponent) : exponent));
+    expText = String(1, s.ExpChar) + (exponent < 0 ? u"-" : (s.ExpAlwaysSign ? u"+" : u""));
+    if (static_cast<int>(e.size()) < s.ExpDigits) expText.append(static_cast<size_t>(s.ExpDigits) - e.size(), u'0');
+    expText += e;
   } else {
     RoundDigits(d, d.Exp10 + s.MaxDecimals);
     if (!d.Digits.empty()) {
@@ -199,10 +200,14 @@ bool Render(const TSection& s, double magnitude, String& text, const TFormatSett
   // Trailing fraction zeros beyond the required ones go; leading integer zeros pad to "0"s.
   while (static_cast<int>(fracDigits.size()) > s.MinDecimals && !fracDigits.empty() && fracDigits.back() == u'0')
     fracDigits.pop_back();
-  while (static_cast<int>(fracDigits.size()) < s.MinDecimals) fracDigits += u'0';
-  if (!s.Exponent) {
-    while (static_cast<int>(intDigits.size()) < s.IntZeros) intDigits.insert(intDigits.begin(), u'0');
-  }
+  if (static_cast<int>(fracDigits.size()) < s.MinDecimals)
+    fracDigits.append(static_cast<size_t>(s.MinDecimals) - fracDigits.size(), u'0');
+  if (!s.Exponent && static_cast<int>(intDigits.size()) < s.IntZeros)
+    intDigits.insert(0, static_cast<size_t>(s.IntZeros) - intDigits.size(), u'0');
+  // Emit writes at most the section's text, the integer digits with their separators, the
+  // fraction and the exponent.
+  const uint64_t intLength = intDigits.size() + (s.Grouping && !intDigits.empty() ? (intDigits.size() - 1) / 3 : 0);
+  CheckStringLength(uint64_t{s.Text.size()} + intLength + fracDigits.size() + expText.size());
   text = Emit(s, intDigits, fracDigits, expText, fs);
   return !d.Digits.empty();
 }

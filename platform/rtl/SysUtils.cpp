@@ -81,8 +81,8 @@ String ExponentText(int exp, int minDigits, bool alwaysSign) {
   String s;
   if (exp < 0) s += u'-';
   else if (alwaysSign) s += u'+';
-  String num = Ascii(std::to_string(exp < 0 ? -static_cast<long>(exp) : exp));
-  while (static_cast<int>(num.size()) < minDigits) num.insert(num.begin(), u'0');
+  const String num = Ascii(std::to_string(exp < 0 ? -static_cast<long>(exp) : exp));
+  if (static_cast<int>(num.size()) < minDigits) s.append(static_cast<size_t>(minDigits) - num.size(), u'0');
   return s + num;
 }
 
@@ -135,7 +135,7 @@ String FormatFloat(double value, TFloatFormat format, int precision, int digits,
         String s = Sign(d) + Ascii(d.Digits.substr(0, 1));
         if (n > 1) { s += dsep; s += Ascii(d.Digits.substr(1)); }
         s += u'E';
-        s += ExponentText(d.Exp10 - 1, digits, false);
+        s += ExponentText(d.Exp10 - 1, std::clamp(digits, 0, 4), false);
         return s;
       }
       String s = Sign(d);
@@ -272,99 +272,123 @@ String Format(StringView fmt, std::initializer_list<TVarRec> args, const TFormat
     }
     return readDigits(v);
   };
-  while (i < fmt.size()) {
-    Char c = fmt[i++];
-    if (c != u'%') { out += c; continue; }
-    if (i >= fmt.size()) BadFormat(fmt);
-    if (fmt[i] == u'%') { out += u'%'; ++i; continue; }
-    bool left = false;
-    int width = -1, prec = -1;
-    int num;
-    // An argument index is digits followed by ":"; "*" is never an index, and reading it
-    // here would consume an argument.
-    size_t save = i;
-    if (readDigits(num) && i < fmt.size() && fmt[i] == u':') {
-      next = num;
-      ++i;
-    } else {
-      i = save;
-    }
-    if (i < fmt.size() && fmt[i] == u'-') { left = true; ++i; }
-    if (readNum(num)) width = num;
-    if (i < fmt.size() && fmt[i] == u'.') {
-      ++i;
-      if (!readNum(num)) num = 0;
-      prec = num;
-    }
-    if (i >= fmt.size()) BadFormat(fmt);
-    Char type = fmt[i++];
-    if (type >= u'a' && type <= u'z') type = static_cast<Char>(type - u'a' + u'A');
-    if (next < 0 || next >= argc) BadFormat(fmt);
-    const TVarRec& a = argv[next++];
-    using K = TVarRec::TKind;
-    String piece;
-    switch (type) {
-      case u'D':
-      case u'U': {
-        String digits;
-        bool neg = false;
-        if (a.Kind() == K::vkInteger || a.Kind() == K::vkBoolean) {
-          int64_t v = a.AsInt64();
-          if (type == u'U' && v < 0) v = static_cast<int64_t>(static_cast<uint32_t>(v));
-          neg = v < 0;
-          digits = neg ? UIntToStr(0 - static_cast<uint64_t>(v)) : UIntToStr(static_cast<uint64_t>(v));
-        } else if (a.Kind() == K::vkUnsigned) {
-          digits = UIntToStr(a.AsUInt64());
-        } else {
+  // One walk over the format. The measuring walk writes nothing: it adds up the literal
+  // characters and the widths (a directive writes at least its width), so that a format whose
+  // result must pass MaxStringLength is refused before any of it is built.
+  auto walk = [&](bool measure) -> uint64_t {
+    uint64_t least = 0;
+    i = 0;
+    next = 0;
+    while (i < fmt.size()) {
+      Char c = fmt[i++];
+      if (c != u'%') {
+        if (measure) ++least; else out += c;
+        continue;
+      }
+      if (i >= fmt.size()) BadFormat(fmt);
+      if (fmt[i] == u'%') {
+        if (measure) ++least; else out += u'%';
+        ++i;
+        continue;
+      }
+      bool left = false;
+      int width = -1, prec = -1;
+      int num;
+      // An argument index is digits followed by ":"; "*" is never an index, and reading it
+      // here would consume an argument.
+      size_t save = i;
+      if (readDigits(num) && i < fmt.size() && fmt[i] == u':') {
+        next = num;
+        ++i;
+      } else {
+        i = save;
+      }
+      if (i < fmt.size() && fmt[i] == u'-') { left = true; ++i; }
+      if (readNum(num)) width = num;
+      if (i < fmt.size() && fmt[i] == u'.') {
+        ++i;
+        if (!readNum(num)) num = 0;
+        prec = num;
+      }
+      if (i >= fmt.size()) BadFormat(fmt);
+      Char type = fmt[i++];
+      if (type >= u'a' && type <= u'z') type = static_cast<Char>(type - u'a' + u'A');
+      if (next < 0 || next >= argc) BadFormat(fmt);
+      if (measure) {
+        ++next;
+        least += static_cast<uint64_t>(std::max(width, 0));
+        continue;
+      }
+      const TVarRec& a = argv[next++];
+      using K = TVarRec::TKind;
+      String piece;
+      switch (type) {
+        case u'D':
+        case u'U': {
+          String digits;
+          bool neg = false;
+          if (a.Kind() == K::vkInteger || a.Kind() == K::vkBoolean) {
+            int64_t v = a.AsInt64();
+            if (type == u'U' && v < 0) v = static_cast<int64_t>(static_cast<uint32_t>(v));
+            neg = v < 0;
+            digits = neg ? UIntToStr(0 - static_cast<uint64_t>(v)) : UIntToStr(static_cast<uint64_t>(v));
+          } else if (a.Kind() == K::vkUnsigned) {
+            digits = UIntToStr(a.AsUInt64());
+          } else {
+            BadFormat(fmt);
+          }
+          if (prec > 0 && static_cast<int>(digits.size()) < prec) digits.insert(0, prec - digits.size(), u'0');
+          piece = neg ? u"-" + digits : digits;
+          break;
+        }
+        case u'X': {
+          uint64_t v;
+          if (a.Kind() == K::vkInteger) v = static_cast<uint64_t>(a.AsInt64());
+          else if (a.Kind() == K::vkUnsigned) v = a.AsUInt64();
+          else BadFormat(fmt);
+          if (a.Kind() == K::vkInteger && a.AsInt64() >= INT32_MIN && a.AsInt64() < 0) v &= 0xFFFFFFFFu;
+          piece = IntToHex(v, prec > 0 ? prec : 0);
+          break;
+        }
+        case u'P': {
+          if (a.Kind() != K::vkPointer) BadFormat(fmt);
+          piece = IntToHex(reinterpret_cast<uintptr_t>(a.AsPointer()), static_cast<int>(sizeof(void*) * 2));
+          break;
+        }
+        case u'S': {
+          if (a.Kind() == K::vkString) piece = String(a.AsString());
+          else if (a.Kind() == K::vkChar) piece = String(1, a.AsChar());
+          else BadFormat(fmt);
+          if (prec >= 0 && static_cast<int>(piece.size()) > prec) piece.resize(prec);
+          break;
+        }
+        case u'F': case u'G': case u'E': case u'N': case u'M': {
+          double v;
+          if (a.Kind() == K::vkFloat) v = a.AsFloat();
+          else BadFormat(fmt);
+          switch (type) {
+            case u'F': piece = FormatFloat(v, TFloatFormat::ffFixed, 18, prec < 0 ? 2 : prec, fs); break;
+            case u'G': piece = FormatFloat(v, TFloatFormat::ffGeneral, prec < 0 ? 15 : std::max(prec, 1), 3, fs); break;
+            case u'E': piece = FormatFloat(v, TFloatFormat::ffExponent, prec < 0 ? 15 : std::max(prec, 1), 3, fs); break;
+            case u'N': piece = FormatFloat(v, TFloatFormat::ffNumber, 18, prec < 0 ? 2 : prec, fs); break;
+            default: piece = FormatFloat(v, TFloatFormat::ffCurrency, 18, prec < 0 ? fs.CurrencyDecimals : prec, fs); break;
+          }
+          break;
+        }
+        default:
           BadFormat(fmt);
-        }
-        if (prec > 0 && static_cast<int>(digits.size()) < prec) digits.insert(0, prec - digits.size(), u'0');
-        piece = neg ? u"-" + digits : digits;
-        break;
       }
-      case u'X': {
-        uint64_t v;
-        if (a.Kind() == K::vkInteger) v = static_cast<uint64_t>(a.AsInt64());
-        else if (a.Kind() == K::vkUnsigned) v = a.AsUInt64();
-        else BadFormat(fmt);
-        if (a.Kind() == K::vkInteger && a.AsInt64() >= INT32_MIN && a.AsInt64() < 0) v &= 0xFFFFFFFFu;
-        piece = IntToHex(v, prec > 0 ? prec : 0);
-        break;
-      }
-      case u'P': {
-        if (a.Kind() != K::vkPointer) BadFormat(fmt);
-        piece = IntToHex(reinterpret_cast<uintptr_t>(a.AsPointer()), static_cast<int>(sizeof(void*) * 2));
-        break;
-      }
-      case u'S': {
-        if (a.Kind() == K::vkString) piece = String(a.AsString());
-        else if (a.Kind() == K::vkChar) piece = String(1, a.AsChar());
-        else BadFormat(fmt);
-        if (prec >= 0 && static_cast<int>(piece.size()) > prec) piece.resize(prec);
-        break;
-      }
-      case u'F': case u'G': case u'E': case u'N': case u'M': {
-        double v;
-        if (a.Kind() == K::vkFloat) v = a.AsFloat();
-        else BadFormat(fmt);
-        switch (type) {
-          case u'F': piece = FormatFloat(v, TFloatFormat::ffFixed, 18, prec < 0 ? 2 : prec, fs); break;
-          case u'G': piece = FormatFloat(v, TFloatFormat::ffGeneral, prec < 0 ? 15 : std::max(prec, 1), 3, fs); break;
-          case u'E': piece = FormatFloat(v, TFloatFormat::ffExponent, prec < 0 ? 15 : std::max(prec, 1), 3, fs); break;
-          case u'N': piece = FormatFloat(v, TFloatFormat::ffNumber, 18, prec < 0 ? 2 : prec, fs); break;
-          default: piece = FormatFloat(v, TFloatFormat::ffCurrency, 18, prec < 0 ? fs.CurrencyDecimals : prec, fs); break;
-        }
-        break;
-      }
-      default:
-        BadFormat(fmt);
+      // The padded piece is checked against the limit before any padding is written.
+      const size_t pad = width > static_cast<int>(piece.size()) ? static_cast<size_t>(width) - piece.size() : 0;
+      CheckStringLength(uint64_t{out.size()} + piece.size() + pad);
+      if (!left) out.append(pad, u' ');
+      out += piece;
+      if (left) out.append(pad, u' ');
     }
-    if (width > static_cast<int>(piece.size())) {
-      String pad(width - piece.size(), u' ');
-      piece = left ? piece + pad : pad + piece;
-    }
-    out += piece;
-  }
+    return least;
+  };
+  CheckStringLength(walk(true));
+  walk(false);
   return out;
 }
 
@@ -384,8 +408,12 @@ String IntToHex(uint64_t value, int digits) {
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, value, 16);
   String s;
+  const auto n = static_cast<size_t>(r.ptr - buf);
+  if (digits > 0 && static_cast<size_t>(digits) > n) {
+    CheckStringLength(static_cast<uint64_t>(digits));
+    s.assign(static_cast<size_t>(digits) - n, u'0');
+  }
   for (char* p = buf; p != r.ptr; ++p) s += static_cast<Char>(*p >= 'a' ? *p - 'a' + 'A' : *p);
-  if (static_cast<int>(s.size()) < digits) s.insert(0, digits - s.size(), u'0');
   return s;
 }
 
@@ -549,7 +577,15 @@ String TrimRight(StringView s) {
   while (e > 0 && s[e - 1] <= u' ') --e;
   return String(s.substr(0, e));
 }
-String StringOfChar(Char c, size_t count) { return String(count, c); }
+String StringOfChar(Char c, size_t count) {
+  CheckStringLength(count);
+  return String(count, c);
+}
+
+void CheckStringLength(uint64_t Length) {
+  if (Length > static_cast<uint64_t>(MaxStringLength))
+    throw EArgumentOutOfRangeException(rtlconsts::SStringLengthError, {Length, MaxStringLength});
+}
 
 String StringReplaceAll(StringView s, StringView from, StringView to) {
   if (from.empty()) return String(s);

@@ -22,14 +22,24 @@ struct TFormatSettings {
 const TFormatSettings& FormatSettings();
 void SetFormatSettings(const TFormatSettings& settings);
 
+// The longest string, in UTF-16 characters (512 MiB), that a text routine builds from a count
+// or width the caller gives (Format, IntToHex, FormatFloat, StringOfChar, bit texts, ...).
+// A longer result is refused before it is built: CheckStringLength raises
+// EArgumentOutOfRangeException "String length %d exceeds the limit of %d characters".
+inline constexpr Integer MaxStringLength = Integer{1} << 28;
+void CheckStringLength(uint64_t Length);
+
 // Format with the platform's directives: %[index:][-][width][.precision]type where type is
 // one of d u x s f g e n m p (upper case accepted) and width/precision may be "*".
-// Raises EConvertError for a malformed format or a mismatched argument.
+// Raises EConvertError for a malformed format, a width or precision above 1000000 or a
+// mismatched argument, and refuses a result longer than MaxStringLength before padding to it.
 String Format(StringView fmt, std::initializer_list<TVarRec> args);
 String Format(StringView fmt, std::initializer_list<TVarRec> args, const TFormatSettings& fs);
 
 String IntToStr(int64_t value);
 String UIntToStr(uint64_t value);
+// At least `digits` hexadecimal digits, upper case, zero-padded; more than MaxStringLength
+// digits are refused.
 String IntToHex(uint64_t value, int digits);
 int32_t StrToInt(StringView s);              // EConvertError "'%s' is not a valid integer value"
 bool TryStrToInt(StringView s, int32_t& value);
@@ -42,6 +52,8 @@ enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency }
 // General format with 15 significant digits, as the platform prints doubles.
 String FloatToStr(double value);
 String FloatToStr(double value, const TFormatSettings& fs);
+// Precision is taken to 1..18. Digits is the least number of exponent digits for ffGeneral and
+// ffExponent (taken to 0..4), the number of decimals for the fixed formats (taken to 0..18).
 String FloatToStrF(double value, TFloatFormat format, int precision, int digits);
 String FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& fs);
 // The platform's pattern formatter. Format holds up to three sections separated by ";"
@@ -55,6 +67,8 @@ String FloatToStrF(double value, TFloatFormat format, int precision, int digits,
 // sign ("-0" never appears) and uses the zero section when there is one. An empty section
 // falls back to the first; a negative value formatted by the first section gets a "-".
 // NaN and the infinities give "NAN", "INF" and "-INF". An empty Format gives FloatToStr.
+// The time taken grows with the pattern's length, and a result that could pass MaxStringLength
+// is refused before it is built.
 String FormatFloat(StringView Format, double value);
 String FormatFloat(StringView Format, double value, const TFormatSettings& fs);
 // Accepts every FloatToStr output (and plain decimal/exponent text, surrounding blanks
@@ -91,6 +105,7 @@ int64_t CheckedDiv(int64_t a, int64_t b);
 String Trim(StringView s);
 String TrimLeft(StringView s);
 String TrimRight(StringView s);
+// Count copies of c; a count above MaxStringLength is refused.
 String StringOfChar(Char c, size_t count);
 // Plain (ordinal) replace of every occurrence.
 String StringReplaceAll(StringView s, StringView from, StringView to);

@@ -267,6 +267,17 @@ TEST(SysUtilsPattern, DigitPlaceholdersAndSections) {
   EXPECT_EQ(FormatFloat(u"00.0E+00", 123456, TFormatSettings::Invariant()), u"12.3E+04");
 }
 
+// Patterns of many placeholders: the leading zeros of the integer part and of the exponent are
+// padded in one step (a benchmark shows the time), and every one is written.
+TEST(SysUtilsPattern, LongPatternsPadEveryPlaceholder) {
+  const TFormatSettings fs = TFormatSettings::Invariant();
+  const String zeros(100000, u'0');
+  const String e = FormatFloat(u"0E+" + zeros, 2000, fs);
+  EXPECT_EQ(FormatFloat(zeros, 42, fs), String(99998, u'0') + u"42");
+  EXPECT_EQ(FormatFloat(zeros + u".00", -7.5, fs), u"-" + String(99999, u'0') + u"7.50");
+  EXPECT_EQ(e, u"2E+" + String(99999, u'0') + u"3");
+}
+
 TEST(SysUtilsPattern, CheckedIntegerRounding) {
   EXPECT_EQ(RoundToInteger(2.5), 2);
   EXPECT_EQ(RoundToInteger(-2.5), -2);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/AllocationWatchKit.h"
 #include "tests/evolution/GATestKit.h"
 #include "evolution/documents/KvGeneticAlgorithmXML.h"
 #include "platform/rtl/Exceptions.h"
@@ -20,22 +21,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 
-// Allocations of the calling thread while it counts them (see SteadyStateAllocatesNothing).
-namespace {
-thread_local bool tlsCountAllocations = false;
-thread_local long tlsAllocations = 0;
-}  // namespace
-
-void* operator new(std::size_t Size) {
-  if (tlsCountAllocations) ++tlsAllocations;
-  if (void* p = std::malloc(Size ? Size : 1)) return p;
-  throw std::bad_alloc();
-}
-// Kept out of line: inlined into a caller of the standard new, g++ would take the pairing of
-// malloc and free for a mismatch.
-__attribute__((noinline)) void operator delete(void* P) noexcept { std::free(P); }
-__attribute__((noinline)) void operator delete(void* P, std::size_t) noexcept { std::free(P); }
-
+using allocationwatch::TAllocationWatch;
 using namespace gatest;
 
 namespace {
@@ -705,22 +691,20 @@ TEST(GeneticAlgorithm, TournamentsSeeAParentChangedInTheMiddleOfAGeneration) {
 
 TEST(GeneticAlgorithm, SteadyStateAllocatesNothing) {
   // The counter sees allocations at all.
-  tlsAllocations = 0;
-  tlsCountAllocations = true;
+  TAllocationWatch probeWatch;
   auto probe = std::make_unique<int>(1);
-  tlsCountAllocations = false;
-  ASSERT_EQ(tlsAllocations, 1);
+  probeWatch.Stop();
+  ASSERT_EQ(probeWatch.Count(), 1);
   for (TGASelectionMethod method : {TGASelectionMethod::smTournament, TGASelectionMethod::smRoulette}) {
     auto ga = OneMax(300, 50);
     ga->SetSelectionMethod(method);
     ga->SetInversionProbability(0.5);
     SetRandSeed(1);
     ga->Evolve(2);  // initialisation and the second population are made here
-    tlsAllocations = 0;
-    tlsCountAllocations = true;
+    TAllocationWatch watch;
     ga->Evolve(3);
-    tlsCountAllocations = false;
-    EXPECT_EQ(tlsAllocations, 0) << StringToUtf8(GetEnumName(method));
+    watch.Stop();
+    EXPECT_EQ(watch.Count(), 0) << StringToUtf8(GetEnumName(method));
   }
 }
 
