@@ -113,6 +113,8 @@ class TComponent : public TPersistent, public virtual IInterface {
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void RemoveNotification(TComponent* AComponent);
+  // Passes Notification on to the owned components (and so to theirs), the last first.
+  void NotifyComponents(TComponent* AComponent, TOperation Operation);
   void Destroying();
 
   TComponent* FOwner = nullptr;
