@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "tests/common/StreamTestKit.h"
+#include "tests/platform/SmallStackKit.h"
 
 #include <functional>
 #include <map>
@@ -371,7 +372,8 @@ TEST(GTreeTest, TreeStreamsChangeNothing) {
 }
 
 // A chain of Depth nodes with items 1..Depth, each node the only child of the one before: an
-// n-ary chain, or a binary one that leans right as sorted keys make an unbalanced search tree.
+// n-ary chain, or a binary one that leans left as keys sorted downwards make an unbalanced
+// search tree.
 TGCustomTreeNode* BuildChain(TGCustomTree& Tree, intptr_t Depth) {
   Tree.BeginUpdate();
   Tree.SetRoot(Tree.NewNode());
@@ -379,7 +381,7 @@ TGCustomTreeNode* BuildChain(TGCustomTree& Tree, intptr_t Depth) {
   node->SetItem(ItemOf(1));
   for (intptr_t i = 2; i <= Depth; ++i) {
     auto* binary = dynamic_cast<TGBinaryTreeNode*>(node);
-    node = binary ? binary->AddRightChild() : node->NewChild();
+    node = binary ? binary->AddLeftChild() : node->NewChild();
     node->SetItem(ItemOf(i));
   }
   Tree.EndUpdate();
@@ -397,7 +399,7 @@ std::string WalkSummary(TGCustomTree& Tree, TTraversalOrder Order) {
   return std::to_string(count) + " " + std::to_string(first) + ".." + std::to_string(last);
 }
 
-// Every walk, search, copy and teardown of a degenerate tree far deeper than the call stack
+// Every walk, search, copy and teardown of a degenerate tree far deeper than a small stack
 // could follow; each row also frees its chain when its tree goes.
 TEST(GTreeTest, DeepChainsWalkCopyAndFreeWithoutRecursion) {
   constexpr intptr_t kDepth = 200000;
@@ -416,7 +418,7 @@ TEST(GTreeTest, DeepChainsWalkCopyAndFreeWithoutRecursion) {
       {"in-order", false, [](TGCustomTree& t, TGCustomTreeNode*) { return WalkSummary(t, TTraversalOrder::toInOrder); },
        all + "200000..1"},
       {"binary in-order", true, [](TGCustomTree& t, TGCustomTreeNode*) { return WalkSummary(t, TTraversalOrder::toInOrder); },
-       all + "1..200000"},
+       all + "200000..1"},
       {"binary post-order", true,
        [](TGCustomTree& t, TGCustomTreeNode*) { return WalkSummary(t, TTraversalOrder::toPostOrder); }, all + "200000..1"},
       {"find the deepest item", false,
@@ -439,7 +441,7 @@ TEST(GTreeTest, DeepChainsWalkCopyAndFreeWithoutRecursion) {
          copy.Assign(&t);
          return WalkSummary(copy, TTraversalOrder::toInOrder);
        },
-       all + "200000..1"},  // a lone Right child copies as a Left child
+       all + "200000..1"},
       {"delete below the root", false,
        [](TGCustomTree& t, TGCustomTreeNode*) {
          t.Delete(t.GetRoot()->GetChild(0));
@@ -458,8 +460,12 @@ TEST(GTreeTest, DeepChainsWalkCopyAndFreeWithoutRecursion) {
     std::unique_ptr<TGCustomTree> tree;
     if (c.Binary) tree = std::make_unique<TGBinaryTree>();
     else tree = std::make_unique<TGTree>();
-    TGCustomTreeNode* deepest = BuildChain(*tree, kDepth);
-    EXPECT_EQ(c.Run(*tree, deepest), c.Expected);
+    std::string result;
+    stacktest::RunOnSmallStack(256 * 1024, [&] {
+      result = c.Run(*tree, BuildChain(*tree, kDepth));
+      tree.reset();
+    });
+    EXPECT_EQ(result, c.Expected);
   }
 }
 
