@@ -217,10 +217,7 @@ void TComponent::NotifyComponents(TComponent* AComponent, TOperation Operation) 
     walks.NotifyPending->push_back({this, AComponent, Operation});
     return;
   }
-  std::vector<TOwnedWalks::TPending> pending;
   std::vector<TOwnedWalks::TPending>* const outer = walks.NotifyPending;
-  const bool base = ++walks.NotifyDepth == kOwnedNesting;
-  if (base) walks.NotifyPending = &pending;
   struct TLeave {
     TOwnedWalks& Walks;
     std::vector<TOwnedWalks::TPending>* Outer;
@@ -229,8 +226,21 @@ void TComponent::NotifyComponents(TComponent* AComponent, TOperation Operation) 
       Walks.NotifyPending = Outer;
     }
   } leave{walks, outer};
-  // Each frame is an owner whose components below Next are still to hear of it. The owned
-  // components may change while they hear of it: each owner is walked down, clamping the index.
+  // The owned components may change while they hear of it: each owner is walked down, clamping
+  // the index.
+  if (++walks.NotifyDepth < kOwnedNesting) {
+    Integer i = GetComponentCount() - 1;
+    while (i >= 0) {
+      FComponents[static_cast<size_t>(i)]->Notification(AComponent, Operation);
+      --i;
+      if (i >= GetComponentCount()) i = GetComponentCount() - 1;
+    }
+    return;
+  }
+  // The walk at the bound: each frame is an owner whose components up to Next are still to
+  // hear of it; the owners handed over by the calls below join the stack.
+  std::vector<TOwnedWalks::TPending> pending;
+  walks.NotifyPending = &pending;
   struct TFrame {
     TOwnedWalks::TPending Walk;
     Integer Next;
@@ -247,7 +257,7 @@ void TComponent::NotifyComponents(TComponent* AComponent, TOperation Operation) 
     TComponent* c = owner->FComponents[static_cast<size_t>(top.Next--)];
     const TOwnedWalks::TPending walk = top.Walk;
     c->Notification(walk.Component, walk.Operation);
-    // Walks handed over during the call come next, the first of them first.
+    // Owners handed over during the call come next, the first of them first.
     for (auto it = pending.rbegin(); it != pending.rend(); ++it)
       frames.push_back({*it, it->Owner->GetComponentCount() - 1});
     pending.clear();

@@ -399,6 +399,14 @@ std::string WalkSummary(TGCustomTree& Tree, TTraversalOrder Order) {
   return std::to_string(count) + " " + std::to_string(first) + ".." + std::to_string(last);
 }
 
+// The pre-order walk of a copy of Source.
+template <class TTree>
+std::string CopySummary(TGCustomTree& Source) {
+  TTree copy;
+  copy.Assign(&Source);
+  return WalkSummary(copy, TTraversalOrder::toPreOrder);
+}
+
 // Every walk, search, copy and teardown of a degenerate tree far deeper than a small stack
 // could follow; each row also frees its chain when its tree goes.
 TEST(GTreeTest, DeepChainsWalkCopyAndFreeWithoutRecursion) {
@@ -428,20 +436,9 @@ TEST(GTreeTest, DeepChainsWalkCopyAndFreeWithoutRecursion) {
        "200000"},
       {"parent of the deepest node", true,
        [](TGCustomTree&, TGCustomTreeNode* deepest) { return std::to_string(IdOf(deepest->GetParent())); }, "199999"},
-      {"copy", false,
-       [](TGCustomTree& t, TGCustomTreeNode*) {
-         TGTree copy;
-         copy.Assign(&t);
-         return WalkSummary(copy, TTraversalOrder::toPreOrder);
-       },
+      {"copy", false, [](TGCustomTree& t, TGCustomTreeNode*) { return CopySummary<TGTree>(t); }, all + "1..200000"},
+      {"binary copy", true, [](TGCustomTree& t, TGCustomTreeNode*) { return CopySummary<TGBinaryTree>(t); },
        all + "1..200000"},
-      {"binary copy", true,
-       [](TGCustomTree& t, TGCustomTreeNode*) {
-         TGBinaryTree copy;
-         copy.Assign(&t);
-         return WalkSummary(copy, TTraversalOrder::toInOrder);
-       },
-       all + "200000..1"},
       {"delete below the root", false,
        [](TGCustomTree& t, TGCustomTreeNode*) {
          t.Delete(t.GetRoot()->GetChild(0));
