@@ -23,7 +23,34 @@ struct TSearchStop {
 
 // Frees a node that is no longer linked anywhere.
 void FreeNode(TGCustomTreeNode* Node) { std::unique_ptr<TGCustomTreeNode> dropped(Node); }
+
+// A node of a walk and the index of its next child to take.
+struct TWalkFrame {
+  TGCustomTreeNode* Node;
+  Integer Next;
+};
 }  // namespace
+
+// Frees the detached subtrees in Pending, the last one first. Each node's children are moved
+// onto the list before the node itself is freed, so no destructor finds a child to free and
+// the call stack stays flat whatever the depth.
+void TGCustomTreeNode::FreeSubtrees(std::vector<TGCustomTreeNode*>& Pending) noexcept {
+  while (!Pending.empty()) {
+    TGCustomTreeNode* node = Pending.back();
+    Pending.pop_back();
+    node->ReleaseChildren(Pending);
+    FreeNode(node);
+  }
+}
+
+void TGCustomTreeNode::ReleaseChildren(std::vector<TGCustomTreeNode*>& Into) {
+  // A node class of its own: its children are taken one by one, the first one last.
+  for (Integer i = GetChildCount() - 1; i >= 0; --i) {
+    TGCustomTreeNode* child = GetChild(i);
+    DetachChild(child);
+    Into.push_back(child);
+  }
+}
 
 // ---- node -------------------------------------------------------------------------------------
 
@@ -36,7 +63,22 @@ void TGCustomTreeNode::Change() {
 void TGCustomTreeNode::AssignFields(TGCustomTreeNode* Source) { FItem = Source->FItem; }
 
 void TGCustomTreeNode::AddChildren(TGCustomTreeNode* ANode) {
-  for (Integer i = 0; i < ANode->GetChildCount(); ++i) NewChild()->Assign(ANode->GetChild(i));
+  // Depth first, as one nested Assign per child would copy: each new node is cleared and
+  // takes its source's fields, then its source's children are copied below it. The path
+  // being copied lives on an explicit stack.
+  std::vector<std::pair<TGCustomTreeNode*, TWalkFrame>> path{{this, {ANode, 0}}};
+  while (!path.empty()) {
+    auto& [target, source] = path.back();
+    if (source.Next >= source.Node->GetChildCount()) {
+      path.pop_back();
+      continue;
+    }
+    TGCustomTreeNode* from = source.Node->GetChild(source.Next++);
+    TGCustomTreeNode* copy = target->NewChild();
+    copy->Clear();
+    copy->AssignFields(from);
+    path.push_back({copy, {from, 0}});
+  }
 }
 
 void TGCustomTreeNode::Clear() {
@@ -92,8 +134,15 @@ void TGCustomTreeNode::DoAssign(TPersistent* Source) {
 // ---- binary node ------------------------------------------------------------------------------
 
 TGBinaryTreeNode::~TGBinaryTreeNode() {
-  FreeNode(std::exchange(FLeft, nullptr));
-  FreeNode(std::exchange(FRight, nullptr));
+  std::vector<TGCustomTreeNode*> pending;
+  ReleaseChildren(pending);
+  FreeSubtrees(pending);
+}
+
+void TGBinaryTreeNode::ReleaseChildren(std::vector<TGCustomTreeNode*>& Into) {
+  // Left is freed before Right.
+  if (FRight) Into.push_back(std::exchange(FRight, nullptr));
+  if (FLeft) Into.push_back(std::exchange(FLeft, nullptr));
 }
 
 TGCustomTreeNode* TGBinaryTreeNode::GetChild(Integer Index) const {
@@ -188,9 +237,15 @@ TGBinaryTreeNode* TGBinaryTreeNode::GetBinaryParent() { return As<TGBinaryTreeNo
 // ---- n-ary node -------------------------------------------------------------------------------
 
 TGTreeNode::~TGTreeNode() {
-  std::vector<TGCustomTreeNode*> children;
-  children.swap(FChildren);
-  for (auto it = children.rbegin(); it != children.rend(); ++it) FreeNode(*it);
+  std::vector<TGCustomTreeNode*> pending;
+  ReleaseChildren(pending);
+  FreeSubtrees(pending);
+}
+
+void TGTreeNode::ReleaseChildren(std::vector<TGCustomTreeNode*>& Into) {
+  // The last child is freed first.
+  Into.insert(Into.end(), FChildren.begin(), FChildren.end());
+  FChildren.clear();
 }
 
 TGCustomTreeNode* TGTreeNode::GetChild(Integer Index) const {
@@ -310,21 +365,63 @@ void TGCustomTree::Delete(TGCustomTreeNode* Node) {
   parent->DeleteChild(Node);
 }
 
+// The walks keep the path from Node to the current node on an explicit stack, so a tree of
+// any depth walks in constant call-stack space. Child counts are read as the walk reaches
+// them, so an iterator that adds children sees them walked.
 void TGCustomTree::Prefix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag) {
   Iterator(Node, ATag);
-  for (Integer i = 0; i < Node->GetChildCount(); ++i) Prefix(Node->GetChild(i), Iterator, ATag);
+  std::vector<TWalkFrame> path{{Node, 0}};
+  while (!path.empty()) {
+    TWalkFrame& top = path.back();
+    if (top.Next >= top.Node->GetChildCount()) {
+      path.pop_back();
+      continue;
+    }
+    TGCustomTreeNode* child = top.Node->GetChild(top.Next++);
+    Iterator(child, ATag);
+    path.push_back({child, 0});
+  }
 }
 
 void TGCustomTree::Postfix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag) {
-  for (Integer i = 0; i < Node->GetChildCount(); ++i) Postfix(Node->GetChild(i), Iterator, ATag);
-  Iterator(Node, ATag);
+  std::vector<TWalkFrame> path{{Node, 0}};
+  while (!path.empty()) {
+    TWalkFrame& top = path.back();
+    if (top.Next < top.Node->GetChildCount()) {
+      TGCustomTreeNode* child = top.Node->GetChild(top.Next++);
+      path.push_back({child, 0});
+      continue;
+    }
+    TGCustomTreeNode* done = top.Node;
+    path.pop_back();
+    Iterator(done, ATag);
+  }
 }
 
 void TGCustomTree::Infix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag) {
-  const Integer count = Node->GetChildCount();
-  if (count > 0) Infix(Node->GetChild(0), Iterator, ATag);
-  Iterator(Node, ATag);
-  for (Integer i = 1; i < Node->GetChildCount(); ++i) Infix(Node->GetChild(i), Iterator, ATag);
+  // Next is -1 until the node's first child has been entered, 0 until the node itself has
+  // been visited; then the index of the next further child.
+  std::vector<TWalkFrame> path{{Node, -1}};
+  while (!path.empty()) {
+    TWalkFrame& top = path.back();
+    TGCustomTreeNode* node = top.Node;
+    if (top.Next < 0) {
+      top.Next = 0;
+      if (node->GetChildCount() > 0) path.push_back({node->GetChild(0), -1});
+      continue;
+    }
+    if (top.Next == 0) {
+      top.Next = 1;
+      Iterator(node, ATag);
+      continue;
+    }
+    if (top.Next < node->GetChildCount()) {
+      TGCustomTreeNode* child = node->GetChild(top.Next++);
+      path.push_back({child, -1});
+      continue;
+    }
+    path.pop_back();
+  }
 }
 
 void TGCustomTree::Traverse(TGCustomTreeNode* CurrentNode, const TTreeIterator& Iterator,
@@ -394,10 +491,17 @@ void TGCustomTree::AssignTo(TPointerList* Dest) {
 TGBinaryTreeNode* TGBinaryTree::GetBinaryRoot() const { return As<TGBinaryTreeNode>(GetRoot()); }
 
 void TGBinaryTree::Infix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag) {
-  auto* node = As<TGBinaryTreeNode>(Node);
-  if (node->GetLeft()) Infix(node->GetLeft(), Iterator, ATag);
-  Iterator(node, ATag);
-  if (node->GetRight()) Infix(node->GetRight(), Iterator, ATag);
+  // Left subtree, node, right subtree, with the path on an explicit stack: each entry is a
+  // node whose left subtree is done (or being walked) and that waits for its visit.
+  std::vector<TGBinaryTreeNode*> path;
+  for (TGBinaryTreeNode* node = As<TGBinaryTreeNode>(Node);;) {
+    for (; node; node = node->GetLeft()) path.push_back(node);
+    if (path.empty()) return;
+    TGBinaryTreeNode* visit = path.back();
+    path.pop_back();
+    Iterator(visit, ATag);
+    node = visit->GetRight();
+  }
 }
 
 TGTreeNode* TGTree::GetTreeRoot() const { return As<TGTreeNode>(GetRoot()); }

@@ -131,7 +131,8 @@ class TGCustomTreeNode : public TPersistent {
   virtual void AssignFields(TGCustomTreeNode* Source);
   // Links ANode (which this node then owns) and returns it.
   virtual TGCustomTreeNode* AddChild(TGCustomTreeNode* ANode) = 0;
-  // Appends a deep copy of each of ANode's children.
+  // Appends a deep copy of each of ANode's children: every copied node is made by NewChild,
+  // cleared and given its source's fields (AssignFields), in depth-first order.
   virtual void AddChildren(TGCustomTreeNode* ANode);
   // Frees every child with its subtree.
   virtual void Clear();
@@ -155,6 +156,10 @@ class TGCustomTreeNode : public TPersistent {
   void DoAssign(TPersistent* Source) override;
   // Unlinks Node without freeing it; false when it is not a child.
   virtual bool DetachChild(TGCustomTreeNode* Node) = 0;
+  // Unlinks every child and pushes it onto Into, the child to be freed first last.
+  virtual void ReleaseChildren(std::vector<TGCustomTreeNode*>& Into);
+  // Frees the unlinked subtrees in Pending (emptied) without recursion, the last one first.
+  static void FreeSubtrees(std::vector<TGCustomTreeNode*>& Pending) noexcept;
   friend class TGCustomTree;
 
  private:
@@ -190,6 +195,7 @@ class TGBinaryTreeNode : public TGCustomTreeNode {
 
  protected:
   bool DetachChild(TGCustomTreeNode* Node) override;
+  void ReleaseChildren(std::vector<TGCustomTreeNode*>& Into) override;
 
  private:
   TGBinaryTreeNode* NewSideNode();
@@ -219,6 +225,7 @@ class TGTreeNode : public TGCustomTreeNode {
 
  protected:
   bool DetachChild(TGCustomTreeNode* Node) override;
+  void ReleaseChildren(std::vector<TGCustomTreeNode*>& Into) override;
 
  private:
   std::vector<TGCustomTreeNode*> FChildren;  // owned

@@ -1,4 +1,5 @@
 // Menu helpers, tree-view searches and the type hierarchy of KvVclHelperFunctions.
+#include <algorithm>
 #include <vector>
 
 #include "graphics/vcl/KvVclHelperFunctions.h"
@@ -82,40 +83,78 @@ class THierarchyBuilder {
   THierarchyBuilder(const TStrings* TypeList, TTreeView* TreeView, const TStrings* ParentList)
       : FTypes(TypeList), FTree(TreeView), FParents(ParentList) {}
 
-  // Places Name below the node of ParentName and returns Name's node.
-  TTreeNode* Place(const String& Name, String ParentName) {
-    if (ParentName.empty() && FParents) ParentName = FParents->GetValue(Name);
-    if (TTreeNode* found = FindTextInTreeView(FTree, Name)) return found;
+  // Places Name below the node of ParentName and returns Name's node. The names still
+  // waiting for their parents' nodes are kept on a list, so a long chain of parents is placed
+  // in flat stack space.
+  TTreeNode* Place(String Name, String ParentName) {
     auto& items = *FTree->GetItems();
-    // A name met again while its own parents are being placed closes a cycle: it becomes a
-    // root, and the names placed on the way hang below it.
-    for (const String& p : FPlacing)
-      if (SameText(p, Name)) return items.Add(nullptr, Name);
-    FPlacing.push_back(Name);
-    struct TPop {
+    // A name waiting for its parent's node, and the text its own node gets.
+    struct TWaiting {
+      String Name;
+      String Shown;
+    };
+    std::vector<TWaiting> waiting;
+    // FPlacing holds the waiting names (and, for a step, the name being placed) and is left as
+    // it was found, also when a step raises.
+    struct TRestore {
       std::vector<String>& V;
-      ~TPop() { V.pop_back(); }
-    } pop{FPlacing};
+      size_t Size;
+      ~TRestore() { V.resize(Size); }
+    } restore{FPlacing, FPlacing.size()};
 
-    if (TClass cls = GetClass(Name)) {
-      TClass parent = cls->ClassParent();
-      if (!parent) return items.Add(nullptr, cls->ClassName());
-      TTreeNode* parentNode = Place(parent->ClassName(), TypeValue(parent->ClassName()));
-      if (TTreeNode* found = FindTextInTreeView(FTree, Name)) return found;
-      return items.AddChild(parentNode, cls->ClassName());
+    TTreeNode* node = nullptr;
+    for (;;) {
+      if (ParentName.empty() && FParents) ParentName = FParents->GetValue(Name);
+      if (TTreeNode* found = FindTextInTreeView(FTree, Name)) {
+        node = found;
+        break;
+      }
+      // A name met again while its own parents are being placed closes a cycle: it becomes a
+      // root, and the names placed on the way hang below it.
+      if (std::any_of(FPlacing.begin(), FPlacing.end(), [&](const String& p) { return SameText(p, Name); })) {
+        node = items.Add(nullptr, Name);
+        break;
+      }
+      if (TClass cls = GetClass(Name)) {
+        TClass parent = cls->ClassParent();
+        if (!parent) {
+          node = items.Add(nullptr, cls->ClassName());
+          break;
+        }
+        FPlacing.push_back(Name);
+        waiting.push_back({Name, cls->ClassName()});
+        Name = parent->ClassName();
+        ParentName = TypeValue(Name);
+        continue;
+      }
+      if (ParentName.empty()) {
+        node = items.Add(nullptr, Name);
+        break;
+      }
+      if (TTreeNode* parentNode = FindTextInTreeView(FTree, ParentName)) {
+        node = items.AddChild(parentNode, Name);
+        break;
+      }
+      FPlacing.push_back(Name);
+      waiting.push_back({Name, Name});
+      const String fromTypes = TypeValue(ParentName);
+      const String fromParents = !fromTypes.empty() || !FParents ? String() : FParents->GetValue(ParentName);
+      if (fromTypes.empty() && fromParents.empty()) {
+        node = items.Add(nullptr, ParentName);
+        break;
+      }
+      Name = std::move(ParentName);
+      ParentName = !fromTypes.empty() ? fromTypes : fromParents;
     }
-    if (ParentName.empty()) return items.Add(nullptr, Name);
-    if (TTreeNode* parentNode = FindTextInTreeView(FTree, ParentName)) return items.AddChild(parentNode, Name);
-    TTreeNode* parentNode = nullptr;
-    const String fromTypes = TypeValue(ParentName);
-    if (!fromTypes.empty()) {
-      parentNode = Place(ParentName, fromTypes);
-    } else {
-      const String fromParents = FParents ? FParents->GetValue(ParentName) : String();
-      parentNode = !fromParents.empty() ? Place(ParentName, fromParents) : items.Add(nullptr, ParentName);
+    // Each waiting name, the nearest first, hangs below the node placed for its parent.
+    while (!waiting.empty()) {
+      const TWaiting& w = waiting.back();
+      TTreeNode* found = FindTextInTreeView(FTree, w.Name);
+      node = found ? found : items.AddChild(node, w.Shown);
+      waiting.pop_back();
+      FPlacing.pop_back();
     }
-    if (TTreeNode* found = FindTextInTreeView(FTree, Name)) return found;
-    return items.AddChild(parentNode, Name);
+    return node;
   }
 
   String TypeValue(const String& Name) const { return FTypes ? FTypes->GetValue(Name) : String(); }

@@ -28,6 +28,31 @@ bool Contains(const std::vector<TComponent*>& list, const TComponent* c) {
   return std::find(list.begin(), list.end(), c) != list.end();
 }
 
+// Passing a notification to the owned components, and freeing them, nest one call per level
+// of ownership. Up to this many levels the calls nest as they come; the walk at the last of
+// them takes over the levels below, so the call stack stays bounded however deep components
+// are owned. Below the bound an override's code after its inherited Notification runs before
+// its own components hear of it, and a component's destructor ends before its components go.
+constexpr int kOwnedNesting = 64;
+
+// The owned-component walks running on this thread.
+struct TOwnedWalks {
+  // Notification: how many walks nest, and the components whose components the walk at the
+  // bound is still to tell, with what.
+  int NotifyDepth = 0;
+  struct TPending {
+    TComponent* Owner;
+    TComponent* Component;
+    TOperation Operation;
+  };
+  std::vector<TPending>* NotifyPending = nullptr;
+  // Freeing: how many walks nest, and the component whose walk at the bound frees the
+  // components of deeper ones.
+  int FreeDepth = 0;
+  TComponent* FreeBase = nullptr;
+};
+thread_local TOwnedWalks tWalks;
+
 }  // namespace
 
 void TComponent::AfterConstruction() {
@@ -124,11 +149,26 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 }
 
 void TComponent::DestroyComponents() {
+  if (FComponents.empty()) return;
+  TOwnedWalks& walks = tWalks;
+  if (walks.FreeDepth >= kOwnedNesting && walks.FreeBase != this) {
+    // Below the bound: the walk at the bound takes these components over and frees them next,
+    // the last first, as this loop would have.
+    for (TComponent* c : FComponents) c->FOwner = walks.FreeBase;
+    walks.FreeBase->FComponents.insert(walks.FreeBase->FComponents.end(), FComponents.begin(), FComponents.end());
+    FComponents.clear();
+    return;
+  }
+  TComponent* const base = walks.FreeBase;
+  if (++walks.FreeDepth == kOwnedNesting) walks.FreeBase = this;
   while (!FComponents.empty()) {
     TComponent* c = FComponents.back();
-    Remove(c);
+    FComponents.pop_back();
+    c->FOwner = nullptr;
     std::unique_ptr<TComponent> dropped(c);
   }
+  --walks.FreeDepth;
+  walks.FreeBase = base;
 }
 
 void TComponent::Insert(TComponent* AComponent) {
@@ -165,22 +205,76 @@ void TComponent::RemoveNotification(TComponent* AComponent) {
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == TOperation::opRemove && AComponent) RemoveFreeNotification(AComponent);
-  // The owned components may change while they hear of it: walk down, clamping the index.
-  Integer i = GetComponentCount() - 1;
-  while (i >= 0) {
-    FComponents[static_cast<size_t>(i)]->Notification(AComponent, Operation);
-    --i;
-    if (i >= GetComponentCount()) i = GetComponentCount() - 1;
+  NotifyComponents(AComponent, Operation);
+}
+
+void TComponent::NotifyComponents(TComponent* AComponent, TOperation Operation) {
+  if (FComponents.empty()) return;
+  TOwnedWalks& walks = tWalks;
+  if (walks.NotifyDepth >= kOwnedNesting) {
+    // Below the bound: the walk at the bound tells these components when the call it is in
+    // returns.
+    walks.NotifyPending->push_back({this, AComponent, Operation});
+    return;
+  }
+  std::vector<TOwnedWalks::TPending>* const outer = walks.NotifyPending;
+  struct TLeave {
+    TOwnedWalks& Walks;
+    std::vector<TOwnedWalks::TPending>* Outer;
+    ~TLeave() {
+      --Walks.NotifyDepth;
+      Walks.NotifyPending = Outer;
+    }
+  } leave{walks, outer};
+  // The owned components may change while they hear of it: each owner is walked down, clamping
+  // the index.
+  if (++walks.NotifyDepth < kOwnedNesting) {
+    Integer i = GetComponentCount() - 1;
+    while (i >= 0) {
+      FComponents[static_cast<size_t>(i)]->Notification(AComponent, Operation);
+      --i;
+      if (i >= GetComponentCount()) i = GetComponentCount() - 1;
+    }
+    return;
+  }
+  // The walk at the bound: each frame is an owner whose components up to Next are still to
+  // hear of it; the owners handed over by the calls below join the stack.
+  std::vector<TOwnedWalks::TPending> pending;
+  walks.NotifyPending = &pending;
+  struct TFrame {
+    TOwnedWalks::TPending Walk;
+    Integer Next;
+  };
+  std::vector<TFrame> frames{{{this, AComponent, Operation}, GetComponentCount() - 1}};
+  while (!frames.empty()) {
+    TFrame& top = frames.back();
+    TComponent* owner = top.Walk.Owner;
+    if (top.Next >= owner->GetComponentCount()) top.Next = owner->GetComponentCount() - 1;
+    if (top.Next < 0) {
+      frames.pop_back();
+      continue;
+    }
+    TComponent* c = owner->FComponents[static_cast<size_t>(top.Next--)];
+    const TOwnedWalks::TPending walk = top.Walk;
+    c->Notification(walk.Component, walk.Operation);
+    // Owners handed over during the call come next, the first of them first.
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+      frames.push_back({*it, it->Owner->GetComponentCount() - 1});
+    pending.clear();
   }
 }
 
 void TComponent::SetDesigning(bool Value, bool SetChildren) {
-  if (Value)
-    FComponentState.Include(csDesigning);
-  else
-    FComponentState.Exclude(csDesigning);
-  if (SetChildren)
-    for (TComponent* c : FComponents) c->SetDesigning(Value, true);
+  std::vector<TComponent*> pending{this};
+  while (!pending.empty()) {
+    TComponent* c = pending.back();
+    pending.pop_back();
+    if (Value)
+      c->FComponentState.Include(csDesigning);
+    else
+      c->FComponentState.Exclude(csDesigning);
+    if (SetChildren) pending.insert(pending.end(), c->FComponents.begin(), c->FComponents.end());
+  }
 }
 
 void TComponent::Loading() { FComponentState.Include(csLoading); }
@@ -190,9 +284,14 @@ void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
 void TComponent::LoadFailed() { Loaded(); }
 
 void TComponent::Destroying() {
-  if (FComponentState.Contains(csDestroying)) return;
-  FComponentState.Include(csDestroying);
-  for (TComponent* c : FComponents) c->Destroying();
+  std::vector<TComponent*> pending{this};
+  while (!pending.empty()) {
+    TComponent* c = pending.back();
+    pending.pop_back();
+    if (c->FComponentState.Contains(csDestroying)) continue;
+    c->FComponentState.Include(csDestroying);
+    pending.insert(pending.end(), c->FComponents.begin(), c->FComponents.end());
+  }
 }
 
 }  // namespace kv

@@ -77,7 +77,7 @@ class TComponent : public TPersistent, public virtual IInterface {
   // Notification(AComponent, opRemove), then unlists it: the caller owns it afterwards.
   // Nothing happens when AComponent is not listed here.
   void RemoveComponent(TComponent* AComponent);
-  // Frees every owned component, last first.
+  // Frees every owned component, last first (past 64 nested levels after the owner's end).
   void DestroyComponents();
 
   // AComponent is told (Notification opRemove) when this component is destroyed, and this one
@@ -101,10 +101,10 @@ class TComponent : public TPersistent, public virtual IInterface {
 
  protected:
   // Told about a component inserted into or removed from the owner (and its components), and
-  // about a watched component being destroyed. The base drops a free-notification link on
-  // opRemove and passes the call on to the owned components; overrides call it. A component
-  // freed by other code is announced from its TComponent destructor: the receiver then sees
-  // only that part of it (compare the pointer, read its name).
+  // about a watched component being destroyed (from its TComponent destructor: compare the
+  // pointer, read its name). The base drops a free-notification link on opRemove and passes the
+  // call on to the owned components (nested up to 64 levels; deeper ones hear of it once the
+  // call at that level has returned, so the stack stays bounded); overrides call it.
   virtual void Notification(TComponent* AComponent, TOperation Operation);
   // Raises EComponentError when AComponent, owned here, cannot be renamed to NewName.
   virtual void ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName);
@@ -113,6 +113,8 @@ class TComponent : public TPersistent, public virtual IInterface {
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void RemoveNotification(TComponent* AComponent);
+  // Passes Notification on to the owned components (and so to theirs), the last first.
+  void NotifyComponents(TComponent* AComponent, TOperation Operation);
   void Destroying();
 
   TComponent* FOwner = nullptr;

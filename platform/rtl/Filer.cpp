@@ -131,12 +131,28 @@ void TWriter::WriteComponent(TComponent* Component) {
   const bool outer = GetRoot() == nullptr;
   if (outer) SetRoot(Component);
   try {
-    WriteStr(Component->ClassName());
-    WriteStr(Component->GetName());
-    WriteProperties(Component);
-    WriteListEnd();
-    for (Integer i = 0; i < Component->GetComponentCount(); ++i) WriteComponent(Component->GetComponent(i));
-    WriteListEnd();
+    // Each component, then its owned components in order, then the end of that list; the
+    // owners whose lists are open wait on an explicit stack, so deep ownership is written in
+    // flat stack space.
+    const auto header = [this](TComponent* C) {
+      WriteStr(C->ClassName());
+      WriteStr(C->GetName());
+      WriteProperties(C);
+      WriteListEnd();
+    };
+    header(Component);
+    std::vector<std::pair<TComponent*, Integer>> open{{Component, 0}};
+    while (!open.empty()) {
+      auto& [owner, next] = open.back();
+      if (next >= owner->GetComponentCount()) {
+        WriteListEnd();
+        open.pop_back();
+        continue;
+      }
+      TComponent* c = owner->GetComponent(next++);
+      header(c);
+      open.emplace_back(c, 0);
+    }
   } catch (...) {
     if (outer) SetRoot(nullptr);
     throw;

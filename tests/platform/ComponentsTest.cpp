@@ -1,10 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/fmx/TreeView.h"
 #include "platform/rtl/Components.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Filer.h"
+#include "platform/rtl/Streams.h"
+#include "platform/vcl/controls/Menus.h"
+#include "platform/vcl/controls/TreeView.h"
+#include "tests/platform/SmallStackKit.h"
 
 using namespace kv;
 using enum TOperation;
@@ -210,4 +220,115 @@ TEST(Component, StateDesigningLoadingAndInterfaces) {
   s = nullptr;
   made.reset();
   EXPECT_EQ(owner->GetComponentCount(), 2);
+}
+
+namespace {
+
+// A chain of Depth probes below Owner, each owning the next; returns the top one.
+TProbe* OwnedChain(TComponent* Owner, int Depth, std::vector<TEventRecord>* Log = nullptr, int* Freed = nullptr) {
+  TProbe* top = Own(Owner, u"", Log, Freed);
+  TComponent* last = top;
+  for (int i = 1; i < Depth; ++i) last = Own(last, u"", Log, Freed);
+  return top;
+}
+
+}  // namespace
+
+// Components, tree views and menus nested deeper than a small stack could follow are freed,
+// told, marked and written with the call stack flat. A new component walks its owner chain, so
+// a chain costs its depth squared to build: the rows run on a small stack instead of deeper.
+TEST(Component, DeepOwnershipAndTreesWithoutRecursion) {
+  constexpr int kDepth = 10000;
+  const std::string all = std::to_string(kDepth);
+  struct TCase {
+    const char* Name;
+    std::function<std::string()> Run;
+    std::string Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"owner frees a chain",
+       [] {
+         int freed = 0;
+         auto owner = New<TComponent>(nullptr);
+         OwnedChain(owner.get(), kDepth, nullptr, &freed);
+         owner.reset();
+         return std::to_string(freed);
+       },
+       all},
+      {"each component below hears once of its top leaving the owner",
+       [] {
+         std::vector<TEventRecord> log;
+         auto owner = New<TComponent>(nullptr);
+         TProbe* top = OwnedChain(owner.get(), kDepth, &log);
+         log.clear();
+         owner->RemoveComponent(top);
+         const std::unique_ptr<TComponent> held(top);
+         const auto heard = std::count(log.begin(), log.end(), TEventRecord{u"", top, opRemove});
+         return std::to_string(log.size()) + " " + std::to_string(heard);
+       },
+       all + " " + all},
+      {"designing reaches the deepest component",
+       [] {
+         auto owner = New<TComponent>(nullptr);
+         TComponent* c = OwnedChain(owner.get(), kDepth);
+         owner->SetDesigning(true);
+         int designing = 0;
+         for (; c; c = c->GetComponentCount() ? c->GetComponent(0) : nullptr)
+           designing += c->GetComponentState().Contains(TComponentStateItem::csDesigning);
+         return std::to_string(designing);
+       },
+       all},
+      {"the writer writes every component",
+       [] {
+         auto owner = New<TComponent>(nullptr);
+         OwnedChain(owner.get(), kDepth);
+         TMemoryStream stream;
+         WriteComponent(&stream, owner.get());
+         const std::string_view bytes(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.GetSize()));
+         int written = 0;
+         for (size_t at = bytes.find("TProbe"); at != bytes.npos; at = bytes.find("TProbe", at + 1)) ++written;
+         return std::to_string(written);
+       },
+       all},
+      {"FMX items owned by their parent items go with the top one",
+       [] {
+         auto view = New<kv::fmx::TTreeView>(nullptr);
+         kv::fmx::TFmxObject* parent = view.get();
+         for (int i = 0; i < kDepth; ++i) {
+           auto* item = Own<kv::fmx::TTreeViewItem>(parent);
+           item->SetParent(parent);
+           parent = item;
+         }
+         delete view->GetItem(0);
+         return std::to_string(view->GetCount() + view->GetComponentCount());
+       },
+       "0"},
+      {"VCL tree nodes sort and go with the top one",
+       [] {
+         kv::vcl::TTreeView view(nullptr);
+         kv::vcl::TTreeNodes& items = *view.GetItems();
+         kv::vcl::TTreeNode* node = nullptr;
+         for (int i = 0; i < kDepth; ++i) node = items.AddChild(node, u"n");
+         view.AlphaSort(true);
+         const Integer levels = node->GetLevel() + 1;
+         items.Delete(items.GetFirstNode());
+         return std::to_string(levels) + " " + std::to_string(items.GetCount());
+       },
+       all + " 0"},
+      {"VCL submenus go with the top one",
+       [] {
+         kv::vcl::TMenuItem menu;
+         kv::vcl::TMenuItem* item = &menu;
+         for (int i = 0; i < kDepth; ++i) item = item->Add(std::make_unique<kv::vcl::TMenuItem>(u"m"));
+         menu.Clear();
+         return std::to_string(menu.GetCount());
+       },
+       "0"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string result;
+    stacktest::RunOnSmallStack(256 * 1024, [&] { result = c.Run(); });
+    EXPECT_EQ(result, c.Expected);
+  }
 }

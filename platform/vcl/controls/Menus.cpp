@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/rtl/OwnedTrees.h"
+
 namespace kv::vcl {
 
-TMenuItem::~TMenuItem() = default;
+TMenuItem::~TMenuItem() { FreeOwnedSubtrees(FItems, &TMenuItem::FItems); }
 
 void TMenuItem::CheckIndex(Integer Index, Integer Max) const {
   if (Index < 0 || Index > Max) throw EMenuError(u"Menu index out of range");

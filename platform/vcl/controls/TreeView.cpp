@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/OwnedTrees.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 // --- TTreeNode ---
 
-TTreeNode::~TTreeNode() = default;
+TTreeNode::~TTreeNode() { FreeOwnedSubtrees(FChildren, &TTreeNode::FChildren); }
 
 void TTreeNode::SetText(const String& Value) {
   FText = Value;
@@ -167,8 +168,16 @@ void TTreeNodes::SortList(TChildren& List, bool Recurse) {
   std::stable_sort(List.begin(), List.end(), [](const std::unique_ptr<TTreeNode>& a, const std::unique_ptr<TTreeNode>& b) {
     return AnsiCompareText(a->FText, b->FText) < 0;
   });
-  if (Recurse)
-    for (auto& n : List) SortList(n->FChildren, true);
+  if (!Recurse) return;
+  // The lists below wait on an explicit stack, so a deep tree sorts in flat stack space.
+  std::vector<TChildren*> lists;
+  for (auto& n : List) lists.push_back(&n->FChildren);
+  while (!lists.empty()) {
+    TChildren* below = lists.back();
+    lists.pop_back();
+    SortList(*below, false);
+    for (auto& n : *below) lists.push_back(&n->FChildren);
+  }
 }
 
 void TTreeNodes::AlphaSort(bool Recurse) {

@@ -4,8 +4,11 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "tests/common/StreamTestKit.h"
+#include "tests/platform/SmallStackKit.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -366,6 +369,101 @@ TEST(GTreeTest, TreeStreamsChangeNothing) {
   EXPECT_THROW(streamtest::ReadRoot(named, &t.Tree), EReadError);
   EXPECT_EQ(t.Tree.GetRoot(), t.Root);
   EXPECT_EQ(Walk(t.Tree, TTraversalOrder::toPreOrder), "1 2 3 4 ");
+}
+
+// A chain of Depth nodes with items 1..Depth, each node the only child of the one before: an
+// n-ary chain, or a binary one that leans left as keys sorted downwards make an unbalanced
+// search tree.
+TGCustomTreeNode* BuildChain(TGCustomTree& Tree, intptr_t Depth) {
+  Tree.BeginUpdate();
+  Tree.SetRoot(Tree.NewNode());
+  TGCustomTreeNode* node = Tree.GetRoot();
+  node->SetItem(ItemOf(1));
+  for (intptr_t i = 2; i <= Depth; ++i) {
+    auto* binary = dynamic_cast<TGBinaryTreeNode*>(node);
+    node = binary ? binary->AddLeftChild() : node->NewChild();
+    node->SetItem(ItemOf(i));
+  }
+  Tree.EndUpdate();
+  return node;
+}
+
+// How many nodes a walk visits, and the first and last item, as "count first..last".
+std::string WalkSummary(TGCustomTree& Tree, TTraversalOrder Order) {
+  intptr_t count = 0, first = 0, last = 0;
+  Tree.Traverse(Tree.GetRoot(), TTreeIterator([&](TGCustomTreeNode* N, Integer) {
+                  if (count++ == 0) first = IdOf(N);
+                  last = IdOf(N);
+                }),
+                Order, 0);
+  return std::to_string(count) + " " + std::to_string(first) + ".." + std::to_string(last);
+}
+
+// The pre-order walk of a copy of Source.
+template <class TTree>
+std::string CopySummary(TGCustomTree& Source) {
+  TTree copy;
+  copy.Assign(&Source);
+  return WalkSummary(copy, TTraversalOrder::toPreOrder);
+}
+
+// Every walk, search, copy and teardown of a degenerate tree far deeper than a small stack
+// could follow; each row also frees its chain when its tree goes.
+TEST(GTreeTest, DeepChainsWalkCopyAndFreeWithoutRecursion) {
+  constexpr intptr_t kDepth = 200000;
+  const std::string all = std::to_string(kDepth) + " ";
+  struct TCase {
+    const char* Name;
+    bool Binary;
+    std::function<std::string(TGCustomTree&, TGCustomTreeNode*)> Run;
+    std::string Expected;
+  };
+  const std::vector<TCase> cases = {
+      {"pre-order", false, [](TGCustomTree& t, TGCustomTreeNode*) { return WalkSummary(t, TTraversalOrder::toPreOrder); },
+       all + "1..200000"},
+      {"post-order", false, [](TGCustomTree& t, TGCustomTreeNode*) { return WalkSummary(t, TTraversalOrder::toPostOrder); },
+       all + "200000..1"},
+      {"in-order", false, [](TGCustomTree& t, TGCustomTreeNode*) { return WalkSummary(t, TTraversalOrder::toInOrder); },
+       all + "200000..1"},
+      {"binary in-order", true, [](TGCustomTree& t, TGCustomTreeNode*) { return WalkSummary(t, TTraversalOrder::toInOrder); },
+       all + "200000..1"},
+      {"binary post-order", true,
+       [](TGCustomTree& t, TGCustomTreeNode*) { return WalkSummary(t, TTraversalOrder::toPostOrder); }, all + "200000..1"},
+      {"find the deepest item", false,
+       [](TGCustomTree& t, TGCustomTreeNode*) {
+         return std::to_string(IdOf(t.FindItemNode(t.GetRoot(), ItemOf(kDepth), TTraversalOrder::toPostOrder)));
+       },
+       "200000"},
+      {"parent of the deepest node", true,
+       [](TGCustomTree&, TGCustomTreeNode* deepest) { return std::to_string(IdOf(deepest->GetParent())); }, "199999"},
+      {"copy", false, [](TGCustomTree& t, TGCustomTreeNode*) { return CopySummary<TGTree>(t); }, all + "1..200000"},
+      {"binary copy", true, [](TGCustomTree& t, TGCustomTreeNode*) { return CopySummary<TGBinaryTree>(t); },
+       all + "1..200000"},
+      {"delete below the root", false,
+       [](TGCustomTree& t, TGCustomTreeNode*) {
+         t.Delete(t.GetRoot()->GetChild(0));
+         return WalkSummary(t, TTraversalOrder::toPreOrder);
+       },
+       "1 1..1"},
+      {"binary clear", true,
+       [](TGCustomTree& t, TGCustomTreeNode*) {
+         t.Clear();
+         return std::to_string(t.GetCount());
+       },
+       "0"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TGCustomTree> tree;
+    if (c.Binary) tree = std::make_unique<TGBinaryTree>();
+    else tree = std::make_unique<TGTree>();
+    std::string result;
+    stacktest::RunOnSmallStack(256 * 1024, [&] {
+      result = c.Run(*tree, BuildChain(*tree, kDepth));
+      tree.reset();
+    });
+    EXPECT_EQ(result, c.Expected);
+  }
 }
 
 }  // namespace

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <chrono>
 #include <functional>
 #include <random>
 #include <string>
 
 #include "platform/rtl/Random.h"
+#include "tests/platform/SmallStackKit.h"
 
 namespace kv {
 namespace {
@@ -233,13 +232,7 @@ TEST(GRegularExpression, DeepNestingOnASmallStack) {
       result.Error = e.Message();
     }
   };
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, 64 * 1024), 0);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attr, [](void* f) -> void* { (*static_cast<decltype(body)*>(f))(); return nullptr; }, &body), 0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  pthread_attr_destroy(&attr);
+  stacktest::RunOnSmallStack(64 * 1024, body);
   EXPECT_TRUE(result.AcceptedDeepest);
   EXPECT_EQ(result.Pos, 2);
   EXPECT_EQ(result.Len, 3);

@@ -2,6 +2,8 @@
 
 #include "graphics/vcl/KvVclHelperFunctions.h"
 #include "platform/rtl/Objects.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/platform/SmallStackKit.h"
 
 namespace kv::gfx::vcl {
 namespace {
@@ -195,6 +197,34 @@ TEST(CreateHierarchyTest, UpdateIsBracketedOnce) {
   CreateHierarchy(types.get(), &tree, nullptr);
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(tree.GetItems()->GetUpdateCount(), 0);
+}
+
+// A chain of names, each the parent of the one before, listed deepest first: placing the
+// first name places the whole chain. The names wait on the heap, so a chain far longer than a
+// small stack could nest is placed; each row's chain comes from the type list or from the
+// parent list.
+TEST(CreateHierarchyTest, LongParentChainsOnASmallStack) {
+  constexpr int kDepth = 1500;
+  const auto name = [](int I) { return u"T" + IntToStr(I); };
+  struct TCase {
+    const char* Name;
+    bool FromParentList;
+  };
+  for (const TCase c : {TCase{"type list", false}, TCase{"parent list", true}}) {
+    SCOPED_TRACE(c.Name);
+    TStringList chain;
+    for (int i = kDepth; i > 0; --i) chain.Add(name(i) + u"=" + name(i - 1));
+    TStringList first;
+    first.Add(name(kDepth) + u"=");
+    TTreeView tree(nullptr);
+    Integer deepest = -1;
+    stacktest::RunOnSmallStack(256 * 1024, [&] {
+      CreateHierarchy(c.FromParentList ? &first : &chain, &tree, c.FromParentList ? &chain : nullptr);
+      deepest = FindTextInTreeView(&tree, name(kDepth))->GetLevel();
+    });
+    EXPECT_EQ(deepest, kDepth);
+    EXPECT_EQ(tree.GetItems()->GetCount(), kDepth + 4);  // with TObject, Exception and IInterface
+  }
 }
 
 }  // namespace
