@@ -418,13 +418,7 @@ TEST(GeneticAlgorithmIO, DomainLoadIntoANewComponentInitialisesItBeforeEvaluatin
       if (bits == c.RefusedBits) throw EGAException(u"refused by the evaluation");
       Fitness = static_cast<TKvGAIndividual*>(Item)->GetBits()->NumberOfOnes();
     });
-    String message;
-    try {
-      target->LoadFromXML(domain);
-    } catch (const EGAException& e) {
-      message = e.Message();
-    }
-    EXPECT_EQ(message, c.Message);
+    EXPECT_EQ(RaisedMessage([&] { target->LoadFromXML(domain); }), c.Message);
     EXPECT_EQ(calls, c.Calls);
     EXPECT_EQ(target->GetInitialPopulation(), 50);
     if (c.Message.empty()) {

@@ -7,6 +7,7 @@
 
 #include "evolution/gp/KvGPComponents.h"
 #include "tests/evolution/GPComponentKit.h"
+#include "tests/evolution/documents/DocumentTestKit.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Streams.h"
 
@@ -370,14 +371,8 @@ TEST(GPDocuments, DomainLoadIntoANewComponentSetsTheInstructionsUpBeforeEvaluati
       context.GetValues()->AddOrSetValue(u"x", 2);
       F = static_cast<TKvGPIndividual<TGAFloat>*>(Item)->Execute(&context);
     });
-    String message;
-    try {
-      target->LoadFromXML(domain);
-    } catch (const EGPException& e) {
-      message = e.Message();
-    }
+    EXPECT_EQ(RaisedMessage([&] { target->LoadFromXML(domain); }), c.Raising.empty() ? u"" : u"refused by " + c.Raising);
     EXPECT_EQ(calls, c.Calls);
-    EXPECT_EQ(message, c.Raising.empty() ? u"" : u"refused by " + c.Raising);
     EXPECT_EQ(target->GetInitialPopulation(), 42);
     EXPECT_EQ(target->GetGeneration(), 7);
     EXPECT_EQ(target->GetInitialized(), c.Raising.empty());
