@@ -356,8 +356,9 @@ class TKvCustomGeneticComponent : public TComponent {
   //   add their genes or instructions); Loaded runs CheckLoad, then EndLoad. A form replaces
   //   only the parts it held: the population read replaces the old one only when the form held
   //   one.
-  // - A document (lkDocument) is read, converted and checked whole before BeginLoad, which
-  //   keeps both populations aside (Staged, when given, becomes the population; otherwise an
+  // - A document (lkDocument) is read, converted and checked before BeginLoad (what needs the
+  //   component's own objects, such as programs built on its instructions, is checked as it is
+  //   read into the staging objects), which keeps both populations aside (Staged, when given, becomes the population; otherwise an
   //   empty one). The loader then sets what it checked, initialises a component that was not
   //   initialised yet (InitializeForLoad) and copies the population into the previous
   //   generation, which evaluates every individual (EvaluateLoadedPopulation): a handler that

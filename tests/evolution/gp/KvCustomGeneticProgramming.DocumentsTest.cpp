@@ -349,6 +349,11 @@ TEST(GPDocuments, DomainLoadIntoANewComponentSetsTheInstructionsUpBeforeEvaluati
     Add(*target, u"one", gpConstant)->SetValue(1);
     target->SetInitialPopulation(42);
     target->SetGeneration(7);
+    // The initialisation builds no program: a depth past the limits (one function, so depth 1)
+    // does not stop the load.
+    TKvGeneticLimits limits;
+    limits.MaxInitializationDepth = 0;
+    target->SetLimits(limits);
     std::vector<String> calls;
     const auto call = [&](const String& Name) {
       calls.push_back(Name);
