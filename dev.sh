@@ -32,6 +32,15 @@ PACKAGES=(g++ clang libclang-rt-14-dev llvm cmake ninja-build pkg-config libicu-
           libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core)
 JOBS=${JOBS:-$(nproc)}
 
+# Each build here names its compiler: the presets theirs (g++ for release, clang++ for
+# clang-release and clang-asan), the package leg both by name. A compiler named in the
+# environment would make the presets stop (cmake/KvCompilerChoice.cmake), so it is set aside,
+# and said so.
+for var in CC CXX; do
+  if [ -n "${!var:-}" ]; then echo "dev.sh: $var=${!var} is not used: each build names its compiler" >&2; fi
+  unset "$var"
+done
+
 setup() {
   local missing=()
   for p in "${PACKAGES[@]}"; do

@@ -210,12 +210,23 @@ void TKvCustomGeneticComponent::EvaluateLoadedPopulation() {
   FRun = nullptr;
 }
 
-void TKvCustomGeneticComponent::MarkInitialized() {
+void TKvCustomGeneticComponent::InitializeForLoad() {
   if (FInitialized) return;
-  ClearStatistics();
-  FFittestIndividual = nullptr;
-  InvalidateSelectionData();
-  FInitialized = true;
+  // Initialize with nothing to add: the initialisation handlers (OnInitialization, or
+  // DoInitialize) run over the load's staged population, which is evaluated and copied into the
+  // previous generation; the component is then initialised and Generation is 0. What fails here
+  // is put back by the load, InitialPopulation included; the assignments below cannot raise.
+  const Integer initialPopulation = FSettings.InitialPopulation;
+  FSettings.InitialPopulation = 0;
+  try {
+    Initialize();
+  } catch (...) {
+    FSettings.InitialPopulation = initialPopulation;
+    throw;
+  }
+  FSettings.InitialPopulation = initialPopulation;
+  // The population the load brings is the one that stays: individuals a handler added go.
+  FPopulation->Clear();
 }
 
 void TKvCustomGeneticComponent::SetLimits(const TKvGeneticLimits& Value) {

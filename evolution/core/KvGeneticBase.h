@@ -365,12 +365,13 @@ class TKvCustomGeneticComponent : public TComponent {
   //   add their genes or instructions); Loaded runs CheckLoad, then EndLoad. A form replaces
   //   only the parts it held: the population read replaces the old one only when the form held
   //   one.
-  // - A document (lkDocument) is read, converted and checked whole before BeginLoad, which
-  //   keeps both populations aside (Staged, when given, becomes the population; otherwise an
-  //   empty one). The loader then sets what it checked, marks the component initialised
-  //   (MarkInitialized) and copies the population into the previous generation, which
-  //   evaluates every individual (EvaluateLoadedPopulation): a fitness handler that raises
-  //   there rolls the load back. A document replaces every part.
+  // - A document (lkDocument) is read, converted and checked before BeginLoad (what needs the
+  //   component's own objects, such as programs built on its instructions, is checked as it is
+  //   read into the staging objects), which keeps both populations aside (Staged, when given, becomes the population; otherwise an
+  //   empty one). The loader then sets what it checked, initialises a component that was not
+  //   initialised yet (InitializeForLoad) and copies the population into the previous
+  //   generation, which evaluates every individual (EvaluateLoadedPopulation): a handler that
+  //   raises in either rolls the load back. A document replaces every part.
   // EndLoad(true) commits, EndLoad(false) puts back what BeginLoad kept aside. Descendants that
   // keep more call these first (BeginLoad, CheckLoad) or last (EndLoad).
   enum class TLoadKind : uint8_t { lkForm, lkDocument };
@@ -386,10 +387,13 @@ class TKvCustomGeneticComponent : public TComponent {
   // evaluated yet; the component counts as evolving meanwhile (CheckNotEvolving), so that a
   // fitness handler cannot load, evolve, initialise or assign it in the middle of a load.
   void EvaluateLoadedPopulation();
-  // Marks the component initialised, for a load that brings its own population: evolution
-  // goes on from the loaded individuals instead of making new ones. A component that was not
-  // initialised loses the statistics of its last evaluation, as an initialisation would.
-  void MarkInitialized();
+  // Inside a document load, before the loaded individuals are evaluated: a component that is
+  // not initialised yet runs Initialize with InitialPopulation 0 on the staged population, so
+  // that its initialisation handlers run (their exceptions reach the caller) and evolution then
+  // goes on from the loaded individuals instead of new ones. Generation becomes 0 and
+  // InitialPopulation stays; individuals a handler added are let go. Nothing on a component
+  // that is initialised.
+  void InitializeForLoad();
   // Reads and converts the shared settings of Doc as LoadFromXML does, changing nothing:
   // raises what LoadFromXML would raise. Loads that must check a whole document first call it.
   void CheckSettingsDocument(const TIntf<IXMLGeneticDocumentType>& Doc) const;

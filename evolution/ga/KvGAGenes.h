@@ -71,6 +71,14 @@ class TKvGAGene : public TCollectionItem, public TPublishedProperties {
   double GetMaxValue() const { return FMaxValue; }
   // The bounds of a numeric gene's values. NaN or infinity raises EGAException, changing
   // nothing: a document could not hold it.
+  // Each setter may move the other bound, so the order matters: set MaxValue first, then
+  // MinValue, as documents and forms do. That order stores any pair with MinValue <= MaxValue
+  // and MaxValue - MinValue <= 2^Size - 1 as given; the other order may not (on a signed 16-bit
+  // gene, MinValue -5 then MaxValue 5 gives -65531 .. 5, because setting MaxValue keeps the
+  // span 2^Size when the range is narrower than twice that).
+  // The range bounds what the writers store (SetGeneAs...: a value outside is clamped into
+  // it). The readers return whatever the bits hold: after crossover and mutation a numeric
+  // gene may read outside the range, up to what its size holds.
   void SetMaxValue(double Value);
   double GetMinValue() const { return FMinValue; }
   void SetMinValue(double Value);
@@ -100,7 +108,10 @@ class TKvGAGene : public TCollectionItem, public TPublishedProperties {
   Double GeneAsDouble(const TKvEncodedBits* Bits, Integer Offset) const;
   // The value at the unsigned index the field holds; EGAException "No enumerated value found
   // in chromosome for gene ..." (with the gene's name, the index and the number of values) when
-  // there is no such value.
+  // there is no such value. The field has BitsRequired(count) bits, which always hold indices
+  // past the last value (3 values: 2 bits, and index 3 names none; 4 values: 3 bits, and 4 to 7
+  // name none), so random and bred chromosomes hold them: a fitness handler tests
+  // GeneAsInteger(Bits) < the count first, or catches the exception.
   String GeneAsEnumeration(const TKvEncodedBits* Bits) const { return GeneAsEnumeration(Bits, FOffset); }
   String GeneAsEnumeration(const TKvEncodedBits* Bits, Integer Offset) const;
 

@@ -42,7 +42,11 @@ void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGeneticAlgorithm>& D
     // A name that is none of the methods leaves the setting as it was.
     if (TGACrossoverMethod method; TryGetEnumValue(crossoverMethod, method)) SetCrossoverMethod(method);
     ApplyReproduction(*this, shared);
+    // The domain's initialisation of a new component starts the count again; the count is
+    // the document's.
+    const Integer generation = GetGeneration();
     ApplyDomain(domain);
+    SetGeneration(generation);
   });
 }
 
@@ -64,8 +68,11 @@ void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGADomainType>& Domai
 }
 
 void TKvCustomGeneticAlgorithm::ApplyDomain(const TGADomainSpec& Domain) {
-  // Inside a document load: the genes and the population are the emptied staging ones. The
-  // chromosome length comes first, so that each chromosome added has it.
+  // Inside a document load: the genes and the population are the emptied staging ones. A
+  // component not initialised yet runs its initialisation first, so that its handlers have run
+  // before the loaded chromosomes are evaluated. The chromosome length comes next, so that
+  // each chromosome added has it.
+  InitializeForLoad();
   SetGeneSize(Domain.Genotype.Size);
   FGenes->LoadFromSpec(Domain.Genotype);
   TKvGAPopulation* population = GetPopulation();
@@ -76,7 +83,6 @@ void TKvCustomGeneticAlgorithm::ApplyDomain(const TGADomainSpec& Domain) {
   }
   // Evolution goes on from the loaded chromosomes, not from random ones; copying them into
   // the previous generation evaluates each.
-  MarkInitialized();
   EvaluateLoadedPopulation();
 }
 

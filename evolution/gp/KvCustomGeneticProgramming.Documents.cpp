@@ -92,16 +92,17 @@ template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGeneticProgram>& GPXML) {
   CheckNotEvolving(SLoadWhileEvolving);
   CheckArgumentNotNil(GPXML);
-  // The settings are read and converted, and the domain loaded aside, before the first setting
-  // changes; what then fails (a fitness handler evaluating the programs) puts everything back.
+  // The settings are read and converted before the first one changes; what then fails (the
+  // domain, a handler initialising the component or evaluating the programs) puts everything
+  // back.
   CheckSettingsDocument(TIntf<IXMLGeneticDocumentType>(GPXML));
   const TGPReproduction r = ReadGPReproduction(GPXML->Get_Reproduction());
   CheckGeneticLimit(u"TournamentField", r.Shared.TournamentField, this->GetLimits().MaxTournamentField);
   CheckGPLimit(u"InitializationDepth", r.InitializationDepth, this->GetLimits().MaxInitializationDepth);
+  const TIntf<IXMLGPDomainType> domain = GPXML->Get_Domain();
   TStagedDomain staged(*this);
-  StageDomain(GPXML->Get_Domain(), staged);
 
-  LoadStaged(std::move(staged.Population), [&] {
+  LoadStaged(nullptr, [&] {
     TKvCustomGeneticComponent::LoadFromXML(TIntf<IXMLGeneticDocumentType>(GPXML));
     SetByName(r.CrossoverMethod, this, &TKvCustomGeneticProgramming::SetCrossoverMethod);
     ApplyReproduction(*this, r.Shared);
@@ -113,7 +114,7 @@ void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGeneticProgram>
     SetSelectionNonTerminalsProbability(r.SelectionNonTerminalsProbability);
     SetByName(r.PointMutationMethod, this, &TKvCustomGeneticProgramming::SetPointMutationMethod);
     SetPointMutationProbability(r.PointMutationProbability);
-    CommitDomain(staged);
+    LoadDomain(domain, staged);
   });
 }
 
@@ -125,24 +126,21 @@ void TKvCustomGeneticProgramming<T>::SaveToXML(const TIntf<IXMLGPDomainType>& GP
   GetPopulation()->SaveToXML(GPXML->Get_Population());
 }
 
-// A domain read whole and loaded aside: the instruction set merged with the document's
-// instructions, the population loaded against it, and the document's instructions element for
-// the merge into the component's own set. The staged set goes while the component ignores it.
+// The staged part of a domain load: the instruction set merged with the document's
+// instructions, on which the programs are built, and the document's instructions element for
+// the merge into the component's own set. It outlives the load, whose staged population (the
+// programs built on the staged set) goes first when the load fails; the staged set goes while
+// the component ignores it.
 template <class T>
 struct TKvCustomGeneticProgramming<T>::TStagedDomain {
   explicit TStagedDomain(TKvCustomGeneticProgramming& C) : Component(C) {}
-  ~TStagedDomain() {
-    // The programs go first: they refer to the staged set.
-    Population.reset();
-    Component.ReleaseStaged(Instructions);
-  }
+  ~TStagedDomain() { Component.ReleaseStaged(Instructions); }
   TStagedDomain(const TStagedDomain&) = delete;
   TStagedDomain& operator=(const TStagedDomain&) = delete;
 
   TKvCustomGeneticProgramming& Component;
   TIntf<IXMLGPInstructions> Element;
   std::unique_ptr<TInstructions> Instructions;
-  std::unique_ptr<TKvPopulation> Population;
 };
 
 template <class T>
@@ -183,9 +181,9 @@ void TKvCustomGeneticProgramming<T>::StageDomain(const TIntf<IXMLGPDomainType>& 
     const TFlagScope staging(FStaging);
     Staged.Instructions->LoadFromXML(Staged.Element);
   }
-  // Each program is built on the staged set once, and checked as built.
-  Staged.Population = CreatePopulation(TIndividual::StaticClass());
-  auto* programs = static_cast<TPopulation*>(Staged.Population.get());
+  // Each program is built on the staged set once, into the load's staged population, and
+  // checked as built.
+  TPopulation* programs = GetPopulation();
   TUpdateScope update(*programs);
   Int64 nodes = 0;
   const TXMLTransientNodes transient(population.Get());
@@ -201,11 +199,18 @@ void TKvCustomGeneticProgramming<T>::StageDomain(const TIntf<IXMLGPDomainType>& 
 }
 
 template <class T>
-void TKvCustomGeneticProgramming<T>::CommitDomain(TStagedDomain& Staged) {
+void TKvCustomGeneticProgramming<T>::LoadDomain(const TIntf<IXMLGPDomainType>& GPXML, TStagedDomain& Staged) {
+  // A component not initialised yet runs its initialisation first, on the empty staged
+  // population: its handlers (OnInitialization, the instructions' OnInitialize) have set the
+  // instructions up before the set is copied for the programs, and before the programs are
+  // evaluated. The generation count stays what it was.
+  const Integer generation = GetGeneration();
+  InitializeForLoad();
+  SetGeneration(generation);
+  StageDomain(GPXML, Staged);
   // Evolution goes on from the loaded programs, not from random ones. Copying them into the
   // previous generation evaluates each, on the staged set (its events are the set's): a
   // handler that raises leaves the set untouched.
-  MarkInitialized();
   ResetProgramStats();
   EvaluateLoadedPopulation();
   // The set takes the same merge the staged copy took, and the programs move to its
@@ -220,9 +225,9 @@ void TKvCustomGeneticProgramming<T>::CommitDomain(TStagedDomain& Staged) {
 template <class T>
 void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPDomainType>& GPXML) {
   CheckNotEvolving(SLoadWhileEvolving);
+  CheckArgumentNotNil(GPXML);
   TStagedDomain staged(*this);
-  StageDomain(GPXML, staged);
-  LoadStaged(std::move(staged.Population), [&] { CommitDomain(staged); });
+  LoadStaged(nullptr, [&] { LoadDomain(GPXML, staged); });
 }
 
 template <class T>
@@ -353,7 +358,7 @@ void TKvCustomGeneticProgramming<T>::SaveToStream(TStream* Stream) {
   template std::unique_ptr<TKvGPInstructions<T>> TKvCustomGeneticProgramming<T>::StagedInstructions(); \
   template void TKvCustomGeneticProgramming<T>::ReleaseStaged(std::unique_ptr<TKvGPInstructions<T>>&); \
   template void TKvCustomGeneticProgramming<T>::StageDomain(const TIntf<IXMLGPDomainType>&, TStagedDomain&); \
-  template void TKvCustomGeneticProgramming<T>::CommitDomain(TStagedDomain&);                    \
+  template void TKvCustomGeneticProgramming<T>::LoadDomain(const TIntf<IXMLGPDomainType>&, TStagedDomain&); \
   template typename TKvCustomGeneticProgramming<T>::TGPSettings TKvCustomGeneticProgramming<T>::Settings() const; \
   template void TKvCustomGeneticProgramming<T>::SetSettings(const TGPSettings&);                 \
   template void TKvCustomGeneticProgramming<T>::BeginLoad(TLoadKind, std::unique_ptr<TKvPopulation>); \

@@ -122,7 +122,9 @@ Integer TKvCustomGeneticProgramming<T>::BuildPrograms(bool Parallel) {
   const Integer n = population->GetCount();
   CheckGPLimit(u"Population size", n, limits.MaxPopulation);
   const Integer d = FInitializationDepth != 0 ? FInitializationDepth : std::max<Integer>(1, GetFunctionsCount());
-  CheckGPLimit(u"Initialization depth", d, limits.MaxInitializationDepth);
+  // With no individual nothing is built, whatever the depth (a document load initialises a new
+  // component so, before its programs come in).
+  if (n > 0) CheckGPLimit(u"Initialization depth", d, limits.MaxInitializationDepth);
   const Int64 treeLimit = std::min<Int64>(MaxInitialTreeNodes(), limits.MaxProgramNodes);
   const Int64 populationLimit = limits.MaxPopulationNodes;
 

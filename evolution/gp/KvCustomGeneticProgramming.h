@@ -158,10 +158,11 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   using TKvCustomGeneticComponent::SaveToXML;
   // The shared settings, "Reproduction", then the domain.
   void LoadFromXML(const TIntf<IXMLGeneticProgram>& GPXML) override;
-  // Instructions, population; the component is marked initialised, and the previous
-  // generation becomes a copy of the population, which evaluates every program. The domain is
-  // read whole into staging objects first (see StageDomain) and evaluated there: one that
-  // fails, or whose programs a fitness handler refuses, changes nothing.
+  // A component not initialised yet is initialised first (Initialize with InitialPopulation 0,
+  // which runs the instructions' OnInitialize; InitialPopulation and Generation stay). Then
+  // instructions, population; the previous generation becomes a copy of the population, which
+  // evaluates every program. The domain is read into staging objects (see LoadDomain) and
+  // evaluated there: one that fails, or a handler that raises, changes nothing.
   void LoadFromXML(const TIntf<IXMLGPDomainType>& GPXML) override;
   // Merged into a copy of the set first: an element that fails changes nothing.
   void LoadFromXML(const TIntf<IXMLGPInstructions>& GPXML) override;
@@ -401,16 +402,18 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   std::unique_ptr<TInstructions> StagedInstructions();
   // Frees a set made by StagedInstructions while FStaging is set.
   void ReleaseStaged(std::unique_ptr<TInstructions>& Set);
-  // A domain read whole and loaded aside (see StageDomain).
+  // The staged instruction set of a domain load (see LoadDomain).
   struct TStagedDomain;
-  // Reads and checks a domain without changing anything: the instructions merged into a
-  // staged copy of the set, every program loaded into a staged population against it and
-  // checked (instructions, arities, the individuals and their nodes against the limits).
+  // Reads and checks a domain, changing nothing but the load's staged population: the
+  // instructions merged into a staged copy of the set, every program loaded into the staged
+  // population against it and checked (instructions, arities, the individuals and their nodes
+  // against the limits).
   void StageDomain(const TIntf<IXMLGPDomainType>& GPXML, TStagedDomain& Staged);
-  // The domain's part of a document load (inside LoadStaged, the staged population installed):
-  // marks the component initialised, evaluates the population into the previous generation,
-  // then merges the instructions into the set and binds both populations to it.
-  void CommitDomain(TStagedDomain& Staged);
+  // The domain's part of a document load (inside LoadStaged, on its empty staged population):
+  // initialises a component not initialised yet (InitializeForLoad, the generation kept),
+  // stages the domain, evaluates the population into the previous generation, then merges the
+  // instructions into the set and binds both populations to it.
+  void LoadDomain(const TIntf<IXMLGPDomainType>& GPXML, TStagedDomain& Staged);
   // Takes Item out of List, which holds it once at most; false when it does not. The search
   // starts at the end, where an instruction that has just joined (and now changes its kind) is.
   static bool RemoveFrom(std::vector<TInstruction*>& List, TInstruction* Item) {

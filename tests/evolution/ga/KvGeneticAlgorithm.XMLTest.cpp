@@ -368,6 +368,76 @@ TEST(GeneticAlgorithmIO, DomainLoadedIntoANewComponentEvolvesFromTheLoadedChromo
     EXPECT_TRUE(parents.count(child)) << StringToUtf8(child);
 }
 
+// A domain load into a component not initialised yet runs the initialisation first: its handler
+// is called before the loaded chromosomes are evaluated, and its exception reaches the caller.
+// A load that fails anywhere leaves the new component as it was.
+TEST(GeneticAlgorithmIO, DomainLoadIntoANewComponentInitialisesItBeforeEvaluating) {
+  auto source = NewAlgorithm();
+  AddGenes(source->GetGenes(), {4, 4});
+  for (const char16_t* text : {u"10000000", u"11000000", u"11100000"})
+    SetText(source->GetPopulation()->Add()->GetBits(), text);
+  const TIntf<IXMLGADomainType> domain = SavedDomain(source.get());
+  const std::vector<String> loaded = Chromosomes(source->GetPopulation());
+
+  const struct {
+    const char* Name;
+    bool InitializationRaises;
+    // The handler adds an individual and declares the population initialised.
+    bool InitializationAdds;
+    String RefusedBits;  // the fitness handler raises on this chromosome
+    std::vector<String> Calls;
+    String Message;
+  } cases[] = {
+      {"the handlers run", false, false, u"-",
+       {u"initialise", u"evaluate 10000000", u"evaluate 11000000", u"evaluate 11100000"}, u""},
+      {"the initialisation raises", true, false, u"-", {u"initialise"}, u"refused by the initialisation"},
+      {"the evaluation raises", false, false, u"11000000",
+       {u"initialise", u"evaluate 10000000", u"evaluate 11000000"}, u"refused by the evaluation"},
+      // The initialisation evaluates the individual it added (no bits yet); the load then
+      // replaces it by the document's.
+      {"the handler's individual goes", false, true, u"-",
+       {u"initialise", u"evaluate ", u"evaluate 10000000", u"evaluate 11000000", u"evaluate 11100000"}, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto target = NewAlgorithm();
+    target->SetInitialPopulation(50);
+    target->SetGeneration(5);
+    std::vector<String> calls;
+    target->SetOnInitialization([&](TObject* Sender, bool& Initialized) {
+      calls.push_back(u"initialise");
+      if (c.InitializationRaises) throw EGAException(u"refused by the initialisation");
+      if (c.InitializationAdds) {
+        static_cast<TKvCustomGeneticAlgorithm*>(Sender)->GetPopulation()->Add();
+        Initialized = true;
+      }
+    });
+    target->SetOnEvaluateFitness([&](TObject*, TKvIndividual* Item, TGAFitness& Fitness) {
+      const String bits = Text(static_cast<TKvGAIndividual*>(Item)->GetBits());
+      calls.push_back(u"evaluate " + bits);
+      if (bits == c.RefusedBits) throw EGAException(u"refused by the evaluation");
+      Fitness = static_cast<TKvGAIndividual*>(Item)->GetBits()->NumberOfOnes();
+    });
+    EXPECT_EQ(RaisedMessage([&] { target->LoadFromXML(domain); }), c.Message);
+    EXPECT_EQ(calls, c.Calls);
+    EXPECT_EQ(target->GetInitialPopulation(), 50);
+    if (c.Message.empty()) {
+      EXPECT_TRUE(target->GetInitialized());
+      EXPECT_EQ(target->GetGeneration(), 0);
+      EXPECT_EQ(Chromosomes(target->GetPopulation()), loaded);
+      EXPECT_EQ(Chromosomes(target->GetPreviousGeneration()), loaded);
+      EXPECT_EQ(target->GetPreviousGeneration()->GetItem(2)->GetFitness(), 3);
+    } else {
+      EXPECT_FALSE(target->GetInitialized());
+      EXPECT_EQ(target->GetGeneration(), 5);
+      EXPECT_EQ(target->GetGeneSize(), 0);
+      EXPECT_EQ(target->GetGenes()->GetCount(), 0);
+      EXPECT_EQ(target->GetPopulation()->GetCount(), 0);
+      EXPECT_EQ(target->GetPreviousGeneration(), nullptr);
+    }
+  }
+}
+
 // ---- Component document ---------------------------------------------------------------------
 
 TEST(GeneticAlgorithmIO, ComponentRoundTripThroughAStreamKeepsSettingsAndGeneration) {

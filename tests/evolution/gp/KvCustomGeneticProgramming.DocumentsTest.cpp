@@ -7,6 +7,7 @@
 
 #include "evolution/gp/KvGPComponents.h"
 #include "tests/evolution/GPComponentKit.h"
+#include "tests/evolution/documents/DocumentTestKit.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Streams.h"
 
@@ -312,6 +313,83 @@ TEST(GPDocuments, DomainLoadIntoAnUninitialisedComponentKeepsPopulationSizeAndGe
   EXPECT_THROW(failing->LoadFromXML(GetGPDomain(bad)), EGPException);
   EXPECT_EQ(failing->GetInitialPopulation(), 9);
   EXPECT_EQ(failing->GetGeneration(), 3);
+}
+
+// A domain load into a component not initialised yet runs the initialisation first: the
+// instructions' OnInitialize handlers set them up before the loaded programs are evaluated, and
+// an exception from a handler reaches the caller. A load that fails anywhere leaves the new
+// component as it was.
+TEST(GPDocuments, DomainLoadIntoANewComponentSetsTheInstructionsUpBeforeEvaluating) {
+  auto source = Arithmetic();
+  source->SetInitialPopulation(3);
+  source->SetInitializationDepth(2);
+  source->Initialize();
+  TIntf<IXMLGPDomainType> domain = NewGPDomain();
+  source->SaveToXML(domain);
+  std::vector<TGAFitness> fitness;
+  for (Integer i = 0; i < 3; ++i) fitness.push_back(source->GetPopulation()->GetItem(i)->GetFitness());
+
+  const std::vector<String> setUp = {u"initialise", u"set up plus", u"set up x", u"set up one"};
+  const struct {
+    const char* Name;
+    String Raising;  // the call that raises
+    std::vector<String> Calls;
+  } cases[] = {
+      {"the handlers run", u"", {setUp[0], setUp[1], setUp[2], setUp[3], u"evaluate", u"evaluate", u"evaluate"}},
+      {"the component's initialisation raises", u"initialise", {setUp[0]}},
+      {"an instruction's initialisation raises", u"set up x", {setUp[0], setUp[1], setUp[2]}},
+      {"the evaluation raises", u"evaluate", {setUp[0], setUp[1], setUp[2], setUp[3], u"evaluate"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // The application gives plus its code when the instructions are set up.
+    auto target = New<TTestGP>(nullptr);
+    Add(*target, u"plus", gpFunction, 2);
+    Add(*target, u"x", gpVariable);
+    Add(*target, u"one", gpConstant)->SetValue(1);
+    target->SetInitialPopulation(42);
+    target->SetGeneration(7);
+    // The initialisation builds no program: a depth past the limits (one function, so depth 1)
+    // does not stop the load.
+    TKvGeneticLimits limits;
+    limits.MaxInitializationDepth = 0;
+    target->SetLimits(limits);
+    std::vector<String> calls;
+    const auto call = [&](const String& Name) {
+      calls.push_back(Name);
+      if (Name == c.Raising) throw EGPException(u"refused by " + Name);
+    };
+    target->SetOnInitialization([&](TObject*, bool&) { call(u"initialise"); });
+    for (Integer i = 0; i < 3; ++i) {
+      TKvGPInstruction<TGAFloat>* item = target->GetInstructions()->GetItem(i);
+      item->SetOnInitialize([&, item](TObject*) {
+        call(u"set up " + item->GetName());
+        if (item->GetName() == u"plus")
+          item->SetOnExecute([](TObject*, const TKvGPNode<TGAFloat>* n, const TKvGPContext<TGAFloat>* x, TGAFloat& r) {
+            r = n->GetChild(0)->Execute(x) + n->GetChild(1)->Execute(x);
+          });
+      });
+    }
+    target->SetOnEvaluateFitness([&](TObject*, TKvIndividual* Item, TGAFitness& F) {
+      call(u"evaluate");
+      TKvGPContext<TGAFloat> context;
+      context.GetValues()->AddOrSetValue(u"x", 2);
+      F = static_cast<TKvGPIndividual<TGAFloat>*>(Item)->Execute(&context);
+    });
+    EXPECT_EQ(RaisedMessage([&] { target->LoadFromXML(domain); }), c.Raising.empty() ? u"" : u"refused by " + c.Raising);
+    EXPECT_EQ(calls, c.Calls);
+    EXPECT_EQ(target->GetInitialPopulation(), 42);
+    EXPECT_EQ(target->GetGeneration(), 7);
+    EXPECT_EQ(target->GetInitialized(), c.Raising.empty());
+    EXPECT_EQ(target->GetInstructions()->GetCount(), 3);
+    if (c.Raising.empty()) {
+      ASSERT_EQ(target->GetPopulation()->GetCount(), 3);
+      for (Integer i = 0; i < 3; ++i) EXPECT_EQ(target->GetPopulation()->GetItem(i)->GetFitness(), fitness[static_cast<size_t>(i)]);
+    } else {
+      EXPECT_EQ(target->GetPopulation()->GetCount(), 0);
+      EXPECT_EQ(target->GetPreviousGeneration(), nullptr);
+    }
+  }
 }
 
 TEST(GPDocuments, FileRoundTripAndUnreadableFileNamesTheFile) {
