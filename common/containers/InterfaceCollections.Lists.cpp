@@ -142,26 +142,14 @@ void TGInterfaceList::Pack() {
 }
 
 void TGInterfaceList::Sort(const TInterfaceCompare& Compare) {
-  if (FList && FCount > 0) QuickSort(0, FCount - 1, Compare);
-}
-
-void TGInterfaceList::QuickSort(int32_t L, int32_t R, const TInterfaceCompare& Compare) {
-  IInterface** list = FList.get();
-  do {
-    int32_t I = L, J = R;
-    const TIntf<IInterface> pivot(list[static_cast<uint32_t>(L + R) >> 1]);
-    do {
-      while (Compare(list[I], pivot.Get()) < 0) ++I;
-      while (Compare(list[J], pivot.Get()) > 0) --J;
-      if (I <= J) {
-        std::swap(list[I], list[J]);
-        ++I;
-        --J;
-      }
-    } while (I <= J);
-    if (L < J) QuickSort(L, J, Compare);
-    L = I;
-  } while (L < R);
+  if (!FList || FCount < 2) return;
+  const int32_t count = FCount;
+  const std::vector<IInterface*> sorted = detail::SortedCopy(
+      FList.get(), static_cast<size_t>(count), [&](IInterface* a, IInterface* b) { return Compare(a, b) < 0; });
+  // A comparison that changed the list leaves it alone rather than write stale references;
+  // otherwise the slots keep their counted references, only in another order.
+  if (FCount != count) throw EInvalidOperation(String(rtlconsts::SInvalidOperation));
+  std::copy(sorted.begin(), sorted.end(), FList.get());
 }
 
 void TGInterfaceList::Notify(IInterface* Item, TListNotification Action) {

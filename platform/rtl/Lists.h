@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Events.h"
@@ -48,6 +50,95 @@ void MoveElement(It Base, Integer CurIndex, Integer NewIndex) {
     std::rotate(Base + CurIndex, Base + CurIndex + 1, Base + NewIndex + 1);
   else
     std::rotate(Base + NewIndex, Base + CurIndex, Base + CurIndex + 1);
+}
+
+// The one sort behind every list sort that calls a caller's comparison.
+//
+// A stable merge sort (insertion-sorted runs, then merges) on a copy of the items. It only
+// ever compares items inside the run or pair of runs it is working on and every pass touches
+// each item once, so whatever Before answers (constant, inconsistent, random) it ends after a
+// bounded number of calls with a permutation of the items and never reads or writes outside
+// them. Before(a, b) says that a belongs before b; items neither precedes keep their order.
+// Items itself is not read after the copy: a Before that raises leaves it as it was.
+template <class T, class Before>
+std::vector<T> SortedCopy(const T* Items, size_t Count, Before&& before) {
+  static_assert(std::is_trivially_copyable_v<T>, "sorts pointers or indexes; lists commit the result themselves");
+  constexpr size_t kRun = 8;
+  std::vector<T> a(Items, Items + Count);
+  for (size_t lo = 0; lo < Count; lo += kRun) {
+    const size_t hi = std::min(lo + kRun, Count);
+    for (size_t i = lo + 1; i < hi; ++i) {
+      const T x = a[i];
+      size_t j = i;
+      for (; j > lo && before(x, a[j - 1]); --j) a[j] = a[j - 1];
+      a[j] = x;
+    }
+  }
+  if (Count <= kRun) return a;
+  std::vector<T> b(Count);
+  for (size_t width = kRun; width < Count; width *= 2) {
+    for (size_t lo = 0; lo < Count; lo += 2 * width) {
+      const size_t mid = std::min(lo + width, Count), hi = std::min(lo + 2 * width, Count);
+      size_t i = lo, j = mid, k = lo;
+      // Two runs already in order (the common case for nearly sorted lists) cost one call.
+      if (mid < hi && before(a[mid], a[mid - 1]))
+        while (i < mid && j < hi) b[k++] = before(a[j], a[i]) ? a[j++] : a[i++];
+      std::copy(a.begin() + static_cast<ptrdiff_t>(i), a.begin() + static_cast<ptrdiff_t>(mid), b.begin() + static_cast<ptrdiff_t>(k));
+      k += mid - i;
+      std::copy(a.begin() + static_cast<ptrdiff_t>(j), a.begin() + static_cast<ptrdiff_t>(hi), b.begin() + static_cast<ptrdiff_t>(k));
+    }
+    a.swap(b);
+  }
+  return a;
+}
+
+// The positions 0 .. Count-1 in the order Before(Index1, Index2) gives, sorted as SortedCopy
+// sorts; for lists whose comparison reads the items in place by index.
+template <class Before>
+std::vector<Integer> SortedOrder(Integer Count, Before&& before) {
+  std::vector<Integer> order(static_cast<size_t>(std::max<Integer>(Count, 0)));
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<Integer>(i);
+  return SortedCopy(order.data(), order.size(), std::forward<Before>(before));
+}
+
+// Rearranges a sequence so that position k holds what position Order[k] held (Order is a
+// permutation, as SortedOrder gives), by Exchange(i, j) calls that walk each cycle once.
+template <class Exchange>
+void ApplyOrder(std::vector<Integer> Order, Exchange&& exchange) {
+  const Integer count = static_cast<Integer>(Order.size());
+  for (Integer start = 0; start < count; ++start) {
+    Integer cur = start;
+    for (;;) {
+      const Integer next = Order[static_cast<size_t>(cur)];
+      Order[static_cast<size_t>(cur)] = cur;  // placed
+      if (next == start) break;
+      exchange(cur, next);
+      cur = next;
+    }
+  }
+}
+
+// Sorts the first elements of Items (any indexable sequence of swappable elements) by
+// Before(Index1, Index2), for a list whose comparison reads its elements in place. The order
+// is worked out before any element moves, then committed by swaps: any answers of Before
+// leave the same elements, and a Before that raises leaves them where they were. CountNow
+// gives the list's current length: a comparison that changes it stops the sort
+// (EInvalidOperation) before anything is read past the elements or moved.
+template <class Items, class CountNow, class Before>
+void SortIndexed(Items& items, CountNow&& countNow, Before&& before) {
+  const Integer count = countNow();
+  const auto check = [&] {
+    if (countNow() != count) throw EInvalidOperation(String(rtlconsts::SInvalidOperation));
+  };
+  std::vector<Integer> order = SortedOrder(count, [&](Integer a, Integer b) {
+    check();
+    return before(a, b);
+  });
+  check();
+  ApplyOrder(std::move(order), [&](Integer a, Integer b) {
+    using std::swap;
+    swap(items[static_cast<size_t>(a)], items[static_cast<size_t>(b)]);
+  });
 }
 }  // namespace detail
 
@@ -111,8 +202,7 @@ class TPointerList : public TObject {
 };
 
 // ---------------------------------------------------------------------------------------------
-// The generic list. Access is range checked; Sort is stable and safe with any deterministic
-// compare function.
+// The generic list. Access is range checked; Sort is stable and safe with any compare function.
 template <class T>
 using TCollectionNotifyEvent =
     TEvent<void(TObject* Sender, const T& Item, TCollectionNotification Action)>;
@@ -197,14 +287,15 @@ class TList : public TObject {
   const T& Last() const { return GetItem(GetCount() - 1); }
 
   // Sorts with Compare(a, b) returning a negative number when a comes first, positive when b
-  // does, 0 when they are equal (equal elements keep their order).
+  // does, 0 when they are equal (equal elements keep their order). The order is worked out
+  // before any element moves: whatever Compare answers the list ends with the same elements,
+  // and a Compare that raises leaves it as it was.
   template <class F>
   void Sort(F Compare) {
-    std::stable_sort(FItems.begin(), FItems.end(),
-                     [&](const T& a, const T& b) { return Compare(a, b) < 0; });
+    SortBy([&](const T& a, const T& b) { return Compare(a, b) < 0; });
   }
   void Sort() {
-    std::stable_sort(FItems.begin(), FItems.end(), [](const T& a, const T& b) { return a < b; });
+    SortBy([](const T& a, const T& b) { return a < b; });
   }
   // Searches a list sorted by Compare. True when Value is found; FoundIndex is then the first
   // equal element's index, otherwise the index where Value would be inserted.
@@ -277,6 +368,12 @@ class TList : public TObject {
     if (Index < 0 || Index >= GetCount()) RaiseListIndexError(Index);
   }
   void Grow() { FItems.reserve(static_cast<size_t>(detail::GrowCapacity(GetCapacity()))); }
+  template <class Before>
+  void SortBy(Before before) {
+    detail::SortIndexed(FItems, [this] { return GetCount(); }, [&](Integer a, Integer b) {
+      return before(FItems[static_cast<size_t>(a)], FItems[static_cast<size_t>(b)]);
+    });
+  }
 
   std::vector<T> FItems;
   TCollectionNotifyEvent<T> FOnNotify;
