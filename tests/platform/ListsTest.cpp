@@ -227,11 +227,7 @@ TEST(PointerList, SortAndMove) {
 // consistent compare sorts stably.
 TEST(ListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
   using namespace sorttest;
-  struct Row {
-    const char* Name;
-    std::function<TSortOutcome(TAnswers&)> Run;
-  };
-  const Row rows[] = {
+  const TSortRow rows[] = {
       {"TList<int>",
        [](TAnswers& answers) {
          TSortOutcome out;
@@ -246,11 +242,11 @@ TEST(ListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
          TSortOutcome out;
          out.Owning = true;
          {
-           TObjectList<TNumbered> l;
-           for (int id = 0; id < kSortItems; ++id) l.Add(new TNumbered(id, out.AliveAfterClear));
+           TObjectList<TNumbered<>> l;
+           for (int id = 0; id < kSortItems; ++id) l.Add(new TNumbered<>(id, out.AliveAfterClear));
            out.Raised = RaisesCompareFailed(
-               [&] { l.Sort([&](TNumbered* a, TNumbered* b) { return answers(a->Id, b->Id); }); });
-           for (TNumbered* n : l) out.Ids.push_back(n->Id);
+               [&] { l.Sort([&](TNumbered<>* a, TNumbered<>* b) { return answers(a->Id, b->Id); }); });
+           for (TNumbered<>* n : l) out.Ids.push_back(n->Id);
            l.Clear();
          }
          return out;
@@ -273,7 +269,7 @@ TEST(ListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
          TSortOutcome out;
          out.Owning = true;
          TStringList l(true);
-         for (int id = 0; id < kSortItems; ++id) l.AddObject(u"line", new TNumbered(id, out.AliveAfterClear));
+         for (int id = 0; id < kSortItems; ++id) l.AddObject(u"line", new TNumbered<>(id, out.AliveAfterClear));
          out.Raised = RaisesCompareFailed([&] {
            l.CustomSort([&](TStringList* List, int32_t a, int32_t b) {
              return answers(IdOf(List->GetObject(a)), IdOf(List->GetObject(b)));
@@ -284,9 +280,5 @@ TEST(ListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
          return out;
        }},
   };
-  for (const Row& row : rows)
-    for (TAnswer kind : kAnswerKinds) {
-      TAnswers answers(kind);
-      ExpectSortOutcome(row.Name, kind, row.Run(answers));
-    }
+  ExpectSortTable(rows);
 }

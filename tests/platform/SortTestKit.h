@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <string>
@@ -60,8 +61,10 @@ class TAnswers {
   std::mt19937 FRandom{20240611};
 };
 
-// An object with an id that counts the live ones, for the lists that own their objects.
-class TNumbered : public TObject {
+// An object (of Base, a TObject) with an id that counts the live ones, for the lists that own
+// their objects or hold counted references.
+template <class Base = TObject>
+class TNumbered : public Base {
  public:
   TNumbered(int AId, int& AAlive) : Id(AId), FAlive(AAlive) { ++FAlive; }
   ~TNumbered() override { --FAlive; }
@@ -70,7 +73,7 @@ class TNumbered : public TObject {
  private:
   int& FAlive;
 };
-inline int IdOf(const TObject* Object) { return static_cast<const TNumbered*>(Object)->Id; }
+inline int IdOf(const TObject* Object) { return dynamic_cast<const TNumbered<>*>(Object)->Id; }
 
 // For lists whose compare is a plain function: the answers of the row being run.
 inline TAnswers* CurrentAnswers = nullptr;
@@ -118,6 +121,22 @@ inline void ExpectSortOutcome(const std::string& Row, TAnswer Kind, const TSortO
   if (Out.Owning) {
     EXPECT_EQ(Out.AliveAfterClear, 0) << "owned objects not freed once";
   }
+}
+
+// A row of a sort table: a list class and its driver.
+struct TSortRow {
+  const char* Name;
+  std::function<TSortOutcome(TAnswers&)> Run;
+};
+
+// Runs every row with answers of every kind and checks each outcome.
+template <size_t N>
+void ExpectSortTable(const TSortRow (&Rows)[N]) {
+  for (const TSortRow& row : Rows)
+    for (TAnswer kind : kAnswerKinds) {
+      TAnswers answers(kind);
+      ExpectSortOutcome(row.Name, kind, row.Run(answers));
+    }
 }
 
 }  // namespace sorttest

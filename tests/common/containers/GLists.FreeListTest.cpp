@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 #include "common/containers/InterfaceCollections.Lists.h"
@@ -191,15 +190,7 @@ TEST_F(FreeListTest, SortOrdersWithTheComparison) {
 
 // The item kinds of the common lists' sort table: an interface and a collection item with an
 // id, each counting the live ones.
-class TNumberedIntf : public TInterfacedObject {
- public:
-  TNumberedIntf(int AId, int& AAlive) : Id(AId), FAlive(AAlive) { ++FAlive; }
-  ~TNumberedIntf() override { --FAlive; }
-  const int Id;
-
- private:
-  int& FAlive;
-};
+using TNumberedIntf = sorttest::TNumbered<TInterfacedObject>;
 int IdOfIntf(IInterface* Item) { return dynamic_cast<TNumberedIntf*>(Item)->Id; }
 
 int CollectionItemsAlive = 0;
@@ -224,17 +215,13 @@ class TAnsweringStringList : public TGStringList {
 // consistent compare sorts stably.
 TEST(CommonListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
   using namespace sorttest;
-  struct Row {
-    const char* Name;
-    std::function<TSortOutcome(TAnswers&)> Run;
-  };
-  const Row rows[] = {
+  const TSortRow rows[] = {
       {"TFreeList",
        [](TAnswers& answers) {
          TSortOutcome out;
          out.Owning = true;
          TFreeList l;
-         for (int id = 0; id < kSortItems; ++id) l.Add(new TNumbered(id, out.AliveAfterClear));
+         for (int id = 0; id < kSortItems; ++id) l.Add(new TNumbered<>(id, out.AliveAfterClear));
          CurrentAnswers = &answers;
          out.Raised = RaisesCompareFailed(
              [&] { l.Sort([](void* a, void* b) { return (*CurrentAnswers)(IdOf(static_cast<TObject*>(a)), IdOf(static_cast<TObject*>(b))); }); });
@@ -262,7 +249,7 @@ TEST(CommonListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
          out.Owning = true;
          TIStringList l;
          l.SetFreeObjects(true);
-         for (int id = 0; id < kSortItems; ++id) l.AddObject(u"line", new TNumbered(id, out.AliveAfterClear));
+         for (int id = 0; id < kSortItems; ++id) l.AddObject(u"line", new TNumbered<>(id, out.AliveAfterClear));
          out.Raised = RaisesCompareFailed([&] {
            l.CustomSort([&](TStrings* List, int32_t a, int32_t b) { return answers(IdOf(List->GetObject(a)), IdOf(List->GetObject(b))); });
          });
@@ -276,7 +263,7 @@ TEST(CommonListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
          out.Owning = true;
          TAnsweringStringList l;
          l.SetFreeObjects(true);
-         for (int id = 0; id < kSortItems; ++id) l.AddObject(IntToStr(id), new TNumbered(id, out.AliveAfterClear));
+         for (int id = 0; id < kSortItems; ++id) l.AddObject(IntToStr(id), new TNumbered<>(id, out.AliveAfterClear));
          CurrentAnswers = &answers;
          out.Raised = RaisesCompareFailed([&] { l.Sort(); });
          for (int32_t i = 0; i < l.GetCount(); ++i) out.Ids.push_back(IdOf(l.GetObject(i)));
@@ -288,7 +275,7 @@ TEST(CommonListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
          TSortOutcome out;
          out.Owning = true;
          generics::TStringList<int> l(true);
-         for (int id = 0; id < kSortItems; ++id) l.AddObject(u"line", new TNumbered(id, out.AliveAfterClear), id);
+         for (int id = 0; id < kSortItems; ++id) l.AddObject(u"line", new TNumbered<>(id, out.AliveAfterClear), id);
          out.Raised = RaisesCompareFailed([&] {
            l.Sort([&](generics::TStringList<int>* List, int32_t a, int32_t b) { return answers(List->GetData(a), List->GetData(b)); });
          });
@@ -315,11 +302,7 @@ TEST(CommonListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
          return out;
        }},
   };
-  for (const Row& row : rows)
-    for (TAnswer kind : kAnswerKinds) {
-      TAnswers answers(kind);
-      ExpectSortOutcome(row.Name, kind, row.Run(answers));
-    }
+  ExpectSortTable(rows);
 }
 
 }  // namespace
