@@ -149,12 +149,8 @@ void TFreeList::Pack() {
 }
 
 void TFreeList::Sort(TListSortCompare Compare) {
-  const Integer count = FCount;
-  const std::vector<TObject*> sorted = detail::SortedCopy(
-      FList.get(), static_cast<size_t>(count), [Compare](TObject* a, TObject* b) { return Compare(a, b) < 0; });
-  // A comparison that changed the list leaves it alone rather than write stale references.
-  if (FCount != count) throw EInvalidOperation(String(rtlconsts::SInvalidOperation));
-  std::copy(sorted.begin(), sorted.end(), FList.get());
+  detail::SortPlain([this] { return FList.get(); }, [this] { return FCount; },
+                    [Compare](TObject* a, TObject* b) { return Compare(a, b) < 0; });
 }
 
 void TFreeList::Notify(TObject* Ptr, TListNotification Action) {

@@ -142,14 +142,10 @@ void TGInterfaceList::Pack() {
 }
 
 void TGInterfaceList::Sort(const TInterfaceCompare& Compare) {
-  if (!FList || FCount < 2) return;
-  const int32_t count = FCount;
-  const std::vector<IInterface*> sorted = detail::SortedCopy(
-      FList.get(), static_cast<size_t>(count), [&](IInterface* a, IInterface* b) { return Compare(a, b) < 0; });
-  // A comparison that changed the list leaves it alone rather than write stale references;
-  // otherwise the slots keep their counted references, only in another order.
-  if (FCount != count) throw EInvalidOperation(String(rtlconsts::SInvalidOperation));
-  std::copy(sorted.begin(), sorted.end(), FList.get());
+  // The slots keep their counted references, only in another order.
+  if (FList && FCount > 1)
+    detail::SortPlain([this] { return FList.get(); }, [this] { return FCount; },
+                      [&](IInterface* a, IInterface* b) { return Compare(a, b) < 0; });
 }
 
 void TGInterfaceList::Notify(IInterface* Item, TListNotification Action) {

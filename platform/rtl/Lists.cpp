@@ -77,11 +77,8 @@ void TPointerList::Clear() {
 void TPointerList::Pack() { std::erase(FItems, nullptr); }
 
 void TPointerList::Sort(TListSortCompare Compare) {
-  const std::vector<void*> sorted =
-      detail::SortedCopy(FItems.data(), FItems.size(), [Compare](void* a, void* b) { return Compare(a, b) < 0; });
-  // A comparison that changed the list leaves it alone rather than write stale pointers.
-  if (sorted.size() != FItems.size()) throw EInvalidOperation(String(rtlconsts::SInvalidOperation));
-  std::copy(sorted.begin(), sorted.end(), FItems.begin());
+  detail::SortPlain([this] { return FItems.data(); }, [this] { return GetCount(); },
+                    [Compare](void* a, void* b) { return Compare(a, b) < 0; });
 }
 
 void* TPointerList::Get(Integer Index) const {

@@ -54,41 +54,61 @@ void MoveElement(It Base, Integer CurIndex, Integer NewIndex) {
 
 // The one sort behind every list sort that calls a caller's comparison.
 //
-// A stable merge sort (insertion-sorted runs, then merges) on a copy of the items. It only
-// ever compares items inside the run or pair of runs it is working on and every pass touches
-// each item once, so whatever Before answers (constant, inconsistent, random) it ends after a
-// bounded number of calls with a permutation of the items and never reads or writes outside
-// them. Before(a, b) says that a belongs before b; items neither precedes keep their order.
-// Items itself is not read after the copy: a Before that raises leaves it as it was.
+// A stable merge sort (insertion-sorted short runs, then merges) on a copy of the items. It
+// only ever compares items inside the run or pair of runs it is working on and every level
+// touches each item once, so whatever Before answers (constant, inconsistent, random) it ends
+// after a bounded number of calls with a permutation of the items and never reads or writes
+// outside them. Before(a, b) says that a belongs before b; items neither precedes keep their
+// order. Items itself is not read after the copy: a Before that raises leaves it as it was.
+namespace sorting {
+constexpr size_t kRun = 8;
+
+// Sorts the N items at A (halves first, so that each part is sorted while it is still in the
+// cache); the result lands at B when IntoB, else at A. The other array is scratch.
+template <class T, class Before>
+void MergeSort(T* A, T* B, size_t N, bool IntoB, Before& before) {
+  if (N <= kRun) {
+    if (N < 2) {
+      if (IntoB && N == 1) *B = *A;
+      return;
+    }
+    for (T* i = A + 1; i < A + N; ++i) {
+      const T x = *i;
+      T* j = i;
+      for (; j > A && before(x, j[-1]); --j) *j = j[-1];
+      *j = x;
+    }
+    if (IntoB) std::copy(A, A + N, B);
+    return;
+  }
+  const size_t half = N / 2;
+  MergeSort(A, B, half, !IntoB, before);
+  MergeSort(A + half, B + half, N - half, !IntoB, before);
+  const T* i = IntoB ? A : B;
+  const T* const mid = i + half;
+  const T* const end = i + N;
+  const T* j = mid;
+  T* out = IntoB ? B : A;
+  // Two halves already in order (the common case for nearly sorted lists) cost one call.
+  if (before(*j, mid[-1])) {
+    while (i < mid && j < end) {
+      if (before(*j, *i))
+        *out++ = *j++;
+      else
+        *out++ = *i++;
+    }
+  }
+  out = std::copy(i, mid, out);
+  std::copy(j, end, out);
+}
+}  // namespace sorting
+
 template <class T, class Before>
 std::vector<T> SortedCopy(const T* Items, size_t Count, Before&& before) {
   static_assert(std::is_trivially_copyable_v<T>, "sorts pointers or indexes; lists commit the result themselves");
-  constexpr size_t kRun = 8;
   std::vector<T> a(Items, Items + Count);
-  for (size_t lo = 0; lo < Count; lo += kRun) {
-    const size_t hi = std::min(lo + kRun, Count);
-    for (size_t i = lo + 1; i < hi; ++i) {
-      const T x = a[i];
-      size_t j = i;
-      for (; j > lo && before(x, a[j - 1]); --j) a[j] = a[j - 1];
-      a[j] = x;
-    }
-  }
-  if (Count <= kRun) return a;
-  std::vector<T> b(Count);
-  for (size_t width = kRun; width < Count; width *= 2) {
-    for (size_t lo = 0; lo < Count; lo += 2 * width) {
-      const size_t mid = std::min(lo + width, Count), hi = std::min(lo + 2 * width, Count);
-      size_t i = lo, j = mid, k = lo;
-      // Two runs already in order (the common case for nearly sorted lists) cost one call.
-      if (mid < hi && before(a[mid], a[mid - 1]))
-        while (i < mid && j < hi) b[k++] = before(a[j], a[i]) ? a[j++] : a[i++];
-      std::copy(a.begin() + static_cast<ptrdiff_t>(i), a.begin() + static_cast<ptrdiff_t>(mid), b.begin() + static_cast<ptrdiff_t>(k));
-      k += mid - i;
-      std::copy(a.begin() + static_cast<ptrdiff_t>(j), a.begin() + static_cast<ptrdiff_t>(hi), b.begin() + static_cast<ptrdiff_t>(k));
-    }
-    a.swap(b);
-  }
+  std::vector<T> b(Count > sorting::kRun ? Count : 0);
+  sorting::MergeSort(a.data(), b.data(), Count, false, before);
   return a;
 }
 
@@ -116,6 +136,17 @@ void ApplyOrder(std::vector<Integer> Order, Exchange&& exchange) {
       cur = next;
     }
   }
+}
+
+// Sorts the plain items (pointers, numbers) a list holds at Data() through SortedCopy, then
+// copies them back. CountNow gives the list's current length: a comparison that changed it
+// stops the sort (EInvalidOperation) before anything is written.
+template <class Data, class CountNow, class Before>
+void SortPlain(Data&& data, CountNow&& countNow, Before&& before) {
+  const Integer count = countNow();
+  const auto sorted = SortedCopy(data(), static_cast<size_t>(count), std::forward<Before>(before));
+  if (countNow() != count) throw EInvalidOperation(String(rtlconsts::SInvalidOperation));
+  std::copy(sorted.begin(), sorted.end(), data());
 }
 
 // Sorts the first elements of Items (any indexable sequence of swappable elements) by
@@ -368,11 +399,17 @@ class TList : public TObject {
     if (Index < 0 || Index >= GetCount()) RaiseListIndexError(Index);
   }
   void Grow() { FItems.reserve(static_cast<size_t>(detail::GrowCapacity(GetCapacity()))); }
+  // Plain elements are sorted as a copy, others by index (their comparison reads them in place).
   template <class Before>
   void SortBy(Before before) {
-    detail::SortIndexed(FItems, [this] { return GetCount(); }, [&](Integer a, Integer b) {
-      return before(FItems[static_cast<size_t>(a)], FItems[static_cast<size_t>(b)]);
-    });
+    const auto count = [this] { return GetCount(); };
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      detail::SortPlain([this] { return FItems.data(); }, count, before);
+    } else {
+      detail::SortIndexed(FItems, count, [&](Integer a, Integer b) {
+        return before(FItems[static_cast<size_t>(a)], FItems[static_cast<size_t>(b)]);
+      });
+    }
   }
 
   std::vector<T> FItems;
