@@ -149,26 +149,8 @@ void TFreeList::Pack() {
 }
 
 void TFreeList::Sort(TListSortCompare Compare) {
-  if (FCount > 0) QuickSort(0, FCount - 1, Compare);
-}
-
-void TFreeList::QuickSort(Integer L, Integer R, TListSortCompare Compare) {
-  TObject** list = FList.get();
-  do {
-    Integer I = L, J = R;
-    TObject* pivot = list[L + (R - L) / 2];
-    do {
-      while (Compare(list[I], pivot) < 0) ++I;
-      while (Compare(list[J], pivot) > 0) --J;
-      if (I <= J) {
-        std::swap(list[I], list[J]);
-        ++I;
-        --J;
-      }
-    } while (I <= J);
-    if (L < J) QuickSort(L, J, Compare);
-    L = I;
-  } while (L < R);
+  detail::SortPlain([this] { return FList.get(); }, [this] { return FCount; },
+                    [Compare](TObject* a, TObject* b) { return Compare(a, b) < 0; });
 }
 
 void TFreeList::Notify(TObject* Ptr, TListNotification Action) {

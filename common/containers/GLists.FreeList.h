@@ -50,7 +50,8 @@ class TFreeList : public TPersistent {
   void Move(Integer CurIndex, Integer NewIndex);
   // Deletes every nil item.
   void Pack();
-  // Quicksort with Compare (not stable, no notifications).
+  // Sorts by Compare (negative: the first item first), stable, no notifications. Any answers
+  // of Compare leave the same items; a Compare that raises leaves their order as it was.
   void Sort(TListSortCompare Compare);
   // Grows when full; returns the list.
   TFreeList* Expand();
@@ -93,7 +94,6 @@ class TFreeList : public TPersistent {
 
  private:
   void CheckIndex(Integer Index) const;
-  void QuickSort(Integer L, Integer R, TListSortCompare Compare);
 
   std::unique_ptr<TObject*[]> FList;
   Integer FCount = 0;

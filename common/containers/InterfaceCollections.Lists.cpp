@@ -142,26 +142,10 @@ void TGInterfaceList::Pack() {
 }
 
 void TGInterfaceList::Sort(const TInterfaceCompare& Compare) {
-  if (FList && FCount > 0) QuickSort(0, FCount - 1, Compare);
-}
-
-void TGInterfaceList::QuickSort(int32_t L, int32_t R, const TInterfaceCompare& Compare) {
-  IInterface** list = FList.get();
-  do {
-    int32_t I = L, J = R;
-    const TIntf<IInterface> pivot(list[static_cast<uint32_t>(L + R) >> 1]);
-    do {
-      while (Compare(list[I], pivot.Get()) < 0) ++I;
-      while (Compare(list[J], pivot.Get()) > 0) --J;
-      if (I <= J) {
-        std::swap(list[I], list[J]);
-        ++I;
-        --J;
-      }
-    } while (I <= J);
-    if (L < J) QuickSort(L, J, Compare);
-    L = I;
-  } while (L < R);
+  // The slots keep their counted references, only in another order.
+  if (FList && FCount > 1)
+    detail::SortPlain([this] { return FList.get(); }, [this] { return FCount; },
+                      [&](IInterface* a, IInterface* b) { return Compare(a, b) < 0; });
 }
 
 void TGInterfaceList::Notify(IInterface* Item, TListNotification Action) {

@@ -57,7 +57,8 @@ class TGInterfaceList : public TRefCountedPersistent {
   // Deletes every nil item.
   void Pack();
   TGInterfaceList* Expand();
-  // Quicksort (not stable); no notification. Nothing without items.
+  // Sorts by Compare (negative: the first item first), stable; no notification. Any answers
+  // of Compare leave the same items; a Compare that raises leaves their order as it was.
   void Sort(const TInterfaceCompare& Compare);
   // Every non-nil item is notified as deleted, the last first, and the storage is freed.
   virtual void Clear();
@@ -81,7 +82,6 @@ class TGInterfaceList : public TRefCountedPersistent {
 
  private:
   void CheckIndex(int32_t Index) const;
-  void QuickSort(int32_t L, int32_t R, const TInterfaceCompare& Compare);
 
   std::unique_ptr<IInterface*[]> FList;  // slots 0..Count-1 each hold one counted reference
   int32_t FCount = 0;

@@ -30,32 +30,10 @@ int32_t TIStringList::IndexOfData(IInterface* D) const {
   return -1;
 }
 
-void TIStringList::CustomQuickSort(int32_t L, int32_t R, const TStringsSortCompare& Compare) {
-  while (L < R) {
-    int32_t i = L, j = R;
-    int32_t p = L + (R - L) / 2;  // the pivot item, followed when an exchange moves it
-    do {
-      while (i < R && Compare(this, i, p) < 0) ++i;
-      while (j > L && Compare(this, j, p) > 0) --j;
-      if (i <= j) {
-        if (i != j) {
-          std::swap(FList[static_cast<size_t>(i)], FList[static_cast<size_t>(j)]);
-          if (p == i) p = j;
-          else if (p == j) p = i;
-        }
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    if (L < j) CustomQuickSort(L, j, Compare);
-    L = i;
-  }
-}
-
 void TIStringList::CustomSort(const TStringsSortCompare& Compare) {
   if (FSorted || FCount < 2) return;
   Changing();
-  CustomQuickSort(0, FCount - 1, Compare);
+  detail::SortIndexed(FList, [this] { return FCount; }, [&](int32_t a, int32_t b) { return Compare(this, a, b) < 0; });
   Changed();
 }
 
@@ -88,7 +66,7 @@ void TIStringList::DoAssign(TPersistent* Source) {
       FCompareTextProc = intfSource->FCompareTextProc;
     }
     // Find runs under this list's comparison: a sorted list is put back in order.
-    if (FSorted && !IsInOrder()) QuickSort(0, FCount - 1);
+    if (FSorted && !IsInOrder()) SortItems();
   });
 }
 

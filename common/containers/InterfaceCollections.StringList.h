@@ -50,7 +50,8 @@ class TIStringList : public TItemStringList<TIStringItem> {
 
   // The first item whose interface is D (nil finds the first item without one), or -1.
   virtual int32_t IndexOfData(IInterface* D) const;
-  // Nothing on a sorted list or below two items; otherwise Changing, sort, Changed.
+  // Nothing on a sorted list or below two items; otherwise Changing, a stable sort by
+  // Compare, Changed. A Compare that raises leaves the items where they were.
   virtual void CustomSort(const TStringsSortCompare& Compare);
 
  protected:
@@ -61,9 +62,6 @@ class TIStringList : public TItemStringList<TIStringItem> {
   void DoAssign(TPersistent* Source) override;
   // Releases the interface.
   void ReleaseData(TIStringItem& Item) override;
-
- private:
-  void CustomQuickSort(int32_t L, int32_t R, const TStringsSortCompare& Compare);
 };
 
 }  // namespace kv

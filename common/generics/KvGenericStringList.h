@@ -259,11 +259,13 @@ class TStringList : public TStrings {
 
   // Sorts by CompareStrings; does nothing on a list marked sorted.
   void Sort() { Sort(&TStringList::StringListCompareStrings); }
-  // Sorts by Compare (not stable) when the list is not marked sorted and has two lines or more.
+  // Sorts by Compare (stable) when the list is not marked sorted and has two lines or more.
+  // The lines move only once their order is known: any answers of Compare leave the same
+  // lines, and a Compare that raises leaves them where they were.
   void Sort(const TStringListSortCompare& Compare) {
     if (FSorted || FCount <= 1) return;
     Changing();
-    QuickSort(0, FCount - 1, Compare);
+    detail::SortIndexed(FList, [this] { return FCount; }, [&](int32_t a, int32_t b) { return Compare(this, a, b) < 0; });
     Changed();
   }
 
@@ -397,38 +399,6 @@ class TStringList : public TStrings {
   void GrowCheck(int32_t ACount) {
     if (ACount < 0) throw EOutOfMemory(String(rtlconsts::SOutOfMemory));
     if (ACount > GetCapacity()) Grow(ACount);
-  }
-
-  // Hoare partitioning around the middle line; the pivot index follows its line through
-  // exchanges. The smaller part is sorted recursively and the larger one in the loop, so the
-  // depth stays logarithmic. The scans are bounded by the range, so a compare function that is
-  // not a consistent order cannot lead them out of the list.
-  void QuickSort(int32_t L, int32_t R, const TStringListSortCompare& Compare) {
-    while (L < R) {
-      int32_t i = L;
-      int32_t j = R;
-      int32_t p = L + (R - L) / 2;
-      do {
-        while (i < R && Compare(this, i, p) < 0) ++i;
-        while (j > L && Compare(this, j, p) > 0) --j;
-        if (i <= j) {
-          if (i != j) ExchangeItems(i, j);
-          if (p == i)
-            p = j;
-          else if (p == j)
-            p = i;
-          ++i;
-          --j;
-        }
-      } while (i <= j);
-      if (j - L < R - i) {
-        if (L < j) QuickSort(L, j, Compare);
-        L = i;
-      } else {
-        if (i < R) QuickSort(i, R, Compare);
-        R = j;
-      }
-    }
   }
 
   static int32_t StringListCompareStrings(TStringList* List, int32_t Index1, int32_t Index2) {

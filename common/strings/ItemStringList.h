@@ -171,12 +171,12 @@ class TItemStringList : public TArrayStrings<TItem> {
                        int32_t ATag = 0) {
     detail::ForEachBackwards(*this, Proc, FilterFunction, ATag);
   }
-  // Quicksort under the current mode; nothing on a list marked sorted or with fewer than two
-  // items.
+  // Sorts under the current mode, stable; nothing on a list marked sorted or with fewer than
+  // two items.
   void Sort() override {
     if (FSorted || FCount < 2) return;
     Changing();
-    QuickSort(0, FCount - 1);
+    SortItems();
     Changed();
   }
 
@@ -251,37 +251,19 @@ class TItemStringList : public TArrayStrings<TItem> {
         return false;
     return true;
   }
-  // Sorts whatever Sorted says: Changing, quicksort, Changed (nothing below two items).
+  // Sorts whatever Sorted says: Changing, sort, Changed (nothing below two items).
   void SortInPlace() {
     if (FCount < 2) return;
     Changing();
-    QuickSort(0, FCount - 1);
+    SortItems();
     Changed();
   }
-  void QuickSort(int32_t L, int32_t R) {
-    // Hoare partitioning around a copy of the middle string. The smaller part is sorted by
-    // recursion and the larger by the loop, so the depth stays logarithmic; the bounds checks
-    // keep a descendant's inconsistent comparison inside the array.
-    while (L < R) {
-      int32_t i = L, j = R;
-      const String pivot = FList[static_cast<size_t>(L + (R - L) / 2)].FString;
-      do {
-        while (i < R && FCompareTextProc(FList[static_cast<size_t>(i)].FString, pivot) < 0) ++i;
-        while (j > L && FCompareTextProc(FList[static_cast<size_t>(j)].FString, pivot) > 0) --j;
-        if (i <= j) {
-          if (i != j) std::swap(FList[static_cast<size_t>(i)], FList[static_cast<size_t>(j)]);
-          ++i;
-          --j;
-        }
-      } while (i <= j);
-      if (j - L < R - i) {
-        if (L < j) QuickSort(L, j);
-        L = i;
-      } else {
-        if (i < R) QuickSort(i, R);
-        R = j;
-      }
-    }
+  // Puts the items in the order of the current mode, stable. Whatever a descendant's
+  // comparison answers the list keeps the same items; one that raises leaves them in place.
+  void SortItems() {
+    detail::SortIndexed(FList, [this] { return FCount; }, [this](int32_t a, int32_t b) {
+      return FCompareTextProc(FList[static_cast<size_t>(a)].FString, FList[static_cast<size_t>(b)].FString) < 0;
+    });
   }
 
   // Frees an object the list owns: it was handed over as a raw pointer and ends here.

@@ -100,41 +100,17 @@ int32_t TSortedCollection::Rank(const TCollectionItemCompareEvent* SCompare, TCo
   return FSortOrder == TSortOrder::soAscending ? sign : -sign;
 }
 
-void TSortedCollection::QuickSort(const TCollectionItemCompareEvent& SCompare, Integer L, Integer R) {
-  // Hoare partitioning around the middle item, which is followed by its index as items move.
-  // The smaller part is sorted by recursion and the larger by the loop, so the depth stays
-  // logarithmic; the bounds checks keep an inconsistent compare event inside the collection.
-  while (L < R) {
-    Integer i = L, j = R, p = L + (R - L) / 2;
-    do {
-      while (i < R && Rank(&SCompare, GetItem(i), GetItem(p)) < 0) ++i;
-      while (j > L && Rank(&SCompare, GetItem(j), GetItem(p)) > 0) --j;
-      if (i <= j) {
-        if (i != j) {
-          Exchange(i, j);
-          if (p == i)
-            p = j;
-          else if (p == j)
-            p = i;
-        }
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    if (j - L < R - i) {
-      if (L < j) QuickSort(SCompare, L, j);
-      L = i;
-    } else {
-      if (i < R) QuickSort(SCompare, i, R);
-      R = j;
-    }
-  }
-}
-
 void TSortedCollection::CustomSort(const TCollectionItemCompareEvent& SCompare) {
   if (GetCount() < 2 || !IsSortable() || !SCompare) return;
   detail::InUpdateBatch(*this, [&] {
-    QuickSort(SCompare, 0, GetCount() - 1);
+    // The order is worked out first, then the items are exchanged into it (inside the batch
+    // an exchange announces nothing): any answers of SCompare leave the same items, and one
+    // that raises leaves them where they were.
+    const Integer count = GetCount();
+    std::vector<Integer> order = detail::SortedOrder(
+        count, [&](Integer a, Integer b) { return Rank(&SCompare, GetItem(a), GetItem(b)) < 0; });
+    if (GetCount() != count) throw EInvalidOperation(String(rtlconsts::SInvalidOperation));
+    detail::ApplyOrder(std::move(order), [this](Integer a, Integer b) { Exchange(a, b); });
     FSorted = true;
   });
 }

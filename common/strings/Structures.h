@@ -250,9 +250,9 @@ class TSortedCollection : public TGCollection {
   virtual int32_t Compare(TCollectionItem* Item1, TCollectionItem* Item2);
   // CustomSort(OnCompare).
   virtual void Sort();
-  // With OnCompare assigned and two or more items: a quicksort by SCompare and SortOrder in an
-  // update batch, then Sorted is set. An exception from SCompare closes the batch and leaves
-  // the items partly sorted and Sorted as it was.
+  // With OnCompare assigned and two or more items: a stable sort by SCompare and SortOrder in
+  // an update batch, then Sorted is set. An exception from SCompare closes the batch and
+  // leaves the items in their order and Sorted as it was.
   virtual void CustomSort(const TCollectionItemCompareEvent& SCompare);
   // Whether OnCompare is assigned.
   virtual bool IsSortable();
@@ -277,7 +277,6 @@ class TSortedCollection : public TGCollection {
   // Whether A sorts before (negative), after (positive) or with B under SCompare (nil: the
   // virtual Compare) and the sort order.
   int32_t Rank(const TCollectionItemCompareEvent* SCompare, TCollectionItem* A, TCollectionItem* B);
-  void QuickSort(const TCollectionItemCompareEvent& SCompare, Integer L, Integer R);
 
   bool FSorted = false;
   TCollectionItemCompareEvent FOnCompare;

@@ -77,8 +77,8 @@ void TPointerList::Clear() {
 void TPointerList::Pack() { std::erase(FItems, nullptr); }
 
 void TPointerList::Sort(TListSortCompare Compare) {
-  std::stable_sort(FItems.begin(), FItems.end(),
-                   [Compare](void* a, void* b) { return Compare(a, b) < 0; });
+  detail::SortPlain([this] { return FItems.data(); }, [this] { return GetCount(); },
+                    [Compare](void* a, void* b) { return Compare(a, b) < 0; });
 }
 
 void* TPointerList::Get(Integer Index) const {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Events.h"
@@ -60,6 +62,126 @@ void MoveElement(It Base, Integer CurIndex, Integer NewIndex) {
     std::rotate(Base + CurIndex, Base + CurIndex + 1, Base + NewIndex + 1);
   else
     std::rotate(Base + NewIndex, Base + CurIndex, Base + CurIndex + 1);
+}
+
+// The one sort behind every list sort that calls a caller's comparison.
+//
+// A stable merge sort (insertion-sorted short runs, then merges) on a copy of the items. It
+// only ever compares items inside the run or pair of runs it is working on and every level
+// touches each item once, so whatever Before answers (constant, inconsistent, random) it ends
+// after a bounded number of calls with a permutation of the items and never reads or writes
+// outside them. Before(a, b) says that a belongs before b; items neither precedes keep their
+// order. Items itself is not read after the copy: a Before that raises leaves it as it was.
+namespace sorting {
+constexpr size_t kRun = 8;
+
+// Sorts the N items at A (halves first, so that each part is sorted while it is still in the
+// cache); the result lands at B when IntoB, else at A. The other array is scratch.
+template <class T, class Before>
+void MergeSort(T* A, T* B, size_t N, bool IntoB, Before& before) {
+  if (N <= kRun) {
+    if (N < 2) {
+      if (IntoB && N == 1) *B = *A;
+      return;
+    }
+    for (T* i = A + 1; i < A + N; ++i) {
+      const T x = *i;
+      T* j = i;
+      for (; j > A && before(x, j[-1]); --j) *j = j[-1];
+      *j = x;
+    }
+    if (IntoB) std::copy(A, A + N, B);
+    return;
+  }
+  const size_t half = N / 2;
+  MergeSort(A, B, half, !IntoB, before);
+  MergeSort(A + half, B + half, N - half, !IntoB, before);
+  const T* i = IntoB ? A : B;
+  const T* const mid = i + half;
+  const T* const end = i + N;
+  const T* j = mid;
+  T* out = IntoB ? B : A;
+  // Two halves already in order (the common case for nearly sorted lists) cost one call.
+  if (before(*j, mid[-1])) {
+    while (i < mid && j < end) {
+      if (before(*j, *i))
+        *out++ = *j++;
+      else
+        *out++ = *i++;
+    }
+  }
+  out = std::copy(i, mid, out);
+  std::copy(j, end, out);
+}
+}  // namespace sorting
+
+template <class T, class Before>
+std::vector<T> SortedCopy(const T* Items, size_t Count, Before&& before) {
+  static_assert(std::is_trivially_copyable_v<T>, "sorts pointers or indexes; lists commit the result themselves");
+  std::vector<T> a(Items, Items + Count);
+  std::vector<T> b(Count > sorting::kRun ? Count : 0);
+  sorting::MergeSort(a.data(), b.data(), Count, false, before);
+  return a;
+}
+
+// The positions 0 .. Count-1 in the order Before(Index1, Index2) gives, sorted as SortedCopy
+// sorts; for lists whose comparison reads the items in place by index.
+template <class Before>
+std::vector<Integer> SortedOrder(Integer Count, Before&& before) {
+  std::vector<Integer> order(static_cast<size_t>(std::max<Integer>(Count, 0)));
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<Integer>(i);
+  return SortedCopy(order.data(), order.size(), std::forward<Before>(before));
+}
+
+// Rearranges a sequence so that position k holds what position Order[k] held (Order is a
+// permutation, as SortedOrder gives), by Exchange(i, j) calls that walk each cycle once.
+template <class Exchange>
+void ApplyOrder(std::vector<Integer> Order, Exchange&& exchange) {
+  const Integer count = static_cast<Integer>(Order.size());
+  for (Integer start = 0; start < count; ++start) {
+    Integer cur = start;
+    for (;;) {
+      const Integer next = Order[static_cast<size_t>(cur)];
+      Order[static_cast<size_t>(cur)] = cur;  // placed
+      if (next == start) break;
+      exchange(cur, next);
+      cur = next;
+    }
+  }
+}
+
+// Sorts the plain items (pointers, numbers) a list holds at Data() through SortedCopy, then
+// copies them back. CountNow gives the list's current length: a comparison that changed it
+// stops the sort (EInvalidOperation) before anything is written.
+template <class Data, class CountNow, class Before>
+void SortPlain(Data&& data, CountNow&& countNow, Before&& before) {
+  const Integer count = countNow();
+  const auto sorted = SortedCopy(data(), static_cast<size_t>(count), std::forward<Before>(before));
+  if (countNow() != count) throw EInvalidOperation(String(rtlconsts::SInvalidOperation));
+  std::copy(sorted.begin(), sorted.end(), data());
+}
+
+// Sorts the first elements of Items (any indexable sequence of swappable elements) by
+// Before(Index1, Index2), for a list whose comparison reads its elements in place. The order
+// is worked out before any element moves, then committed by swaps: any answers of Before
+// leave the same elements, and a Before that raises leaves them where they were. CountNow
+// gives the list's current length: a comparison that changes it stops the sort
+// (EInvalidOperation) before anything is read past the elements or moved.
+template <class Items, class CountNow, class Before>
+void SortIndexed(Items& items, CountNow&& countNow, Before&& before) {
+  const Integer count = countNow();
+  const auto check = [&] {
+    if (countNow() != count) throw EInvalidOperation(String(rtlconsts::SInvalidOperation));
+  };
+  std::vector<Integer> order = SortedOrder(count, [&](Integer a, Integer b) {
+    check();
+    return before(a, b);
+  });
+  check();
+  ApplyOrder(std::move(order), [&](Integer a, Integer b) {
+    using std::swap;
+    swap(items[static_cast<size_t>(a)], items[static_cast<size_t>(b)]);
+  });
 }
 }  // namespace detail
 
@@ -125,8 +247,7 @@ class TPointerList : public TObject {
 };
 
 // ---------------------------------------------------------------------------------------------
-// The generic list. Access is range checked; Sort is stable and safe with any deterministic
-// compare function.
+// The generic list. Access is range checked; Sort is stable and safe with any compare function.
 template <class T>
 using TCollectionNotifyEvent =
     TEvent<void(TObject* Sender, const T& Item, TCollectionNotification Action)>;
@@ -211,14 +332,15 @@ class TList : public TObject {
   const T& Last() const { return GetItem(GetCount() - 1); }
 
   // Sorts with Compare(a, b) returning a negative number when a comes first, positive when b
-  // does, 0 when they are equal (equal elements keep their order).
+  // does, 0 when they are equal (equal elements keep their order). The order is worked out
+  // before any element moves: whatever Compare answers the list ends with the same elements,
+  // and a Compare that raises leaves it as it was.
   template <class F>
   void Sort(F Compare) {
-    std::stable_sort(FItems.begin(), FItems.end(),
-                     [&](const T& a, const T& b) { return Compare(a, b) < 0; });
+    SortBy([&](const T& a, const T& b) { return Compare(a, b) < 0; });
   }
   void Sort() {
-    std::stable_sort(FItems.begin(), FItems.end(), [](const T& a, const T& b) { return a < b; });
+    SortBy([](const T& a, const T& b) { return a < b; });
   }
   // Searches a list sorted by Compare. True when Value is found; FoundIndex is then the first
   // equal element's index, otherwise the index where Value would be inserted.
@@ -290,7 +412,23 @@ class TList : public TObject {
   void CheckIndex(Integer Index) const {
     if (Index < 0 || Index >= GetCount()) RaiseListIndexError(Index);
   }
+<<<<<<< HEAD
   void Grow() { FItems.reserve(static_cast<size_t>(detail::GrowCapacityWithinLimit(GetCapacity()))); }
+=======
+  void Grow() { FItems.reserve(static_cast<size_t>(detail::GrowCapacity(GetCapacity()))); }
+  // Plain elements are sorted as a copy, others by index (their comparison reads them in place).
+  template <class Before>
+  void SortBy(Before before) {
+    const auto count = [this] { return GetCount(); };
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      detail::SortPlain([this] { return FItems.data(); }, count, before);
+    } else {
+      detail::SortIndexed(FItems, count, [&](Integer a, Integer b) {
+        return before(FItems[static_cast<size_t>(a)], FItems[static_cast<size_t>(b)]);
+      });
+    }
+  }
+>>>>>>> sorts
 
   std::vector<T> FItems;
   TCollectionNotifyEvent<T> FOnNotify;

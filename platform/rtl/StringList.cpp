@@ -449,18 +449,9 @@ void TStringList::Sort() {
 void TStringList::CustomSort(const TStringListSortCompare& Compare) {
   if (FSorted || FCount < 2) return;
   Changing();
-  const int32_t count = FCount;
-  // Order the indexes first: the comparison reads the lines in place by index. The merge
-  // sort stays within bounds even when a comparison is not a strict weak order.
-  std::vector<int32_t> order(static_cast<size_t>(count));
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int32_t a, int32_t b) { return Compare(this, a, b) < 0; });
-  if (FCount != count) throw EInvalidOperation(String(rtlconsts::SInvalidOperation));
-  TItems sorted(FList.size());
-  for (int32_t i = 0; i < count; ++i)
-    sorted[static_cast<size_t>(i)] = std::move(FList[static_cast<size_t>(order[static_cast<size_t>(i)])]);
-  FList.swap(sorted);
+  // The comparison reads the lines in place by index; the lines move only once their order is
+  // known.
+  detail::SortIndexed(FList, [this] { return FCount; }, [&](int32_t a, int32_t b) { return Compare(this, a, b) < 0; });
   Changed();
 }
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/rtl/Lists.h"
+#include "platform/rtl/StringList.h"
+#include "tests/platform/SortTestKit.h"
 
 using namespace kv;
 using enum TCollectionNotification;
@@ -218,4 +220,65 @@ TEST(PointerList, SortAndMove) {
   EXPECT_EQ(l.IndexOf(&v[3]), 1);
   EXPECT_EQ(l.Remove(&v[3]), 1);
   EXPECT_EQ(l.IndexOf(&v[3]), -1);
+}
+
+// Every list sort of the platform with a compare of every kind: the list keeps each item once
+// (an owning list then frees each once), a raising compare leaves the order as it was, and a
+// consistent compare sorts stably.
+TEST(ListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
+  using namespace sorttest;
+  const TSortRow rows[] = {
+      {"TList<int>",
+       [](TAnswers& answers) {
+         TSortOutcome out;
+         TList<int> l;
+         for (int id = 0; id < kSortItems; ++id) l.Add(id);
+         out.Raised = RaisesCompareFailed([&] { l.Sort([&](int a, int b) { return answers(a, b); }); });
+         out.Ids.assign(l.begin(), l.end());
+         return out;
+       }},
+      {"TObjectList",
+       [](TAnswers& answers) {
+         TSortOutcome out;
+         out.Owning = true;
+         {
+           TObjectList<TNumbered<>> l;
+           for (int id = 0; id < kSortItems; ++id) l.Add(new TNumbered<>(id, out.AliveAfterClear));
+           out.Raised = RaisesCompareFailed(
+               [&] { l.Sort([&](TNumbered<>* a, TNumbered<>* b) { return answers(a->Id, b->Id); }); });
+           for (TNumbered<>* n : l) out.Ids.push_back(n->Id);
+           l.Clear();
+         }
+         return out;
+       }},
+      {"TPointerList",
+       [](TAnswers& answers) {
+         TSortOutcome out;
+         static int ids[kSortItems];
+         TPointerList l;
+         for (int id = 0; id < kSortItems; ++id) l.Add(&(ids[id] = id));
+         CurrentAnswers = &answers;
+         out.Raised = RaisesCompareFailed([&] {
+           l.Sort([](void* a, void* b) { return (*CurrentAnswers)(*static_cast<int*>(a), *static_cast<int*>(b)); });
+         });
+         for (void* p : l) out.Ids.push_back(*static_cast<int*>(p));
+         return out;
+       }},
+      {"TStringList",
+       [](TAnswers& answers) {
+         TSortOutcome out;
+         out.Owning = true;
+         TStringList l(true);
+         for (int id = 0; id < kSortItems; ++id) l.AddObject(u"line", new TNumbered<>(id, out.AliveAfterClear));
+         out.Raised = RaisesCompareFailed([&] {
+           l.CustomSort([&](TStringList* List, int32_t a, int32_t b) {
+             return answers(IdOf(List->GetObject(a)), IdOf(List->GetObject(b)));
+           });
+         });
+         for (int32_t i = 0; i < l.GetCount(); ++i) out.Ids.push_back(IdOf(l.GetObject(i)));
+         l.Clear();
+         return out;
+       }},
+  };
+  ExpectSortTable(rows);
 }

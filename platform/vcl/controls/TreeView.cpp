@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/Lists.h"
 #include "platform/rtl/OwnedTrees.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -165,8 +166,10 @@ void TTreeNodes::Clear() {
 }
 
 void TTreeNodes::SortList(TChildren& List, bool Recurse) {
-  std::stable_sort(List.begin(), List.end(), [](const std::unique_ptr<TTreeNode>& a, const std::unique_ptr<TTreeNode>& b) {
-    return AnsiCompareText(a->FText, b->FText) < 0;
+  // Sorted through the lists' own sort: the nodes move only once their order is known, so a
+  // comparison that raises leaves every node where it was.
+  detail::SortIndexed(List, [&List] { return static_cast<Integer>(List.size()); }, [&List](Integer a, Integer b) {
+    return AnsiCompareText(List[static_cast<size_t>(a)]->FText, List[static_cast<size_t>(b)]->FText) < 0;
   });
   if (!Recurse) return;
   // The lists below wait on an explicit stack, so a deep tree sorts in flat stack space.

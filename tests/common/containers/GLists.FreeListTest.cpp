@@ -4,7 +4,13 @@
 
 #include <vector>
 
+#include "common/containers/InterfaceCollections.Lists.h"
+#include "common/containers/InterfaceCollections.StringList.h"
+#include "common/generics/KvGenericStringList.h"
+#include "common/strings/Structures.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/platform/SortTestKit.h"
 
 namespace kv {
 namespace {
@@ -180,6 +186,123 @@ TEST_F(FreeListTest, SortOrdersWithTheComparison) {
     return static_cast<TTracked*>(a)->Id - static_cast<TTracked*>(b)->Id;
   });
   for (int i = 0; i < 5; ++i) EXPECT_EQ(static_cast<TTracked*>(list.Get(i))->Id, i + 1);
+}
+
+// The item kinds of the common lists' sort table: an interface and a collection item with an
+// id, each counting the live ones.
+using TNumberedIntf = sorttest::TNumbered<TInterfacedObject>;
+int IdOfIntf(IInterface* Item) { return dynamic_cast<TNumberedIntf*>(Item)->Id; }
+
+int CollectionItemsAlive = 0;
+class TNumberedItem : public TCollectionItem {
+  KV_CLASS(TNumberedItem, TCollectionItem)
+ public:
+  explicit TNumberedItem(TCollection* Collection) : TCollectionItem(Collection) { ++CollectionItemsAlive; }
+  ~TNumberedItem() override { --CollectionItemsAlive; }
+  int Id = 0;
+};
+
+// An item string list ordering its lines (ids as text) through the answers of the row.
+class TAnsweringStringList : public TGStringList {
+ public:
+  TAnsweringStringList() {
+    FCompareTextProc = [](StringView A, StringView B) { return (*sorttest::CurrentAnswers)(StrToInt(A), StrToInt(B)); };
+  }
+};
+
+// Every list sort of this library with a compare of every kind: the list keeps each item once
+// (an owning list then frees each once), a raising compare leaves the order as it was, and a
+// consistent compare sorts stably.
+TEST(CommonListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
+  using namespace sorttest;
+  const TSortRow rows[] = {
+      {"TFreeList",
+       [](TAnswers& answers) {
+         TSortOutcome out;
+         out.Owning = true;
+         TFreeList l;
+         for (int id = 0; id < kSortItems; ++id) l.Add(new TNumbered<>(id, out.AliveAfterClear));
+         CurrentAnswers = &answers;
+         out.Raised = RaisesCompareFailed(
+             [&] { l.Sort([](void* a, void* b) { return (*CurrentAnswers)(IdOf(static_cast<TObject*>(a)), IdOf(static_cast<TObject*>(b))); }); });
+         for (Integer i = 0; i < l.GetCount(); ++i) out.Ids.push_back(IdOf(l.Get(i)));
+         l.Clear();
+         return out;
+       }},
+      {"TGInterfaceList",
+       [](TAnswers& answers) {
+         TSortOutcome out;
+         out.Owning = true;
+         {
+           TGInterfaceList l;
+           for (int id = 0; id < kSortItems; ++id) l.Add(NewIntf<TNumberedIntf>(id, out.AliveAfterClear).Get());
+           out.Raised = RaisesCompareFailed(
+               [&] { l.Sort([&](IInterface* a, IInterface* b) { return answers(IdOfIntf(a), IdOfIntf(b)); }); });
+           for (int32_t i = 0; i < l.GetCount(); ++i) out.Ids.push_back(IdOfIntf(l.Get(i).Get()));
+           l.Clear();
+         }
+         return out;
+       }},
+      {"TIStringList",
+       [](TAnswers& answers) {
+         TSortOutcome out;
+         out.Owning = true;
+         TIStringList l;
+         l.SetFreeObjects(true);
+         for (int id = 0; id < kSortItems; ++id) l.AddObject(u"line", new TNumbered<>(id, out.AliveAfterClear));
+         out.Raised = RaisesCompareFailed([&] {
+           l.CustomSort([&](TStrings* List, int32_t a, int32_t b) { return answers(IdOf(List->GetObject(a)), IdOf(List->GetObject(b))); });
+         });
+         for (int32_t i = 0; i < l.GetCount(); ++i) out.Ids.push_back(IdOf(l.GetObject(i)));
+         l.Clear();
+         return out;
+       }},
+      {"TGStringList",
+       [](TAnswers& answers) {
+         TSortOutcome out;
+         out.Owning = true;
+         TAnsweringStringList l;
+         l.SetFreeObjects(true);
+         for (int id = 0; id < kSortItems; ++id) l.AddObject(IntToStr(id), new TNumbered<>(id, out.AliveAfterClear));
+         CurrentAnswers = &answers;
+         out.Raised = RaisesCompareFailed([&] { l.Sort(); });
+         for (int32_t i = 0; i < l.GetCount(); ++i) out.Ids.push_back(IdOf(l.GetObject(i)));
+         l.Clear();
+         return out;
+       }},
+      {"generics::TStringList",
+       [](TAnswers& answers) {
+         TSortOutcome out;
+         out.Owning = true;
+         generics::TStringList<int> l(true);
+         for (int id = 0; id < kSortItems; ++id) l.AddObject(u"line", new TNumbered<>(id, out.AliveAfterClear), id);
+         out.Raised = RaisesCompareFailed([&] {
+           l.Sort([&](generics::TStringList<int>* List, int32_t a, int32_t b) { return answers(List->GetData(a), List->GetData(b)); });
+         });
+         for (int32_t i = 0; i < l.GetCount(); ++i) out.Ids.push_back(l.GetData(i));
+         l.Clear();
+         return out;
+       }},
+      {"TSortedCollection",
+       [](TAnswers& answers) {
+         TSortOutcome out;
+         out.Owning = true;
+         {
+           TSortedCollection c(nullptr, TNumberedItem::StaticClass());
+           for (int id = 0; id < kSortItems; ++id) static_cast<TNumberedItem*>(c.Add())->Id = id;
+           c.SetOnCompare([](TObject*, TCollectionItem*, TCollectionItem*) { return 0; });
+           out.Raised = RaisesCompareFailed([&] {
+             c.CustomSort([&](TObject*, TCollectionItem* a, TCollectionItem* b) {
+               return answers(static_cast<TNumberedItem*>(a)->Id, static_cast<TNumberedItem*>(b)->Id);
+             });
+           });
+           for (Integer i = 0; i < c.GetCount(); ++i) out.Ids.push_back(static_cast<TNumberedItem*>(c.GetItem(i))->Id);
+         }
+         out.AliveAfterClear = CollectionItemsAlive;
+         return out;
+       }},
+  };
+  ExpectSortTable(rows);
 }
 
 }  // namespace

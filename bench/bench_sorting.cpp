@@ -1,0 +1,97 @@
+// Sorting the library's lists: a TStringList of seeded random words by its locale comparison
+// (Sort, case-blind and case-sensitive), and a TList<Integer> and a TPointerList of seeded
+// random keys by a compare function. Every run sorts the same shuffled content afresh; the
+// refill is outside the timing.
+//
+//   StringList/Sort/<n>/<case-sensitive>, List/Sort/<n>, PointerList/Sort/<n>
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/StringList.h"
+
+namespace {
+
+using namespace kv;
+
+// N words of 4 to 12 letters, upper and lower case mixed, from a fixed seed.
+std::vector<String> Words(int64_t N) {
+  std::mt19937 gen(20240611);
+  std::uniform_int_distribution<int> length(4, 12), letter(0, 51);
+  std::vector<String> words(static_cast<size_t>(N));
+  for (String& w : words) {
+    const int n = length(gen);
+    for (int i = 0; i < n; ++i) {
+      const int c = letter(gen);
+      w.push_back(static_cast<char16_t>(c < 26 ? u'a' + c : u'A' + (c - 26)));
+    }
+  }
+  return words;
+}
+
+std::vector<Integer> Keys(int64_t N) {
+  std::mt19937 gen(777);
+  std::uniform_int_distribution<Integer> key(0, 1 << 30);
+  std::vector<Integer> keys(static_cast<size_t>(N));
+  for (Integer& k : keys) k = key(gen);
+  return keys;
+}
+
+void StringListSort(benchmark::State& state) {
+  const std::vector<String> words = Words(state.range(0));
+  TStringList list;
+  list.SetCaseSensitive(state.range(1) != 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.Clear();
+    for (const String& w : words) list.Add(w);
+    state.ResumeTiming();
+    list.Sort();
+    benchmark::DoNotOptimize(list.GetCount());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+Integer CompareKeys(void* A, void* B) {
+  const auto a = reinterpret_cast<intptr_t>(A), b = reinterpret_cast<intptr_t>(B);
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+void ListSort(benchmark::State& state) {
+  const std::vector<Integer> keys = Keys(state.range(0));
+  TList<Integer> list;
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.Clear();
+    for (Integer k : keys) list.Add(k);
+    state.ResumeTiming();
+    list.Sort([](Integer a, Integer b) { return a < b ? -1 : a > b ? 1 : 0; });
+    benchmark::DoNotOptimize(list.GetCount());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void PointerListSort(benchmark::State& state) {
+  const std::vector<Integer> keys = Keys(state.range(0));
+  TPointerList list;
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.Clear();
+    for (Integer k : keys) list.Add(reinterpret_cast<void*>(static_cast<intptr_t>(k)));
+    state.ResumeTiming();
+    list.Sort(CompareKeys);
+    benchmark::DoNotOptimize(list.GetCount());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(StringListSort)->Name("StringList/Sort")->ArgsProduct({{1000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(ListSort)->Name("List/Sort")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PointerListSort)->Name("PointerList/Sort")->Arg(100000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
