@@ -15,6 +15,10 @@
 
 namespace kv::gfx::KV_GFX_NS {
 
+// The most points a whole curve may have: a curve that would take more (a spacing tiny against
+// the polygon's size) raises EKvGfxException naming its count and this limit.
+inline constexpr Integer KvMaxCurvePoints = 1 << 24;
+
 // The curve's points; fewer than two input points give none. A Steps value below 1 counts as
 // 1. A closed polygon has one piece per edge but the closing one (a filled drawing closes the
 // outline from the last point back to the first); its last piece continues the wrap round

@@ -1,0 +1,79 @@
+// The FMX build's evaluator of the shared table (KvGraphicsVisibleStepsTable.h).
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "graphics/drawing/KvGraphicsSplines.h"
+#include "graphics/fmx/KvFmxGradients.h"
+#include "graphics/fmx/KvFmxShapes.h"
+#include "platform/fmx/Bitmap.h"
+#include "platform/fmx/RecordingCanvas.h"
+#include "tests/graphics/KvGraphicsVisibleStepsTable.h"
+
+namespace kv::gfx::tests {
+
+namespace {
+
+using namespace kv::gfx::fmx;
+
+constexpr TAlphaColor Colors[] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
+constexpr Single Inf = std::numeric_limits<Single>::infinity();
+
+// Records the drawing on a 300 x 200 canvas and, for a picture, compares the 300 x 200 bitmap
+// with the corner of one twice as large.
+TVisibleStepsResult Run(const std::function<void(TCanvas*)>& Draw) {
+  TVisibleStepsResult out;
+  kv::fmx::TRecordingCanvas recording(300, 200);
+  try {
+    Draw(&recording);
+  } catch (const kv::Exception& e) {
+    out.Error = StringToUtf8(e.Message());
+    return out;
+  }
+  out.Calls = static_cast<std::int64_t>(recording.Calls().size());
+  kv::fmx::TBitmap small(300, 200), large(600, 400);
+  for (kv::fmx::TBitmap* b : {&small, &large}) {
+    b->Clear(0xFFFFFFFFu);
+    Draw(b->GetCanvas());
+  }
+  for (Integer y = 0; y < 200; ++y)
+    for (Integer x = 0; x < 300; ++x)
+      if (small.GetPixel(x, y) != large.GetPixel(x, y)) out.SameCorner = false;
+  return out;
+}
+
+TVisibleStepsResult Bevel(TRectF Rect, Single Width) {
+  return Run([=](TCanvas* c) {
+    TRectF r = Rect;
+    Frame3DExt(c, r, 0xFF00FF00u, 0xFFFF0000u, Width, false, 0, 0);
+  });
+}
+
+}  // namespace
+
+TVisibleStepsResult EvaluateFmxStepsRow(std::size_t I) {
+  switch (I) {
+    case 9:
+      return Run([](TCanvas* c) {
+        LineGradient(c, {0, 0, Inf, 200}, Colors, 2, 2, TGradientOrientation::diHorizontal, 1);
+      });
+    case 10: return Run([](TCanvas* c) { EllipseGradient(c, {0, 0, Inf, Inf}, Colors, 2, 2, 0.5f); });
+    case 11:
+      return Run([](TCanvas* c) { EllipseGradient(c, {-5e6f, -5e6f, 5e6f, 5e6f}, 0.3f, 0.6f, Colors, 2, 2, 1); });
+    case 12: return Run([](TCanvas* c) { RectGradient(c, {-1e30f, -1e30f, 1e30f, 1e30f}, Colors, 2, 2, 1); });
+    case 13: return Bevel({-1e30f, -1e30f, 1e30f, 1e30f}, 1e30f);
+    case 14: return Bevel({-5e6f, -5e6f, 5e6f, 5e6f}, 1e30f);
+    case 15: return Bevel({std::nanf(""), 0, 300, 200}, 1e30f);
+    case 16:
+      return Run([](TCanvas* c) {
+        TKvPoints points;
+        for (Integer i = 0; i < 200; ++i) points.push_back({i % 2 * 1.4e7f, i / 2 * 1.4e7f});
+        DrawBezierPolygon(c, points, false, true, true, 1, 1);
+      });
+  }
+  throw std::out_of_range("row");
+}
+
+}  // namespace kv::gfx::tests
