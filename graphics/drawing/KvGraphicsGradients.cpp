@@ -28,6 +28,7 @@ namespace {
 using kv::vcl::TBrushStyle;
 using kv::vcl::TPenStyle;
 
+using steps::StepBoxOf;
 using steps::TStepBox;
 
 // The running colour of the band, ring and ellipse routines (see TBandColours).
@@ -48,10 +49,7 @@ class TColorStepper : public steps::TBandColours<3> {
 
 // The canvas's drawable area, grown by a margin for the pixels an edge partly covers.
 TStepBox Visible(const TCanvas* Canvas) {
-  const TRect c = Canvas->GetClipRect();
-  return steps::Inflated({double{static_cast<double>(c.Left)}, static_cast<double>(c.Top),
-                          static_cast<double>(c.Right), static_cast<double>(c.Bottom)},
-                         2);
+  return steps::Inflated(steps::StepBoxOf(Canvas->GetClipRect()), 2);
 }
 
 Int64 Segments(Integer ColorsHigh) { return std::max<Int64>(1, ColorsHigh); }
@@ -86,11 +84,6 @@ class TFillOnlyScope {
 };
 
 bool NoColors(const TColor* Colors, Integer ColorsHigh) { return Colors == nullptr || ColorsHigh < 0; }
-
-TStepBox StepBoxOf(const TRect& R) {
-  return {double{static_cast<double>(R.Left)}, static_cast<double>(R.Top), static_cast<double>(R.Right),
-          static_cast<double>(R.Bottom)};
-}
 
 // The box of the centred gradients Inset in from each side of Rect.
 TRect CentredBox(const TRect& Rect, Int64 Inset) {
@@ -146,11 +139,7 @@ void LineGradient(TCanvas* Canvas, const TCanvasRect& Rect, const TColor* Colors
   const TStepBox visible = Visible(Canvas);
   steps::ForEachVisibleStep(
       0, (finish - start + band - 1) / band,
-      [&](Int64 k) {
-        const TRect b = band_rect(k);
-        return TStepBox{double{static_cast<double>(b.Left)}, static_cast<double>(b.Top), static_cast<double>(b.Right),
-                        static_cast<double>(b.Bottom)};
-      },
+      [&](Int64 k) { return steps::StepBoxOf(band_rect(k)); },
       [&](const TStepBox& b, double slack) { return steps::BoxMisses(b, visible, slack); },
       [&](Int64 k) {
         color.SkipTo(k, [band](Int64 i) { return static_cast<double>(i * band); });

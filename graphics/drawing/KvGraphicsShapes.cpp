@@ -116,16 +116,9 @@ void Frame3DExt(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColo
   kv::vcl::TPen* pen = Canvas->GetPen();
   const Int64 L = Rect.Left, T = Rect.Top, R = Int64{Rect.Right} - 1, B = Int64{Rect.Bottom} - 1;
   auto ring = [&](Int64 i) { return TRect{ToInt(L + i), ToInt(T + i), ToInt(R - i), ToInt(B - i)}; };
-  const TRect clip = Canvas->GetClipRect();
-  const steps::TStepBox visible{double{static_cast<double>(clip.Left)}, static_cast<double>(clip.Top),
-                                static_cast<double>(clip.Right), static_cast<double>(clip.Bottom)};
+  const steps::TStepBox visible = steps::StepBoxOf(Canvas->GetClipRect());
   steps::ForEachVisibleStep(
-      0, std::max(Width, 0),
-      [&](Int64 i) {
-        const TRect r = ring(i);
-        return steps::TStepBox{double{static_cast<double>(r.Left)}, static_cast<double>(r.Top),
-                               static_cast<double>(r.Right), static_cast<double>(r.Bottom)};
-      },
+      0, std::max(Width, 0), [&](Int64 i) { return steps::StepBoxOf(ring(i)); },
       [&](const steps::TStepBox& b, double slack) { return steps::OutlineMisses(b, visible, 2, slack); },
       [&](Int64 i) {
         const TRect r = ring(i);

@@ -16,10 +16,15 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
+#include "platform/rtl/Geometry.h"
 #include "platform/rtl/Types.h"
 
 namespace kv::gfx::steps {
@@ -166,6 +171,12 @@ struct TStepBox {
   double Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
+inline TStepBox StepBoxOf(const TRect& R) {
+  return {double{static_cast<double>(R.Left)}, static_cast<double>(R.Top), static_cast<double>(R.Right),
+          static_cast<double>(R.Bottom)};
+}
+inline TStepBox StepBoxOf(const TRectF& R) { return {double{R.Left}, double{R.Top}, double{R.Right}, double{R.Bottom}}; }
+
 inline TStepBox Normalised(const TStepBox& B) {
   return {std::min(B.Left, B.Right), std::min(B.Top, B.Bottom), std::max(B.Left, B.Right), std::max(B.Top, B.Bottom)};
 }
@@ -224,15 +235,19 @@ inline double SideMove(const TStepBox& A, const TStepBox& B) {
 // only as k grows (so the boxes between two steps lie between theirs): Draw(k) for every step
 // whose shape may reach the visible rectangle, where Misses(Box, Slack) tells that the shape of
 // Box, its box's sides moved by up to Slack, cannot. Runs of hidden steps are passed over in
-// doubling strides.
+// doubling strides. Draw may return the last step it took care of (k or later).
 template <class BoxFn, class MissesFn, class DrawFn>
 void ForEachVisibleStep(Int64 First, Int64 Count, BoxFn&& Box, MissesFn&& Misses, DrawFn&& Draw) {
   Int64 k = First;
   while (k < Count) {
     const TStepBox b = Box(k);
     if (!Misses(b, 0.0)) {
-      Draw(k);
-      ++k;
+      if constexpr (std::is_void_v<decltype(Draw(k))>) {
+        Draw(k);
+        ++k;
+      } else {
+        k = std::max<Int64>(k, Draw(k)) + 1;
+      }
       continue;
     }
     // Steps k .. k + hidden are known to be hidden.
@@ -246,6 +261,21 @@ void ForEachVisibleStep(Int64 First, Int64 Count, BoxFn&& Box, MissesFn&& Misses
     }
     k += hidden + 1;
   }
+}
+
+// The steps First .. First + Count - 1 of a walk round an ellipse (step i at i / Count of a
+// turn) split where the walk passes a quarter turn: within a quarter each side of a box placed
+// on the ellipse moves one way only. The last range runs on to the end of the Integer range.
+inline std::vector<std::pair<Integer, Integer>> QuarterTurns(Integer First, Integer Count) {
+  std::vector<std::pair<Integer, Integer>> out;
+  Int64 from = First;
+  for (Int64 q = 1; q <= 4; ++q) {
+    const Int64 to = std::max<Int64>(from - 1, q * Count / 4);
+    if (to >= from) out.push_back({static_cast<Integer>(from), static_cast<Integer>(to)});
+    from = to + 1;
+  }
+  out.push_back({static_cast<Integer>(std::min<Int64>(from, INT32_MAX)), INT32_MAX});
+  return out;
 }
 
 // The last step in [0, Count) whose shape covers the visible rectangle, searched from step 0

@@ -42,10 +42,6 @@ class TColorStepper : public steps::TBandColours<4> {
   }
 };
 
-TStepBox StepBoxOf(Single L, Single T, Single R, Single B) {
-  return {double{L}, double{T}, double{R}, double{B}};
-}
-
 // Whether every colour of the list is opaque, so that a shape drawn at full opacity hides what
 // lies below it.
 bool AllOpaque(const TAlphaColor* Colors, Integer ColorsHigh) {
@@ -113,7 +109,7 @@ struct TCentredBands {
   Single Y(Int64 k) const { return SumAfter(T, k, BandWidth); }
   TStepBox Box(Int64 k) const {
     const Single x = X(k), y = Y(k);
-    return StepBoxOf(x, y, L + (R - x), T + (B - y));
+    return steps::StepBoxOf(TRectF{x, y, L + (R - x), T + (B - y)});
   }
   double TravelledAt(Int64 i) const { return double{X(i)} - L; }
   Int64 Count() const {
@@ -186,10 +182,7 @@ void LineGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors
   const TStepBox visible = VisibleBounds(*Canvas);
   steps::ForEachVisibleStep(
       0, count,
-      [&](Int64 k) {
-        const TRectF b = band(k);
-        return StepBoxOf(b.Left, b.Top, b.Right, b.Bottom);
-      },
+      [&](Int64 k) { return steps::StepBoxOf(band(k)); },
       [&](const TStepBox& b, double slack) { return steps::BoxMisses(b, visible, slack); },
       [&](Int64 k) {
         colour.SkipTo(k, [&](Int64 i) { return double{pos(i)} - start; });

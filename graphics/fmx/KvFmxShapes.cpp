@@ -71,10 +71,7 @@ void Frame3DExt(TCanvas* Canvas, TRectF& Rect, TAlphaColor TopColor, TAlphaColor
   const steps::TStepBox visible = VisibleBounds(*Canvas);
   steps::ForEachVisibleStep(
       0, count,
-      [&](Int64 k) {
-        const TRectF r = ring(k);
-        return steps::TStepBox{r.Left, r.Top, r.Right, r.Bottom};
-      },
+      [&](Int64 k) { return steps::StepBoxOf(ring(k)); },
       [&](const steps::TStepBox& b, double slack) { return steps::OutlineMisses(b, visible, 2, slack); },
       [&](Int64 k) {
         const TRectF r = ring(k);

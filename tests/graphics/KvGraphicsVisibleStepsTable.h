@@ -32,6 +32,8 @@ inline constexpr TVisibleStepsRow VisibleStepsRows[] = {
     {"Frame3DExt 10^7 wide round the whole Integer range", TBuild::Vcl, 2600, nullptr},
     {"rounded Frame3DExt with RadiusY = INT_MIN", TBuild::Vcl, 8, nullptr},
     {"BezierPolygonPoints of 200 points 1.4e7 apart", TBuild::Vcl, 0, "limit of 16777216 points"},
+    {"ProgressRect of INT_MAX segments, all shown", TBuild::Vcl, 16, nullptr},
+    {"ProgressCircle of INT_MAX segments round a 10^7 ellipse", TBuild::Vcl, 2000, nullptr},
     {"LineGradient to infinity", TBuild::Fmx, 400, nullptr},
     {"EllipseGradient to infinity at half opacity", TBuild::Fmx, 2, nullptr},
     {"EllipseGradient round (0.3, 0.6) of a 10^7 square", TBuild::Fmx, 1200, nullptr},
@@ -40,6 +42,8 @@ inline constexpr TVisibleStepsRow VisibleStepsRows[] = {
     {"Frame3DExt 1e30 wide on a 10^7 square", TBuild::Fmx, 2600, nullptr},
     {"Frame3DExt 1e30 wide on a NaN rectangle", TBuild::Fmx, 0, nullptr},
     {"BezierPolygonPoints of 200 points 1.4e7 apart", TBuild::Fmx, 0, "limit of 16777216 points"},
+    {"ProgressRect of INT_MAX segments, the current one shown", TBuild::Fmx, 4, nullptr},
+    {"ProgressCircle of INT_MAX segments round a 10^8 ellipse", TBuild::Fmx, 5000, nullptr},
 };
 inline constexpr std::size_t VisibleStepsRowCount = sizeof(VisibleStepsRows) / sizeof(VisibleStepsRows[0]);
 

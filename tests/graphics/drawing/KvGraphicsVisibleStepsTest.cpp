@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/drawing/KvGraphicsGradients.h"
+#include "graphics/drawing/KvGraphicsProgress.h"
 #include "graphics/drawing/KvGraphicsShapes.h"
 #include "graphics/drawing/KvGraphicsSplines.h"
 #include "platform/vcl/RecordingCanvas.h"
@@ -80,6 +81,18 @@ TVisibleStepsResult EvaluateVclStepsRow(std::size_t I) {
         std::vector<TPoint> points;
         for (Integer i = 0; i < 200; ++i) points.push_back({i % 2 * 14000000, i / 2 * 14000000 % 2000000000});
         DrawBezierPolygon(c, points, true, false, false, 1, 1);
+      });
+    case 9:
+      return Run([](TCanvas* c) {
+        ProgressRect(c, {10, 10, 290, 190}, 3, 100, 0, 100, {0x0000FF, 0xFF0000}, false, INT_MAX, TKvShapeType::sRect,
+                     TKvShapeOrientation::soUp, true, 2, 0, TProgressOrientation::poHorizontal,
+                     TProgressDirection::pdForward, TProgressDisplayType::dtAllProgress);
+      });
+    case 10:
+      return Run([](TCanvas* c) {
+        ProgressCircle(c, {-4999850, 50, 5000150, 10000050}, 3, 100, 0, 100, {0x0000FF, 0xFF0000}, false, INT_MAX,
+                       TKvShapeType::sCircle, TKvShapeOrientation::soUp, false, 0, -4, TProgressDirection::pdForward,
+                       TProgressDisplayType::dtAllProgress);
       });
   }
   throw std::out_of_range("row");
