@@ -158,7 +158,9 @@ class TFigureBuilder {
     return P;
   }
 
-  // Liang-Barsky on each segment; the visible runs become pieces of their own.
+  // Each segment cut at the sides of the kept box in turn, the cut point taking the side's
+  // coordinate exactly (a parameter along a segment whose ends are far apart would lose it); the
+  // visible runs become pieces of their own.
   std::vector<std::vector<TDevicePoint>> ClipPolyline(const std::vector<TDevicePoint>& P) const {
     std::vector<std::vector<TDevicePoint>> out;
     std::vector<TDevicePoint> piece;
@@ -167,26 +169,41 @@ class TFigureBuilder {
       piece.clear();
     };
     for (std::size_t i = 1; i < P.size(); ++i) {
-      const TDevicePoint a = P[i - 1], b = P[i];
-      double t0 = 0, t1 = 1;
-      const double dx = b.X - a.X, dy = b.Y - a.Y;
-      auto edge = [&](double p, double q) {
-        if (p == 0) return q >= 0;
-        const double r = q / p;
-        if (p < 0) t0 = std::max(t0, r);
-        else t1 = std::min(t1, r);
-        return t0 <= t1;
+      TDevicePoint a = P[i - 1], b = P[i];
+      bool cutA = false, cutB = false, gone = false;
+      auto side = [&](auto Outside, auto Cut) {
+        if (gone) return;
+        const bool oa = Outside(a), ob = Outside(b);
+        if (oa && ob) {
+          gone = true;
+        } else if (oa) {
+          a = Cut(a, b);
+          cutA = true;
+        } else if (ob) {
+          b = Cut(b, a);
+          cutB = true;
+        }
       };
-      if (!(edge(-dx, a.X - FKeep.Left) && edge(dx, FKeep.Right - a.X) && edge(-dy, a.Y - FKeep.Top) &&
-            edge(dy, FKeep.Bottom - a.Y))) {
+      // The point where the segment from Out towards In crosses the line x = X (or y = Y).
+      auto atX = [](const TDevicePoint& Out, const TDevicePoint& In, double X) {
+        return TDevicePoint{X, Out.Y + (In.Y - Out.Y) * ((X - Out.X) / (In.X - Out.X))};
+      };
+      auto atY = [](const TDevicePoint& Out, const TDevicePoint& In, double Y) {
+        return TDevicePoint{Out.X + (In.X - Out.X) * ((Y - Out.Y) / (In.Y - Out.Y)), Y};
+      };
+      const TDeviceBox& k = FKeep;
+      side([&](const TDevicePoint& p) { return p.X < k.Left; }, [&](auto& o, auto& n) { return atX(o, n, k.Left); });
+      side([&](const TDevicePoint& p) { return p.X > k.Right; }, [&](auto& o, auto& n) { return atX(o, n, k.Right); });
+      side([&](const TDevicePoint& p) { return p.Y < k.Top; }, [&](auto& o, auto& n) { return atY(o, n, k.Top); });
+      side([&](const TDevicePoint& p) { return p.Y > k.Bottom; }, [&](auto& o, auto& n) { return atY(o, n, k.Bottom); });
+      if (gone) {
         finish();
         continue;
       }
-      const TDevicePoint from{a.X + dx * t0, a.Y + dy * t0}, to{a.X + dx * t1, a.Y + dy * t1};
-      if (t0 > 0) finish();
-      if (piece.empty()) piece.push_back(from);
-      piece.push_back(to);
-      if (t1 < 1) finish();
+      if (cutA) finish();
+      if (piece.empty()) piece.push_back(a);
+      piece.push_back(b);
+      if (cutB) finish();
     }
     finish();
     return out;
@@ -212,8 +229,10 @@ inline void EllipseCurves(TFigureBuilder& F, double CX, double CY, double RX, do
 }
 
 // The elliptical arc round (CX, CY) from angle A0 to A1 (radians, growing clockwise on the
-// screen), in curves of at most a quarter turn, continuing the current figure.
+// screen), in curves of at most a quarter turn, continuing the current figure with a line to
+// the arc's start.
 inline void ArcCurves(TFigureBuilder& F, double CX, double CY, double RX, double RY, double A0, double A1) {
+  F.LineTo({CX + RX * std::cos(A0), CY + RY * std::sin(A0)});
   const double sweep = A1 - A0;
   const int n = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / (std::numbers::pi / 2) - 1e-9)), 1, 8);
   const double step = sweep / n, k = 4.0 / 3.0 * std::tan(step / 4);

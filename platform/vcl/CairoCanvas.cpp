@@ -459,7 +459,6 @@ void TCairoCanvas::DoArc(TArcKind Kind, const TRect& R, const TPoint& Start, con
     TFigureBuilder f = Builder(*cr, Reach(pen));
     if (Kind == TArcKind::Pie) f.MoveTo({cx, cy});
     else f.MoveTo({cx + rx * std::cos(-a1 * kPi / 180), cy + ry * std::sin(-a1 * kPi / 180)});
-    f.LineTo({cx + rx * std::cos(-a1 * kPi / 180), cy + ry * std::sin(-a1 * kPi / 180)});
     deviceclip::ArcCurves(f, cx, cy, rx, ry, -a1 * kPi / 180, -a2 * kPi / 180);
     if (Kind != TArcKind::Arc) f.Close();
     AddFigures(*cr, f);
