@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
 namespace kv::gfx::tests {
 
 enum class TBuild { Vcl, Fmx };
@@ -55,6 +58,23 @@ struct TVisibleStepsResult {
   bool SameCorner = true;
   std::string Error;
 };
+
+// Draws a row: Draw(canvas) on Recording, whose calls are counted (or the exception's message
+// taken), then Corner(width, height), which renders the drawing on a white bitmap of that size
+// and gives the colours of its top-left 300 x 200 pixels, at two sizes.
+template <class TRecording, class DrawFn, class CornerFn>
+TVisibleStepsResult RunRow(TRecording& Recording, DrawFn&& Draw, CornerFn&& Corner) {
+  TVisibleStepsResult out;
+  try {
+    Draw(&Recording);
+  } catch (const kv::Exception& e) {
+    out.Error = StringToUtf8(e.Message());
+    return out;
+  }
+  out.Calls = static_cast<std::int64_t>(Recording.Calls().size());
+  out.SameCorner = Corner(300, 200) == Corner(600, 400);
+  return out;
+}
 
 // Each build's result for row I, drawn by that build's library (rows of the other build are
 // not asked of it).

@@ -25,28 +25,18 @@ using namespace kv::gfx::vcl;
 
 constexpr TColor Colors[] = {0x0000FF, 0x00FF00, 0xFF0000};
 
-// Records the drawing on a 300 x 200 canvas and, for a picture, compares the 300 x 200 bitmap
-// with the corner of one twice as large.
-TVisibleStepsResult Run(const std::function<void(TCanvas*)>& Draw, bool Picture = true) {
-  TVisibleStepsResult out;
+// The row's drawing on a 300 x 200 recording canvas and on bitmaps (see RunRow).
+TVisibleStepsResult Run(const std::function<void(TCanvas*)>& Draw) {
   kv::vcl::TRecordingCanvas recording({0, 0, 300, 200});
-  try {
-    Draw(&recording);
-  } catch (const kv::Exception& e) {
-    out.Error = StringToUtf8(e.Message());
-    return out;
-  }
-  out.Calls = static_cast<std::int64_t>(recording.Calls().size());
-  if (!Picture) return out;
-  testkit::TRenderedBitmap small(300, 200), large(600, 400);
-  for (testkit::TRenderedBitmap* b : {&small, &large}) {
-    Draw(b->Canvas());
-    b->Render();
-  }
-  for (Integer y = 0; y < 200; ++y)
-    for (Integer x = 0; x < 300; ++x)
-      if (small.At(x, y) != large.At(x, y)) out.SameCorner = false;
-  return out;
+  return RunRow(recording, Draw, [&](Integer W, Integer H) {
+    testkit::TRenderedBitmap b(W, H);
+    Draw(b.Canvas());
+    b.Render();
+    std::vector<TColor> corner;
+    for (Integer y = 0; y < 200; ++y)
+      for (Integer x = 0; x < 300; ++x) corner.push_back(b.At(x, y));
+    return corner;
+  });
 }
 
 TVisibleStepsResult Bevel(TRect Rect, Integer Width, bool Rounded, Integer RadiusX, Integer RadiusY) {

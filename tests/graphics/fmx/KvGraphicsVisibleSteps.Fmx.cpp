@@ -23,27 +23,18 @@ using namespace kv::gfx::fmx;
 constexpr TAlphaColor Colors[] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
 constexpr Single Inf = std::numeric_limits<Single>::infinity();
 
-// Records the drawing on a 300 x 200 canvas and, for a picture, compares the 300 x 200 bitmap
-// with the corner of one twice as large.
+// The row's drawing on a 300 x 200 recording canvas and on bitmaps (see RunRow).
 TVisibleStepsResult Run(const std::function<void(TCanvas*)>& Draw) {
-  TVisibleStepsResult out;
   kv::fmx::TRecordingCanvas recording(300, 200);
-  try {
-    Draw(&recording);
-  } catch (const kv::Exception& e) {
-    out.Error = StringToUtf8(e.Message());
-    return out;
-  }
-  out.Calls = static_cast<std::int64_t>(recording.Calls().size());
-  kv::fmx::TBitmap small(300, 200), large(600, 400);
-  for (kv::fmx::TBitmap* b : {&small, &large}) {
-    b->Clear(0xFFFFFFFFu);
-    Draw(b->GetCanvas());
-  }
-  for (Integer y = 0; y < 200; ++y)
-    for (Integer x = 0; x < 300; ++x)
-      if (small.GetPixel(x, y) != large.GetPixel(x, y)) out.SameCorner = false;
-  return out;
+  return RunRow(recording, Draw, [&](Integer W, Integer H) {
+    kv::fmx::TBitmap b(W, H);
+    b.Clear(0xFFFFFFFFu);
+    Draw(b.GetCanvas());
+    std::vector<TAlphaColor> corner;
+    for (Integer y = 0; y < 200; ++y)
+      for (Integer x = 0; x < 300; ++x) corner.push_back(b.GetPixel(x, y));
+    return corner;
+  });
 }
 
 TVisibleStepsResult Bevel(TRectF Rect, Single Width) {
