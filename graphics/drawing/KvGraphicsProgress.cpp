@@ -79,13 +79,13 @@ void ProgressFrame(TCanvas* Canvas, Integer Position, Integer Min, Integer Max, 
     if (ColorOutline) pen->SetColor(c);
     Visit(i);
   };
-  const Integer last = FirstIndex + reached - 1;
+  const Integer last = FirstIndex + (reached - 1);
   if (DisplayType != TProgressDisplayType::dtAllProgress) {
     visit(last);
     return;
   }
   if (!Box) {
-    for (Integer i = FirstIndex; i <= last; ++i) visit(i);
+    for (Int64 i = FirstIndex; i <= last; ++i) visit(static_cast<Integer>(i));
     return;
   }
   const steps::TStepBox visible =

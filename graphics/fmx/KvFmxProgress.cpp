@@ -34,11 +34,11 @@ void WalkSegments(TCanvas* Canvas, Integer Position, Integer Min, Integer Max, c
     Draw(i);
   };
   if (reached < 1) return;
-  const Integer last = FirstIndex + reached - 1;
+  const Integer last = FirstIndex + (reached - 1);
   if (DisplayType != TProgressDisplayType::dtAllProgress) {
     draw(last);
   } else if (!Box) {
-    for (Integer i = FirstIndex; i <= last; ++i) draw(i);
+    for (Int64 i = FirstIndex; i <= last; ++i) draw(static_cast<Integer>(i));
   } else {
     const steps::TStepBox visible = steps::Inflated(VisibleBounds(*Canvas), Canvas->GetStrokeThickness() + 2);
     for (const auto& [from, to] : Pieces) {
