@@ -306,7 +306,6 @@ void TCairoCanvas::DoShape(const char16_t* /*Name*/, const TPathData& Path, bool
     // drawing coordinates, then the shape goes in cut down to the surface's surroundings, in
     // device coordinates, with the stroke's width scaled to match.
     const double scale = std::sqrt(std::fabs(double{m.m11} * m.m22 - double{m.m12} * m.m21));
-    const double reach = Fill ? 0 : std::min(double{GetStroke()->GetThickness()} * scale, deviceclip::SafeCoordinate / 4);
     TRectF bounds{Path.Points()[0].Point.X, Path.Points()[0].Point.Y, Path.Points()[0].Point.X,
                   Path.Points()[0].Point.Y};
     for (const TPathPoint& p : Path.Points()) {
@@ -322,10 +321,7 @@ void TCairoCanvas::DoShape(const char16_t* /*Name*/, const TPathData& Path, bool
       if (!(GetStroke()->GetThickness() > 0)) return;
       if (!SetBrush(cr, *GetStroke(), bounds)) return;
     }
-    const double margin = reach + 16;
-    deviceclip::TFigureBuilder f(
-        {-margin, -margin, cairo_image_surface_get_width(cairo_get_target(cr)) + margin,
-         cairo_image_surface_get_height(cairo_get_target(cr)) + margin});
+    deviceclip::TFigureBuilder f;
     const auto& pts = Path.Points();
     for (size_t i = 0; i < pts.size(); ++i) {
       switch (pts[i].Kind) {

@@ -1,5 +1,5 @@
 // Shapes far larger than the surface they are drawn on, cut down before the rasteriser sees
-// them. Cairo keeps device coordinates in 24.8 fixed point, so a point more than about 2^23
+// them (the surfaces are at most MaxSide, 32767 pixels, a side). Cairo keeps device coordinates in 24.8 fixed point, so a point more than about 2^23
 // pixels away wraps round and paints garbage (or nothing). The canvases build such a shape
 // here instead, in device coordinates and double precision: curves are flattened where they
 // pass near the kept box and replaced by their chords where their control points lie wholly
@@ -40,9 +40,12 @@ struct TFigure {
 
 class TFigureBuilder {
  public:
-  // Keep: the box the result must be right in (the surface grown by more than any stroke's
-  // reach); Tolerance: how far a flattened curve may stray from the true one, in pixels.
-  explicit TFigureBuilder(const TDeviceBox& Keep, double Tolerance = 0.1) : FKeep(Keep), FTolerance(Tolerance) {}
+  // The box the result is right in: half the safe range on each side of the origin, which holds
+  // any surface and the reach of any stroke up to a quarter of the range around it. It is the
+  // same for every surface, so a shape is cut the same way whatever it is drawn on.
+  static constexpr TDeviceBox Keep{-SafeCoordinate / 2, -SafeCoordinate / 2, SafeCoordinate / 2, SafeCoordinate / 2};
+  // Tolerance: how far a flattened curve may stray from the true one, in pixels.
+  explicit TFigureBuilder(double Tolerance = 0.1) : FKeep(Keep), FTolerance(Tolerance) {}
 
   void MoveTo(const TDevicePoint& P) {
     Flush();

@@ -72,6 +72,13 @@ class TDashWalker {
       FLeft = FRuns[FIndex];
     }
   }
+  // N steps at once: whole rounds of the pattern change nothing.
+  void Skip(Int64 N) {
+    if (FRuns.empty()) return;
+    Int64 round = 0;
+    for (const int r : FRuns) round += r;
+    for (Int64 i = N % round; i > 0; --i) Step();
+  }
 
  private:
   std::span<const int> FRuns;
@@ -124,16 +131,6 @@ TShapeBoxes NullPenBox(const TRect& r) {
 using deviceclip::TDevicePoint;
 using deviceclip::TFigureBuilder;
 
-// The box a shape reaching beyond Cairo's coordinate range is cut to: the surface grown by
-// the pen's reach and a margin.
-TFigureBuilder Builder(cairo_t* cr, double Reach) {
-  cairo_surface_t* s = cairo_get_target(cr);
-  const double m = std::min(Reach, deviceclip::SafeCoordinate / 4) + 16;
-  return TFigureBuilder({-m, -m, cairo_image_surface_get_width(s) + m, cairo_image_surface_get_height(s) + m});
-}
-
-double Reach(const TPen& p) { return HasPen(p) ? PenWidth(p) : 0; }
-
 // Puts the builder's figures into Cairo's current path.
 void AddFigures(cairo_t* cr, TFigureBuilder& F) {
   cairo_new_path(cr);
@@ -162,9 +159,9 @@ void AddPoints(TFigureBuilder& F, std::span<const TPoint> Points, double O, bool
 }
 
 // The points as a path shifted by O (closed or open), cut down when they reach beyond Cairo's range.
-void AddPolyline(cairo_t* cr, std::span<const TPoint> Points, double O, bool Closed, double Reach) {
+void AddPolyline(cairo_t* cr, std::span<const TPoint> Points, double O, bool Closed) {
   if (Beyond(Points)) {
-    TFigureBuilder f = Builder(cr, Reach);
+    TFigureBuilder f;
     AddPoints(f, Points, O, Closed);
     AddFigures(cr, f);
     return;
@@ -176,9 +173,9 @@ void AddPolyline(cairo_t* cr, std::span<const TPoint> Points, double O, bool Clo
 
 // The rectangle of the box as a path; one reaching beyond Cairo's range is cut to the surface's
 // surroundings, which leaves its fill and the strokes that can be seen as they are.
-void RectanglePath(cairo_t* cr, const TShapeBoxes& b, double Reach) {
+void RectanglePath(cairo_t* cr, const TShapeBoxes& b) {
   if (Beyond(b)) {
-    TFigureBuilder f = Builder(cr, Reach);
+    TFigureBuilder f;
     f.Rectangle(b.L, b.T, b.R, b.B);
     AddFigures(cr, f);
     return;
@@ -186,11 +183,11 @@ void RectanglePath(cairo_t* cr, const TShapeBoxes& b, double Reach) {
   cairo_rectangle(cr, b.L, b.T, b.R - b.L, b.B - b.T);
 }
 
-void EllipsePath(cairo_t* cr, const TShapeBoxes& b, double Reach) {
+void EllipsePath(cairo_t* cr, const TShapeBoxes& b) {
   const double rx = (b.R - b.L) / 2, ry = (b.B - b.T) / 2;
   if (rx <= 0 || ry <= 0) return;
   if (Beyond(b)) {
-    TFigureBuilder f = Builder(cr, Reach);
+    TFigureBuilder f;
     deviceclip::EllipseCurves(f, b.L + rx, b.T + ry, rx, ry);
     AddFigures(cr, f);
     return;
@@ -204,12 +201,12 @@ void EllipsePath(cairo_t* cr, const TShapeBoxes& b, double Reach) {
   cairo_restore(cr);
 }
 
-void RoundRectPath(cairo_t* cr, const TShapeBoxes& b, double cx, double cy, double Reach) {
+void RoundRectPath(cairo_t* cr, const TShapeBoxes& b, double cx, double cy) {
   const double w = b.R - b.L, h = b.B - b.T;
   if (w <= 0 || h <= 0) return;
   const double rx = std::clamp(cx / 2, 0.0, w / 2), ry = std::clamp(cy / 2, 0.0, h / 2);
   if (Beyond(b)) {
-    TFigureBuilder f = Builder(cr, Reach);
+    TFigureBuilder f;
     f.MoveTo({b.R - rx, b.T});
     deviceclip::ArcCurves(f, b.R - rx, b.T + ry, rx, ry, -kPi / 2, 0);
     deviceclip::ArcCurves(f, b.R - rx, b.B - ry, rx, ry, 0, kPi / 2);
@@ -271,6 +268,12 @@ class TPixelWriter {
     const Int64 dx = std::llabs(Int64{b.X} - a.X), dy = -std::llabs(Int64{b.Y} - a.Y);
     const Int64 n = std::max(dx, -dy);
     if (n > 4 * (Int64{FWidth} + FHeight) + 16) return false;
+    // A line wholly beside the surface sets no pixel: only the dash pattern moves on.
+    if (std::max<Int64>(a.X, b.X) < 0 || std::min<Int64>(a.X, b.X) >= FWidth || std::max<Int64>(a.Y, b.Y) < 0 ||
+        std::min<Int64>(a.Y, b.Y) >= FHeight) {
+      dash.Skip(n);
+      return true;
+    }
     const int sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
     Int64 err = dx + dy, x = a.X, y = a.Y;
     for (Int64 i = 0; i < n; ++i) {
@@ -307,7 +310,7 @@ void StrokeThinLine(cairo_t* cr, const TPen& pen, const TPoint& a, const TPoint&
   ApplyPen(cr, pen);
   const TPoint ends[2] = {a, b};
   if (Beyond(ends)) {
-    TFigureBuilder f = Builder(cr, 1);
+    TFigureBuilder f;
     f.MoveTo({a.X + 0.5 - sx, a.Y + 0.5 - sy});
     f.LineTo({b.X + 0.5 - sx, b.Y + 0.5 - sy});
     AddFigures(cr, f);
@@ -342,7 +345,7 @@ void TCairoCanvas::DoPolyline(std::span<const TPoint> Points) {
     return;
   }
   const double o = PenOffset(pen);
-  AddPolyline(*cr, Points, o, false, Reach(pen));
+  AddPolyline(*cr, Points, o, false);
   ApplyPen(*cr, pen);
   cairo_stroke(*cr);
 }
@@ -354,7 +357,7 @@ void TCairoCanvas::DoPolygon(std::span<const TPoint> Points) {
   const TPen& pen = *GetPen();
   if (HasBrush(*GetBrush())) {
     // The fill runs through the vertices as pixel corners: right and bottom edges stay out.
-    AddPolyline(*cr, Points, 0, true, 0);
+    AddPolyline(*cr, Points, 0, true);
     cairo_set_fill_rule(*cr, GetPolyFillMode() == TPolyFillMode::pfWinding ? CAIRO_FILL_RULE_WINDING
                                                                            : CAIRO_FILL_RULE_EVEN_ODD);
     SetColor(*cr, GetBrush()->GetColor());
@@ -370,7 +373,7 @@ void TCairoCanvas::DoPolygon(std::span<const TPoint> Points) {
       if (!w.Line(closed[i - 1], closed[i], ToPixel(pen.GetColor()), dash)) StrokeThinLine(*cr, pen, closed[i - 1], closed[i]);
     return;
   }
-  AddPolyline(*cr, Points, PenOffset(pen), true, Reach(pen));
+  AddPolyline(*cr, Points, PenOffset(pen), true);
   ApplyPen(*cr, pen);
   cairo_stroke(*cr);
 }
@@ -382,7 +385,7 @@ void TCairoCanvas::DoPolyBezier(std::span<const TPoint> Points) {
   if (!cr) return;
   const double o = PenOffset(pen);
   if (Beyond(Points)) {
-    TFigureBuilder f = Builder(*cr, Reach(pen));
+    TFigureBuilder f;
     f.MoveTo({Points[0].X + o, Points[0].Y + o});
     for (size_t i = 1; i + 2 < Points.size(); i += 3)
       f.CurveTo({Points[i].X + o, Points[i].Y + o}, {Points[i + 1].X + o, Points[i + 1].Y + o},
@@ -407,7 +410,7 @@ void TCairoCanvas::DoRectangle(const TRect& R) {
   if (!HasPen(pen)) {
     const TShapeBoxes b = NullPenBox(R);
     if (brush && b.R > b.L && b.B > b.T) {
-      RectanglePath(*cr, b, 0);
+      RectanglePath(*cr, b);
       FillAndStroke(*cr, brush, nullptr);
     }
     return;
@@ -415,7 +418,7 @@ void TCairoCanvas::DoRectangle(const TRect& R) {
   TShapeBoxes b = OutlineBox(R, pen);
   b.R = std::max(b.R, b.L);
   b.B = std::max(b.B, b.T);
-  RectanglePath(*cr, b, Reach(pen));
+  RectanglePath(*cr, b);
   FillAndStroke(*cr, brush, &pen);
 }
 
@@ -425,7 +428,7 @@ void TCairoCanvas::DoEllipse(const TRect& R) {
   if (!cr) return;
   const TPen& pen = *GetPen();
   const TBrush* brush = HasBrush(*GetBrush()) ? GetBrush() : nullptr;
-  EllipsePath(*cr, HasPen(pen) ? OutlineBox(R, pen) : NullPenBox(R), Reach(pen));
+  EllipsePath(*cr, HasPen(pen) ? OutlineBox(R, pen) : NullPenBox(R));
   FillAndStroke(*cr, brush, HasPen(pen) ? &pen : nullptr);
 }
 
@@ -435,7 +438,7 @@ void TCairoCanvas::DoRoundRect(const TRect& R, Integer CX, Integer CY) {
   if (!cr) return;
   const TPen& pen = *GetPen();
   const TBrush* brush = HasBrush(*GetBrush()) ? GetBrush() : nullptr;
-  RoundRectPath(*cr, HasPen(pen) ? OutlineBox(R, pen) : NullPenBox(R), CX, CY, Reach(pen));
+  RoundRectPath(*cr, HasPen(pen) ? OutlineBox(R, pen) : NullPenBox(R), CX, CY);
   FillAndStroke(*cr, brush, HasPen(pen) ? &pen : nullptr);
 }
 
@@ -456,7 +459,7 @@ void TCairoCanvas::DoArc(TArcKind Kind, const TRect& R, const TPoint& Start, con
   if (a2 <= a1) a2 += 360;
   const double cx = b.L + rx, cy = b.T + ry;
   if (Beyond(b)) {
-    TFigureBuilder f = Builder(*cr, Reach(pen));
+    TFigureBuilder f;
     if (Kind == TArcKind::Pie) f.MoveTo({cx, cy});
     else f.MoveTo({cx + rx * std::cos(-a1 * kPi / 180), cy + ry * std::sin(-a1 * kPi / 180)});
     deviceclip::ArcCurves(f, cx, cy, rx, ry, -a1 * kPi / 180, -a2 * kPi / 180);
@@ -481,8 +484,7 @@ void TCairoCanvas::DoFillRect(const TRect& R) {
   TContext cr(FBitmap);
   if (!cr) return;
   RectanglePath(*cr, {double{static_cast<double>(R.Left)}, static_cast<double>(R.Top), static_cast<double>(R.Right),
-                      static_cast<double>(R.Bottom)},
-                0);
+                      static_cast<double>(R.Bottom)});
   SetColor(*cr, GetBrush()->GetColor());
   cairo_fill(*cr);
 }
@@ -494,7 +496,7 @@ void TCairoCanvas::DoFrameRect(const TRect& R) {
   const double w = static_cast<double>(R.Right) - R.Left, h = static_cast<double>(R.Bottom) - R.Top;
   const double l = R.Left, t = R.Top;
   if (Beyond(TShapeBoxes{l, t, l + w, t + h})) {
-    TFigureBuilder f = Builder(*cr, 0);
+    TFigureBuilder f;
     f.Rectangle(l, t, l + w, t + h);
     if (w > 2 && h > 2) f.Rectangle(l + 1, t + 1, l + w - 1, t + h - 1);
     AddFigures(*cr, f);
@@ -629,7 +631,7 @@ void TCairoCanvas::DoPath(const TPath& Path, TPathDraw How) {
     bool beyond = false;
     for (const TPathElement& e : Path) beyond = beyond || Beyond(e.Points);
     if (beyond) {
-      TFigureBuilder f = Builder(*cr, Reach(*GetPen()));
+      TFigureBuilder f;
       for (const TPathElement& e : Path) {
         switch (e.Kind) {
           case TPathElement::TKind::Move: f.MoveTo({e.Points[0].X + o, e.Points[0].Y + o}); break;

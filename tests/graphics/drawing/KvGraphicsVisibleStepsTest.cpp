@@ -96,12 +96,9 @@ TEST(KvGraphicsVisibleSteps, HugeDrawingsWorkOnlyForWhatReachesTheCanvas) {
     const bool vcl = row.Build == TBuild::Vcl;
     const TVisibleStepsResult r = vcl ? EvaluateVclStepsRow(i) : EvaluateFmxStepsRow(i);
     const std::string where = std::string(vcl ? "VCL: " : "FMX: ") + row.Case;
-    if (row.Error) {
-      EXPECT_NE(r.Error.find(row.Error), std::string::npos) << where << ": " << r.Error;
-      continue;
-    }
     EXPECT_EQ(r.Error, "") << where;
     EXPECT_LE(r.Calls, row.MaxCalls) << where;
+    EXPECT_LE(r.Points, row.MaxPoints) << where;
     EXPECT_TRUE(r.SameCorner) << where;
   }
 }
