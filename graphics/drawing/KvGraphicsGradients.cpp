@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/drawing/KvGraphicsRestore.h"
+#include "graphics/drawing/KvGraphicsVisibleSteps.h"
 #include "graphics/vcl/KvVclColors.h"
 #include "graphics/vcl/KvVclGradients.h"
 #include "platform/vcl/Canvas.h"
@@ -27,42 +28,29 @@ namespace {
 using kv::vcl::TBrushStyle;
 using kv::vcl::TPenStyle;
 
-// The running colour of the band, ring and ellipse routines: blends from pair to pair, and
-// moves to the next pair when the travelled distance reaches the pair's boundary.
-class TColorStepper {
+using steps::StepBoxOf;
+using steps::TStepBox;
+
+// The running colour of the band, ring and ellipse routines (see TBandColours).
+class TColorStepper : public steps::TBandColours<3> {
  public:
   TColorStepper(const TColor* Colors, Integer ColorsHigh, double SegLen, double BandWidth)
-      : FColors(Colors), FLast(ColorsHigh), FSegLen(SegLen), FBandWidth(BandWidth), FBoundary(SegLen) {
-    FIndex = ColorsHigh >= 1 ? 1 : 0;
-    FC1 = ColorToRGB(Colors[0]);
-    FC2 = ColorToRGB(Colors[FIndex]);
-    FR = FC1.R;
-    FG = FC1.G;
-    FB = FC1.B;
+      : TBandColours(
+            [Colors](Integer I) {
+              const TRGB c = ColorToRGB(Colors[I]);
+              return TChannels{c.R, c.G, c.B};
+            },
+            ColorsHigh, SegLen, BandWidth, false) {}
+  TColor Color() const {
+    const auto& v = Values();
+    return RGBToColor({DoubleToByte(v[0]), DoubleToByte(v[1]), DoubleToByte(v[2])});
   }
-  TColor Color() const { return RGBToColor({DoubleToByte(FR), DoubleToByte(FG), DoubleToByte(FB)}); }
-  void Step(double Travelled) {
-    if (Travelled >= FBoundary) {
-      FBoundary += FSegLen;
-      FIndex = std::min(FIndex + 1, FLast);
-      FC1 = FC2;
-      FC2 = ColorToRGB(FColors[FIndex]);
-    }
-    FR += (static_cast<double>(FC2.R) - FC1.R) * FBandWidth / FSegLen;
-    FG += (static_cast<double>(FC2.G) - FC1.G) * FBandWidth / FSegLen;
-    FB += (static_cast<double>(FC2.B) - FC1.B) * FBandWidth / FSegLen;
-  }
-
- private:
-  const TColor* FColors;
-  Integer FLast;
-  double FSegLen;
-  double FBandWidth;
-  double FBoundary;
-  Integer FIndex;
-  TRGB FC1, FC2;
-  double FR, FG, FB;
 };
+
+// The canvas's drawable area, grown by a margin for the pixels an edge partly covers.
+TStepBox Visible(const TCanvas* Canvas) {
+  return steps::Inflated(steps::StepBoxOf(Canvas->GetClipRect()), 2);
+}
 
 Int64 Segments(Integer ColorsHigh) { return std::max<Int64>(1, ColorsHigh); }
 
@@ -97,6 +85,34 @@ class TFillOnlyScope {
 
 bool NoColors(const TColor* Colors, Integer ColorsHigh) { return Colors == nullptr || ColorsHigh < 0; }
 
+// The box of the centred gradients Inset in from each side of Rect.
+TRect CentredBox(const TRect& Rect, Int64 Inset) {
+  return {ToInt(Rect.Left + Inset), ToInt(Rect.Top + Inset), ToInt(Rect.Right - Inset), ToInt(Rect.Bottom - Inset)};
+}
+
+// The number of steps of Band the centred gradients take before a corner reaches the middle.
+Int64 CentredSteps(const TRect& Rect, Int64 Band) {
+  const Int64 half = std::min(Rect.Width() / 2, Rect.Height() / 2);
+  return half > 0 ? (half + Band - 1) / Band : 0;
+}
+
+// Ellipses Box(0) .. Box(Count - 1) filled in the running colour, shrinking step by step: the
+// ones painted over by a later ellipse across the whole canvas and those that miss the canvas
+// are passed over. TravelledAt(i) is the distance the colour's i-th step is given.
+template <class BoxFn, class TravelledFn>
+void DrawNestedEllipses(TCanvas* Canvas, Int64 Count, BoxFn&& Box, TColorStepper& Color, TravelledFn&& TravelledAt) {
+  const TStepBox visible = Visible(Canvas);
+  const Int64 first = steps::LastCoveringStep(Count, [&](Int64 k) { return steps::EllipseCovers(StepBoxOf(Box(k)), visible); });
+  steps::ForEachVisibleStep(
+      first, Count, [&](Int64 k) { return StepBoxOf(Box(k)); },
+      [&](const TStepBox& b, double slack) { return steps::EllipseMisses(b, visible, slack); },
+      [&](Int64 k) {
+        Color.SkipTo(k, TravelledAt);
+        Canvas->GetBrush()->SetColor(Color.Color());
+        Canvas->Ellipse(Box(k));
+      });
+}
+
 }  // namespace
 
 void LineGradient(TCanvas* Canvas, const TCanvasRect& Rect, const TColor* Colors, Integer ColorsHigh,
@@ -113,14 +129,23 @@ void LineGradient(TCanvas* Canvas, const TCanvasRect& Rect, const TColor* Colors
   kv::vcl::TBrush* brush = Canvas->GetBrush();
   const TColor saved = brush->GetColor();
   TRestoreOnExit restore([&] { brush->SetColor(saved); });
-  // Each band is cut at the far edge: nothing is painted outside the rectangle.
-  for (Int64 pos = start; pos < finish;) {
+  // Band k covers start + k * band up to the next band or the far edge (nothing is painted
+  // outside the rectangle); only the bands that reach the canvas are painted.
+  auto band_rect = [&](Int64 k) {
+    const Int64 pos = start + k * band;
     const Integer lo = ToInt(pos), hi = ToInt(std::min(pos + band, finish));
-    brush->SetColor(color.Color());
-    Canvas->FillRect(horizontal ? TRect{lo, r.Top, hi, r.Bottom} : TRect{r.Left, lo, r.Right, hi});
-    pos += band;
-    color.Step(static_cast<double>(pos - start));
-  }
+    return horizontal ? TRect{lo, r.Top, hi, r.Bottom} : TRect{r.Left, lo, r.Right, hi};
+  };
+  const TStepBox visible = Visible(Canvas);
+  steps::ForEachVisibleStep(
+      0, (finish - start + band - 1) / band,
+      [&](Int64 k) { return steps::StepBoxOf(band_rect(k)); },
+      [&](const TStepBox& b, double slack) { return steps::BoxMisses(b, visible, slack); },
+      [&](Int64 k) {
+        color.SkipTo(k, [band](Int64 i) { return static_cast<double>(i * band); });
+        brush->SetColor(color.Color());
+        Canvas->FillRect(band_rect(k));
+      });
 }
 
 void EllipseGradient(TCanvas* Canvas, const TCanvasRect& Rect, Single CenterX, Single CenterY, const TColor* Colors,
@@ -138,24 +163,27 @@ void EllipseGradient(TCanvas* Canvas, const TCanvasRect& Rect, Single CenterX, S
   const Single dT = static_cast<Single>((cy - top) / ((bottom - top) / band));
   const Single dB = static_cast<Single>((bottom - cy) / ((bottom - top) / band));
   const Single grow = std::max({dL, dR, dT, dB});
-  Single bl = static_cast<Single>(left), bt = static_cast<Single>(top), br = static_cast<Single>(right),
-         bb = static_cast<Single>(bottom);
+  // Step k's box: each side moved k times by its step in single precision, as a running sum.
+  auto side = [](Single From, Int64 k, Single By) {
+    return steps::RepeatStep(From, k, [By](Single v) { return v + By; });
+  };
+  const Single l0 = static_cast<Single>(left), t0 = static_cast<Single>(top), r0 = static_cast<Single>(right),
+               b0 = static_cast<Single>(bottom);
+  auto box = [&](Int64 k) {
+    // Rounded halves to even; a side of the full Integer range rounds past it and is held at its end.
+    auto whole = [](Single v) { return ToInt(kv::Round(v)); };
+    return TRect{whole(side(l0, k, dL)), whole(side(t0, k, dT)), whole(side(r0, k, -dR)), whole(side(b0, k, -dB))};
+  };
+  // The loop runs while the box's top-left is short of the centre and stops after a step too
+  // small to move a side of this size in single precision.
+  const Int64 count = steps::StepsUntil(Int64{1} << 40, [&](Int64 k) {
+    const Single bl = side(l0, k, dL), bt = side(t0, k, dT);
+    if (!(cx > bl && cy > bt)) return true;
+    return k > 0 && side(l0, k - 1, dL) == bl && side(t0, k - 1, dT) == bt;
+  });
   TColorStepper color(Colors, ColorsHigh, static_cast<double>(segLen), band);
   TFillOnlyScope scope(Canvas);
-  Single travelled = 0;
-  while (cx > bl && cy > bt) {
-    Canvas->GetBrush()->SetColor(color.Color());
-    Canvas->Ellipse(RoundToInteger(bl), RoundToInteger(bt), RoundToInteger(br), RoundToInteger(bb));
-    const Single nl = bl + dL, nt = bt + dT;
-    // A step too small to move a side of this size in single precision would never end.
-    if (nl == bl && nt == bt) break;
-    bl = nl;
-    bt = nt;
-    br -= dR;
-    bb -= dB;
-    travelled += grow;
-    color.Step(travelled);
-  }
+  DrawNestedEllipses(Canvas, count, box, color, [&](Int64 i) { return static_cast<double>(side(0, i, grow)); });
 }
 
 void EllipseGradient(TCanvas* Canvas, const TCanvasRect& Rect, const TColor* Colors, Integer ColorsHigh,
@@ -166,12 +194,8 @@ void EllipseGradient(TCanvas* Canvas, const TCanvasRect& Rect, const TColor* Col
   const Int64 segLen = std::max<Int64>(1, (extent / Segments(ColorsHigh)) / 2);
   TColorStepper color(Colors, ColorsHigh, static_cast<double>(segLen), static_cast<double>(band));
   TFillOnlyScope scope(Canvas);
-  const Int64 midX = Rect.Left + Rect.Width() / 2, midY = Rect.Top + Rect.Height() / 2;
-  for (Int64 x = Rect.Left, y = Rect.Top; x < midX && y < midY; x += band, y += band) {
-    Canvas->GetBrush()->SetColor(color.Color());
-    Canvas->Ellipse(ToInt(x), ToInt(y), ToInt(Rect.Right - (x - Rect.Left)), ToInt(Rect.Bottom - (y - Rect.Top)));
-    color.Step(static_cast<double>(x + band - Rect.Left));
-  }
+  DrawNestedEllipses(Canvas, CentredSteps(Rect, band), [&](Int64 k) { return CentredBox(Rect, k * band); }, color,
+                     [band](Int64 i) { return static_cast<double>(i * band); });
 }
 
 void RectGradient(TCanvas* Canvas, const TCanvasRect& Rect, const TColor* Colors, Integer ColorsHigh,
@@ -185,29 +209,32 @@ void RectGradient(TCanvas* Canvas, const TCanvasRect& Rect, const TColor* Colors
   kv::vcl::TBrush* brush = Canvas->GetBrush();
   const TColor penColor = pen->GetColor(), brushColor = brush->GetColor();
   pen->SetWidth(band);
-  bool drawn = false;
-  TRect last;
-  TColor lastColor = 0;
+  const Int64 count = CentredSteps(Rect, band);
+  auto travelled = [band](Int64 i) { return static_cast<double>(i * band); };
+  Int64 last = -1;
   // The pen colour comes back and the centre is filled also when a ring fails to draw.
   auto finish = [&] {
     pen->SetColor(penColor);
     TRestoreOnExit restoreBrush([&] { brush->SetColor(brushColor); });
-    if (drawn) {
-      brush->SetColor(lastColor);
-      Canvas->FillRect(last);
+    if (last >= 0) {
+      color.SkipTo(last, travelled);
+      brush->SetColor(color.Color());
+      Canvas->FillRect(CentredBox(Rect, last * band));
     }
   };
   try {
-    const Int64 midX = Rect.Left + Rect.Width() / 2, midY = Rect.Top + Rect.Height() / 2;
-    for (Int64 x = Rect.Left, y = Rect.Top; x < midX && y < midY; x += band, y += band) {
-      const TRect ring{ToInt(x), ToInt(y), ToInt(Rect.Right - (x - Rect.Left)), ToInt(Rect.Bottom - (y - Rect.Top))};
-      lastColor = color.Color();
-      pen->SetColor(lastColor);
-      Canvas->Rectangle(ring);
-      last = ring;
-      drawn = true;
-      color.Step(static_cast<double>(x + band - Rect.Left));
-    }
+    // Rings whose stroke reaches the canvas; the last ring's rectangle is filled at the end.
+    const TStepBox visible = Visible(Canvas);
+    steps::ForEachVisibleStep(
+        0, count, [&](Int64 k) { return StepBoxOf(CentredBox(Rect, k * band)); },
+        [&](const TStepBox& b, double slack) { return steps::OutlineMisses(b, visible, band, slack); },
+        [&](Int64 k) {
+          color.SkipTo(k, travelled);
+          pen->SetColor(color.Color());
+          Canvas->Rectangle(CentredBox(Rect, k * band));
+          last = k;
+        });
+    last = count - 1;
   } catch (...) {
     finish();
     throw;

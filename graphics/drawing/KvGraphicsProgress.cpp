@@ -10,6 +10,7 @@
 #include "graphics/drawing/KvGraphicsRestore.h"
 #include "graphics/drawing/KvGraphicsShapes.h"
 #include "graphics/drawing/KvGraphicsSlices.h"
+#include "graphics/drawing/KvGraphicsVisibleSteps.h"
 #include "graphics/vcl/KvVclColors.h"
 #include "platform/vcl/Canvas.h"
 #endif
@@ -49,11 +50,18 @@ Integer ProgressSegmentsReached(Integer Position, Integer Min, Integer Max, Inte
 
 namespace {
 
-// The frame the three routines share: remembers the brush and pen colours, walks the reached
-// segments with the colour stepping, and puts the colours back.
+// The frame the three routines share: remembers the brush and pen colours, visits the reached
+// segments FirstIndex .. last with the colour stepping (Visit(i) draws segment i in the colour
+// set at that moment), and puts the colours back. Only the last segment is visited when only the
+// current progress shows. Box(i), where given, is the box segment i's drawing stays in, its
+// sides moving one way only within each of Pieces (ranges of segments): then the segments whose
+// box misses the canvas are passed over, and of a run with the same box only the last is drawn,
+// as it paints the same pixels over the others.
 void ProgressFrame(TCanvas* Canvas, Integer Position, Integer Min, Integer Max, const TColors& Colors,
                    bool ColorOutline, Integer Segments, Integer FirstIndex, TProgressDisplayType DisplayType,
-                   const std::function<void(Integer Index, bool Draw)>& Visit) {
+                   const std::function<void(Integer Index)>& Visit,
+                   const std::function<TRect(Integer Index)>& Box = nullptr,
+                   const std::vector<std::pair<Integer, Integer>>& Pieces = {}) {
   if (Colors.empty() || Segments < 1) return;
   kv::vcl::TBrush* brush = Canvas->GetBrush();
   kv::vcl::TPen* pen = Canvas->GetPen();
@@ -63,15 +71,37 @@ void ProgressFrame(TCanvas* Canvas, Integer Position, Integer Min, Integer Max, 
     pen->SetColor(penColor);
   });
   const Integer reached = ProgressSegmentsReached(Position, Min, Max, Segments);
-  auto setColor = [&](TColor c) {
+  if (reached < 1) return;
+  // Segment i is drawn in the colour the one before it left.
+  auto visit = [&](Integer i) {
+    const TColor c = i == FirstIndex ? Colors[0] : IndexToColor(i - 1, Segments, Colors);
     brush->SetColor(c);
     if (ColorOutline) pen->SetColor(c);
+    Visit(i);
   };
-  setColor(Colors[0]);
-  const Integer last = FirstIndex + reached - 1;
-  for (Integer i = FirstIndex; i <= last; ++i) {
-    Visit(i, DisplayType == TProgressDisplayType::dtAllProgress || i == last);
-    setColor(IndexToColor(i, Segments, Colors));
+  const Integer last = FirstIndex + (reached - 1);
+  if (DisplayType != TProgressDisplayType::dtAllProgress) {
+    visit(last);
+    return;
+  }
+  if (!Box) {
+    for (Int64 i = FirstIndex; i <= last; ++i) visit(static_cast<Integer>(i));
+    return;
+  }
+  const steps::TStepBox visible =
+      steps::Inflated(steps::StepBoxOf(Canvas->GetClipRect()), std::max(2, pen->GetWidth()) + 2);
+  auto stepBox = [&](Int64 i) { return steps::StepBoxOf(Box(static_cast<Integer>(i))); };
+  for (const auto& [from, to] : Pieces) {
+    const Integer a = std::max(from, FirstIndex), z = std::min(to, last);
+    if (a > z) continue;
+    steps::ForEachVisibleStep(
+        a, Int64{z} + 1, stepBox, [&](const steps::TStepBox& b, double slack) { return steps::BoxMisses(b, visible, slack); },
+        [&](Int64 k) {
+          const TRect b = Box(static_cast<Integer>(k));
+          const Int64 end = steps::FirstStepWhere(k + 1, z, [&](Int64 j) { return !(Box(static_cast<Integer>(j)) == b); }) - 1;
+          visit(static_cast<Integer>(end));
+          return end;
+        });
   }
 }
 
@@ -84,28 +114,30 @@ void ProgressCircle(TCanvas* Canvas, const TRect& Rect, Integer Margin, Integer 
                     const TColors& Colors, bool ColorOutline, Integer Segments, TKvShapeType ShapeType,
                     TKvShapeOrientation Orientation, bool Bevel, Integer BevelWidth, Integer Spacing,
                     TProgressDirection Direction, TProgressDisplayType DisplayType) {
+  if (Segments < 1) return;
   const double w = static_cast<double>(std::abs(Rect.Width())), h = static_cast<double>(std::abs(Rect.Height()));
   const Int64 x0 = std::min(Rect.Left, Rect.Right), y0 = std::min(Rect.Top, Rect.Bottom);
-  ProgressFrame(Canvas, Position, Min, Max, Colors, ColorOutline, Segments, 1, DisplayType, [&](Integer i, bool draw) {
-    if (!draw) return;
-    const double pi = std::numbers::pi;
-    const Int64 sw = kv::Round((w - 2.0 * Margin) * pi / Segments) - Spacing;
-    const Int64 sh = kv::Round((h - 2.0 * Margin) * pi / Segments) - Spacing;
-    const double sign = Direction == TProgressDirection::pdBackward ? -1 : 1;
+  const double pi = std::numbers::pi;
+  const Int64 sw = kv::Round((w - 2.0 * Margin) * pi / Segments) - Spacing;
+  const Int64 sh = kv::Round((h - 2.0 * Margin) * pi / Segments) - Spacing;
+  const double sign = Direction == TProgressDirection::pdBackward ? -1 : 1;
+  const double aw = w - static_cast<double>(sw) - 2.0 * Margin, ah = h - static_cast<double>(sh) - 2.0 * Margin;
+  auto box = [&](Integer i) {
     const double a = sign * i * 360.0 / Segments * pi / 180.0;
-    const double aw = w - static_cast<double>(sw) - 2.0 * Margin, ah = h - static_cast<double>(sh) - 2.0 * Margin;
     const Int64 left = x0 + Margin + TruncI(aw / 2 + std::cos(a) * aw / 2);
     const Int64 top = y0 + Margin + TruncI(ah / 2 - std::sin(a) * ah / 2);
-    DrawShape(Canvas, TRect{ToInt(left), ToInt(top), ToInt(left + sw), ToInt(top + sh)}, ShapeType, Orientation,
-              Bevel, BevelWidth);
-  });
+    return TRect{ToInt(left), ToInt(top), ToInt(left + sw), ToInt(top + sh)};
+  };
+  ProgressFrame(
+      Canvas, Position, Min, Max, Colors, ColorOutline, Segments, 1, DisplayType,
+      [&](Integer i) { DrawShape(Canvas, box(i), ShapeType, Orientation, Bevel, BevelWidth); }, box,
+      steps::QuarterTurns(1, Segments));
 }
 
 void ProgressPie(TCanvas* Canvas, const TRect& Rect, Integer /*Margin*/, Integer Position, Integer Min, Integer Max,
                  const TColors& Colors, bool ColorOutline, Integer Segments, Integer Spacing,
                  TProgressDirection Direction, TProgressDisplayType DisplayType) {
-  ProgressFrame(Canvas, Position, Min, Max, Colors, ColorOutline, Segments, 0, DisplayType, [&](Integer i, bool draw) {
-    if (!draw) return;
+  ProgressFrame(Canvas, Position, Min, Max, Colors, ColorOutline, Segments, 0, DisplayType, [&](Integer i) {
     const double slot = 360.0 / Segments;
     const double a = Direction == TProgressDirection::pdBackward ? 360.0 - (i + 1) * slot : i * slot;
     const double start = a + Spacing / 2.0, end = a + slot - Spacing / 2.0;
@@ -125,13 +157,13 @@ void ProgressRect(TCanvas* Canvas, const TRect& Rect, Integer Margin, Integer Po
   const Int64 x0 = std::min(Rect.Left, Rect.Right), y0 = std::min(Rect.Top, Rect.Bottom);
   const bool horizontal = ProgressOrientation == TProgressOrientation::poHorizontal;
   const bool backward = Direction == TProgressDirection::pdBackward;
-  Single sw, sh, x = static_cast<Single>(Margin), y = static_cast<Single>(Margin), stepX = 0, stepY = 0;
+  Single sw, sh, x1 = static_cast<Single>(Margin), y1 = static_cast<Single>(Margin), stepX = 0, stepY = 0;
   if (horizontal) {
     sw = static_cast<Single>((w - 2.0 * Margin - double{static_cast<double>(Spacing)} * Segments) / Segments);
     sh = static_cast<Single>(h - 2.0 * Margin);
     stepX = static_cast<Single>(Spacing + double{sw});
     if (backward) {
-      x = static_cast<Single>(w - Margin - sw);
+      x1 = static_cast<Single>(w - Margin - sw);
       stepX = -stepX;
     }
   } else {
@@ -139,23 +171,27 @@ void ProgressRect(TCanvas* Canvas, const TRect& Rect, Integer Margin, Integer Po
     sw = static_cast<Single>(w - 2.0 * Margin);
     stepY = static_cast<Single>(Spacing + double{sh});
     if (backward) {
-      y = static_cast<Single>(h - Margin - sh);
+      y1 = static_cast<Single>(h - Margin - sh);
       stepY = -stepY;
     }
   }
-  ProgressFrame(Canvas, Position, Min, Max, Colors, ColorOutline, Segments, 1, DisplayType, [&](Integer, bool draw) {
-    TRect box{ToInt(x0 + TruncI(x)), ToInt(y0 + TruncI(y)), ToInt(x0 + TruncI(double{x} + sw)),
-              ToInt(y0 + TruncI(double{y} + sh))};
+  // Segment i starts where i - 1 steps of the running sum in single precision took it.
+  auto box = [&](Integer i) {
+    const Single x = steps::RepeatStep(x1, i - 1, [stepX](Single v) { return v + stepX; });
+    const Single y = steps::RepeatStep(y1, i - 1, [stepY](Single v) { return v + stepY; });
     if (horizontal && double{x} + sw > w - Margin)
-      box = {ToInt(x0 + TruncI(std::min(w - Margin, double{x}))), ToInt(y0 + TruncI(y)),
-             ToInt(x0 + static_cast<Int64>(w) - Margin), ToInt(y0 + TruncI(double{y} + sh))};
-    else if (!horizontal && double{y} + sh > h - Margin)
-      box = {ToInt(x0 + TruncI(x)), ToInt(y0 + TruncI(std::min(h - Margin, double{y}))),
-             ToInt(x0 + TruncI(double{x} + sw)), ToInt(y0 + static_cast<Int64>(h) - Margin)};
-    if (draw) DrawShape(Canvas, box, ShapeType, Orientation, Bevel, BevelWidth);
-    x += stepX;
-    y += stepY;
-  });
+      return TRect{ToInt(x0 + TruncI(std::min(w - Margin, double{x}))), ToInt(y0 + TruncI(y)),
+                   ToInt(x0 + static_cast<Int64>(w) - Margin), ToInt(y0 + TruncI(double{y} + sh))};
+    if (!horizontal && double{y} + sh > h - Margin)
+      return TRect{ToInt(x0 + TruncI(x)), ToInt(y0 + TruncI(std::min(h - Margin, double{y}))),
+                   ToInt(x0 + TruncI(double{x} + sw)), ToInt(y0 + static_cast<Int64>(h) - Margin)};
+    return TRect{ToInt(x0 + TruncI(x)), ToInt(y0 + TruncI(y)), ToInt(x0 + TruncI(double{x} + sw)),
+                 ToInt(y0 + TruncI(double{y} + sh))};
+  };
+  ProgressFrame(
+      Canvas, Position, Min, Max, Colors, ColorOutline, Segments, 1, DisplayType,
+      [&](Integer i) { DrawShape(Canvas, box(i), ShapeType, Orientation, Bevel, BevelWidth); }, box,
+      {{1, INT32_MAX}});
 }
 
 #endif

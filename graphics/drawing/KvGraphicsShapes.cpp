@@ -6,6 +6,7 @@
 
 #include "graphics/model/KvGraphicsGeometry.h"
 #include "graphics/drawing/KvGraphicsRestore.h"
+#include "graphics/drawing/KvGraphicsVisibleSteps.h"
 #include "graphics/vcl/KvVclCanvasHelper.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
@@ -93,36 +94,44 @@ void Frame3DExt(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColo
     const TColor saved = brush->GetColor();
     {
       TRestoreOnExit restore([&] { brush->SetColor(saved); });
-      const Integer L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
-      const Integer rx = RadiusX, ry = RadiusY;
+      // In 64 bits, held to the Integer range: no radius or corner overflows.
+      const Int64 L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
+      const Int64 rx = RadiusX, ry = RadiusY;
       brush->SetColor(TopColor);
-      Canvas->RoundRect(L, T, R, B, rx, ry);
+      Canvas->RoundRect(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom, RadiusX, RadiusY);
       brush->SetColor(BottomColor);
       Canvas->GetPen()->SetStyle(TPenStyle::psClear);
-      Canvas->Chord(R - rx, T, R, T + ry, R - rx, T + ry, R, T);
-      Canvas->Chord(L, B - ry, L + rx, B, L, B, L + rx, B - ry);
-      Canvas->Ellipse(R - rx, B - ry, R, B);
-      Canvas->Rectangle(R - rx / 2, T + ry / 2, R, B - ry / 2);
-      Canvas->Rectangle(L + rx / 2, B - ry / 2, R - rx / 2, B);
+      Canvas->Chord(ToInt(R - rx), ToInt(T), ToInt(R), ToInt(T + ry), ToInt(R - rx), ToInt(T + ry), ToInt(R), ToInt(T));
+      Canvas->Chord(ToInt(L), ToInt(B - ry), ToInt(L + rx), ToInt(B), ToInt(L), ToInt(B), ToInt(L + rx), ToInt(B - ry));
+      Canvas->Ellipse(ToInt(R - rx), ToInt(B - ry), ToInt(R), ToInt(B));
+      Canvas->Rectangle(ToInt(R - rx / 2), ToInt(T + ry / 2), ToInt(R), ToInt(B - ry / 2));
+      Canvas->Rectangle(ToInt(L + rx / 2), ToInt(B - ry / 2), ToInt(R - rx / 2), ToInt(B));
     }
     Shrink(Rect, Width);
     return;
   }
+  // Ring i is the outline of the rectangle shrunk by i with its right and bottom edges one pixel
+  // in: the top and left in TopColor, the bottom and right in BottomColor. Only the rings that
+  // reach the canvas are drawn; the rectangle shrinks by the whole width.
   kv::vcl::TPen* pen = Canvas->GetPen();
-  --Rect.Bottom;
-  --Rect.Right;
-  while (Width > 0) {
-    --Width;
-    const TPoint top[3] = {{Rect.Left, Rect.Bottom}, {Rect.Left, Rect.Top}, {Rect.Right, Rect.Top}};
-    pen->SetColor(TopColor);
-    Canvas->Polyline(top);
-    const TPoint bottom[3] = {{Rect.Right, Rect.Top}, {Rect.Right, Rect.Bottom}, {Rect.Left - 1, Rect.Bottom}};
-    pen->SetColor(BottomColor);
-    Canvas->Polyline(bottom);
-    Shrink(Rect, 1);
-  }
-  ++Rect.Bottom;
-  ++Rect.Right;
+  const Int64 L = Rect.Left, T = Rect.Top, R = Int64{Rect.Right} - 1, B = Int64{Rect.Bottom} - 1;
+  auto ring = [&](Int64 i) { return TRect{ToInt(L + i), ToInt(T + i), ToInt(R - i), ToInt(B - i)}; };
+  const steps::TStepBox visible = steps::StepBoxOf(Canvas->GetClipRect());
+  steps::ForEachVisibleStep(
+      0, std::max(Width, 0), [&](Int64 i) { return steps::StepBoxOf(ring(i)); },
+      [&](const steps::TStepBox& b, double slack) { return steps::OutlineMisses(b, visible, 2, slack); },
+      [&](Int64 i) {
+        const TRect r = ring(i);
+        const TPoint top[3] = {{r.Left, r.Bottom}, {r.Left, r.Top}, {r.Right, r.Top}};
+        pen->SetColor(TopColor);
+        Canvas->Polyline(top);
+        const TPoint bottom[3] = {{r.Right, r.Top}, {r.Right, r.Bottom}, {ToInt(Int64{r.Left} - 1), r.Bottom}};
+        pen->SetColor(BottomColor);
+        Canvas->Polyline(bottom);
+      });
+  if (Width <= 0) return;
+  pen->SetColor(BottomColor);
+  Rect = {ToInt(L + Width), ToInt(T + Width), ToInt(R - Width) + 1, ToInt(B - Width) + 1};
 }
 
 void Frame3DEllipse(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, Integer Width) {

@@ -41,14 +41,20 @@ struct TDoublePoint {
   double X, Y;
 };
 
-// Samples one piece; Emit receives each point in double precision.
-template <class Emit>
-void Piece(const TDoublePoint& A, const TDoublePoint& B, const TDoublePoint& C, const TDoublePoint& D, int Base,
-           Integer Steps, Emit&& Out) {
+// The parameter step of the piece on the edge B .. C.
+double PieceStep(const TDoublePoint& B, const TDoublePoint& C, Integer Steps) {
   double len = std::hypot(C.X - B.X, C.Y - B.Y);
   if (len == 0) len = 1;
   double dt = static_cast<double>(Steps) / len;
   if (!(dt >= 1 / kMaxPiecePoints)) dt = std::isnan(dt) ? 2 : 1 / kMaxPiecePoints;
+  return dt;
+}
+
+// Samples one piece; Emit receives each point in double precision.
+template <class Emit>
+void Piece(const TDoublePoint& A, const TDoublePoint& B, const TDoublePoint& C, const TDoublePoint& D, int Base,
+           Integer Steps, double Widen, Emit&& Out) {
+  const double dt = PieceStep(B, C, Steps) * Widen;
   for (double t = 0; t <= 1; t += dt) {
     const double wa = Weight(Base, t), wb = Weight(Base + 1, t), wc = Weight(Base + 2, t), wd = Weight(Base + 3, t);
     Out(TDoublePoint{wa * A.X + wb * B.X + wc * C.X + wd * D.X, wa * A.Y + wb * B.Y + wc * C.Y + wd * D.Y});
@@ -68,13 +74,20 @@ void Curve(const std::vector<P>& Points, bool BSpline, bool Closed, Integer Step
   if (!Closed) Q.push_back({static_cast<double>(Points.back().X), static_cast<double>(Points.back().Y)});
   const std::size_t n = Q.size();
   const int Base = BSpline ? 0 : 10;
+  // The whole curve has one budget: the points its pieces would take (as many as whole steps
+  // fit in the parameter range) are counted before any is made, and a curve over the budget
+  // widens every piece's step in the same proportion. Curves within it are left as they are.
+  double total = 0;
+  for (std::size_t i = Closed ? 0 : 1; i + (Closed ? 1 : 2) < n; ++i)
+    total += std::floor(1 / PieceStep(Q[i], Q[i + 1], Steps));
+  const double widen = total > KvMaxCurvePoints ? total / KvMaxCurvePoints : 1;
   if (Closed) {
     // Pieces on the edges Q[i] .. Q[i + 1] for i = 0 .. n - 2, blending their cyclic
     // neighbours: the first wraps from the last vertex, the last runs on towards the first.
     for (std::size_t i = 0; i + 1 < n; ++i)
-      Piece(Q[(i + n - 1) % n], Q[i], Q[i + 1], Q[(i + 2) % n], Base, Steps, Out);
+      Piece(Q[(i + n - 1) % n], Q[i], Q[i + 1], Q[(i + 2) % n], Base, Steps, widen, Out);
   } else {
-    for (std::size_t i = 1; i + 2 < n; ++i) Piece(Q[i - 1], Q[i], Q[i + 1], Q[i + 2], Base, Steps, Out);
+    for (std::size_t i = 1; i + 2 < n; ++i) Piece(Q[i - 1], Q[i], Q[i + 1], Q[i + 2], Base, Steps, widen, Out);
   }
 }
 

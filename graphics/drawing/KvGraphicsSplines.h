@@ -15,6 +15,11 @@
 
 namespace kv::gfx::KV_GFX_NS {
 
+// About the most points a whole curve takes: a curve that would take more (a spacing tiny
+// against the polygon's size) spaces the points of every piece wider in the same proportion,
+// so that it stays near this many (one more per piece at most).
+inline constexpr Integer KvMaxCurvePoints = 1 << 20;
+
 // The curve's points; fewer than two input points give none. A Steps value below 1 counts as
 // 1. A closed polygon has one piece per edge but the closing one (a filled drawing closes the
 // outline from the last point back to the first); its last piece continues the wrap round

@@ -1,5 +1,7 @@
 #include "graphics/drawing/KvGraphicsText.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -98,9 +100,11 @@ TPoint GetRotatedTextExtent(TCanvas* Canvas, Integer Angle, const String& Text, 
   const Int64 a = kv::Round(static_cast<double>(w) * std::cos(r));
   const Int64 b = kv::Round(static_cast<double>(w) * std::sin(r));
   const Int64 rx = std::abs(a) + 2 * h, ry = std::abs(b) + 2 * h;
-  Offset.X = static_cast<Integer>(a < 0 ? rx - h : h);
-  Offset.Y = static_cast<Integer>(b < 0 ? h : (a < 0 ? ry - h : ry - h - h / 2));
-  return {static_cast<Integer>(rx), static_cast<Integer>(ry)};
+  // Held to the Integer range: a text nearly as wide as the range has a box wider than it.
+  auto whole = [](Int64 V) { return static_cast<Integer>(std::clamp<Int64>(V, INT32_MIN, INT32_MAX)); };
+  Offset.X = whole(a < 0 ? rx - h : h);
+  Offset.Y = whole(b < 0 ? h : (a < 0 ? ry - h : ry - h - h / 2));
+  return {whole(rx), whole(ry)};
 }
 
 TPointF GetRotatedTextExtent(TCanvas* Canvas, Integer Angle, const String& Text, TPointF& Offset) {

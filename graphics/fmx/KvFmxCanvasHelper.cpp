@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -343,5 +344,33 @@ TKvCanvasStateGuard::~TKvCanvasStateGuard() {
 
 Integer TKvStrokeHelper::GetWidth() const { return RoundToInteger(FStroke.GetThickness()); }
 void TKvStrokeHelper::SetWidth(Integer Value) const { FStroke.SetThickness(static_cast<Single>(Value)); }
+
+steps::TStepBox VisibleBounds(const TCanvas& Canvas) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const steps::TStepBox everything{-inf, -inf, inf, inf};
+  double l = 0, t = 0, r = Canvas.GetWidth(), b = Canvas.GetHeight();
+  if (const auto& clip = Canvas.GetClipState()) {
+    l = std::max<double>(l, clip->Left);
+    t = std::max<double>(t, clip->Top);
+    r = std::min<double>(r, clip->Right);
+    b = std::min<double>(b, clip->Bottom);
+  }
+  l -= 2, t -= 2, r += 2, b += 2;
+  // Points are row vectors: device = (x * m11 + y * m21 + m31, x * m12 + y * m22 + m32).
+  const TMatrix& m = Canvas.GetMatrix();
+  if (m.m13 != 0 || m.m23 != 0 || m.m33 != 1) return everything;
+  const double det = double{m.m11} * m.m22 - double{m.m12} * m.m21;
+  if (det == 0 || !std::isfinite(det)) return everything;
+  steps::TStepBox out{inf, inf, -inf, -inf};
+  for (const double x : {l, r})
+    for (const double y : {t, b}) {
+      const double dx = x - m.m31, dy = y - m.m32;
+      const double u = (dx * m.m22 - dy * m.m21) / det, v = (dy * m.m11 - dx * m.m12) / det;
+      out = {std::min(out.Left, u), std::min(out.Top, v), std::max(out.Right, u), std::max(out.Bottom, v)};
+    }
+  if (!(std::isfinite(out.Left) && std::isfinite(out.Top) && std::isfinite(out.Right) && std::isfinite(out.Bottom)))
+    return everything;
+  return out;
+}
 
 }  // namespace kv::gfx::fmx

@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 
+#include "graphics/drawing/KvGraphicsVisibleSteps.h"
 #include "graphics/model/KvGraphicsFlavour.h"
 #include "platform/fmx/Bitmap.h"
 #include "platform/fmx/Canvas.h"
@@ -196,5 +197,10 @@ class TKvStrokeHelper {
  private:
   TStrokeBrush& FStroke;
 };
+
+// The part of the drawing coordinates that reaches the canvas's pixels: the clip (or the whole
+// canvas) grown by two pixels for the ones an edge partly covers, mapped back through the
+// matrix. A matrix that cannot be undone gives the whole plane.
+steps::TStepBox VisibleBounds(const TCanvas& Canvas);
 
 }  // namespace kv::gfx::fmx

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/fmx/KvFmxCanvasHelper.h"
+
 namespace kv::gfx::fmx {
 
 using kv::fmx::MatrixMultiply;
@@ -25,14 +27,22 @@ TKvCompositeLayer::TKvCompositeLayer(TCanvas& Target, const TRectF& Rect, Single
   if (!(Opacity < 1)) return;
   if (FRect.Left > FRect.Right) std::swap(FRect.Left, FRect.Right);
   if (FRect.Top > FRect.Bottom) std::swap(FRect.Top, FRect.Bottom);
-  const double W = double{FRect.Right} - FRect.Left, H = double{FRect.Bottom} - FRect.Top;
-  if (!(W > 0 && H > 0) || !std::isfinite(W) || !std::isfinite(H)) return;
   // Device pixels per unit along each axis under the target's matrix.
   const TMatrix& M = Target.GetMatrix();
   double sx = std::hypot(double{M.m11}, double{M.m12}), sy = std::hypot(double{M.m21}, double{M.m22});
   if (!(sx > 0) || !std::isfinite(sx)) sx = 1;
   if (!(sy > 0) || !std::isfinite(sy)) sy = 1;
-  const double pixels = W * sx * H * sy;
+  auto pixelsOf = [&] { return (double{FRect.Right} - FRect.Left) * sx * (double{FRect.Bottom} - FRect.Top) * sy; };
+  // A rectangle too large for the bitmap keeps only the part that reaches the target.
+  if (!(pixelsOf() <= static_cast<double>(MaxCompositePixels))) {
+    const steps::TStepBox v = VisibleBounds(Target);
+    auto clamp = [](double x, Single lo, Single hi) { return static_cast<Single>(std::clamp<double>(x, lo, hi)); };
+    FRect = {clamp(v.Left, FRect.Left, FRect.Right), clamp(v.Top, FRect.Top, FRect.Bottom),
+             clamp(v.Right, FRect.Left, FRect.Right), clamp(v.Bottom, FRect.Top, FRect.Bottom)};
+  }
+  const double W = double{FRect.Right} - FRect.Left, H = double{FRect.Bottom} - FRect.Top;
+  if (!(W > 0 && H > 0) || !std::isfinite(W) || !std::isfinite(H)) return;
+  const double pixels = pixelsOf();
   if (pixels > static_cast<double>(MaxCompositePixels)) {
     const double k = std::sqrt(static_cast<double>(MaxCompositePixels) / pixels);
     sx *= k;

@@ -3,7 +3,8 @@
 // overlap nothing is blended twice. The bitmap covers only the given rectangle and is drawn
 // in that rectangle's own coordinates (its canvas takes the target's state but its own
 // matrix); the target's matrix applies once, when the bitmap is drawn back. The bitmap's
-// resolution follows the target matrix's scale, capped at MaxCompositePixels, so a huge
+// resolution follows the target matrix's scale, capped at MaxCompositePixels; a rectangle that
+// would need more keeps only the part that reaches the target (see VisibleBounds), so a huge
 // rectangle does not take a huge bitmap. CopyCanvasState copies one canvas's drawing state
 // to another. Thread-safety: as the canvases; one thread at a time.
 #pragma once

@@ -24,47 +24,62 @@ constexpr Int64 kMaxSteps = Int64{1} << 20;
 
 bool NoColors(const TAlphaColor* Colors, Integer ColorsHigh) { return Colors == nullptr || ColorsHigh < 0; }
 
-// The running colour of the band, ring and ellipse routines: four channels stepping through the
-// list one pair after the other.
-class TColorStepper {
+using steps::TStepBox;
+
+// The running colour of the band, ring and ellipse routines (see TBandColours), alpha first.
+class TColorStepper : public steps::TBandColours<4> {
  public:
   TColorStepper(const TAlphaColor* Colors, Integer ColorsHigh, double SegLen, double BandWidth)
-      : FColors(Colors), FHigh(ColorsHigh), FSegLen(SegLen), FBandWidth(BandWidth), FBoundary(SegLen) {
-    FIndex = ColorsHigh >= 1 ? 1 : 0;
-    FC1 = Colors[0];
-    FC2 = Colors[FIndex];
-    const auto c = TAlphaColorRec::From(FC1);
-    FA = c.A;
-    FR = c.R;
-    FG = c.G;
-    FB = c.B;
-  }
+      : TBandColours(
+            [Colors](Integer I) {
+              const auto c = TAlphaColorRec::From(Colors[I]);
+              return TChannels{c.A, c.R, c.G, c.B};
+            },
+            ColorsHigh, SegLen, BandWidth, true) {}
   TAlphaColor Color() const {
-    return TAlphaColorRec{DoubleToByte(FA), DoubleToByte(FR), DoubleToByte(FG), DoubleToByte(FB)}.Color();
+    const auto& v = Values();
+    return TAlphaColorRec{DoubleToByte(v[0]), DoubleToByte(v[1]), DoubleToByte(v[2]), DoubleToByte(v[3])}.Color();
   }
-  void Step(double Travelled) {
-    if (Travelled >= FBoundary) {
-      FBoundary += FSegLen;
-      FIndex = std::min(FIndex + 1, FHigh);
-      FC1 = FC2;
-      FC2 = FColors[FIndex];
-    }
-    const auto a = TAlphaColorRec::From(FC1), b = TAlphaColorRec::From(FC2);
-    const double k = FBandWidth / FSegLen;
-    FA += (double{static_cast<double>(b.A)} - a.A) * k;
-    FR += (double{static_cast<double>(b.R)} - a.R) * k;
-    FG += (double{static_cast<double>(b.G)} - a.G) * k;
-    FB += (double{static_cast<double>(b.B)} - a.B) * k;
-  }
-
- private:
-  const TAlphaColor* FColors;
-  Integer FHigh;
-  double FSegLen, FBandWidth, FBoundary;
-  Integer FIndex;
-  TAlphaColor FC1, FC2;
-  double FA, FR, FG, FB;
 };
+
+// Whether every colour of the list is opaque, so that a shape drawn at full opacity hides what
+// lies below it.
+bool AllOpaque(const TAlphaColor* Colors, Integer ColorsHigh) {
+  for (Integer i = 0; i <= ColorsHigh; ++i)
+    if (TAlphaColorRec::From(Colors[i]).A != 255) return false;
+  return true;
+}
+
+// Step k of a running sum in single precision that adds By (in double) at every step.
+Single SumAfter(Single From, Int64 k, double By) {
+  return steps::RepeatStep(From, k, [By](Single v) { return static_cast<Single>(double{v} + By); });
+}
+
+// Step k of a running sum of Singles.
+Single SingleSumAfter(Single From, Int64 k, Single By) {
+  return steps::RepeatStep(From, k, [By](Single v) { return v + By; });
+}
+
+// Ellipses Box(0) .. Box(Count - 1) filled in the running colour on C at Opacity: those that
+// miss the visible part of C are passed over, and when Opaque those painted over everywhere
+// visible by a later ellipse too. TravelledAt(i) is the distance the colour's i-th step is given.
+template <class BoxFn, class TravelledFn>
+void DrawNestedEllipses(TCanvas& C, Int64 Count, bool Opaque, Single Opacity, BoxFn&& Box, TColorStepper& Colour,
+                        TravelledFn&& TravelledAt) {
+  const TStepBox visible = VisibleBounds(C);
+  const Int64 first =
+      Opaque ? steps::LastCoveringStep(Count, [&](Int64 k) { return steps::EllipseCovers(Box(k), visible); }) : 0;
+  const TFMXCanvasHelper h(C);
+  steps::ForEachVisibleStep(
+      first, Count, Box, [&](const TStepBox& b, double slack) { return steps::EllipseMisses(b, visible, slack); },
+      [&](Int64 k) {
+        Colour.SkipTo(k, TravelledAt);
+        C.GetFill()->SetColor(Colour.Color());
+        const TStepBox b = Box(k);
+        h.Ellipse(static_cast<Single>(b.Left), static_cast<Single>(b.Top), static_cast<Single>(b.Right),
+                  static_cast<Single>(b.Bottom), Opacity);
+      });
+}
 
 TRectF Normalised(TRectF R) {
   if (R.Left > R.Right) std::swap(R.Left, R.Right);
@@ -83,23 +98,28 @@ TColorStepper CentredColours(const TRectF& N, const TAlphaColor* Colors, Integer
   return TColorStepper(Colors, ColorsHigh, segLen, BandWidth);
 }
 
-// Walks the centred band gradients' inset (X, Y) from the normalised rectangle's top-left
-// corner towards its centre, BandWidth at a time: Draw(X, Y, Color) paints each band (the
-// shape from (X, Y) to its mirror image), then the colour steps on. Stops at the centre, when
-// single precision makes no progress, or after kMaxSteps bands.
-template <class DrawFn>
-void ForEachCentredBand(const TRectF& N, Integer BandWidth, TColorStepper& Colour, DrawFn&& Draw) {
-  const Single L = N.Left, T = N.Top, R = N.Right, B = N.Bottom;
-  Single X = L, Y = T;
-  for (Int64 n = 0; X < L + (R - L) / 2 && Y < T + (B - T) / 2 && n < kMaxSteps; ++n) {
-    Draw(X, Y, Colour.Color());
-    const Single nx = static_cast<Single>(double{X} + BandWidth), ny = static_cast<Single>(double{Y} + BandWidth);
-    if (nx == X && ny == Y) break;
-    X = nx;
-    Y = ny;
-    Colour.Step(double{X} - L);
+// The centred band gradients' inset (X, Y) walks from the normalised rectangle's top-left
+// corner towards its centre, BandWidth at a time, each band painted from (X, Y) to its mirror
+// image before the colour steps on. The walk stops at the centre, when single precision makes
+// no progress, or after kMaxSteps bands.
+struct TCentredBands {
+  Single L, T, R, B;
+  Integer BandWidth;
+  Single X(Int64 k) const { return SumAfter(L, k, BandWidth); }
+  Single Y(Int64 k) const { return SumAfter(T, k, BandWidth); }
+  TStepBox Box(Int64 k) const {
+    const Single x = X(k), y = Y(k);
+    return steps::StepBoxOf(TRectF{x, y, L + (R - x), T + (B - y)});
   }
-}
+  double TravelledAt(Int64 i) const { return double{X(i)} - L; }
+  Int64 Count() const {
+    return steps::StepsUntil(kMaxSteps, [&](Int64 k) {
+      const Single x = X(k), y = Y(k);
+      if (!(x < L + (R - L) / 2 && y < T + (B - T) / 2)) return true;
+      return k > 0 && X(k - 1) == x && Y(k - 1) == y;
+    });
+  }
+};
 
 }  // namespace
 
@@ -147,16 +167,28 @@ void LineGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors
   TColorStepper colour(Colors, ColorsHigh, segLen, BandWidth);
   const TKvCanvasStateGuard guard(Canvas, {TKvCanvasSavePart::cspFill});
   Canvas->GetFill()->SetKind(TBrushKind::Solid);
-  Single pos = start;
-  for (Int64 n = 0; pos < farEdge && n < kMaxSteps; ++n) {
-    const Single end = std::min(static_cast<Single>(double{pos} + BandWidth), farEdge);
-    const TRectF band = horizontal ? TRectF{pos, R.Top, end, R.Bottom} : TRectF{R.Left, pos, R.Right, end};
-    Canvas->GetFill()->SetColor(colour.Color());
-    Canvas->FillRect(band, 0, 0, AllCorners, Opacity);
-    if (!(end > pos)) break;  // no progress in single precision
-    pos = static_cast<Single>(double{pos} + BandWidth);
-    colour.Step(double{pos} - start);
-  }
+  // Band k runs from the k-th running position (a sum in single precision) to the next one or
+  // the far edge; the bands stop at the far edge, when a band makes no progress, or after
+  // kMaxSteps. Only the bands that reach the canvas are painted.
+  auto pos = [&](Int64 k) { return SumAfter(start, k, BandWidth); };
+  auto band = [&](Int64 k) {
+    const Single p = pos(k), end = std::min(static_cast<Single>(double{p} + BandWidth), farEdge);
+    return horizontal ? TRectF{p, R.Top, end, R.Bottom} : TRectF{R.Left, p, R.Right, end};
+  };
+  const Int64 count = steps::StepsUntil(kMaxSteps, [&](Int64 k) {
+    const Single p = pos(k);
+    return !(p < farEdge) || (k > 0 && pos(k - 1) == p);
+  });
+  const TStepBox visible = VisibleBounds(*Canvas);
+  steps::ForEachVisibleStep(
+      0, count,
+      [&](Int64 k) { return steps::StepBoxOf(band(k)); },
+      [&](const TStepBox& b, double slack) { return steps::BoxMisses(b, visible, slack); },
+      [&](Int64 k) {
+        colour.SkipTo(k, [&](Int64 i) { return double{pos(i)} - start; });
+        Canvas->GetFill()->SetColor(colour.Color());
+        Canvas->FillRect(band(k), 0, 0, AllCorners, Opacity);
+      });
 }
 
 void EllipseGradient(TCanvas* Canvas, const TRectF& Rect, Single CenterX, Single CenterY, const TAlphaColor* Colors,
@@ -184,21 +216,23 @@ void EllipseGradient(TCanvas* Canvas, const TRectF& Rect, Single CenterX, Single
   Canvas->GetStroke()->SetKind(TBrushKind::None);
   Canvas->GetFill()->SetKind(TBrushKind::Solid);
   const TKvCompositeLayer layer(Canvas, N, Opacity);
-  TCanvas& c = layer.Canvas();
-  const TFMXCanvasHelper h(c);
-  TRectF box = N;
-  Single travelled = 0;
-  for (Int64 n = 0; CX > box.Left && CY > box.Top && n < kMaxSteps; ++n) {
-    c.GetFill()->SetColor(colour.Color());
-    h.Ellipse(static_cast<Single>(std::nearbyint(box.Left)), static_cast<Single>(std::nearbyint(box.Top)),
-              static_cast<Single>(std::nearbyint(box.Right)), static_cast<Single>(std::nearbyint(box.Bottom)),
-              layer.Opacity());
-    const TRectF before = box;
-    box = {box.Left + dL, box.Top + dT, box.Right - dR, box.Bottom - dB};
-    if (box == before) break;  // no progress in single precision
-    travelled += dMax;
-    colour.Step(travelled);
-  }
+  // Step k's box: each side moved k times in single precision, drawn at whole coordinates. The
+  // ellipses stop once the box's top-left passes the centre, when a step leaves the box as it
+  // was, or after kMaxSteps.
+  auto box = [&](Int64 k) {
+    return TRectF{SingleSumAfter(N.Left, k, dL), SingleSumAfter(N.Top, k, dT), SingleSumAfter(N.Right, k, -dR),
+                  SingleSumAfter(N.Bottom, k, -dB)};
+  };
+  const Int64 count = steps::StepsUntil(kMaxSteps, [&](Int64 k) {
+    const TRectF b = box(k);
+    return !(CX > b.Left && CY > b.Top) || (k > 0 && box(k - 1) == b);
+  });
+  auto drawn = [&](Int64 k) {
+    const TRectF b = box(k);
+    return TStepBox{std::nearbyint(b.Left), std::nearbyint(b.Top), std::nearbyint(b.Right), std::nearbyint(b.Bottom)};
+  };
+  DrawNestedEllipses(layer.Canvas(), count, layer.Opacity() >= 1 && AllOpaque(Colors, ColorsHigh), layer.Opacity(),
+                     drawn, colour, [&](Int64 i) { return double{SingleSumAfter(0, i, dMax)}; });
 }
 
 void EllipseGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
@@ -210,18 +244,15 @@ void EllipseGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Col
     return;
   }
   const TRectF N = Normalised(Rect);
-  const Single L = N.Left, T = N.Top, R = N.Right, B = N.Bottom;
+  const TCentredBands bands{N.Left, N.Top, N.Right, N.Bottom, BandWidth};
   TColorStepper colour = CentredColours(N, Colors, ColorsHigh, BandWidth);
   const TKvCanvasStateGuard guard(Canvas);
   Canvas->GetStroke()->SetKind(TBrushKind::None);
   Canvas->GetFill()->SetKind(TBrushKind::Solid);
   const TKvCompositeLayer layer(Canvas, N, Opacity);
-  TCanvas& c = layer.Canvas();
-  const TFMXCanvasHelper h(c);
-  ForEachCentredBand(N, BandWidth, colour, [&](Single X, Single Y, TAlphaColor Color) {
-    c.GetFill()->SetColor(Color);
-    h.Ellipse(X, Y, L + (R - X), T + (B - Y), layer.Opacity());
-  });
+  DrawNestedEllipses(layer.Canvas(), bands.Count(), layer.Opacity() >= 1 && AllOpaque(Colors, ColorsHigh),
+                     layer.Opacity(), [&](Int64 k) { return bands.Box(k); }, colour,
+                     [&](Int64 i) { return bands.TravelledAt(i); });
 }
 
 void RectGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,
@@ -232,16 +263,25 @@ void RectGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors
     return;
   }
   const TRectF N = Normalised(Rect);
-  const Single L = N.Left, T = N.Top, R = N.Right, B = N.Bottom;
+  const TCentredBands bands{N.Left, N.Top, N.Right, N.Bottom, BandWidth};
   TColorStepper colour = CentredColours(N, Colors, ColorsHigh, BandWidth);
   const TKvCanvasStateGuard guard(Canvas);
   Canvas->GetStroke()->SetKind(TBrushKind::Solid);
   Canvas->SetStrokeThickness(static_cast<Single>(BandWidth));
   Canvas->SetStrokeJoin(TStrokeJoin::Miter);
-  ForEachCentredBand(N, BandWidth, colour, [&](Single X, Single Y, TAlphaColor Color) {
-    Canvas->GetStroke()->SetColor(Color);
-    Canvas->DrawRect({X, Y, L + (R - X), T + (B - Y)}, 0, 0, AllCorners, Opacity);
-  });
+  // Only the rings whose stroke reaches the canvas.
+  const TStepBox visible = VisibleBounds(*Canvas);
+  steps::ForEachVisibleStep(
+      0, bands.Count(), [&](Int64 k) { return bands.Box(k); },
+      [&](const TStepBox& b, double slack) { return steps::OutlineMisses(b, visible, BandWidth, slack); },
+      [&](Int64 k) {
+        colour.SkipTo(k, [&](Int64 i) { return bands.TravelledAt(i); });
+        Canvas->GetStroke()->SetColor(colour.Color());
+        const TStepBox b = bands.Box(k);
+        Canvas->DrawRect({static_cast<Single>(b.Left), static_cast<Single>(b.Top), static_cast<Single>(b.Right),
+                          static_cast<Single>(b.Bottom)},
+                         0, 0, AllCorners, Opacity);
+      });
 }
 
 void DirectionGradient(TCanvas* Canvas, const TRectF& Rect, const TAlphaColor* Colors, Integer ColorsHigh,

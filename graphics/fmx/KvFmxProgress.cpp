@@ -1,7 +1,9 @@
 #include "graphics/fmx/KvFmxProgress.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "graphics/fmx/KvFmxCanvasHelper.h"
@@ -12,24 +14,41 @@ namespace kv::gfx::fmx {
 
 namespace {
 
-// The frame the three routines share: the colours saved and put back, the first colour set,
-// and after each segment the next colour.
+// The frame the three routines share: the colours saved and put back, and each reached segment
+// drawn in the colour the one before it left (the first in the first colour); only the last
+// when only the current progress shows. Box(i), where given, is the box segment i's drawing
+// stays in, its sides moving one way only within each of Pieces (ranges of segments): then the
+// segments whose box misses the canvas are passed over.
 template <class DrawSegment>
 void WalkSegments(TCanvas* Canvas, Integer Position, Integer Min, Integer Max, const std::vector<TAlphaColor>& Colors,
                   bool ColorOutline, Integer Segments, TProgressDisplayType DisplayType, Integer FirstIndex,
-                  DrawSegment&& Draw) {
+                  DrawSegment&& Draw, const std::function<TRectF(Integer Index)>& Box = nullptr,
+                  const std::vector<std::pair<Integer, Integer>>& Pieces = {}) {
   if (Colors.empty() || Segments < 1) return;
   const TKvCanvasStateGuard guard(Canvas, {TKvCanvasSavePart::cspFill, TKvCanvasSavePart::cspStrokeFill});
   const Integer reached = ProgressReachedSegments(Position, Min, Max, Segments);
-  auto setColour = [&](TAlphaColor c) {
+  auto draw = [&](Integer i) {
+    const TAlphaColor c = i == FirstIndex ? Colors[0] : IndexToColor(i - 1, Segments, Colors);
     Canvas->GetFill()->SetColor(c);
     if (ColorOutline) Canvas->GetStroke()->SetColor(c);
+    Draw(i);
   };
-  setColour(Colors[0]);
-  for (Integer n = 0; n < reached; ++n) {
-    const Integer i = FirstIndex + n;
-    if (DisplayType == TProgressDisplayType::dtAllProgress || n == reached - 1) Draw(i);
-    setColour(IndexToColor(i, Segments, Colors));
+  if (reached < 1) return;
+  const Integer last = FirstIndex + (reached - 1);
+  if (DisplayType != TProgressDisplayType::dtAllProgress) {
+    draw(last);
+  } else if (!Box) {
+    for (Int64 i = FirstIndex; i <= last; ++i) draw(static_cast<Integer>(i));
+  } else {
+    const steps::TStepBox visible = steps::Inflated(VisibleBounds(*Canvas), Canvas->GetStrokeThickness() + 2);
+    for (const auto& [from, to] : Pieces) {
+      const Integer a = std::max(from, FirstIndex), z = std::min(to, last);
+      if (a > z) continue;
+      steps::ForEachVisibleStep(
+          a, Int64{z} + 1, [&](Int64 i) { return steps::StepBoxOf(Box(static_cast<Integer>(i))); },
+          [&](const steps::TStepBox& b, double slack) { return steps::BoxMisses(b, visible, slack); },
+          [&](Int64 i) { draw(static_cast<Integer>(i)); });
+    }
   }
 }
 
@@ -54,15 +73,17 @@ void ProgressCircle(TCanvas* Canvas, const TRectF& Rect, Integer Margin, Integer
   const double sh = (H - 2.0 * Margin) * std::numbers::pi / std::max(Segments, 1) - Spacing;
   const double s = Direction == TProgressDirection::pdBackward ? -1 : 1;
   const double aw = W - sw - 2.0 * Margin, ah = H - sh - 2.0 * Margin;
-  WalkSegments(Canvas, Position, Min, Max, Colors, ColorOutline, Segments, DisplayType, 1, [&](Integer i) {
+  auto box = [&](Integer i) {
     const double a = s * i * 360.0 / Segments * std::numbers::pi / 180;
     const double x = X0 + Margin + aw / 2 + std::cos(a) * aw / 2;
     const double y = Y0 + Margin + ah / 2 - std::sin(a) * ah / 2;
-    DrawShape(Canvas,
-              TRectF{static_cast<Single>(x), static_cast<Single>(y), static_cast<Single>(x + sw),
-                     static_cast<Single>(y + sh)},
-              ShapeType, Orientation, Bevel, static_cast<Single>(BevelWidth));
-  });
+    return TRectF{static_cast<Single>(x), static_cast<Single>(y), static_cast<Single>(x + sw),
+                  static_cast<Single>(y + sh)};
+  };
+  WalkSegments(
+      Canvas, Position, Min, Max, Colors, ColorOutline, Segments, DisplayType, 1,
+      [&](Integer i) { DrawShape(Canvas, box(i), ShapeType, Orientation, Bevel, static_cast<Single>(BevelWidth)); },
+      box, steps::QuarterTurns(1, Segments));
 }
 
 void ProgressPie(TCanvas* Canvas, const TRectF& Rect, Integer /*Margin*/, Integer Position, Integer Min, Integer Max,
@@ -105,7 +126,7 @@ void ProgressRect(TCanvas* Canvas, const TRectF& Rect, Integer Margin, Integer P
     along(H, sh, y, stepY);
     sw = W - 2.0 * Margin;
   }
-  WalkSegments(Canvas, Position, Min, Max, Colors, ColorOutline, Segments, DisplayType, 1, [&](Integer i) {
+  auto box = [&](Integer i) {
     const double px = x + (i - 1) * stepX, py = y + (i - 1) * stepY;
     double l = X0 + px, t = Y0 + py, r = X0 + px + sw, b = Y0 + py + sh;
     if (horizontal && px + sw > W - Margin) {
@@ -115,10 +136,12 @@ void ProgressRect(TCanvas* Canvas, const TRectF& Rect, Integer Margin, Integer P
       t = Y0 + std::min(std::trunc(H - Margin), py);
       b = Y0 + H - Margin;
     }
-    DrawShape(Canvas,
-              TRectF{static_cast<Single>(l), static_cast<Single>(t), static_cast<Single>(r), static_cast<Single>(b)},
-              ShapeType, Orientation, Bevel, static_cast<Single>(BevelWidth));
-  });
+    return TRectF{static_cast<Single>(l), static_cast<Single>(t), static_cast<Single>(r), static_cast<Single>(b)};
+  };
+  WalkSegments(
+      Canvas, Position, Min, Max, Colors, ColorOutline, Segments, DisplayType, 1,
+      [&](Integer i) { DrawShape(Canvas, box(i), ShapeType, Orientation, Bevel, static_cast<Single>(BevelWidth)); },
+      box, {{1, INT32_MAX}});
 }
 
 }  // namespace kv::gfx::fmx

@@ -51,22 +51,43 @@ void Frame3DExt(TCanvas* Canvas, TRectF& Rect, TAlphaColor TopColor, TAlphaColor
   }
   // One ring per started unit of Width, counted once: subtracting 1 from a large Single can
   // leave it unchanged, so the count is not taken from the shrinking width itself. Rings stop
-  // once the rectangle has no room left; the rectangle still shrinks by the whole count.
+  // once the rectangle has no room left or stops shrinking in single precision (NaN and the
+  // infinities included); the rectangle still shrinks by the whole count. Only the rings that
+  // reach the canvas are drawn.
   const double rings = Width > 0 ? std::ceil(double{Width}) : 0;
   Rect.Bottom -= 1;
   Rect.Right -= 1;
-  double drawn = 0;
-  for (; drawn < rings && Rect.Left <= Rect.Right && Rect.Top <= Rect.Bottom; drawn += 1) {
-    const Single L = Rect.Left, T = Rect.Top, R = Rect.Right, B = Rect.Bottom;
-    Canvas->GetStroke()->SetColor(TopColor);
-    const TPointF top[] = {{L, B}, {L, T}, {R, T}};
-    h.Polyline(top, 1);
+  const TRectF first = Rect;
+  auto ring = [&](Int64 k) {
+    auto moved = [k](Single From, double By) {
+      return steps::RepeatStep(From, k, [By](Single v) { return static_cast<Single>(v + By); });
+    };
+    return TRectF{moved(first.Left, 1), moved(first.Top, 1), moved(first.Right, -1), moved(first.Bottom, -1)};
+  };
+  const Int64 count = steps::StepsUntil(static_cast<Int64>(std::min(rings, 0x1p62)), [&](Int64 k) {
+    const TRectF r = ring(k);
+    return !(r.Left <= r.Right && r.Top <= r.Bottom) || (k > 0 && ring(k - 1) == r);
+  });
+  const steps::TStepBox visible = VisibleBounds(*Canvas);
+  steps::ForEachVisibleStep(
+      0, count,
+      [&](Int64 k) { return steps::StepBoxOf(ring(k)); },
+      [&](const steps::TStepBox& b, double slack) { return steps::OutlineMisses(b, visible, 2, slack); },
+      [&](Int64 k) {
+        const TRectF r = ring(k);
+        const Single L = r.Left, T = r.Top, R = r.Right, B = r.Bottom;
+        Canvas->GetStroke()->SetColor(TopColor);
+        const TPointF top[] = {{L, B}, {L, T}, {R, T}};
+        h.Polyline(top, 1);
+        Canvas->GetStroke()->SetColor(BottomColor);
+        const TPointF bottom[] = {{R, T}, {R, B}, {L - 1, B}};
+        h.Polyline(bottom, 1);
+      });
+  if (count > 0) {
     Canvas->GetStroke()->SetColor(BottomColor);
-    const TPointF bottom[] = {{R, T}, {R, B}, {L - 1, B}};
-    h.Polyline(bottom, 1);
-    Shrink(Rect, 1);
+    Rect = ring(count);
   }
-  if (rings > drawn) Shrink(Rect, rings - drawn);
+  if (rings > static_cast<double>(count)) Shrink(Rect, rings - static_cast<double>(count));
   Rect.Bottom += 1;
   Rect.Right += 1;
 }

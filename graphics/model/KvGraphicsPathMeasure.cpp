@@ -23,21 +23,13 @@ constexpr Single kPolygonFlatness = 0.25f;
 constexpr double kMaxSamples = 1 << 18;
 constexpr int64_t kMaxPathSamples = int64_t{1} << 20;
 
-// The samples one flattening may still take.
-struct TSampleBudget {
-  int64_t Left = kMaxPathSamples;
-};
+using pathgeometry::TSampleBudget;
 
 // The number of samples for a curve: its estimated length over the flatness, halves to even,
 // within the budget (fewer than 2 means: take the chord).
 Integer SampleCount(const TPointF& S, const TPointF& C1, const TPointF& C2, const TPointF& E, Single f,
                     TSampleBudget& Budget) {
-  const double n = std::nearbyint(static_cast<double>(pathgeometry::CubicLengthEstimate(S, C1, C2, E)) / f);
-  if (std::isnan(n) || n < 2) return 0;
-  const auto Count = static_cast<int64_t>(std::min(n, kMaxSamples));
-  if (Count > Budget.Left) return 0;
-  Budget.Left -= Count;
-  return static_cast<Integer>(Count);
+  return pathgeometry::BudgetedSampleCount(S, C1, C2, E, f, kMaxSamples, Budget);
 }
 
 using pathgeometry::Distance;
@@ -107,7 +99,7 @@ void TKvPathData::FitToRect(const TRectF& ARect) {
 }
 
 void TKvPathData::Flatten(Single Flatness) {
-  TSampleBudget Budget;
+  TSampleBudget Budget{kMaxPathSamples};
   if (FPathData.empty()) return;
   const Single f = Flatness < kMinFlatness ? kMinFlatness : Flatness;
   const std::vector<TKvPathPoint> Copy = std::move(FPathData);
@@ -151,7 +143,7 @@ void TKvPathData::Flatten(Single Flatness) {
 }
 
 TPointF TKvPathData::FlattenToPolygon(TKvPoints& Polygon, Single Flatness) {
-  TSampleBudget Budget;
+  TSampleBudget Budget{kMaxPathSamples};
   Polygon.clear();
   if (FPathData.empty()) return {};
   const Single f = Flatness < kMinFlatness ? kMinFlatness : Flatness;
@@ -199,7 +191,7 @@ TPointF TKvPathData::FlattenToPolygon(TKvPoints& Polygon, Single Flatness) {
 }
 
 TKvPolygons TKvPathData::ToPolygons() {
-  TSampleBudget Budget;
+  TSampleBudget Budget{kMaxPathSamples};
   if (FLength > 0 || FPolygonsValid) return FPolygons;
   TKvPolygons Result;
   TKvPoints Current;

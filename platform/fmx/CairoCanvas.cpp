@@ -2,9 +2,12 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include "platform/rtl/DeviceClip.h"
 
 namespace kv::fmx {
 
@@ -278,29 +281,76 @@ void TCairoCanvas::DoShape(const char16_t* /*Name*/, const TPathData& Path, bool
   TContext c(FBitmap, *this);
   cairo_t* cr = c.Get();
   if (!cr || Path.GetCount() == 0) return;
-  AddPath(cr, Path);
-  if (Fill) {
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    if (!SetBrush(cr, *GetFill(), PathBounds(cr, false))) return;
-    cairo_path_t* path = cairo_copy_path(cr);
-    WithOpacity(cr, AOpacity, [&] {
-      cairo_new_path(cr);
-      cairo_append_path(cr, path);
-      cairo_fill(cr);
-    });
-    cairo_path_destroy(path);
+  const TMatrix& m = GetMatrix();
+  const bool affine = m.m13 == 0 && m.m23 == 0 && m.m33 == 1;
+  // Infinite coordinates are taken as very large ones, so that a zero in the matrix makes no NaN.
+  auto device = [&](const TPointF& p) {
+    const double x = std::clamp(double{p.X}, -1e300, 1e300), y = std::clamp(double{p.Y}, -1e300, 1e300);
+    return deviceclip::TDevicePoint{x * m.m11 + y * m.m21 + m.m31, x * m.m12 + y * m.m22 + m.m32};
+  };
+  bool beyond = false;
+  if (affine)
+    for (const TPathPoint& p : Path.Points()) beyond = beyond || deviceclip::Beyond(device(p.Point));
+  if (!beyond) {
+    AddPath(cr, Path);
+    if (Fill) {
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      if (!SetBrush(cr, *GetFill(), PathBounds(cr, false))) return;
+    } else {
+      SetStrokeProps(cr, *GetStroke());
+      if (!(GetStroke()->GetThickness() > 0)) return;
+      if (!SetBrush(cr, *GetStroke(), PathBounds(cr, false))) return;
+    }
   } else {
-    SetStrokeProps(cr, *GetStroke());
-    if (!(GetStroke()->GetThickness() > 0)) return;
-    if (!SetBrush(cr, *GetStroke(), PathBounds(cr, false))) return;
-    cairo_path_t* path = cairo_copy_path(cr);
-    WithOpacity(cr, AOpacity, [&] {
-      cairo_new_path(cr);
-      cairo_append_path(cr, path);
-      cairo_stroke(cr);
-    });
-    cairo_path_destroy(path);
+    // A shape reaching beyond Cairo's coordinate range: the brush takes the shape's bounds in
+    // drawing coordinates, then the shape goes in cut down to the surface's surroundings, in
+    // device coordinates, with the stroke's width scaled to match.
+    const double scale = std::sqrt(std::fabs(double{m.m11} * m.m22 - double{m.m12} * m.m21));
+    TRectF bounds{Path.Points()[0].Point.X, Path.Points()[0].Point.Y, Path.Points()[0].Point.X,
+                  Path.Points()[0].Point.Y};
+    for (const TPathPoint& p : Path.Points()) {
+      if (p.Kind == TPathPointKind::Close) continue;
+      bounds = {std::min(bounds.Left, p.Point.X), std::min(bounds.Top, p.Point.Y), std::max(bounds.Right, p.Point.X),
+                std::max(bounds.Bottom, p.Point.Y)};
+    }
+    if (Fill) {
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      if (!SetBrush(cr, *GetFill(), bounds)) return;
+    } else {
+      SetStrokeProps(cr, *GetStroke());
+      if (!(GetStroke()->GetThickness() > 0)) return;
+      if (!SetBrush(cr, *GetStroke(), bounds)) return;
+    }
+    deviceclip::TFigureBuilder f;
+    const auto& pts = Path.Points();
+    for (size_t i = 0; i < pts.size(); ++i) {
+      switch (pts[i].Kind) {
+        case TPathPointKind::MoveTo: f.MoveTo(device(pts[i].Point)); break;
+        case TPathPointKind::LineTo: f.LineTo(device(pts[i].Point)); break;
+        case TPathPointKind::CurveTo:
+          if (i + 2 < pts.size()) f.CurveTo(device(pts[i].Point), device(pts[i + 1].Point), device(pts[i + 2].Point));
+          i += 2;
+          break;
+        case TPathPointKind::Close: f.Close(); break;
+      }
+    }
+    cairo_identity_matrix(cr);
+    cairo_set_line_width(cr, cairo_get_line_width(cr) * scale);
+    cairo_new_path(cr);
+    for (const deviceclip::TFigure& fig : f.Take()) {
+      cairo_move_to(cr, fig.Points[0].X, fig.Points[0].Y);
+      for (size_t i = 1; i < fig.Points.size(); ++i) cairo_line_to(cr, fig.Points[i].X, fig.Points[i].Y);
+      if (fig.Closed) cairo_close_path(cr);
+    }
   }
+  cairo_path_t* path = cairo_copy_path(cr);
+  WithOpacity(cr, AOpacity, [&] {
+    cairo_new_path(cr);
+    cairo_append_path(cr, path);
+    if (Fill) cairo_fill(cr);
+    else cairo_stroke(cr);
+  });
+  cairo_path_destroy(path);
 }
 
 void TCairoCanvas::DoFillText(const TRectF& ARect, const String& AText, bool WordWrap, Single AOpacity,

@@ -12,18 +12,21 @@ namespace kv::fmx {
 
 namespace {
 constexpr Single kMinFlatness = 0.05f;
-// At most this many samples per curve, so that a huge or non-finite curve cannot ask for
-// unbounded memory.
+// At most this many samples per curve, and at most this many for all the curves of one
+// flattening, so that huge or non-finite curves cannot ask for unbounded memory: once the
+// budget is spent, further curves are taken as their chords.
 constexpr double kMaxSamples = 1 << 20;
+constexpr int64_t kMaxPathSamples = int64_t{1} << 22;
 
 using pathgeometry::Pt;
 
 TPointF Plus(const TPointF& A, const TPointF& B) { return {A.X + B.X, A.Y + B.Y}; }
 
-Integer SampleCount(const TPointF& S, const TPointF& C1, const TPointF& C2, const TPointF& E, Single f) {
-  const double n = std::nearbyint(static_cast<double>(pathgeometry::CubicLengthEstimate(S, C1, C2, E)) / f);
-  if (std::isnan(n)) return 0;
-  return static_cast<Integer>(std::min(n, kMaxSamples));
+using pathgeometry::TSampleBudget;
+
+Integer SampleCount(const TPointF& S, const TPointF& C1, const TPointF& C2, const TPointF& E, Single f,
+                    TSampleBudget& Budget) {
+  return pathgeometry::BudgetedSampleCount(S, C1, C2, E, f, kMaxSamples, Budget);
 }
 }  // namespace
 
@@ -223,6 +226,7 @@ void TPathData::FitToRect(const TRectF& ARect) {
 
 void TPathData::Flatten(Single Flatness) {
   if (FPoints.empty()) return;
+  TSampleBudget Budget{kMaxPathSamples};
   const Single f = Flatness < kMinFlatness ? kMinFlatness : Flatness;
   const std::vector<TPathPoint> Copy = std::move(FPoints);
   FPoints.clear();
@@ -242,7 +246,7 @@ void TPathData::Flatten(Single Flatness) {
           break;
         }
         const TPointF C1 = P, C2 = Copy[i + 1].Point, E = Copy[i + 2].Point;
-        const Integer n = SampleCount(Current, C1, C2, E, f);
+        const Integer n = SampleCount(Current, C1, C2, E, f, Budget);
         if (n < 2) {
           Add(TPathPointKind::LineTo, E);
         } else {
@@ -264,6 +268,7 @@ void TPathData::Flatten(Single Flatness) {
 TPointF TPathData::FlattenToPolygon(TPolygon& Polygon, Single Flatness) const {
   Polygon.clear();
   if (FPoints.empty()) return {};
+  TSampleBudget Budget{kMaxPathSamples};
   const Single f = Flatness < kMinFlatness ? kMinFlatness : Flatness;
   TPointF Current, Start;
   auto Push = [&Polygon](const TPointF& Q) {
@@ -287,7 +292,7 @@ TPointF TPathData::FlattenToPolygon(TPolygon& Polygon, Single Flatness) const {
           break;
         }
         const TPointF C1 = P, C2 = FPoints[i + 1].Point, E = FPoints[i + 2].Point;
-        const Integer n = SampleCount(Current, C1, C2, E, f);
+        const Integer n = SampleCount(Current, C1, C2, E, f, Budget);
         if (n >= 2) {
           for (const TPointF& Q : SampleCubic(Current, C1, C2, E, n)) Push(Q);
         } else {

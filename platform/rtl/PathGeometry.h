@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -48,6 +49,25 @@ inline Single CubicLengthEstimate(const TPointF& S, const TPointF& C1, const TPo
   Single L = 0;
   for (std::size_t i = 1; i < P.size(); ++i) L += Distance(P[i - 1], P[i]);
   return L;
+}
+
+// The samples one flattening may still take, shared by all its curves, so that many huge
+// curves together cannot ask for unbounded memory either.
+struct TSampleBudget {
+  int64_t Left;
+};
+
+// The number of samples for a cubic when flattening at flatness F: its estimated length over F,
+// halves to even, at most MaxPerCurve, taken from Budget. Fewer than 2 (also for NaN, and for a
+// curve the budget no longer holds) means: take the chord.
+inline Integer BudgetedSampleCount(const TPointF& S, const TPointF& C1, const TPointF& C2, const TPointF& E, Single F,
+                                   double MaxPerCurve, TSampleBudget& Budget) {
+  const double n = std::nearbyint(static_cast<double>(CubicLengthEstimate(S, C1, C2, E)) / F);
+  if (std::isnan(n) || n < 2) return 0;
+  const auto Count = static_cast<int64_t>(std::min(n, MaxPerCurve));
+  if (Count > Budget.Left) return 0;
+  Budget.Left -= Count;
+  return static_cast<Integer>(Count);
 }
 
 // The ellipse inscribed in R as 13 points: the start at the middle of the left side, then four

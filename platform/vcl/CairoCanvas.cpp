@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "platform/rtl/DeviceClip.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/CairoText.h"
 
@@ -71,6 +72,13 @@ class TDashWalker {
       FLeft = FRuns[FIndex];
     }
   }
+  // N steps at once: whole rounds of the pattern change nothing.
+  void Skip(Int64 N) {
+    if (FRuns.empty()) return;
+    Int64 round = 0;
+    for (const int r : FRuns) round += r;
+    for (Int64 i = N % round; i > 0; --i) Step();
+  }
 
  private:
   std::span<const int> FRuns;
@@ -120,9 +128,70 @@ TShapeBoxes NullPenBox(const TRect& r) {
   return {static_cast<double>(r.Left), static_cast<double>(r.Top), r.Right - 1.0, r.Bottom - 1.0};
 }
 
+using deviceclip::TDevicePoint;
+using deviceclip::TFigureBuilder;
+
+// Puts the builder's figures into Cairo's current path.
+void AddFigures(cairo_t* cr, TFigureBuilder& F) {
+  cairo_new_path(cr);
+  for (const deviceclip::TFigure& f : F.Take()) {
+    cairo_move_to(cr, f.Points[0].X, f.Points[0].Y);
+    for (size_t i = 1; i < f.Points.size(); ++i) cairo_line_to(cr, f.Points[i].X, f.Points[i].Y);
+    if (f.Closed) cairo_close_path(cr);
+  }
+}
+
+bool Beyond(std::span<const TPoint> Points) {
+  for (const TPoint& p : Points)
+    if (deviceclip::Beyond(p.X) || deviceclip::Beyond(p.Y)) return true;
+  return false;
+}
+
+bool Beyond(const TShapeBoxes& b) {
+  return deviceclip::Beyond(b.L) || deviceclip::Beyond(b.T) || deviceclip::Beyond(b.R) || deviceclip::Beyond(b.B);
+}
+
+// The points as a figure shifted by O.
+void AddPoints(TFigureBuilder& F, std::span<const TPoint> Points, double O, bool Closed) {
+  F.MoveTo({Points[0].X + O, Points[0].Y + O});
+  for (size_t i = 1; i < Points.size(); ++i) F.LineTo({Points[i].X + O, Points[i].Y + O});
+  if (Closed) F.Close();
+}
+
+// The points as a path shifted by O (closed or open), cut down when they reach beyond Cairo's range.
+void AddPolyline(cairo_t* cr, std::span<const TPoint> Points, double O, bool Closed) {
+  if (Beyond(Points)) {
+    TFigureBuilder f;
+    AddPoints(f, Points, O, Closed);
+    AddFigures(cr, f);
+    return;
+  }
+  cairo_move_to(cr, Points[0].X + O, Points[0].Y + O);
+  for (size_t i = 1; i < Points.size(); ++i) cairo_line_to(cr, Points[i].X + O, Points[i].Y + O);
+  if (Closed) cairo_close_path(cr);
+}
+
+// The rectangle of the box as a path; one reaching beyond Cairo's range is cut to the surface's
+// surroundings, which leaves its fill and the strokes that can be seen as they are.
+void RectanglePath(cairo_t* cr, const TShapeBoxes& b) {
+  if (Beyond(b)) {
+    TFigureBuilder f;
+    f.Rectangle(b.L, b.T, b.R, b.B);
+    AddFigures(cr, f);
+    return;
+  }
+  cairo_rectangle(cr, b.L, b.T, b.R - b.L, b.B - b.T);
+}
+
 void EllipsePath(cairo_t* cr, const TShapeBoxes& b) {
   const double rx = (b.R - b.L) / 2, ry = (b.B - b.T) / 2;
   if (rx <= 0 || ry <= 0) return;
+  if (Beyond(b)) {
+    TFigureBuilder f;
+    deviceclip::EllipseCurves(f, b.L + rx, b.T + ry, rx, ry);
+    AddFigures(cr, f);
+    return;
+  }
   cairo_save(cr);
   cairo_translate(cr, b.L + rx, b.T + ry);
   cairo_scale(cr, rx, ry);
@@ -136,6 +205,17 @@ void RoundRectPath(cairo_t* cr, const TShapeBoxes& b, double cx, double cy) {
   const double w = b.R - b.L, h = b.B - b.T;
   if (w <= 0 || h <= 0) return;
   const double rx = std::clamp(cx / 2, 0.0, w / 2), ry = std::clamp(cy / 2, 0.0, h / 2);
+  if (Beyond(b)) {
+    TFigureBuilder f;
+    f.MoveTo({b.R - rx, b.T});
+    deviceclip::ArcCurves(f, b.R - rx, b.T + ry, rx, ry, -kPi / 2, 0);
+    deviceclip::ArcCurves(f, b.R - rx, b.B - ry, rx, ry, 0, kPi / 2);
+    deviceclip::ArcCurves(f, b.L + rx, b.B - ry, rx, ry, kPi / 2, kPi);
+    deviceclip::ArcCurves(f, b.L + rx, b.T + ry, rx, ry, kPi, 3 * kPi / 2);
+    f.Close();
+    AddFigures(cr, f);
+    return;
+  }
   if (rx <= 0 || ry <= 0) {
     cairo_rectangle(cr, b.L, b.T, w, h);
     return;
@@ -188,6 +268,12 @@ class TPixelWriter {
     const Int64 dx = std::llabs(Int64{b.X} - a.X), dy = -std::llabs(Int64{b.Y} - a.Y);
     const Int64 n = std::max(dx, -dy);
     if (n > 4 * (Int64{FWidth} + FHeight) + 16) return false;
+    // A line wholly beside the surface sets no pixel: only the dash pattern moves on.
+    if (std::max<Int64>(a.X, b.X) < 0 || std::min<Int64>(a.X, b.X) >= FWidth || std::max<Int64>(a.Y, b.Y) < 0 ||
+        std::min<Int64>(a.Y, b.Y) >= FHeight) {
+      dash.Skip(n);
+      return true;
+    }
     const int sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
     Int64 err = dx + dy, x = a.X, y = a.Y;
     for (Int64 i = 0; i < n; ++i) {
@@ -222,8 +308,16 @@ void StrokeThinLine(cairo_t* cr, const TPen& pen, const TPoint& a, const TPoint&
   if (n == 0) return;
   const double sx = dx / n * 0.5, sy = dy / n * 0.5;
   ApplyPen(cr, pen);
-  cairo_move_to(cr, a.X + 0.5 - sx, a.Y + 0.5 - sy);
-  cairo_line_to(cr, b.X + 0.5 - sx, b.Y + 0.5 - sy);
+  const TPoint ends[2] = {a, b};
+  if (Beyond(ends)) {
+    TFigureBuilder f;
+    f.MoveTo({a.X + 0.5 - sx, a.Y + 0.5 - sy});
+    f.LineTo({b.X + 0.5 - sx, b.Y + 0.5 - sy});
+    AddFigures(cr, f);
+  } else {
+    cairo_move_to(cr, a.X + 0.5 - sx, a.Y + 0.5 - sy);
+    cairo_line_to(cr, b.X + 0.5 - sx, b.Y + 0.5 - sy);
+  }
   cairo_stroke(cr);
 }
 
@@ -251,8 +345,7 @@ void TCairoCanvas::DoPolyline(std::span<const TPoint> Points) {
     return;
   }
   const double o = PenOffset(pen);
-  cairo_move_to(*cr, Points[0].X + o, Points[0].Y + o);
-  for (size_t i = 1; i < Points.size(); ++i) cairo_line_to(*cr, Points[i].X + o, Points[i].Y + o);
+  AddPolyline(*cr, Points, o, false);
   ApplyPen(*cr, pen);
   cairo_stroke(*cr);
 }
@@ -264,9 +357,7 @@ void TCairoCanvas::DoPolygon(std::span<const TPoint> Points) {
   const TPen& pen = *GetPen();
   if (HasBrush(*GetBrush())) {
     // The fill runs through the vertices as pixel corners: right and bottom edges stay out.
-    cairo_move_to(*cr, Points[0].X, Points[0].Y);
-    for (size_t i = 1; i < Points.size(); ++i) cairo_line_to(*cr, Points[i].X, Points[i].Y);
-    cairo_close_path(*cr);
+    AddPolyline(*cr, Points, 0, true);
     cairo_set_fill_rule(*cr, GetPolyFillMode() == TPolyFillMode::pfWinding ? CAIRO_FILL_RULE_WINDING
                                                                            : CAIRO_FILL_RULE_EVEN_ODD);
     SetColor(*cr, GetBrush()->GetColor());
@@ -282,10 +373,7 @@ void TCairoCanvas::DoPolygon(std::span<const TPoint> Points) {
       if (!w.Line(closed[i - 1], closed[i], ToPixel(pen.GetColor()), dash)) StrokeThinLine(*cr, pen, closed[i - 1], closed[i]);
     return;
   }
-  const double o = PenOffset(pen);
-  cairo_move_to(*cr, Points[0].X + o, Points[0].Y + o);
-  for (size_t i = 1; i < Points.size(); ++i) cairo_line_to(*cr, Points[i].X + o, Points[i].Y + o);
-  cairo_close_path(*cr);
+  AddPolyline(*cr, Points, PenOffset(pen), true);
   ApplyPen(*cr, pen);
   cairo_stroke(*cr);
 }
@@ -296,10 +384,19 @@ void TCairoCanvas::DoPolyBezier(std::span<const TPoint> Points) {
   TContext cr(FBitmap);
   if (!cr) return;
   const double o = PenOffset(pen);
-  cairo_move_to(*cr, Points[0].X + o, Points[0].Y + o);
-  for (size_t i = 1; i + 2 < Points.size(); i += 3)
-    cairo_curve_to(*cr, Points[i].X + o, Points[i].Y + o, Points[i + 1].X + o, Points[i + 1].Y + o,
-                   Points[i + 2].X + o, Points[i + 2].Y + o);
+  if (Beyond(Points)) {
+    TFigureBuilder f;
+    f.MoveTo({Points[0].X + o, Points[0].Y + o});
+    for (size_t i = 1; i + 2 < Points.size(); i += 3)
+      f.CurveTo({Points[i].X + o, Points[i].Y + o}, {Points[i + 1].X + o, Points[i + 1].Y + o},
+                {Points[i + 2].X + o, Points[i + 2].Y + o});
+    AddFigures(*cr, f);
+  } else {
+    cairo_move_to(*cr, Points[0].X + o, Points[0].Y + o);
+    for (size_t i = 1; i + 2 < Points.size(); i += 3)
+      cairo_curve_to(*cr, Points[i].X + o, Points[i].Y + o, Points[i + 1].X + o, Points[i + 1].Y + o,
+                     Points[i + 2].X + o, Points[i + 2].Y + o);
+  }
   ApplyPen(*cr, pen);
   cairo_stroke(*cr);
 }
@@ -313,13 +410,15 @@ void TCairoCanvas::DoRectangle(const TRect& R) {
   if (!HasPen(pen)) {
     const TShapeBoxes b = NullPenBox(R);
     if (brush && b.R > b.L && b.B > b.T) {
-      cairo_rectangle(*cr, b.L, b.T, b.R - b.L, b.B - b.T);
+      RectanglePath(*cr, b);
       FillAndStroke(*cr, brush, nullptr);
     }
     return;
   }
-  const TShapeBoxes b = OutlineBox(R, pen);
-  cairo_rectangle(*cr, b.L, b.T, std::max(0.0, b.R - b.L), std::max(0.0, b.B - b.T));
+  TShapeBoxes b = OutlineBox(R, pen);
+  b.R = std::max(b.R, b.L);
+  b.B = std::max(b.B, b.T);
+  RectanglePath(*cr, b);
   FillAndStroke(*cr, brush, &pen);
 }
 
@@ -359,6 +458,16 @@ void TCairoCanvas::DoArc(TArcKind Kind, const TRect& R, const TPoint& Start, con
   double a2 = RadialAngle(R, End.X, End.Y);
   if (a2 <= a1) a2 += 360;
   const double cx = b.L + rx, cy = b.T + ry;
+  if (Beyond(b)) {
+    TFigureBuilder f;
+    if (Kind == TArcKind::Pie) f.MoveTo({cx, cy});
+    else f.MoveTo({cx + rx * std::cos(-a1 * kPi / 180), cy + ry * std::sin(-a1 * kPi / 180)});
+    deviceclip::ArcCurves(f, cx, cy, rx, ry, -a1 * kPi / 180, -a2 * kPi / 180);
+    if (Kind != TArcKind::Arc) f.Close();
+    AddFigures(*cr, f);
+    FillAndStroke(*cr, brush, pen1 ? &pen : nullptr);
+    return;
+  }
   cairo_save(*cr);
   cairo_translate(*cr, cx, cy);
   cairo_scale(*cr, rx, ry);
@@ -374,7 +483,8 @@ void TCairoCanvas::DoFillRect(const TRect& R) {
   if (!HasBrush(*GetBrush()) || R.Right <= R.Left || R.Bottom <= R.Top) return;
   TContext cr(FBitmap);
   if (!cr) return;
-  cairo_rectangle(*cr, R.Left, R.Top, static_cast<double>(R.Right) - R.Left, static_cast<double>(R.Bottom) - R.Top);
+  RectanglePath(*cr, {double{static_cast<double>(R.Left)}, static_cast<double>(R.Top), static_cast<double>(R.Right),
+                      static_cast<double>(R.Bottom)});
   SetColor(*cr, GetBrush()->GetColor());
   cairo_fill(*cr);
 }
@@ -384,8 +494,16 @@ void TCairoCanvas::DoFrameRect(const TRect& R) {
   TContext cr(FBitmap);
   if (!cr) return;
   const double w = static_cast<double>(R.Right) - R.Left, h = static_cast<double>(R.Bottom) - R.Top;
-  cairo_rectangle(*cr, R.Left, R.Top, w, h);
-  if (w > 2 && h > 2) cairo_rectangle(*cr, R.Left + 1, R.Top + 1, w - 2, h - 2);
+  const double l = R.Left, t = R.Top;
+  if (Beyond(TShapeBoxes{l, t, l + w, t + h})) {
+    TFigureBuilder f;
+    f.Rectangle(l, t, l + w, t + h);
+    if (w > 2 && h > 2) f.Rectangle(l + 1, t + 1, l + w - 1, t + h - 1);
+    AddFigures(*cr, f);
+  } else {
+    cairo_rectangle(*cr, R.Left, R.Top, w, h);
+    if (w > 2 && h > 2) cairo_rectangle(*cr, R.Left + 1, R.Top + 1, w - 2, h - 2);
+  }
   cairo_set_fill_rule(*cr, CAIRO_FILL_RULE_EVEN_ODD);
   SetColor(*cr, GetBrush()->GetColor());
   cairo_fill(*cr);
@@ -510,6 +628,24 @@ void TCairoCanvas::DoPath(const TPath& Path, TPathDraw How) {
   if (!cr || Path.empty()) return;
   auto build = [&](double o) {
     cairo_new_path(*cr);
+    bool beyond = false;
+    for (const TPathElement& e : Path) beyond = beyond || Beyond(e.Points);
+    if (beyond) {
+      TFigureBuilder f;
+      for (const TPathElement& e : Path) {
+        switch (e.Kind) {
+          case TPathElement::TKind::Move: f.MoveTo({e.Points[0].X + o, e.Points[0].Y + o}); break;
+          case TPathElement::TKind::Line: f.LineTo({e.Points[0].X + o, e.Points[0].Y + o}); break;
+          case TPathElement::TKind::Bezier:
+            f.CurveTo({e.Points[0].X + o, e.Points[0].Y + o}, {e.Points[1].X + o, e.Points[1].Y + o},
+                      {e.Points[2].X + o, e.Points[2].Y + o});
+            break;
+          case TPathElement::TKind::Close: f.Close(); break;
+        }
+      }
+      AddFigures(*cr, f);
+      return;
+    }
     for (const TPathElement& e : Path) {
       switch (e.Kind) {
         case TPathElement::TKind::Move: cairo_move_to(*cr, e.Points[0].X + o, e.Points[0].Y + o); break;

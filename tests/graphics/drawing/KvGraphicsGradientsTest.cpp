@@ -154,7 +154,8 @@ TEST(KvGraphicsGradients, RectGradientLeavesThePenWidthAndFillsTheCentre) {
 TEST(KvGraphicsGradients, AreaDecidesWhetherARectangleDrawsNotItsRightEdge) {
   const TColor colors[] = {Red, Blue};
   const TRect endsAtZero{-40, -40, 0, 0};
-  TRecordingCanvas c;
+  // The canvas reaches round the rectangle: only what reaches the canvas is drawn.
+  TRecordingCanvas c({-100, -100, 100, 100});
   EllipseGradient(&c, endsAtZero, colors, 1, 1, 1);
   EXPECT_FALSE(c.CallsNamed(u"Ellipse").empty());
   c.Clear();

@@ -88,6 +88,8 @@ TEST(KvFmxGradients, NoAreaDrawsNothingButAnEdgeAtZeroStillDraws) {
   EllipseGradient(&c, {5, 5, 20, 5}, 0.5f, 0.5f, two, 1, 4, 1);
   RectGradient(&c, {10, 0, 10, 10}, two, 1, 4, 1);
   EXPECT_TRUE(c.Calls().empty());
+  // Moved onto the canvas: only what reaches the canvas is drawn.
+  c.SetMatrix(kv::fmx::MatrixTranslation(30, 30));
   EllipseGradient(&c, {-20, -20, 0, 0}, two, 1, 4, 1);
   EXPECT_FALSE(c.Calls().empty());
 
@@ -145,7 +147,9 @@ TEST(KvFmxGradients, HugeRectanglesTakeABoundedBitmap) {
   ASSERT_EQ(r.Calls().size(), 1u);
   const auto& a = r.Calls()[0].Args;
   EXPECT_LE(a[9] * a[10], static_cast<double>(MaxCompositePixels));
-  EXPECT_EQ(a[6], 1e6);
+  // The bitmap covers the part of the rectangle that reaches the canvas, a little beyond its edge.
+  EXPECT_GE(a[6], r.GetWidth());
+  EXPECT_LE(a[6], r.GetWidth() + 4);
 
   // A long thin rectangle: each side of the bitmap stays within a bitmap's limits.
   r.Clear();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <limits>
 
 namespace kv::fmx {
 namespace {
@@ -110,6 +112,43 @@ TEST(FmxCairoCanvas, DrawsBitmapsAndText) {
   for (int x = 0; x < 30; ++x)
     for (int y = 0; y < 10; ++y) dark += s.At(x, y).R < 128;
   EXPECT_GT(dark, 5);
+}
+
+// Shapes reaching far past the range of Cairo's fixed-point coordinates (also through the
+// matrix, and to infinity) draw the part on the bitmap as a shape of ordinary size would: each
+// row probes a pixel whose colour the geometry decides (black stroke, blue fill on white).
+TEST(FmxCairoCanvas, HugeShapesDrawTheirVisiblePart) {
+  constexpr Single Big = 1e30f, Inf = std::numeric_limits<Single>::infinity();
+  const struct {
+    const char* Case;
+    std::function<void(TCanvas&)> Draw;
+    int X, Y;
+    TAlphaColor Expected;
+  } rows[] = {
+      {"FillRect across 2e30", [](TCanvas& c) { c.FillRect({-Big, -10, Big, 20}, 0, 0, AllCorners, 1); }, 30, 19,
+       TAlphaColors::Blue},
+      {"FillRect to infinity", [](TCanvas& c) { c.FillRect({0, -Inf, Inf, 20}, 0, 0, AllCorners, 1); }, 59, 0,
+       TAlphaColors::Blue},
+      {"FillEllipse round the bitmap", [](TCanvas& c) { c.FillEllipse({-Big, -Big, Big, Big}, 1); }, 59, 39,
+       TAlphaColors::Blue},
+      {"DrawRect's bottom edge", [](TCanvas& c) { c.DrawRect({-Big, -10, Big, 20.5f}, 0, 0, AllCorners, 1); }, 30, 20,
+       TAlphaColors::Black},
+      {"DrawLine across", [](TCanvas& c) { c.DrawLine({-Big, 20.5f}, {Big, 20.5f}, 1); }, 30, 20, TAlphaColors::Black},
+      {"FillPolygon's wedge", [](TCanvas& c) { c.FillPolygon({{-Big, -Big}, {Big, 20}, {-Big, Big}}, 1); }, 50, 20,
+       TAlphaColors::Blue},
+      {"FillEllipse scaled round the bitmap", [](TCanvas& c) {
+         c.SetMatrix(MatrixScaling(1e30f, 1e30f));
+         c.FillEllipse({-1, -1, 1, 1}, 1);
+       }, 59, 39, TAlphaColors::Blue},
+  };
+  for (const auto& row : rows) {
+    Surface s;
+    s.Canvas.GetFill()->SetColor(TAlphaColors::Blue);
+    s.Canvas.GetStroke()->SetColor(TAlphaColors::Black);
+    s.Canvas.SetStrokeThickness(1);
+    row.Draw(s.Canvas);
+    EXPECT_EQ(s.Bitmap.GetPixel(row.X, row.Y), row.Expected) << row.Case;
+  }
 }
 
 }  // namespace

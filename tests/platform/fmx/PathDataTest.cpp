@@ -71,6 +71,19 @@ TEST(FmxPathData, BoundsTransformsAndFlattening) {
   EXPECT_NEAR(size.X, 40, 1e-3);
 }
 
+// Each curve is capped, and so are all the curves of one flattening together: sixteen curves a
+// billion units long flatten to a bounded number of points (the rest become their chords).
+TEST(FmxPathData, FlatteningManyHugeCurvesStaysBounded) {
+  TPathData p;
+  p.MoveTo({0, 0});
+  for (int i = 0; i < 16; ++i) p.CurveTo({1e9f, 1e9f}, {-1e9f, 1e9f}, {0, 0});
+  TPolygon poly;
+  p.FlattenToPolygon(poly);
+  EXPECT_LE(poly.size(), (std::size_t{1} << 22) + 64);
+  p.Flatten(0.5f);
+  EXPECT_LE(p.Points().size(), (std::size_t{1} << 22) + 64);
+}
+
 TEST(FmxPathData, RectangleCornersAndAssign) {
   TPathData p;
   p.AddRectangle({0, 0, 10, 10}, 0, 0, AllCorners);

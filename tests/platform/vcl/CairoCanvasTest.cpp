@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <cstdio>
 #include <string>
 
@@ -287,6 +289,59 @@ TEST_F(CairoCanvas, TextHasItsCellAndTurnsWithTheFont) {
   Render();
   EXPECT_EQ(At(0, 0), clAqua);
   EXPECT_EQ(At(0, extent.cy), kBack);
+}
+
+// Shapes reaching far past the range of Cairo's fixed-point coordinates draw the part on the
+// bitmap as a shape of ordinary size would: each row probes pixels whose colour the geometry
+// decides (red pen, blue brush, white background).
+TEST_F(CairoCanvas, HugeShapesDrawTheirVisiblePart) {
+  constexpr Integer Lo = INT32_MIN, Hi = INT32_MAX;
+  const TPoint across[] = {{Lo, 30}, {Hi, 30}};
+  const TPoint wedge[] = {{Lo, Lo}, {Hi, 30}, {Lo, Hi}};
+  const TPoint curve[] = {{Lo, 40}, {Lo / 2, 40}, {Hi / 2, 40}, {Hi, 40}};
+  const struct {
+    const char* Case;
+    std::function<void(TCanvas*)> Draw;
+    TPoint Probe;
+    TColor Expected;
+  } rows[] = {
+      {"FillRect over the Integer range", [](TCanvas* c) { c->FillRect({Lo, Lo, Hi, 30}); }, {59, 29}, clBlue},
+      {"Rectangle's bottom edge", [](TCanvas* c) { c->Rectangle(Lo, -10, Hi, 30); }, {30, 29}, clRed},
+      {"Rectangle's inside", [](TCanvas* c) { c->Rectangle(Lo, -10, Hi, 30); }, {30, 28}, clBlue},
+      {"FrameRect's bottom edge", [](TCanvas* c) { c->FrameRect({Lo, -10, Hi, 30}); }, {30, 29}, clBlue},
+      {"Ellipse's far edge, outside", [](TCanvas* c) { c->Ellipse(-2000000000, 30, 2000000000, 1000000000); },
+       {30, 29}, kBack},
+      {"RoundRect rounded to an ellipse, outside", [](TCanvas* c) { c->RoundRect(Lo, -10, 60, Hi, Hi, Hi); }, {59, 0},
+       kBack},
+      {"Pie's lower half", [](TCanvas* c) { c->Pie(-300000000, -300000000, 300000060, 300000060, 0, 30, 60, 30); },
+       {30, 40}, clBlue},
+      {"Chord far below", [](TCanvas* c) { c->Chord(Lo, 30, Hi, Hi, Lo, 0, Hi, 0); }, {30, 40}, kBack},
+      {"thin line across", [&](TCanvas* c) { c->Polyline(across); }, {30, 30}, clRed},
+      {"wide line across", [&](TCanvas* c) {
+         c->GetPen()->SetWidth(3);
+         c->Polyline(across);
+       }, {30, 31}, clRed},
+      {"Polygon's wedge", [&](TCanvas* c) { c->Polygon(wedge); }, {50, 30}, clBlue},
+      {"PolyBezier across", [&](TCanvas* c) { c->PolyBezier(curve); }, {30, 40}, clRed},
+      {"filled path", [&](TCanvas* c) {
+         c->BeginPath();
+         c->Polygon(wedge);
+         c->EndPath();
+         c->FillPath();
+       }, {55, 30}, clBlue},
+  };
+  for (const auto& row : rows) {
+    Bitmap.SetSize(0, 0);
+    Bitmap.SetSize(60, 60);
+    C->GetBrush()->SetColor(kBack);
+    C->FillRect({0, 0, 60, 60});
+    C->GetPen()->SetColor(clRed);
+    C->GetPen()->SetWidth(1);
+    C->GetBrush()->SetColor(clBlue);
+    row.Draw(C);
+    Render();
+    EXPECT_EQ(At(row.Probe.X, row.Probe.Y), row.Expected) << row.Case;
+  }
 }
 
 TEST_F(CairoCanvas, DrawTextClipsToItsRectangle) {
