@@ -246,7 +246,9 @@ void TKvCustomGeneticComponent::Initialize() {
     if (pool) pool->GrowPopulation(FPopulation.get(), FSettings.InitialPopulation);
     while (FPopulation->GetCount() < FSettings.InitialPopulation) FPopulation->Add();
   });
-  if (FOnInitialization) FOnInitialization(this, FInitialized);
+  // The initialisation handler may fill the population itself (seed it with known individuals,
+  // or replace DoInitialize altogether): nothing walks the population while it runs.
+  if (FOnInitialization) OwnPopulationChange([this] { FOnInitialization(this, FInitialized); });
   if (!FInitialized) DoInitialize();
   if (pool) {
     ParallelEvaluateFitness();

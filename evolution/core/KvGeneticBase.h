@@ -229,7 +229,8 @@ class TKvCustomGeneticComponent : public TComponent {
   void CheckNotEvolving(const char16_t* Message) const;
   // Raises EGAException SPopulationWhileEvolving when the membership or order of a population
   // is changed while the component runs a generation (OnEvolve included), initialises or
-  // evaluates a load, unless the component makes the change itself: a handler that adds,
+  // evaluates a load, unless the component makes the change itself or the OnInitialization
+  // handler makes it (it runs before anything walks the population): a handler that adds,
   // deletes, clears, moves or replaces individuals would free or shift what the running loop
   // (and, under ParallelEvolve, the pool threads) are working on. The populations and
   // individuals call it before every such change, so a refused change changes nothing.
