@@ -71,6 +71,12 @@ class TLoggedCollection : public TOwnedCollection {
   }
 };
 
+// The fixture of the change tables: a, b and c in C, x in Other.
+void FillABC(TLoggedCollection& C, TLoggedCollection& Other) {
+  for (auto n : {u"a", u"b", u"c"}) C.AddNamed(n);
+  Other.AddNamed(u"x");
+}
+
 class TOwnerObject : public TPersistent {
   KV_CLASS(TOwnerObject, TPersistent)
  public:
@@ -259,8 +265,7 @@ TEST(Collection, ItemsChangingIsAskedBeforeEveryChangeOfMembershipOrOrder) {
     SCOPED_TRACE(row.Name);
     TGuarded c;
     TLoggedCollection other;
-    for (auto n : {u"a", u"b", u"c"}) c.AddNamed(n);
-    other.AddNamed(u"x");
+    FillABC(c, other);
     c.Refuse = true;
     EXPECT_THROW(row.Change(c, other), EInvalidOperation);
     EXPECT_EQ(c.Names(), u"abc");
@@ -313,8 +318,7 @@ TEST(Collection, NotifyMayFreeOrMoveTheItemItIsToldOf) {
     SCOPED_TRACE(row.Name);
     TLetGo c;
     TLoggedCollection other;
-    for (auto n : {u"a", u"b", u"c"}) c.AddNamed(n);
-    other.AddNamed(u"x");
+    FillABC(c, other);
     c.When = row.When;
     c.MoveTo = row.Move ? &other : nullptr;
     c.Armed = true;

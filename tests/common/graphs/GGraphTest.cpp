@@ -22,6 +22,17 @@ std::unique_ptr<TGGraph> MakeGraph(bool Directed) {
   return g;
 }
 
+// A label graph or an insertion-ordered graph, directed or not.
+std::unique_ptr<TGCustomGraph> MakeAnyGraph(bool Labelled, bool Directed) {
+  std::unique_ptr<TGCustomGraph> g;
+  if (Labelled)
+    g = New<TGLabelGraph>(nullptr);
+  else
+    g = New<TGGraph>(nullptr);
+  g->SetDirected(Directed);
+  return g;
+}
+
 TWeightedNode* AddWeighted(TGCustomGraph& G, const String& Caption) {
   auto* node = static_cast<TWeightedNode*>(TGGraphNode::Create(TWeightedNode::StaticClass(), &G));
   node->SetCaption(Caption);
@@ -203,12 +214,7 @@ TEST(GGraph, RemoveNodeHandlersMayRemoveTheNodeOrClearTheGraph) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TGCustomGraph> g;
-    if (c.Labelled)
-      g = New<TGLabelGraph>(nullptr);
-    else
-      g = New<TGGraph>(nullptr);
-    g->SetDirected(true);
+    std::unique_ptr<TGCustomGraph> g = MakeAnyGraph(c.Labelled, true);
     TGGraphNode* a = g->CreateNode(u"A");
     TGGraphNode* b = g->CreateNode(u"B");
     TGGraphNode* d = g->CreateNode(u"D");
@@ -295,12 +301,7 @@ TEST(GGraph, ChangeHandlersMayRemoveNodesOrClearTheGraph) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TGCustomGraph> g;
-    if (c.Labelled)
-      g = New<TGLabelGraph>(nullptr);
-    else
-      g = New<TGGraph>(nullptr);
-    g->SetDirected(c.Directed);
+    std::unique_ptr<TGCustomGraph> g = MakeAnyGraph(c.Labelled, c.Directed);
     const TNodes n{AddWeighted(*g, u"A"), AddWeighted(*g, u"B"), AddWeighted(*g, u"C")};
     c.Link(n);
     TGCustomGraph* graph = g.get();
