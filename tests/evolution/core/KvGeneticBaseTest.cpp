@@ -762,10 +762,10 @@ const THandlerChange kHandlerChanges[] = {
        population.Clear();
      },
      SPopulationWhileEvolving},
-    {"GA fitness moves a gene of a TCollection&", false, THandlerKind::OnEvaluateFitness, TRoad::Serial,
+    {"GA fitness exchanges genes of a TCollection&", false, THandlerKind::OnEvaluateFitness, TRoad::Serial,
      [](TKvCustomGeneticComponent* c) {
        TCollection& genes = *AsGA(c)->GetGenes();
-       genes.Move(0, 1);
+       genes.Exchange(0, 1);
      },
      SGenesWhileEvolving},
     {"GP fitness deletes an instruction of a TCollection&", true, THandlerKind::OnEvaluateFitness, TRoad::Parallel,
