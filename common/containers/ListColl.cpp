@@ -17,8 +17,11 @@ TListCollection::~TListCollection() {
 }
 
 void TListCollection::ForEach(const TForEachProc& Proc) {
-  const int32_t count = GetCount();
-  for (int32_t i = 0; i < count; ++i) Proc(GetItem(i));
+  for (int32_t i = 0, calls = GetCount(); calls > 0 && i < GetCount(); --calls) {
+    TObject* item = GetItem(i);
+    Proc(item);
+    if (i < GetCount() && GetItem(i) == item) ++i;
+  }
 }
 
 TObject* TListCollection::FirstThat(const TFirstLastFunc& TestFunc) {

@@ -49,7 +49,8 @@ void TGCustomGraph::BeginUpdateNodes() {
 
 void TGCustomGraph::EndUpdateNodes() {
   if (FUpdateNodesCount > 0) --FUpdateNodesCount;
-  for (TGGraphNode* node : CollectNodes(*this)) node->EndUpdate();
+  // Each node may tell of its changes now, and a handler may remove nodes not reached yet.
+  ForEachNode([](TGGraphNode* Node) { Node->EndUpdate(); });
 }
 
 
@@ -82,18 +83,55 @@ bool TGCustomGraph::NotifyRemoveNode(TGGraphNode* Node) {
   // A handler that removes the node again gets no second notification (which would ask it to
   // remove the node again, without end): the inner removal does the work.
   if (Node)
-    for (const TNodeRemoval* r = FRemovals; r; r = r->Outer)
-      if (r->Node == Node) return true;
-  TNodeRemoval removal{Node, false, FRemovals};
-  FRemovals = &removal;
-  TFinally pop{[this, &removal] { FRemovals = removal.Outer; }};
+    for (const TWatch* w = FWatches; w; w = w->FOuter)
+      if (w->FRemoving && w->FObject == Node) return true;
+  const TWatch removal(this, Node, true);
   FOnRemoveNode(this, Node);
-  return !removal.Gone;
+  return !removal.Gone();
 }
 
-void TGCustomGraph::NodeLeaving(const TGGraphNode* Node) {
-  for (TNodeRemoval* r = FRemovals; r; r = r->Outer)
-    if (!Node || r->Node == Node) r->Gone = true;
+TGCustomGraph::TWatch::TWatch(TGCustomGraph* Graph, TPersistent* Object, bool Removing)
+    : FGraph(Graph), FObject(Object), FRemoving(Removing) {
+  if (!FGraph) return;
+  FOuter = FGraph->FWatches;
+  FGraph->FWatches = this;
+}
+
+TGCustomGraph::TWatch::TWatch(TGCustomGraph* Graph, std::vector<TGGraphNode*>& Nodes)
+    : FGraph(Graph), FNodes(&Nodes) {
+  if (!FGraph) return;
+  FOuter = FGraph->FWatches;
+  FGraph->FWatches = this;
+}
+
+TGCustomGraph::TWatch::~TWatch() {
+  if (FGraph) FGraph->FWatches = FOuter;
+}
+
+void TGCustomGraph::Leaving(const TPersistent* Object) {
+  for (TWatch* w = FWatches; w; w = w->FOuter) {
+    if (w->FNodes) {
+      for (TGGraphNode*& n : *w->FNodes)
+        if (!Object || n == Object) n = nullptr;
+    } else if (!Object || w->FObject == Object) {
+      w->FGone = true;
+    }
+  }
+}
+
+void TGCustomGraph::EdgeLinked(TGGraphEdge* Edge) {
+  for (TWatch* w = FWatches; w; w = w->FOuter)
+    if (!w->FObject && !w->FRemoving && !w->FNodes) {
+      w->FObject = Edge;
+      return;
+    }
+}
+
+void TGCustomGraph::ForEachNode(const std::function<void(TGGraphNode*)>& Step) {
+  std::vector<TGGraphNode*> nodes = CollectNodes(*this);
+  const TWatch walk(this, nodes);
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (TGGraphNode* node = nodes[i]) Step(node);
 }
 
 bool TGCustomGraph::RemoveNode(const String& Caption) { return RemoveNode(FindNode(Caption)); }
@@ -220,7 +258,7 @@ TGGraph::~TGGraph() {
 }
 
 void TGGraph::Clear() {
-  NodeLeaving(nullptr);
+  Leaving(nullptr);
   BeginUpdate();
   FUpdatingNode = true;
   TFinally closing{[this] {

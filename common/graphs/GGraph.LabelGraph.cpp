@@ -25,7 +25,7 @@ TGLabelGraph::~TGLabelGraph() {
 }
 
 void TGLabelGraph::Clear() {
-  NodeLeaving(nullptr);
+  Leaving(nullptr);
   BeginUpdate();
   FUpdatingNode = true;
   TFinally closing{[this] {

@@ -54,23 +54,59 @@ TGGraphEdge::TGGraphEdge(const TGGraphEdgeEnds* Ends)
 
 void TGGraphEdge::AfterConstruction() {
   TPersistent::AfterConstruction();
-  FFromNode->AddingEdgeTo(FToNode, this);
-  FToNode->AddingEdgeFrom(FFromNode, this);
+  TGGraphNode* from = FFromNode;
+  TGGraphNode* to = FToNode;
+  RelinkEnds(from, to, [this, from, to] {
+    from->AddingEdgeTo(to, this);
+    to->AddingEdgeFrom(from, this);
+    from->GetGraph()->EdgeLinked(this);
+  });
 }
 
 TGGraphEdge::~TGGraphEdge() {
   // A throwing change handler must not escape a destructor; the unlinking itself is done
   // before any handler runs.
   try {
-    if (FFromNode) FFromNode->RemovingEdgeTo(FToNode, this);
-    if (FToNode) FToNode->RemovingEdgeFrom(FFromNode, this);
+    TGGraphNode* from = FFromNode;
+    TGGraphNode* to = FToNode;
+    if (TGCustomGraph* graph = from ? from->GetGraph() : to ? to->GetGraph() : nullptr) graph->Leaving(this);
+    RelinkEnds(from, to, [this, from, to] {
+      if (from) from->RemovingEdgeTo(to, this);
+      if (to) to->RemovingEdgeFrom(from, this);
+    });
   } catch (...) {
   }
 }
 
+void TGGraphEdge::RelinkEnds(TGGraphNode* From, TGGraphNode* To, const std::function<void()>& Relink) {
+  const bool both = From && To && To != From && !To->IsDirected();
+  const TGCustomGraph::TWatch target(both ? To->GetGraph() : nullptr, To);
+  // The held notifications are those Relink's own Change calls would have made.
+  if (From) ++From->FUpdateCount;
+  if (both) ++To->FUpdateCount;
+  try {
+    Relink();
+  } catch (...) {
+    if (From) --From->FUpdateCount;
+    if (both) --To->FUpdateCount;
+    throw;
+  }
+  if (From) --From->FUpdateCount;
+  if (both) --To->FUpdateCount;
+  if (From) From->Change();
+  if (both && !target.Gone()) To->Change();
+}
+
 TGGraphEdge* TGGraphEdge::Create(TClass EdgeClass, TGGraphNode* NodeFrom, TGGraphNode* NodeTo) {
+  if (!EdgeClass->InheritsFrom(StaticClass())) RaiseInvalidCast();
   const TGGraphEdgeEnds ends{NodeFrom, NodeTo};
-  return NewInstance<TGGraphEdge>(EdgeClass, static_cast<const TGGraphEdgeEnds*>(&ends)).release();
+  // The new edge is not read after its creation, whose change handlers may have freed it: the
+  // watch learns it as it is linked.
+  const TGCustomGraph::TWatch made(NodeFrom ? NodeFrom->GetGraph() : nullptr, nullptr);
+  TObject* edge = EdgeClass->CreateWith(static_cast<const TGGraphEdgeEnds*>(&ends)).release();
+  if (made.Gone()) throw EGraphException(String(graphmsg::SEdgeFreedAsMade));
+  if (made.Object()) return static_cast<TGGraphEdge*>(made.Object());
+  return dynamic_cast<TGGraphEdge*>(edge);  // a class that links otherwise: not watched
 }
 
 void TGGraphEdge::ReadData(TReader*) {}
@@ -88,8 +124,13 @@ void TGGraphEdge::FastClear(TGGraphNode* Node) {
 }
 
 void TGGraphEdge::Change() {
-  if (FFromNode) FFromNode->Change();
-  if (FToNode && FToNode != FFromNode) FToNode->Change();
+  // The source's handlers may remove the target or free this edge: the edge is not read after
+  // them, and the target is told only while it is still in the graph.
+  TGGraphNode* from = FFromNode;
+  TGGraphNode* to = FToNode != from ? FToNode : nullptr;
+  const TGCustomGraph::TWatch target(to ? to->GetGraph() : nullptr, to);
+  if (from) from->Change();
+  if (to && !target.Gone()) to->Change();
 }
 
 void TGGraphEdge::DoAssign(TPersistent* Source) {
@@ -179,7 +220,7 @@ void TGGraphNode::TextChange(String& NewCaption) {
 void TGGraphNode::SetGraph(TGCustomGraph* Value) {
   if (Value == FGraph) return;
   if (TGCustomGraph* old = FGraph) {
-    old->NodeLeaving(this);
+    old->Leaving(this);
     BeginUpdate();
     TFinally closing{[this] { EndUpdate(); }};
     Clear();
@@ -249,18 +290,28 @@ void TGGraphNode::EndUpdate() {
 
 void TGGraphNode::Change() {
   if (FUpdateCount > 0) return;
-  if (FGraph) FGraph->NodeChange(this);
+  if (TGCustomGraph* graph = FGraph) {
+    // OnNodeChange may remove (and so free) this node: it is not touched after that.
+    const TGCustomGraph::TWatch self(graph, this);
+    graph->NodeChange(this);
+    if (self.Gone()) return;
+  }
   if (FOnChange) FOnChange(FGraph, this);
 }
 
 void TGGraphNode::Clear() {
   if (!FEdges) return;
+  // The handlers of the other ends, told of each edge that goes, may remove this node.
+  const TGCustomGraph::TWatch self(FGraph, this);
   BeginUpdate();
-  TFinally closing{[this] { EndUpdate(); }};
+  TFinally closing{[this, &self] {
+    if (!self.Gone()) EndUpdate();
+  }};
   // The last edge first: unlinking it from this list is then immediate.
   while (!FEdges->IsEmpty()) {
     const Integer count = FEdges->GetCount();
     FreeEdge(FEdges->Last());
+    if (self.Gone()) return;
     // An edge that did not unlink itself from here (its ends were cleared) leaves by hand.
     if (FEdges->GetCount() == count) FEdges->Delete(count - 1);
   }
@@ -285,8 +336,11 @@ Integer TGGraphNode::IndexOfEdgeTo(const TGGraphNode* ANode) const {
 }
 
 void TGGraphNode::RemovePredecessors(TGGraphNode* Node) {
+  // Each edge that goes tells this node, and the handlers may remove this node or Node.
+  const TGCustomGraph::TWatch self(FGraph, this);
+  const TGCustomGraph::TWatch target(FGraph, Node);
   for (Integer i = FEdges->GetCount() - 1; i >= 0; --i) {
-    if (Node->GetInDegree() == 0) return;
+    if (self.Gone() || target.Gone() || Node->GetInDegree() == 0) return;
     if (i >= FEdges->GetCount()) continue;
     TGGraphEdge* e = FEdges->GetItem(i);
     if (e->GetToNode() == Node) FreeEdge(e);
@@ -299,11 +353,12 @@ void TGGraphNode::RemovePredecessors() {
     return;
   }
   if (FInDegree <= 0 || !FGraph) return;
-  // Collected first: removing edges must not disturb the walk over the nodes.
-  TGGraphNodes nodes;
-  for (TIntf<IObjectIterator> it = FGraph->GetNodes(); it->HasMoreElements();)
-    nodes.Add(static_cast<TGGraphNode*>(it->NextElement()));
-  for (TGGraphNode* n : nodes) n->RemovePredecessors(this);
+  // Over the nodes as they are now: removing edges must not disturb the walk, and the handlers
+  // the removals call may remove nodes, this one included.
+  const TGCustomGraph::TWatch self(FGraph, this);
+  FGraph->ForEachNode([this, &self](TGGraphNode* n) {
+    if (!self.Gone()) n->RemovePredecessors(this);
+  });
 }
 
 void TGGraphNode::FastClear() {
@@ -379,7 +434,9 @@ void TGLinkedGraphNode::RemovePredecessors() {
     TGGraphNode::RemovePredecessors();
     return;
   }
-  while (!FInEdges->IsEmpty()) {
+  // The source of each edge hears of it going, and its handlers may remove this node.
+  const TGCustomGraph::TWatch self(GetGraph(), this);
+  while (!self.Gone() && !FInEdges->IsEmpty()) {
     TGGraphEdge* e = FInEdges->Last();
     e->GetFromNode()->RemoveEdge(e);
   }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,7 @@ inline constexpr char16_t SNotWeighted[] = u"Graph is not a weighted graph";
 inline constexpr char16_t SNotAcyclic[] = u"Graph is not acyclic";
 inline constexpr char16_t SDuplicateNodeName[] = u"Duplicate node names not allowed";
 inline constexpr char16_t SCriticalGraphIsSelf[] = u"The critical graph must be another network";
+inline constexpr char16_t SEdgeFreedAsMade[] = u"Edge was freed by a change handler as it was made";
 }  // namespace graphmsg
 
 // A list of nodes; it does not own them unless told to (SetOwnsObjects).
@@ -155,7 +157,9 @@ class TGGraphEdge : public TPersistent, public TPublishedProperties {
   void AfterConstruction() override;
 
   // Creates a linked edge of EdgeClass (TGGraphEdge or a descendant) between the two nodes.
-  // The edge belongs to the graph's structure: free it with a node's RemoveEdge.
+  // The edge belongs to the graph's structure: free it with a node's RemoveEdge. EGraphException
+  // "Edge was freed by a change handler as it was made" when a handler the linking calls freed
+  // the new edge (by removing an end, say).
   static TGGraphEdge* Create(TClass EdgeClass, TGGraphNode* NodeFrom, TGGraphNode* NodeTo);
 
   TGGraphNode* GetFromNode() const { return FFromNode; }
@@ -172,12 +176,19 @@ class TGGraphEdge : public TPersistent, public TPublishedProperties {
 
  protected:
   friend class TGGraphNode;
-  // Tells both ends (the source, then the target when it is another node).
+  // Tells both ends (the source, then the target when it is another node and the source's
+  // handlers left it in the graph).
   virtual void Change();
   // Accepts any edge (a plain edge has nothing to copy); other sources go to the platform.
   void DoAssign(TPersistent* Source) override;
 
  private:
+  // Runs Relink, which links or unlinks this edge at From and To, with the change notifications
+  // of both ends held until the edge is listed at both or at neither; then From tells of its
+  // change, and To (when the edge is listed at both ends: undirected, not a self-loop) unless
+  // From's handlers made it leave the graph. No handler sees an edge linked at one end only.
+  static void RelinkEnds(TGGraphNode* From, TGGraphNode* To, const std::function<void()>& Relink);
+
   TGGraphNode* FFromNode = nullptr;
   TGGraphNode* FToNode = nullptr;
 };
@@ -264,7 +275,8 @@ class TGGraphNode : public TPersistent, public TPublishedProperties {
   // An edge from this node to ANode; EGraphException when this node has no graph.
   virtual TGGraphEdge* AddEdge(TGGraphNode* ANode);
   virtual void BeginUpdate();
-  // Frees every edge of the node, and in a directed graph also the edges into it.
+  // Frees every edge of the node, and in a directed graph also the edges into it. A change
+  // handler of another end may remove this node meanwhile: the clearing then stops there.
   virtual void Clear();
   virtual void EndUpdate();
   // Frees the edge at Index (EListError outside the list).
@@ -475,6 +487,34 @@ class TGCustomGraph : public TComponent, public TPublishedProperties {
 
  protected:
   friend class TGGraphNode;
+  friend class TGGraphEdge;
+  friend class TGLinkedGraphNode;
+
+  // A node or edge that handlers may free while a step runs, or a snapshot of nodes that a step
+  // walks: what leaves the graph meanwhile (removed, extracted or freed; everything when the
+  // graph is cleared) is marked Gone, or dropped from the snapshot (its entry set to nil), and the
+  // step does not touch it again. Removing marks the watch of an OnRemoveNode notification, which
+  // is not repeated for its node; a nil Object without Removing learns the edge that links next.
+  // A nil Graph watches nothing. Watches nest and close in reverse order (locals).
+  class TWatch {
+   public:
+    TWatch(TGCustomGraph* Graph, TPersistent* Object, bool Removing = false);
+    TWatch(TGCustomGraph* Graph, std::vector<TGGraphNode*>& Nodes);
+    ~TWatch();
+    TWatch(const TWatch&) = delete;
+    TWatch& operator=(const TWatch&) = delete;
+    bool Gone() const { return FGone; }
+    TPersistent* Object() const { return FObject; }
+
+   private:
+    friend class TGCustomGraph;
+    TGCustomGraph* FGraph;
+    TPersistent* FObject = nullptr;
+    std::vector<TGGraphNode*>* FNodes = nullptr;
+    bool FRemoving = false;
+    bool FGone = false;
+    TWatch* FOuter = nullptr;
+  };
 
   virtual void Change();
   virtual void NodeChange(TGGraphNode* Node);
@@ -491,8 +531,15 @@ class TGCustomGraph : public TComponent, public TPublishedProperties {
   // Fires OnRemoveNode for Node (not again while its handler runs); false when Node left the
   // graph during the handler, which may have freed it: the caller must not touch it then.
   bool NotifyRemoveNode(TGGraphNode* Node);
-  // Node leaves the graph (it is extracted or freed); with nil every node leaves (Clear).
-  void NodeLeaving(const TGGraphNode* Node);
+  // A node or edge leaves the graph (it is extracted or freed); with nil everything leaves
+  // (Clear). The watches on it are marked.
+  void Leaving(const TPersistent* Object);
+  // Edge is linked at both ends: the innermost watch waiting for a new edge learns it, before
+  // any handler runs.
+  void EdgeLinked(TGGraphEdge* Edge);
+  // Runs Step for every node the graph holds now, in GetNodes order, passing over those that
+  // left the graph in an earlier step (a handler a step calls may remove or free any node).
+  void ForEachNode(const std::function<void(TGGraphNode*)>& Step);
 
   // What a form read in progress would change, in the order read: a new direction, or the
   // bytes of a "NodeNEdges" value (checked already) read under the direction before it.
@@ -516,14 +563,8 @@ class TGCustomGraph : public TComponent, public TPublishedProperties {
   // Dijkstra's algorithm proper (ShortestPath runs it inside its update bracket).
   void RunShortestPath(TGGraphNode* StartNode);
 
-  // The nodes whose OnRemoveNode handlers run, the innermost first; one that leaves the graph
-  // meanwhile is marked Gone.
-  struct TNodeRemoval {
-    TGGraphNode* Node;
-    bool Gone;
-    TNodeRemoval* Outer;
-  };
-  TNodeRemoval* FRemovals = nullptr;
+  // The watches open on the graph, the innermost first.
+  TWatch* FWatches = nullptr;
   bool FAcyclic = false;
   bool FDirected = false;
   bool FEnumeratingPaths = false;

@@ -15,6 +15,7 @@
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/UpdateScope.h"
+#include "platform/rtl/ValueScope.h"
 
 namespace kv {
 
@@ -195,24 +196,6 @@ TKvPoolRoad* TKvCustomGeneticComponent::InitializationPool() const {
 }
 
 // ---- Initialisation and the generation loop -----------------------------------------------
-
-namespace {
-
-// Sets a value for the life of the scope, then puts its old value back.
-template <class T>
-class TValueScope {
- public:
-  TValueScope(T& Value, T During) : FValue(Value), FSaved(std::exchange(Value, During)) {}
-  ~TValueScope() { FValue = FSaved; }
-  TValueScope(const TValueScope&) = delete;
-  TValueScope& operator=(const TValueScope&) = delete;
-
- private:
-  T& FValue;
-  T FSaved;
-};
-
-}  // namespace
 
 void TKvCustomGeneticComponent::CheckNotEvolving(const char16_t* Message) const {
   if (FRun) throw EGAException(String(Message));

@@ -59,22 +59,9 @@ TGAFitness TKvIndividual::GetNormalizedWeigthedFitness() {
 TKvIndividual* TKvIndividual::Clone() {
   TCollection* collection = TCollectionItem::GetCollection();
   if (!collection) throw EInvalidOperation(String(rtlconsts::SInvalidOperation));
-  if (TKvPopulation* population = GetCollection()) population->CheckChange();
   auto* copy = static_cast<TKvIndividual*>(collection->Add());
   copy->Assign(this);
   return copy;
-}
-
-void TKvIndividual::SetCollection(TCollection* Value) {
-  if (Value == TCollectionItem::GetCollection()) return;
-  if (TKvPopulation* population = GetCollection()) population->CheckChange();
-  if (auto* population = dynamic_cast<TKvPopulation*>(Value)) population->CheckChange();
-  TCollectionItem::SetCollection(Value);
-}
-
-void TKvIndividual::SetIndex(Integer Value) {
-  if (TKvPopulation* population = GetCollection()) population->CheckChange();
-  TCollectionItem::SetIndex(Value);
 }
 
 void TKvIndividual::EvaluateFitness() {
@@ -136,11 +123,6 @@ void TKvPopulation::Notify(TCollectionItem* Item, TCollectionNotification Action
   FFitnessColumn.Invalidate();
   TOwnedCollection::Notify(Item, Action);
   if (FComponent) FComponent->PopulationNotify(Item, Action);
-}
-
-void TKvPopulation::DoAssign(TPersistent* Source) {
-  CheckChange();
-  TOwnedCollection::DoAssign(Source);
 }
 
 void TKvPopulation::Update(TCollectionItem* Item) {

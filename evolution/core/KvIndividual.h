@@ -8,7 +8,6 @@
 // children to one thread and evaluates the parents it shares beforehand.
 #pragma once
 
-#include "evolution/core/KvCheckedCollection.h"
 #include "evolution/core/KvFitnessColumn.h"
 #include "evolution/core/KvGAConsts.h"
 #include "evolution/core/KvGeneticBase.h"
@@ -65,10 +64,6 @@ class TKvIndividual : public TCollectionItem {
   // Adds a copy of this individual to its population and returns it; raises
   // EInvalidOperation when the individual belongs to no population.
   TKvIndividual* Clone();
-  // Moving an individual into, out of or within a population is refused while the component of
-  // either population evolves (TKvCustomGeneticComponent::CheckPopulationChange).
-  void SetCollection(TCollection* Value) override;
-  void SetIndex(Integer Value) override;
   // Evaluates the fitness now (see GetFitness).
   void EvaluateFitness();
   // EGAException SFitnessNotANumber, naming the individual, for a NaN fitness.
@@ -113,9 +108,8 @@ class TKvPopulation : public TOwnedCollection {
   // ItemClass must be TKvIndividual or a descendant (EInvalidCast otherwise).
   TKvPopulation(TPersistent* AOwner, TKvIndividualClass ItemClass);
 
-  // The changes of membership and order: refused, changing nothing, while the owning component
-  // evolves (CheckChange).
-  KV_CHECKED_COLLECTION_CHANGES(TKvIndividual)
+  TKvIndividual* Add() { return static_cast<TKvIndividual*>(TCollection::Add()); }
+  TKvIndividual* Insert(Integer Index) { return static_cast<TKvIndividual*>(TCollection::Insert(Index)); }
   // The owning component's CheckPopulationChange; nothing without a component.
   void CheckChange() const {
     if (FComponent) FComponent->CheckPopulationChange();
@@ -148,8 +142,10 @@ class TKvPopulation : public TOwnedCollection {
  protected:
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
   void Update(TCollectionItem* Item) override;
-  // CheckChange, then the collection's copy.
-  void DoAssign(TPersistent* Source) override;
+  // Every change of membership or order (Add, Insert, Delete, Clear, Move, Exchange, Assign,
+  // a read, an individual's SetCollection or SetIndex), also through a plain TCollection:
+  // refused by CheckChange, changing nothing, while the owning component evolves.
+  void ItemsChanging() override { CheckChange(); }
   // EGAException SLimitExceeded when a document asks for Count individuals, beyond the owning
   // component's Limits.MaxPopulation (the default limits without a component).
   void CheckLoadCount(Integer Count) const;

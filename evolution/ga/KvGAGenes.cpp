@@ -60,18 +60,6 @@ TKvGAGenes* TKvGAGene::GetCollection() const {
   return dynamic_cast<TKvGAGenes*>(TCollectionItem::GetCollection());
 }
 
-void TKvGAGene::SetCollection(TCollection* Value) {
-  if (Value == TCollectionItem::GetCollection()) return;
-  if (const TKvGAGenes* genes = GetCollection()) genes->CheckChange();
-  if (const auto* genes = dynamic_cast<const TKvGAGenes*>(Value)) genes->CheckChange();
-  TCollectionItem::SetCollection(Value);
-}
-
-void TKvGAGene::SetIndex(Integer Value) {
-  if (const TKvGAGenes* genes = GetCollection()) genes->CheckChange();
-  TCollectionItem::SetIndex(Value);
-}
-
 String TKvGAGene::GetDisplayName() const { return FName.empty() ? TCollectionItem::GetDisplayName() : FName; }
 
 void TKvGAGene::SetName(const String& Value) {
@@ -455,11 +443,6 @@ void TKvGAGenes::Notify(TCollectionItem* Item, TCollectionNotification Action) {
 
 void TKvGAGenes::CheckChange() const {
   if (FAlgorithm) FAlgorithm->CheckNotEvolving(SGenesWhileEvolving);
-}
-
-void TKvGAGenes::DoAssign(TPersistent* Source) {
-  CheckChange();
-  TOwnedCollection::DoAssign(Source);
 }
 
 void TKvGAGenes::Update(TCollectionItem* Item) {

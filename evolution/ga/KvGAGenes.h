@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "common/values/KvEncodedBits.h"
-#include "evolution/core/KvCheckedCollection.h"
 #include "evolution/core/KvGAConsts.h"
 #include "evolution/ga/KvGeneticAlgorithm.h"
 #include "platform/rtl/Collections.h"
@@ -155,11 +154,6 @@ class TKvGAGene : public TCollectionItem, public TPublishedProperties {
   String AsString(const TKvEncodedBits* Bits) const;
   String AsString(Integer Index) const;
 
-  // Moving a gene into, out of or within a genotype is refused while the algorithm of either
-  // genotype evolves (TKvGAGenes::CheckChange).
-  void SetCollection(TCollection* Value) override;
-  void SetIndex(Integer Value) override;
-
  protected:
   // GeneType, Name, Size, the values of an enumeration gene, then MaxValue, MinValue and
   // PreserveSignBit as they are; refused while the algorithm evolves.
@@ -200,9 +194,8 @@ class TKvGAGenes : public TOwnedCollection {
   // ItemClass must be TKvGAGene or a descendant (EInvalidCast otherwise).
   TKvGAGenes(TPersistent* AOwner, TClass ItemClass);
 
-  // The changes of the genes: refused, changing nothing, while the owning algorithm evolves
-  // (CheckChange).
-  KV_CHECKED_COLLECTION_CHANGES(TKvGAGene)
+  TKvGAGene* Add() { return static_cast<TKvGAGene*>(TCollection::Add()); }
+  TKvGAGene* Insert(Integer Index) { return static_cast<TKvGAGene*>(TCollection::Insert(Index)); }
   // Raises EGAException SGenesWhileEvolving while the owning algorithm runs a generation
   // (OnEvolve included) or initialises: the chromosomes of the running generation are laid
   // out by the genes. Nothing without an algorithm.
@@ -230,8 +223,10 @@ class TKvGAGenes : public TOwnedCollection {
  protected:
   // The platform's handling, the offsets of all genes, then the owner's GeneNotify.
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
-  // CheckChange, then the collection's copy.
-  void DoAssign(TPersistent* Source) override;
+  // Every change of membership or order (Add, Insert, Delete, Clear, Move, Exchange, Assign,
+  // a read, a gene's SetCollection or SetIndex), also through a plain TCollection: refused by
+  // CheckChange, changing nothing, while the owning algorithm evolves.
+  void ItemsChanging() override { CheckChange(); }
   // For the whole collection (nil) the offsets of all genes; then the owner's GeneUpdate.
   void Update(TCollectionItem* Item) override;
 

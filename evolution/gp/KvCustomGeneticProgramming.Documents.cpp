@@ -7,6 +7,7 @@
 #include "evolution/core/KvGeneticReproduction.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/UpdateScope.h"
+#include "platform/rtl/ValueScope.h"
 
 #include <utility>
 
@@ -46,16 +47,6 @@ TGPReproduction ReadGPReproduction(const TIntf<IXMLGPReproductionType>& Reproduc
   CheckFiniteSetting(u"PointMutationProbability", r.PointMutationProbability);
   return r;
 }
-
-// Raises a flag for its lifetime, then puts its old value back.
-struct TFlagScope {
-  bool& Flag;
-  bool Saved;
-  explicit TFlagScope(bool& F) : Flag(F), Saved(std::exchange(F, true)) {}
-  ~TFlagScope() { Flag = Saved; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-};
 
 // Sets the setting to the value named Name; a name the enumeration does not know changes nothing.
 template <class E, class C>
@@ -149,7 +140,7 @@ std::unique_ptr<TKvGPInstructions<T>> TKvCustomGeneticProgramming<T>::StagedInst
   // nodes; its notifications reach the component, which ignores them while FStaging is set.
   // The events come along, so that the programs loaded against the copy run as they will on
   // the component's own set.
-  const TFlagScope staging(FStaging);
+  const TValueScope<bool> staging(FStaging, true);
   std::unique_ptr<TInstructions> staged(CreateInstructions(FInstructions->GetItemClass()));
   try {
     staged->AssignAll(FInstructions.get());
@@ -162,7 +153,7 @@ std::unique_ptr<TKvGPInstructions<T>> TKvCustomGeneticProgramming<T>::StagedInst
 
 template <class T>
 void TKvCustomGeneticProgramming<T>::ReleaseStaged(std::unique_ptr<TInstructions>& Set) {
-  const TFlagScope staging(FStaging);
+  const TValueScope<bool> staging(FStaging, true);
   Set.reset();
 }
 
@@ -178,7 +169,7 @@ void TKvCustomGeneticProgramming<T>::StageDomain(const TIntf<IXMLGPDomainType>& 
   CheckInstructionNames(Staged.Element);
   Staged.Instructions = StagedInstructions();
   {
-    const TFlagScope staging(FStaging);
+    const TValueScope<bool> staging(FStaging, true);
     Staged.Instructions->LoadFromXML(Staged.Element);
   }
   // Each program is built on the staged set once, into the load's staged population, and
@@ -216,7 +207,7 @@ void TKvCustomGeneticProgramming<T>::LoadDomain(const TIntf<IXMLGPDomainType>& G
   // The set takes the same merge the staged copy took, and the programs move to its
   // instructions; the populations are the document's and stay.
   {
-    const TFlagScope keep(FKeepPopulations);
+    const TValueScope<bool> keep(FKeepPopulations, true);
     FInstructions->LoadFromXML(Staged.Element);
   }
   RebindTrees(Staged.Instructions.get());
@@ -238,7 +229,7 @@ void TKvCustomGeneticProgramming<T>::LoadFromXML(const TIntf<IXMLGPInstructions>
   {
     std::unique_ptr<TInstructions> staged = StagedInstructions();
     try {
-      const TFlagScope staging(FStaging);
+      const TValueScope<bool> staging(FStaging, true);
       staged->LoadFromXML(GPXML);
     } catch (...) {
       ReleaseStaged(staged);
@@ -286,7 +277,7 @@ void TKvCustomGeneticProgramming<T>::BeginLoad(TLoadKind Kind, std::unique_ptr<T
   // until the read is committed.
   std::unique_ptr<TInstructions> staged;
   {
-    const TFlagScope staging(FStaging);
+    const TValueScope<bool> staging(FStaging, true);
     staged.reset(CreateInstructions(FInstructions->GetItemClass()));
   }
   TKvCustomGeneticComponent::BeginLoad(Kind, std::move(Staged));

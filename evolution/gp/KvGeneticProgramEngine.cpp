@@ -12,20 +12,6 @@ namespace kv {
 // Instruction
 
 template <class T>
-void TKvGPInstruction<T>::SetCollection(TCollection* Value) {
-  if (Value == TCollectionItem::GetCollection()) return;
-  if (TKvGPInstructions<T>* set = GetCollection()) set->CheckChange();
-  if (auto* set = dynamic_cast<TKvGPInstructions<T>*>(Value)) set->CheckChange();
-  TCollectionItem::SetCollection(Value);
-}
-
-template <class T>
-void TKvGPInstruction<T>::SetIndex(Integer Value) {
-  if (TKvGPInstructions<T>* set = GetCollection()) set->CheckChange();
-  TCollectionItem::SetIndex(Value);
-}
-
-template <class T>
 void TKvGPInstruction<T>::SetArity(Integer N) {
   if (N == FArity) return;
   TKvGPInstructions<T>* set = GetCollection();
@@ -243,16 +229,9 @@ void TKvGPInstructions<T>::CheckChange() {
 }
 
 template <class T>
-void TKvGPInstructions<T>::DoAssign(TPersistent* Source) {
-  CheckChange();
-  TOwnedCollection::DoAssign(Source);
-}
-
-template <class T>
 void TKvGPInstructions<T>::AssignAll(TPersistent* Source) {
   auto* source = dynamic_cast<TKvGPInstructions*>(Source);
   if (!source || source == this) return;
-  CheckChange();
   TUpdateScope update(*this);
   Clear();
   for (Integer i = 0; i < source->GetCount(); ++i) {

@@ -38,7 +38,6 @@
 #include <vector>
 
 #include "common/generics/KvDictionary.h"
-#include "evolution/core/KvCheckedCollection.h"
 #include "evolution/core/KvGAConsts.h"
 #include "evolution/gp/KvGPNodeMemory.h"
 #include "evolution/documents/KvGPDomainXML.h"
@@ -228,19 +227,16 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
     UpdateRoute();
   }
   // Leaves the set while still an instruction, so the engine hears of it.
-  ~TKvGPInstruction() override {
-    if (TCollectionItem::GetCollection()) TCollectionItem::SetCollection(nullptr);
-  }
+  ~TKvGPInstruction() override { LeaveCollection(); }
 
   // The instruction set that holds the instruction, or nil (also when its collection is some
   // other kind of collection).
   TKvGPInstructions<T>* GetCollection() const;
 
-  // Moving an instruction into, out of or within a set, and changing its arity, name or kind
-  // (and so Assign and LoadFromXML), are refused, changing nothing, while the component whose
-  // set holds it evolves (TKvGPInstructions::CheckChange): its programs run it.
-  void SetCollection(TCollection* Value) override;
-  void SetIndex(Integer Value) override;
+  // Moving an instruction into, out of or within a set (TKvGPInstructions::ItemsChanging), and
+  // changing its arity, name or kind (and so Assign and LoadFromXML), are refused, changing
+  // nothing, while the component whose set holds it evolves (TKvGPInstructions::CheckChange):
+  // its programs run it.
 
   Integer GetArity() const { return FArity; }
   // Below 0 stores 0; capped at the engine's MaxNodeArity; above 0 makes a function. Above
@@ -400,7 +396,7 @@ class TKvGPInstructions : public TOwnedCollection {
     if (!ItemClass->InheritsFrom(TKvGPInstruction<T>::StaticClass())) RaiseInvalidCast();
   }
   // Clears first, so the engine hears of every instruction that leaves.
-  ~TKvGPInstructions() override { TCollection::Clear(); }
+  ~TKvGPInstructions() override { ClearItems(); }
 
   // The owner's engine, or nil. Found once (the owner never changes) and kept; an owner that
   // does not answer yet, while it is being built, is asked again next time.
@@ -411,9 +407,10 @@ class TKvGPInstructions : public TOwnedCollection {
     return engine;
   }
 
-  // The changes of the set: refused, changing nothing, while the owning component evolves
-  // (CheckChange).
-  KV_CHECKED_COLLECTION_CHANGES(TKvGPInstruction<T>)
+  TKvGPInstruction<T>* Add() { return static_cast<TKvGPInstruction<T>*>(TOwnedCollection::Add()); }
+  TKvGPInstruction<T>* Insert(Integer Index) {
+    return static_cast<TKvGPInstruction<T>*>(TOwnedCollection::Insert(Index));
+  }
   // Raises EGAException SInstructionsWhileEvolving while the genetic component that owns the
   // set runs a generation (OnEvolve included) or initialises: the programs of the running
   // generation refer to the instructions, and the component files them by kind and arity.
@@ -466,8 +463,10 @@ class TKvGPInstructions : public TOwnedCollection {
  protected:
   // A string list receives one line per instruction (display name, the instruction as object).
   void AssignTo(TPersistent* Dest) override;
-  // CheckChange, then the collection's copy.
-  void DoAssign(TPersistent* Source) override;
+  // Every change of membership or order (Add, Insert, Delete, Clear, Move, Exchange, Assign,
+  // a read, an instruction's SetCollection or SetIndex), also through a plain TCollection:
+  // refused by CheckChange, changing nothing, while the owning component evolves.
+  void ItemsChanging() override { CheckChange(); }
   // An instruction that joins is filed in the name index before the engine hears of it; one
   // that leaves is taken out after, so that the engine still finds it by name meanwhile.
   void Notify(TCollectionItem* Item, TCollectionNotification Action) override {

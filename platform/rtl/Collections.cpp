@@ -17,36 +17,42 @@ void TCollectionItem::AfterConstruction() {
   TPersistent::AfterConstruction();
   if (FCollection && !FListed) {
     TCollection* collection = std::exchange(FCollection, nullptr);
+    collection->ItemsChanging();
     collection->InsertItem(this);
   }
 }
 
 TCollectionItem::~TCollectionItem() {
   // Whoever frees the item, the collection must stop listing (and owning) it.
+  LeaveCollection();
+}
+
+void TCollectionItem::LeaveCollection() {
   if (FCollection) FCollection->RemoveItem(this).release();
 }
 
 void TCollectionItem::SetCollection(TCollection* Value) {
   if (FCollection == Value) return;
+  if (FCollection) FCollection->ItemsChanging();
+  if (Value) Value->ItemsChanging();
   // Ownership moves with the listing: the old collection lets go, the new one takes it; with
   // no new collection the caller holds the item.
-  if (FCollection) FCollection->RemoveItem(this).release();
+  if (FCollection) {
+    bool left = false;
+    FCollection->RemoveItem(this, &left).release();
+    if (left) return;  // the old collection's Notify freed or moved the item
+  }
   if (Value) Value->InsertItem(this);
 }
 
 Integer TCollectionItem::GetIndex() const { return FCollection ? FCollection->IndexOfItem(this) : -1; }
 
 void TCollectionItem::SetIndex(Integer Value) {
+  if (FCollection) FCollection->ItemsChanging();
   const Integer cur = GetIndex();
   if (cur < 0 || cur == Value) return;
-  auto& items = FCollection->FItems;
-  if (Value < 0 || Value >= static_cast<Integer>(items.size())) RaiseListIndexError(Value);
-  auto first = items.begin();
-  if (cur < Value)
-    std::rotate(first + cur, first + cur + 1, first + Value + 1);
-  else
-    std::rotate(first + Value, first + cur, first + cur + 1);
-  Changed(true);
+  if (Value < 0 || Value >= FCollection->GetCount()) RaiseListIndexError(Value);
+  FCollection->MoveItem(cur, Value);
 }
 
 String TCollectionItem::GetDisplayName() const { return ClassName(); }
@@ -81,30 +87,59 @@ TCollection::~TCollection() {
   }
 }
 
+TCollection::TItemWatch::TItemWatch(TCollection& Owner, TCollectionItem* AItem)
+    : Collection(Owner), Item(AItem), Outer(Owner.FWatches) {
+  Owner.FWatches = this;
+}
+
+TCollection::TItemWatch::~TItemWatch() { Collection.FWatches = Outer; }
+
 TCollectionItem* TCollection::Add() {
-  std::unique_ptr<TCollectionItem> item =
-      NewInstance<TCollectionItem>(FItemClass, static_cast<TCollection*>(this));
-  // The item joined this collection as its creation completed; a class whose constructor does
-  // not pass the collection on joins here. Should that fail, the unique_ptr frees the item,
-  // which leaves the collection as it dies.
-  if (item->FCollection != this) item->SetCollection(this);
-  return item.release();
+  ItemsChanging();
+  // The item joins this collection as its creation completes, and the watch learns which item
+  // it is then: the item is not read after its creation, whose notification may have freed it.
+  // A class whose constructor does not pass the collection on joins here. Should joining fail,
+  // the unique_ptr frees the item, which leaves the collection as it dies.
+  TItemWatch joining(*this, nullptr);
+  std::unique_ptr<TObject> made = FItemClass->CreateWith(static_cast<TCollection*>(this));
+  if (!joining.Item) {
+    joining.Item = dynamic_cast<TCollectionItem*>(made.get());
+    joining.Item->SetCollection(this);
+  }
+  // From here on the collection owns the item, or (when Notify took it out again) Notify has
+  // freed it or given it to another owner.
+  made.release();
+  if (joining.Gone) throw EListError(String(rtlconsts::SItemLeftCollection));
+  return joining.Item;
 }
 
 TCollectionItem* TCollection::Insert(Integer Index) {
+  ItemsChanging();
   if (Index < 0 || Index > GetCount()) RaiseListIndexError(Index);
   TCollectionItem* item = Add();
-  item->SetIndex(Index);
+  // Notify may have moved the new item: it goes from where it is.
+  const Integer cur = IndexOfItem(item);
+  if (cur >= 0 && cur != Index && Index < GetCount()) MoveItem(cur, Index);
   return item;
 }
 
 void TCollection::Delete(Integer Index) {
+  ItemsChanging();
   TCollectionItem* item = GetItem(Index);
-  Notify(item, TCollectionNotification::cnDeleting);
+  {
+    TItemWatch deleting(*this, item);
+    Notify(item, TCollectionNotification::cnDeleting);
+    if (deleting.Gone) return;  // Notify freed or moved it: not ours to touch any more
+  }
   std::unique_ptr<TCollectionItem> owned = RemoveItem(item);
 }
 
 void TCollection::Clear() {
+  ItemsChanging();
+  ClearItems();
+}
+
+void TCollection::ClearItems() {
   if (FItems.empty()) return;
   TUpdateScope update(*this);
   while (!FItems.empty()) std::unique_ptr<TCollectionItem> owned = RemoveItem(FItems.back().get());
@@ -118,9 +153,18 @@ TCollectionItem* TCollection::FindItemID(Integer ID) const {
   return nullptr;
 }
 
-void TCollection::Move(Integer CurIndex, Integer NewIndex) { GetItem(CurIndex)->SetIndex(NewIndex); }
+void TCollection::Move(Integer CurIndex, Integer NewIndex) {
+  ItemsChanging();
+  GetItem(CurIndex)->SetIndex(NewIndex);
+}
+
+void TCollection::MoveItem(Integer CurIndex, Integer NewIndex) {
+  detail::MoveElement(FItems.begin(), CurIndex, NewIndex);
+  Changed();
+}
 
 void TCollection::Exchange(Integer Index1, Integer Index2) {
+  ItemsChanging();
   GetItem(Index1);
   GetItem(Index2);
   if (Index1 == Index2) return;
@@ -143,10 +187,13 @@ void TCollection::DoAssign(TPersistent* Source) {
     TPersistent::DoAssign(Source);
     return;
   }
+  ItemsChanging();
   TUpdateScope update(*this);
   Clear();
   for (Integer i = 0; i < source->GetCount(); ++i) Add()->Assign(source->GetItem(i));
 }
+
+void TCollection::ItemsChanging() {}
 
 void TCollection::Notify(TCollectionItem*, TCollectionNotification) {}
 
@@ -161,23 +208,34 @@ void TCollection::InsertItem(TCollectionItem* Item) {
   Item->FCollection = this;
   Item->FListed = true;
   Item->FID = FNextID++;
+  for (TItemWatch* w = FWatches; w; w = w->Outer)
+    if (!w->Item) {
+      w->Item = Item;  // the item Add is making
+      break;
+    }
   Notify(Item, TCollectionNotification::cnAdded);
   Changed();
 }
 
-std::unique_ptr<TCollectionItem> TCollection::RemoveItem(TCollectionItem* Item) {
+std::unique_ptr<TCollectionItem> TCollection::RemoveItem(TCollectionItem* Item, bool* Left) {
   if (IndexOfItem(Item) < 0) {
     if (Item->FCollection == this) Item->FCollection = nullptr;
     return nullptr;
   }
-  Notify(Item, TCollectionNotification::cnExtracting);
-  // Notify may have reordered the items: look the item up again.
-  const Integer index = IndexOfItem(Item);
-  std::unique_ptr<TCollectionItem> owned;
-  if (index >= 0) {
-    owned = std::move(FItems[static_cast<size_t>(index)]);
-    FItems.erase(FItems.begin() + index);
+  {
+    TItemWatch extracting(*this, Item);
+    Notify(Item, TCollectionNotification::cnExtracting);
+    if (extracting.Gone) {
+      if (Left) *Left = true;
+      return nullptr;
+    }
   }
+  // Notify may have reordered the items: look the item up again (it is still listed).
+  const Integer index = IndexOfItem(Item);
+  std::unique_ptr<TCollectionItem> owned = std::move(FItems[static_cast<size_t>(index)]);
+  FItems.erase(FItems.begin() + index);
+  for (TItemWatch* w = FWatches; w; w = w->Outer)
+    if (w->Item == Item) w->Gone = true;
   Item->FCollection = nullptr;
   Item->FListed = false;
   Changed();

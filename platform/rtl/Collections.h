@@ -8,6 +8,11 @@
 // Make items with TCollection::Add or Insert (or release the pointer kv::New returns). An item
 // destroyed by other code leaves its collection first. SetCollection(nil) takes an item out of
 // its collection and hands it to the caller, who then frees it (or gives it to a collection).
+//
+// Every change of the membership or order of a collection's items, by the collection or by an
+// item, first runs the collection's ItemsChanging, which a descendant overrides to refuse the
+// change (it raises, and nothing has changed). A Notify override may free or move the item it is
+// told of: the collection does not touch that item after the notification.
 #pragma once
 
 #include <memory>
@@ -34,16 +39,19 @@ class TCollectionItem : public TPersistent {
   // Leaves the collection, if any.
   ~TCollectionItem() override;
 
-  // Joins the collection given to the constructor. Overrides call this first.
+  // Joins the collection given to the constructor (its ItemsChanging first). Overrides call
+  // this first.
   void AfterConstruction() override;
 
   TCollection* GetCollection() const { return FCollection; }
-  // Moves the item to Value (which takes ownership), or out of its collection to the caller.
+  // Moves the item to Value (which takes ownership), or out of its collection to the caller;
+  // the ItemsChanging of both collections first.
   virtual void SetCollection(TCollection* Value);
 
   // The item's position in its collection; -1 without one.
   Integer GetIndex() const;
-  // Moves the item to Value within its collection (EListError when Value is out of range).
+  // Moves the item to Value within its collection (ItemsChanging first; EListError when Value
+  // is out of range).
   virtual void SetIndex(Integer Value);
   // A number unique within the collection, given when the item joined it.
   Integer GetID() const { return FID; }
@@ -61,6 +69,9 @@ class TCollectionItem : public TPersistent {
   // Tells the collection that this item (or, with AllItems, the whole collection) changed;
   // nothing happens while the collection is inside an update batch.
   void Changed(bool AllItems);
+  // Takes the item out of its collection without asking the collection (ItemsChanging): for
+  // destructors, which cannot be refused. The collection's Notify still hears of it.
+  void LeaveCollection();
 
  private:
   friend class TCollection;
@@ -81,11 +92,15 @@ class TCollection : public TPersistent {
   // them clears the collection in its own destructor.
   ~TCollection() override;
 
-  // Creates an item of the item class inside the collection and returns it.
+  // Each change below runs ItemsChanging first, also when it turns out to change nothing.
+
+  // Creates an item of the item class inside the collection and returns it. EListError
+  // SItemLeftCollection when Notify took the new item out again (it may have freed it).
   TCollectionItem* Add();
   // Adds an item and moves it to Index.
   TCollectionItem* Insert(Integer Index);
-  // Frees the item at Index (Notify cnDeleting, then cnExtracting as it leaves).
+  // Frees the item at Index (Notify cnDeleting, then cnExtracting as it leaves). An item that
+  // Notify frees or moves itself is left to it.
   void Delete(Integer Index);
   // Frees every item, last first, inside one update batch.
   void Clear();
@@ -115,8 +130,16 @@ class TCollection : public TPersistent {
   String GetNamePath() override;
 
  protected:
-  // Adds items copied from another collection (clear, then add and assign each).
+  // Adds items copied from another collection (ItemsChanging, clear, then add and assign each).
   void DoAssign(TPersistent* Source) override;
+  // Runs before every change of the membership or order of the items: Add, Insert, Delete,
+  // Clear, Move, Exchange, Assign, reading the collection from a stream, and an item's
+  // AfterConstruction (joining), SetCollection (for the collection it leaves and the one it
+  // joins) and SetIndex. An override raises to refuse the change, which then has changed
+  // nothing. Does nothing here.
+  virtual void ItemsChanging();
+  // Clear without ItemsChanging: for a destructor that must have Notify hear of every item.
+  void ClearItems();
   // Called for an item that joined (cnAdded, after it was listed), is leaving (cnExtracting,
   // still listed) or is about to be freed by Delete (cnDeleting). An item freed by other code
   // leaves from its TCollectionItem destructor: Notify then sees only that part of it.
@@ -129,16 +152,33 @@ class TCollection : public TPersistent {
 
  private:
   friend class TCollectionItem;
+  // An item whose notification runs (or, with Item nil while Add makes one, the next item to
+  // join): Gone is set when it leaves the collection meanwhile, freed or moved by Notify.
+  struct TItemWatch {
+    TItemWatch(TCollection& Owner, TCollectionItem* AItem);
+    ~TItemWatch();
+    TItemWatch(const TItemWatch&) = delete;
+    TItemWatch& operator=(const TItemWatch&) = delete;
+    TCollection& Collection;
+    TCollectionItem* Item;
+    bool Gone = false;
+    TItemWatch* Outer;
+  };
   // Lists Item (a new item or one from another collection) and takes ownership.
   void InsertItem(TCollectionItem* Item);
-  // Unlists Item and hands its ownership back; nil when Item is not listed.
-  std::unique_ptr<TCollectionItem> RemoveItem(TCollectionItem* Item);
+  // Unlists Item and hands its ownership back; nil when Item is not listed, and nil with Left
+  // set when Item left the collection during its cnExtracting notification instead (Notify
+  // freed or moved it): the caller must not touch it then.
+  std::unique_ptr<TCollectionItem> RemoveItem(TCollectionItem* Item, bool* Left = nullptr);
+  // Moves the item at CurIndex to NewIndex (both in range).
+  void MoveItem(Integer CurIndex, Integer NewIndex);
   Integer IndexOfItem(const TCollectionItem* Item) const;
 
   TClass FItemClass;
   std::vector<std::unique_ptr<TCollectionItem>> FItems;
   Integer FUpdateCount = 0;
   Integer FNextID = 0;
+  TItemWatch* FWatches = nullptr;
 };
 
 // A collection that names its owner, for name paths and for owners that listen to it.

@@ -6,6 +6,7 @@ namespace kv::rtlconsts {
 inline constexpr char16_t SListIndexError[] = u"List index out of bounds (%d)";
 inline constexpr char16_t SListCapacityError[] = u"List capacity out of bounds (%d)";
 inline constexpr char16_t SListCountError[] = u"List count out of bounds (%d)";
+inline constexpr char16_t SItemLeftCollection[] = u"Collection item left its collection while it was being added";
 inline constexpr char16_t SStringLengthError[] = u"String length %d exceeds the limit of %d characters";
 inline constexpr char16_t SDuplicateItem[] = u"List does not allow duplicates ($0%x)";
 inline constexpr char16_t SDuplicateString[] = u"String list does not allow duplicates";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,6 +70,12 @@ class TLoggedCollection : public TOwnedCollection {
     Log.push_back(Item ? u"u " + static_cast<TNamedItem*>(Item)->Name : String(u"u *"));
   }
 };
+
+// The fixture of the change tables: a, b and c in C, x in Other.
+void FillABC(TLoggedCollection& C, TLoggedCollection& Other) {
+  for (auto n : {u"a", u"b", u"c"}) C.AddNamed(n);
+  Other.AddNamed(u"x");
+}
 
 class TOwnerObject : public TPersistent {
   KV_CLASS(TOwnerObject, TPersistent)
@@ -221,4 +228,122 @@ TEST(Collection, FailedJoinLeavesNothingListed) {
   EXPECT_EQ(c.GetCount(), 1);
   c.Refuse = false;
   EXPECT_EQ(c.Add()->GetIndex(), 1);
+}
+
+// Every change of membership or order asks ItemsChanging first, whoever makes it: a collection
+// that refuses keeps its items as they were, in their order, and takes the change once it
+// stops refusing.
+TEST(Collection, ItemsChangingIsAskedBeforeEveryChangeOfMembershipOrOrder) {
+  class TGuarded : public TLoggedCollection {
+   public:
+    bool Refuse = false;
+
+   protected:
+    void ItemsChanging() override {
+      if (Refuse) throw EInvalidOperation(String(u"refused"));
+    }
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TGuarded& C, TLoggedCollection& Other)> Change;
+  };
+  const TCase cases[] = {
+      {"Add", [](TGuarded& c, TLoggedCollection&) { c.Add(); }},
+      {"Insert", [](TGuarded& c, TLoggedCollection&) { c.Insert(0); }},
+      {"Delete", [](TGuarded& c, TLoggedCollection&) { c.Delete(0); }},
+      {"Clear", [](TGuarded& c, TLoggedCollection&) { c.Clear(); }},
+      {"Move", [](TGuarded& c, TLoggedCollection&) { c.Move(0, 2); }},
+      {"Exchange", [](TGuarded& c, TLoggedCollection&) { c.Exchange(0, 2); }},
+      {"Assign", [](TGuarded& c, TLoggedCollection& o) { c.Assign(&o); }},
+      {"an item's SetIndex", [](TGuarded& c, TLoggedCollection&) { c.GetItem(2)->SetIndex(0); }},
+      {"an item leaving", [](TGuarded& c, TLoggedCollection& o) { c.GetItem(0)->SetCollection(&o); }},
+      {"an item joining", [](TGuarded& c, TLoggedCollection& o) { o.GetItem(0)->SetCollection(&c); }},
+      {"an item made with the collection",
+       [](TGuarded& c, TLoggedCollection&) { New<TNamedItem>(static_cast<TCollection*>(&c)).release(); }},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.Name);
+    TGuarded c;
+    TLoggedCollection other;
+    FillABC(c, other);
+    c.Refuse = true;
+    EXPECT_THROW(row.Change(c, other), EInvalidOperation);
+    EXPECT_EQ(c.Names(), u"abc");
+    EXPECT_EQ(other.Names(), u"x");
+    c.Refuse = false;
+    row.Change(c, other);
+    EXPECT_NE(c.Names() + u"|" + other.Names(), u"abc|x");
+  }
+}
+
+// A Notify override may free the item it is told of, or move it to another collection: the
+// collection does not touch it after the notification and stays consistent, and Add says
+// clearly that it has no item to return.
+TEST(Collection, NotifyMayFreeOrMoveTheItemItIsToldOf) {
+  class TLetGo : public TLoggedCollection {
+   public:
+    TCollectionNotification When = cnDeleting;
+    TCollection* MoveTo = nullptr;  // nil: the item is freed
+    bool Armed = false;
+
+   protected:
+    void Notify(TCollectionItem* Item, TCollectionNotification Action) override {
+      TLoggedCollection::Notify(Item, Action);
+      if (!Armed || Action != When) return;
+      Armed = false;
+      if (MoveTo)
+        Item->SetCollection(MoveTo);
+      else
+        delete Item;
+    }
+  };
+  enum class TStep { Delete, Clear, TakeOut, Add };
+  struct TCase {
+    const char* Name;
+    TStep Step;
+    TCollectionNotification When;
+    bool Move;
+    const char16_t* Left;   // the names left in the collection
+    const char16_t* Moved;  // the names of the other collection
+  };
+  const TCase cases[] = {
+      {"Delete, freed as it is deleted", TStep::Delete, cnDeleting, false, u"bc", u"x"},
+      {"Delete, freed as it leaves", TStep::Delete, cnExtracting, false, u"bc", u"x"},
+      {"Clear, freed as it leaves", TStep::Clear, cnExtracting, false, u"", u"x"},
+      {"Clear, moved as it leaves", TStep::Clear, cnExtracting, true, u"", u"xc"},
+      {"taken out, freed as it leaves", TStep::TakeOut, cnExtracting, false, u"bc", u"x"},
+      {"Add, freed as it joins", TStep::Add, cnAdded, false, u"abc", u"x"},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.Name);
+    TLetGo c;
+    TLoggedCollection other;
+    FillABC(c, other);
+    c.When = row.When;
+    c.MoveTo = row.Move ? &other : nullptr;
+    c.Armed = true;
+    switch (row.Step) {
+      case TStep::Delete:
+        c.Delete(0);
+        break;
+      case TStep::Clear:
+        c.Clear();
+        break;
+      case TStep::TakeOut:
+        c.GetItem(0)->SetCollection(nullptr);
+        break;
+      case TStep::Add:
+        try {
+          c.Add();
+          ADD_FAILURE() << "no exception";
+        } catch (const EListError& e) {
+          EXPECT_EQ(e.Message(), u"Collection item left its collection while it was being added");
+        }
+        break;
+    }
+    EXPECT_EQ(c.Names(), row.Left);
+    EXPECT_EQ(other.Names(), row.Moved);
+    for (Integer i = 0; i < other.GetCount(); ++i) EXPECT_EQ(other.GetItem(i)->GetCollection(), &other);
+    for (Integer i = 0; i < c.GetCount(); ++i) EXPECT_EQ(c.GetItem(i)->GetIndex(), i);
+  }
 }

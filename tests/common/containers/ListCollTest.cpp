@@ -77,14 +77,66 @@ TEST(ListCollection, SearchesAndForEach) {
   std::vector<int> visited;
   list.ForEach([&](TObject* o) { visited.push_back(IdOf(o)); });
   EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 3, 4}));
+}
 
-  // The count is read once: a callback that removes items makes later reads fail.
-  std::vector<std::unique_ptr<TObject>> removed;
-  EXPECT_THROW(list.ForEach([&](TObject* o) {
-    removed.emplace_back(o);
-    list.Remove(o);
-  }),
-               EListError);
-  EXPECT_EQ(removed.size(), 3u);
-  EXPECT_EQ(list.GetCount(), 2);
+// A ForEach callback may remove the item it is given, items after it or before it, or all of
+// them: each item still held gets its one call, and the walk ends within the list.
+TEST(ListCollection, ForEachCallbacksMayRemoveItems) {
+  struct TCase {
+    const char* Name;
+    // Removes items of List while it is at O; returns what it removed.
+    std::vector<TObject*> (*Callback)(TListCollection& List, TObject* O);
+    std::vector<int> Visited;
+    std::vector<int> Left;
+  };
+  const TCase cases[] = {
+      {"the item it is given",
+       [](TListCollection& l, TObject* o) {
+         l.Remove(o);
+         return std::vector<TObject*>{o};
+       },
+       {0, 1, 2, 3, 4}, {}},
+      {"the item after it",
+       [](TListCollection& l, TObject* o) {
+         const int32_t next = l.IndexOf(o) + 1;
+         if (next >= l.GetCount()) return std::vector<TObject*>{};
+         TObject* after = l.GetItem(next);
+         l.Delete(next);
+         return std::vector<TObject*>{after};
+       },
+       {0, 2, 4}, {0, 2, 4}},
+      {"the first item, at the third",
+       [](TListCollection& l, TObject* o) {
+         if (IdOf(o) != 2) return std::vector<TObject*>{};
+         TObject* first = l.GetItem(0);
+         l.Delete(0);
+         return std::vector<TObject*>{first};
+       },
+       {0, 1, 2, 3, 4}, {1, 2, 3, 4}},
+      {"every item",
+       [](TListCollection& l, TObject*) {
+         std::vector<TObject*> all(l.begin(), l.end());
+         l.Clear();
+         return all;
+       },
+       {0}, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int freed = 0;
+    std::vector<std::unique_ptr<TObject>> removed;
+    std::vector<int> visited, left;
+    {
+      TListCollection list;
+      for (int i = 0; i < 5; ++i) list.Add(new TCounted(freed, i));
+      list.ForEach([&](TObject* o) {
+        visited.push_back(IdOf(o));
+        for (TObject* r : c.Callback(list, o)) removed.emplace_back(r);
+      });
+      for (TObject* o : list) left.push_back(IdOf(o));
+    }
+    EXPECT_EQ(visited, c.Visited);
+    EXPECT_EQ(left, c.Left);
+    EXPECT_EQ(removed.size() + left.size(), 5u);
+  }
 }

@@ -22,6 +22,17 @@ std::unique_ptr<TGGraph> MakeGraph(bool Directed) {
   return g;
 }
 
+// A label graph or an insertion-ordered graph, directed or not.
+std::unique_ptr<TGCustomGraph> MakeAnyGraph(bool Labelled, bool Directed) {
+  std::unique_ptr<TGCustomGraph> g;
+  if (Labelled)
+    g = New<TGLabelGraph>(nullptr);
+  else
+    g = New<TGGraph>(nullptr);
+  g->SetDirected(Directed);
+  return g;
+}
+
 TWeightedNode* AddWeighted(TGCustomGraph& G, const String& Caption) {
   auto* node = static_cast<TWeightedNode*>(TGGraphNode::Create(TWeightedNode::StaticClass(), &G));
   node->SetCaption(Caption);
@@ -203,12 +214,7 @@ TEST(GGraph, RemoveNodeHandlersMayRemoveTheNodeOrClearTheGraph) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TGCustomGraph> g;
-    if (c.Labelled)
-      g = New<TGLabelGraph>(nullptr);
-    else
-      g = New<TGGraph>(nullptr);
-    g->SetDirected(true);
+    std::unique_ptr<TGCustomGraph> g = MakeAnyGraph(c.Labelled, true);
     TGGraphNode* a = g->CreateNode(u"A");
     TGGraphNode* b = g->CreateNode(u"B");
     TGGraphNode* d = g->CreateNode(u"D");
@@ -236,6 +242,108 @@ TEST(GGraph, RemoveNodeHandlersMayRemoveTheNodeOrClearTheGraph) {
     TGGraphNode* e = g->CreateNode(u"E");
     EXPECT_TRUE(g->RemoveNode(e));
     EXPECT_EQ(g->GetNodeCount(), c.NodesLeft);
+  }
+}
+
+// A change handler may remove the node it is told of, another node, or clear the graph, while
+// an edge is made, reweighted or freed, a node is cleared, predecessors are removed or the nodes'
+// brackets close: nothing that left the graph is touched after the handler, no handler sees an
+// edge linked at one end only, and the graph is left consistent.
+TEST(GGraph, ChangeHandlersMayRemoveNodesOrClearTheGraph) {
+  using TNodes = std::vector<TWeightedNode*>;
+  struct TCase {
+    const char* Name;
+    bool Labelled;
+    bool Directed;
+    void (*Link)(const TNodes& N);  // the edges before the handler is armed
+    int Watched;                    // the node whose change the handler acts on
+    int Victim;                     // the node it removes; -1: it clears the graph
+    void (*Step)(TGCustomGraph& G, const TNodes& N);
+    Integer NodesLeft;
+    const char16_t* Message;  // the error the step ends in, if any
+  };
+  const auto none = [](const TNodes&) {};
+  const auto ab = [](const TNodes& n) { n[0]->AddEdge(n[1]); };
+  const auto abc = [](const TNodes& n) {
+    n[0]->AddEdge(n[1]);
+    n[0]->AddEdge(n[2]);
+  };
+  const auto intoC = [](const TNodes& n) {
+    n[0]->AddEdge(n[2]);
+    n[1]->AddEdge(n[2]);
+  };
+  const auto reweigh = [](TGCustomGraph&, const TNodes& n) { n[0]->SetWeight(5); };
+  const TCase cases[] = {
+      {"a weight changes, the handler removes its node", false, false, none, 0, 0, reweigh, 2, nullptr},
+      {"a weight changes, the handler clears the graph", false, false, none, 0, -1, reweigh, 0, nullptr},
+      {"label graph, a weight changes, the handler clears the graph", true, false, none, 0, -1, reweigh, 0, nullptr},
+      {"an edge weight changes, the source's handler removes the target", false, false, ab, 0, 1,
+       [](TGCustomGraph&, const TNodes& n) { As<TWeightedEdge>(n[0]->GetEdge(0))->SetWeight(3); }, 2, nullptr},
+      {"an edge goes, the source's handler removes the target", false, false, ab, 0, 1,
+       [](TGCustomGraph&, const TNodes& n) { n[0]->RemoveEdge(Integer{0}); }, 2, nullptr},
+      {"an edge is made, the source's handler removes the target", false, false, none, 0, 1,
+       [](TGCustomGraph&, const TNodes& n) { n[0]->AddEdge(n[1]); }, 2, graphmsg::SEdgeFreedAsMade},
+      {"directed, an edge is made, the source's handler removes the source", false, true, none, 0, 0,
+       [](TGCustomGraph&, const TNodes& n) { n[0]->AddEdge(n[1]); }, 2, graphmsg::SEdgeFreedAsMade},
+      {"a node is cleared, another end's handler removes it", false, false, abc, 2, 0,
+       [](TGCustomGraph&, const TNodes& n) { n[0]->Clear(); }, 2, nullptr},
+      {"label graph, a node is cleared, another end's handler removes it", true, false, abc, 2, 0,
+       [](TGCustomGraph&, const TNodes& n) { n[0]->Clear(); }, 2, nullptr},
+      {"predecessors go, a source's handler removes a later node", false, true, intoC, 0, 1,
+       [](TGCustomGraph&, const TNodes& n) { n[2]->RemovePredecessors(); }, 2, nullptr},
+      {"the nodes' brackets close, a handler removes a later node", false, false, none, 0, 1,
+       [](TGCustomGraph& g, const TNodes& n) {
+         g.BeginUpdateNodes();
+         n[0]->SetWeight(1);
+         g.EndUpdateNodes();
+       },
+       2, nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TGCustomGraph> g = MakeAnyGraph(c.Labelled, c.Directed);
+    const TNodes n{AddWeighted(*g, u"A"), AddWeighted(*g, u"B"), AddWeighted(*g, u"C")};
+    c.Link(n);
+    TGCustomGraph* graph = g.get();
+    TGGraphNode* watched = n[static_cast<size_t>(c.Watched)];
+    TGGraphNode* victim = c.Victim < 0 ? nullptr : n[static_cast<size_t>(c.Victim)];
+    bool acted = false;
+    g->SetOnNodeChange([&](TObject*, TGGraphNode* node) {
+      if (node != watched || acted) return;
+      acted = true;
+      if (victim)
+        graph->RemoveNode(victim);
+      else
+        graph->Clear();
+    });
+    try {
+      c.Step(*g, n);
+      EXPECT_EQ(c.Message, nullptr);
+    } catch (const EGraphException& e) {
+      EXPECT_EQ(e.Message(), c.Message ? String(c.Message) : String());
+    }
+    EXPECT_TRUE(acted);
+    g->SetOnNodeChange(nullptr);
+    EXPECT_EQ(g->GetNodeCount(), c.NodesLeft);
+    // Every edge left joins two nodes of the graph, and the in-degrees count them.
+    Integer edges = 0, degrees = 0;
+    for (TIntf<IObjectIterator> it = g->GetNodes(); it->HasMoreElements();) {
+      auto* node = static_cast<TGGraphNode*>(it->NextElement());
+      degrees += node->GetInDegree();
+      for (TGGraphEdge* e : node->GetEdges()) {
+        EXPECT_EQ(g->FindNode(e->GetFromNode()->GetCaption()), e->GetFromNode());
+        EXPECT_EQ(g->FindNode(e->GetToNode()->GetCaption()), e->GetToNode());
+        ++edges;
+      }
+    }
+    EXPECT_EQ(degrees, edges);
+    // The graph goes on: new nodes join, link and leave as usual.
+    TGGraphNode* d = g->CreateNode(u"D");
+    TGGraphNode* e = g->CreateNode(u"E");
+    d->AddEdge(e);
+    EXPECT_EQ(e->GetInDegree(), 1);
+    EXPECT_TRUE(g->RemoveNode(d));
+    EXPECT_EQ(e->GetInDegree(), 0);
   }
 }
 

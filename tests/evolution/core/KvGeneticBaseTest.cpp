@@ -749,6 +749,31 @@ const THandlerChange kHandlerChanges[] = {
      [](TKvCustomGeneticComponent* c) { AsGA(c)->GetGenes()->Add(); }, SGenesWhileEvolving},
     {"GA fitness resizes a gene", false, THandlerKind::OnEvaluateFitness, TRoad::Parallel,
      [](TKvCustomGeneticComponent* c) { AsGA(c)->GetGenes()->GetItem(0)->SetSize(12); }, SGenesWhileEvolving},
+    // Generic code that holds the collections as plain collections meets the same checks.
+    {"GA fitness exchanges individuals of a TCollection&", false, THandlerKind::OnEvaluateFitness, TRoad::Serial,
+     [](TKvCustomGeneticComponent* c) {
+       TCollection& population = *c->GetPopulation();
+       population.Exchange(0, 1);
+     },
+     SPopulationWhileEvolving},
+    {"GA OnEvolve clears a TCollection&", false, THandlerKind::OnEvolve, TRoad::Parallel,
+     [](TKvCustomGeneticComponent* c) {
+       TCollection& population = *c->GetPopulation();
+       population.Clear();
+     },
+     SPopulationWhileEvolving},
+    {"GA fitness exchanges genes of a TCollection&", false, THandlerKind::OnEvaluateFitness, TRoad::Serial,
+     [](TKvCustomGeneticComponent* c) {
+       TCollection& genes = *AsGA(c)->GetGenes();
+       genes.Exchange(0, 1);
+     },
+     SGenesWhileEvolving},
+    {"GP fitness deletes an instruction of a TCollection&", true, THandlerKind::OnEvaluateFitness, TRoad::Parallel,
+     [](TKvCustomGeneticComponent* c) {
+       TCollection& instructions = *AsGP(c)->GetInstructions();
+       instructions.Delete(1);
+     },
+     SInstructionsWhileEvolving},
 };
 
 }  // namespace
