@@ -801,6 +801,92 @@ TEST(KvGeneticEvolve, HandlersCannotChangeWhatTheGenerationWorksOn) {
   }
 }
 
+// ---- Handlers that answer nonsense ---------------------------------------------------------
+
+namespace {
+
+// What a custom selection handler answers, given the component, a second component
+// (initialised) and the population it is asked to select from.
+using TSelectionAnswer = TKvIndividual* (*)(TKvCustomGeneticComponent* Component, TKvCustomGeneticComponent* Other,
+                                            TKvPopulation* Population);
+
+struct TSelectionAnswerRow {
+  const char* Name;
+  bool Programs;       // the program component, else the genetic algorithm
+  bool OtherPrograms;  // the same for the second component
+  TRoad Road;
+  TSelectionAnswer Answer;
+  const char16_t* Message;
+};
+
+TKvIndividual* ChildBeingBred(TKvCustomGeneticComponent* C, TKvCustomGeneticComponent*, TKvPopulation*) {
+  return C->GetPopulation()->GetItem(1);
+}
+
+TKvIndividual* OtherComponents(TKvCustomGeneticComponent*, TKvCustomGeneticComponent* Other, TKvPopulation*) {
+  return Other->GetPopulation()->GetItem(2);
+}
+
+const TSelectionAnswerRow kSelectionAnswers[] = {
+    {"GA: a child being bred", false, false, TRoad::Serial, ChildBeingBred,
+     u"Selection chose individual 1 (TKvGAIndividual), which is not in the population it selects from"},
+    {"GA: a child being bred", false, false, TRoad::Parallel, ChildBeingBred,
+     u"Selection chose individual 1 (TKvGAIndividual), which is not in the population it selects from"},
+    {"GA: another algorithm's chromosome", false, false, TRoad::Serial, OtherComponents,
+     u"Selection chose individual 2 (TKvGAIndividual), which is not in the population it selects from"},
+    {"GP: another component's program", true, true, TRoad::Serial, OtherComponents,
+     u"Selection chose individual 2 (TKvGPIndividual), which is not in the population it selects from"},
+    {"GP: a child being bred", true, true, TRoad::Parallel, ChildBeingBred,
+     u"Selection chose individual 1 (TKvGPIndividual), which is not in the population it selects from"},
+    {"GP: a genetic algorithm's chromosome", true, false, TRoad::Serial, OtherComponents,
+     u"Selection chose individual 2 (TKvGAIndividual), which is not in the population it selects from"},
+};
+
+}  // namespace
+
+// A custom selection that answers an individual from outside the parent pool (a child slot the
+// generation is writing, on other threads too, or another component's individual) gets a clear
+// error naming it; the populations keep their shape and the component evolves and saves on.
+TEST(KvGeneticEvolve, SelectionAnswersOutsideTheParentPoolAreRefused) {
+  for (const TSelectionAnswerRow& row : kSelectionAnswers) {
+    SCOPED_TRACE(std::string(row.Name) + (row.Road == TRoad::Serial ? " serial" : " parallel"));
+    TRandomGenerator g(5);
+    TRandomScope scope(g);
+    auto make = [](bool Programs) -> std::unique_ptr<TKvCustomGeneticComponent> {
+      if (Programs) return ChangeTestGP();
+      return ChangeTestGA();
+    };
+    std::unique_ptr<TKvCustomGeneticComponent> component = make(row.Programs), other = make(row.OtherPrograms);
+    const TKvFitnessEvent plain = [](TObject*, TKvIndividual*, TGAFitness& F) { F = 1; };
+    other->SetOnEvaluateFitness(plain);
+    other->Initialize();
+    TKvCustomGeneticComponent* c = component.get();
+    c->SetOnEvaluateFitness(plain);
+    c->Initialize();
+    const std::string before = Shape(c);
+    c->SetOnSelection([&](TObject*, TKvPopulation* Population, TKvIndividual*& Parent) {
+      Parent = row.Answer(c, other.get(), Population);
+    });
+    try {
+      if (row.Road == TRoad::Serial)
+        c->Evolve(2);
+      else
+        c->ParallelEvolve(2);
+      ADD_FAILURE() << "no exception";
+    } catch (const EGAException& e) {
+      EXPECT_EQ(e.Message(), row.Message);
+    }
+    // Nothing of the other component stays in use: it may go.
+    other.reset();
+    EXPECT_EQ(Shape(c), before);
+    c->SetOnSelection(nullptr);
+    EXPECT_EQ(c->Evolve(2), 2);
+    EXPECT_EQ(Shape(c), before);
+    TMemoryStream saved;
+    EXPECT_NO_THROW(c->SaveToStream(&saved));
+  }
+}
+
 // ---- Nil arguments ------------------------------------------------------------------------
 
 // The public functions that need an individual, a population, a list or a stream raise the
