@@ -16,8 +16,10 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Streams.h"
+#include "tests/common/heaps/HeapTestKit.h"
 
 using namespace kv;
+using namespace kvtest;
 
 namespace {
 
@@ -31,39 +33,14 @@ void SpendCompare() {
   if (gComparesLeft >= 0 && gComparesLeft-- == 0) throw Exception(String(SCallbackFailed));
 }
 
-class TNumber : public TObject {
-  KV_CLASS(TNumber, TObject)
- public:
-  explicit TNumber(int V) : Value(V) {}
-  int Value;
-};
-
 Integer CompareNumbers(TObject* A, TObject* B) {
   SpendCompare();
-  return static_cast<TNumber*>(A)->Value - static_cast<TNumber*>(B)->Value;
+  return HeapValueOf(A) - HeapValueOf(B);
 }
-
-struct INumber : virtual IInterface {
-  static constexpr TGUID IID = TGUID::Parse("{3C0E7A51-94B2-4D6F-8E13-6A2B5C7D9F01}");
-  virtual int Value() const = 0;
-};
-
-class TIntfNumber : public TInterfacedObject, public INumber {
-  KV_CLASS(TIntfNumber, TInterfacedObject)
-  KV_INTERFACES(TInterfacedObject, INumber)
- public:
-  explicit TIntfNumber(int V) : FValue(V) {}
-  int Value() const override { return FValue; }
-
- private:
-  int FValue;
-};
-
-int ValueOf(IInterface* I) { return dynamic_cast<INumber*>(I)->Value(); }
 
 Integer CompareIntfNumbers(IInterface* A, IInterface* B) {
   SpendCompare();
-  return ValueOf(A) - ValueOf(B);
+  return HeapValueOf(A) - HeapValueOf(B);
 }
 
 // The values a heap holds, sorted: the heap's order may change, its items may not.
@@ -81,26 +58,37 @@ const int kHeapValues[] = {5, 3, 8, 1, 9, 7, 2};
 
 // An object heap of kHeapValues, increasing. The objects outlive the heap.
 struct TObjectHeapFixture {
-  std::vector<std::unique_ptr<TNumber>> Numbers;
+  std::vector<std::unique_ptr<THeapValue>> Numbers;
   TPriorityQueue Heap{CompareNumbers};
   TObjectHeapFixture() {
     for (int v : kHeapValues) Heap.Push(Make(v));
   }
-  TNumber* Make(int V) { return Numbers.emplace_back(std::make_unique<TNumber>(V)).get(); }
+  THeapValue* Make(int V) { return Numbers.emplace_back(std::make_unique<THeapValue>(V)).get(); }
   std::string Values() const {
-    return HeapValues(Heap, [](TObject* O) { return static_cast<TNumber*>(O)->Value; });
+    return HeapValues(Heap, [](TObject* O) { return HeapValueOf(O); });
   }
 };
 
 struct TInterfaceHeapFixture {
   TIPriorityQueue Heap{CompareIntfNumbers};
   TInterfaceHeapFixture() {
-    for (int v : kHeapValues) Heap.Push(NewIntf<TIntfNumber>(v));
+    for (int v : kHeapValues) Heap.Push(NewIntf<THeapIntfValue>(v));
   }
   std::string Values() const {
-    return HeapValues(Heap, [](const TIntf<IInterface>& I) { return ValueOf(I.Get()); });
+    return HeapValues(Heap, [](const TIntf<IInterface>& I) { return HeapValueOf(I.Get()); });
   }
 };
+
+// Runs Change on a new heap fixture F whose compare function raises after Budget answers;
+// returns the values the heap holds afterwards.
+template <class F, class C>
+std::string AfterFailingCompare(int Budget, C Change) {
+  F f;
+  gComparesLeft = Budget;
+  EXPECT_THROW(Change(f), Exception);
+  gComparesLeft = -1;
+  return f.Values();
+}
 
 // The priorities of a height-balanced tree in order, then "balanced" when every node's two
 // subtrees differ in height by at most one and its balance factor says so.
@@ -168,37 +156,18 @@ TEST(CallbackAnswers, ACallbackThatRaisesLeavesACompleteContainer) {
        },
        "1 2 3 5 6 balanced"},
       {"object heap Add, compare raises after an exchange",
-       [] {
-         TObjectHeapFixture f;
-         gComparesLeft = 1;
-         EXPECT_THROW(f.Heap.Push(f.Make(0)), Exception);
-         return f.Values();
-       },
+       [] { return AfterFailingCompare<TObjectHeapFixture>(1, [](auto& f) { f.Heap.Push(f.Make(0)); }); },
        "1 2 3 5 7 8 9 "},
       {"object heap Delete, compare raises while the last element is re-placed",
-       [] {
-         TObjectHeapFixture f;
-         gComparesLeft = 2;
-         EXPECT_THROW(f.Heap.Pop(), Exception);
-         return f.Values();
-       },
-       "1 2 3 5 7 8 9 "},
+       [] { return AfterFailingCompare<TObjectHeapFixture>(2, [](auto& f) { f.Heap.Pop(); }); }, "1 2 3 5 7 8 9 "},
       {"interface heap Add, compare raises after an exchange",
        [] {
-         TInterfaceHeapFixture f;
-         gComparesLeft = 1;
-         EXPECT_THROW(f.Heap.Push(NewIntf<TIntfNumber>(0)), Exception);
-         return f.Values();
+         return AfterFailingCompare<TInterfaceHeapFixture>(1,
+                                                           [](auto& f) { f.Heap.Push(NewIntf<THeapIntfValue>(0)); });
        },
        "1 2 3 5 7 8 9 "},
       {"interface heap Delete, compare raises while the last element is re-placed",
-       [] {
-         TInterfaceHeapFixture f;
-         gComparesLeft = 2;
-         EXPECT_THROW(f.Heap.Pop(), Exception);
-         return f.Values();
-       },
-       "1 2 3 5 7 8 9 "},
+       [] { return AfterFailingCompare<TInterfaceHeapFixture>(2, [](auto& f) { f.Heap.Pop(); }); }, "1 2 3 5 7 8 9 "},
       {"collection read, its change notification raises",
        [] {
          TCollection empty(TCollectionItem::StaticClass());
@@ -221,6 +190,5 @@ TEST(CallbackAnswers, ACallbackThatRaisesLeavesACompleteContainer) {
   for (const TCallbackRow& row : rows) {
     SCOPED_TRACE(row.Name);
     EXPECT_EQ(row.Run(), row.Holds);
-    gComparesLeft = -1;
   }
 }

@@ -667,6 +667,10 @@ namespace {
 
 enum class THandlerKind { OnEvaluateFitness, OnEvolve };
 
+TKvFitnessEvent PlainFitness() {
+  return [](TObject*, TKvIndividual*, TGAFitness& F) { F = 1; };
+}
+
 // A program component of a binary "plus" and the constant "one", with 10 programs.
 std::unique_ptr<TTestGP> ChangeTestGP() {
   auto gp = New<TTestGP>(nullptr);
@@ -708,6 +712,36 @@ std::string Shape(TKvCustomGeneticComponent* Component) {
 
 TTestGP* AsGP(TKvCustomGeneticComponent* C) { return static_cast<TTestGP*>(C); }
 gatest::TTestAlgorithm* AsGA(TKvCustomGeneticComponent* C) { return static_cast<gatest::TTestAlgorithm*>(C); }
+
+// The program component or the genetic algorithm above, initialised with a fitness of 1 for
+// every individual.
+std::unique_ptr<TKvCustomGeneticComponent> InitializedChangeTest(bool Programs) {
+  std::unique_ptr<TKvCustomGeneticComponent> component;
+  if (Programs)
+    component = ChangeTestGP();
+  else
+    component = ChangeTestGA();
+  component->SetOnEvaluateFitness(PlainFitness());
+  component->Initialize();
+  return component;
+}
+
+// Two generations on the road that a handler stops with EGAException Message.
+void EvolveRefused(TKvCustomGeneticComponent* Component, TRoad Road, const char16_t* Message) {
+  try {
+    if (Road == TRoad::Serial)
+      Component->Evolve(2);
+    else
+      Component->ParallelEvolve(2);
+    ADD_FAILURE() << "no exception";
+  } catch (const EGAException& e) {
+    EXPECT_EQ(e.Message(), Message);
+  }
+}
+
+std::string RowTrace(const char* Name, TRoad Road) {
+  return std::string(Name) + (Road == TRoad::Serial ? " serial" : " parallel");
+}
 
 struct THandlerChange {
   const char* Name;
@@ -759,18 +793,11 @@ const THandlerChange kHandlerChanges[] = {
 // once the handler stops.
 TEST(KvGeneticEvolve, HandlersCannotChangeWhatTheGenerationWorksOn) {
   for (const THandlerChange& row : kHandlerChanges) {
-    SCOPED_TRACE(std::string(row.Name) + (row.Road == TRoad::Serial ? " serial" : " parallel"));
+    SCOPED_TRACE(RowTrace(row.Name, row.Road));
     TRandomGenerator g(5);
     TRandomScope scope(g);
-    std::unique_ptr<TKvCustomGeneticComponent> component;
-    if (row.Programs)
-      component = ChangeTestGP();
-    else
-      component = ChangeTestGA();
+    std::unique_ptr<TKvCustomGeneticComponent> component = InitializedChangeTest(row.Programs);
     TKvCustomGeneticComponent* c = component.get();
-    const TKvFitnessEvent plain = [](TObject*, TKvIndividual*, TGAFitness& F) { F = 1; };
-    c->SetOnEvaluateFitness(plain);
-    c->Initialize();
     const std::string before = Shape(c);
     if (row.Handler == THandlerKind::OnEvolve) {
       c->SetOnEvolve([&](TObject*) { row.Change(c); });
@@ -780,18 +807,10 @@ TEST(KvGeneticEvolve, HandlersCannotChangeWhatTheGenerationWorksOn) {
         row.Change(c);
       });
     }
-    try {
-      if (row.Road == TRoad::Serial)
-        c->Evolve(2);
-      else
-        c->ParallelEvolve(2);
-      ADD_FAILURE() << "no exception";
-    } catch (const EGAException& e) {
-      EXPECT_EQ(e.Message(), row.Message);
-    }
+    EvolveRefused(c, row.Road, row.Message);
     EXPECT_EQ(Shape(c), before);
     c->SetOnEvolve(nullptr);
-    c->SetOnEvaluateFitness(plain);
+    c->SetOnEvaluateFitness(PlainFitness());
     const Integer generation = c->GetGeneration();
     EXPECT_EQ(c->Evolve(2), 2);
     EXPECT_EQ(c->GetGeneration(), generation + 2);
@@ -849,33 +868,17 @@ const TSelectionAnswerRow kSelectionAnswers[] = {
 // error naming it; the populations keep their shape and the component evolves and saves on.
 TEST(KvGeneticEvolve, SelectionAnswersOutsideTheParentPoolAreRefused) {
   for (const TSelectionAnswerRow& row : kSelectionAnswers) {
-    SCOPED_TRACE(std::string(row.Name) + (row.Road == TRoad::Serial ? " serial" : " parallel"));
+    SCOPED_TRACE(RowTrace(row.Name, row.Road));
     TRandomGenerator g(5);
     TRandomScope scope(g);
-    auto make = [](bool Programs) -> std::unique_ptr<TKvCustomGeneticComponent> {
-      if (Programs) return ChangeTestGP();
-      return ChangeTestGA();
-    };
-    std::unique_ptr<TKvCustomGeneticComponent> component = make(row.Programs), other = make(row.OtherPrograms);
-    const TKvFitnessEvent plain = [](TObject*, TKvIndividual*, TGAFitness& F) { F = 1; };
-    other->SetOnEvaluateFitness(plain);
-    other->Initialize();
+    std::unique_ptr<TKvCustomGeneticComponent> component = InitializedChangeTest(row.Programs);
+    std::unique_ptr<TKvCustomGeneticComponent> other = InitializedChangeTest(row.OtherPrograms);
     TKvCustomGeneticComponent* c = component.get();
-    c->SetOnEvaluateFitness(plain);
-    c->Initialize();
     const std::string before = Shape(c);
     c->SetOnSelection([&](TObject*, TKvPopulation* Population, TKvIndividual*& Parent) {
       Parent = row.Answer(c, other.get(), Population);
     });
-    try {
-      if (row.Road == TRoad::Serial)
-        c->Evolve(2);
-      else
-        c->ParallelEvolve(2);
-      ADD_FAILURE() << "no exception";
-    } catch (const EGAException& e) {
-      EXPECT_EQ(e.Message(), row.Message);
-    }
+    EvolveRefused(c, row.Road, row.Message);
     // Nothing of the other component stays in use: it may go.
     other.reset();
     EXPECT_EQ(Shape(c), before);
