@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "common/containers/GTree.h"
+#include "platform/rtl/UpdateScope.h"
 
 namespace kv {
 
@@ -21,17 +22,6 @@ inline TNode* Typed(TGBinaryTreeNode* N) {
 TNode* L(const TNode* N) { return Typed(N->GetLeft()); }
 TNode* R(const TNode* N) { return Typed(N->GetRight()); }
 
-// Closes the update bracket on every way out.
-class TUpdateGuard {
- public:
-  explicit TUpdateGuard(TGCustomTree* Tree) : FTree(Tree) { FTree->BeginUpdate(); }
-  ~TUpdateGuard() { FTree->EndUpdate(); }
-  TUpdateGuard(const TUpdateGuard&) = delete;
-  TUpdateGuard& operator=(const TUpdateGuard&) = delete;
-
- private:
-  TGCustomTree* FTree;
-};
 }  // namespace
 
 // ---- node -------------------------------------------------------------------------------------
@@ -58,7 +48,7 @@ std::unique_ptr<TGHeightBalancedTreeNode> TGHeightBalancedTree::NewNode(Integer 
 }
 
 TGHeightBalancedTreeNode* TGHeightBalancedTree::Add(void* Item, Integer Priority, TGHeightBalancedTreeNode* ANode) {
-  TUpdateGuard update(this);
+  TUpdateScope update(*this);
   if (!GetRoot()) {
     std::unique_ptr<TNode> node = NewNode(Priority);
     node->SetItem(Item);
@@ -206,7 +196,7 @@ TGHeightBalancedTreeNode* TGHeightBalancedTree::FindNode(TGHeightBalancedTreeNod
 bool TGHeightBalancedTree::Delete(void* Item, Integer Priority) { return Delete(Item, Priority, nullptr); }
 
 bool TGHeightBalancedTree::Delete(void* Item, Integer Priority, TGHeightBalancedTreeNode* ANode) {
-  TUpdateGuard update(this);
+  TUpdateScope update(*this);
   TNode* root = GetHBRoot();
   if (!root) return false;
   FTarget = ANode;

@@ -287,7 +287,11 @@ class TGHeightBalancedTreeNode : public TGBinaryTreeNode {
 
 // A binary search tree keyed by an integer priority (smaller to the left), kept
 // height-balanced on insertion and deletion. Duplicates: dupIgnore returns the node already
-// there, dupError raises, dupAccept places the new node to the right of equal ones.
+// there, dupError raises, dupAccept places the new node to the right of equal ones. Add and
+// Delete each run in one update bracket: OnChanging before anything changes (a handler that
+// raises there stops the call with the tree as it was), OnChange once the tree is complete and
+// balanced again (a handler that raises there leaves the change made; its exception reaches
+// the caller).
 // Thread-safety: one thread at a time.
 class TGHeightBalancedTree : public TGBinaryTree {
   KV_CLASS(TGHeightBalancedTree, TGBinaryTree)

@@ -44,6 +44,27 @@ struct THeapSlots {
     return Index;
   }
 
+  // Appends Element and has Place (called with its slot, from slot 1 on) move it up to its
+  // place; returns it. Should Place raise (a compare that fails), the new element is taken out
+  // again from wherever it stands, the last element filling its slot: the heap holds exactly
+  // the elements it held before, and the exception goes on.
+  template <class E, class F>
+  static E* Insert(TArray<E>& Heap, std::unique_ptr<E> Element, F&& Place) {
+    E* e = Element.get();
+    Heap.push_back(std::move(Element));
+    e->FIndex = static_cast<Integer>(Heap.size()) - 1;
+    if (e->FIndex == 0) return e;
+    try {
+      Place(e->FIndex);
+    } catch (...) {
+      const Integer last = static_cast<Integer>(Heap.size()) - 1;
+      if (e->FIndex != last) Exchange(Heap, e->FIndex, last);
+      Heap.pop_back();
+      throw;
+    }
+    return e;
+  }
+
   // Moves the element at Index down while a child precedes it. Between two children the
   // right one is taken when it precedes the left (EqualTakesRight false) or unless the left
   // precedes it (EqualTakesRight true). Returns the element's final slot.
@@ -73,7 +94,9 @@ struct THeapSlots {
   }
 
   // Removes the element at Index (a valid slot): the last element takes its slot and is
-  // re-placed. Returns the removed element, which the caller frees.
+  // re-placed. Returns the removed element, which the caller frees. Should Precedes raise while
+  // the last element is re-placed, the removed element goes back in as the last one: the heap
+  // holds exactly the elements it held before, and the exception goes on.
   template <class E, class P>
   static std::unique_ptr<E> Remove(TArray<E>& Heap, Integer Index, bool EqualTakesRight, P&& Precedes) {
     const Integer last = static_cast<Integer>(Heap.size()) - 1;
@@ -83,7 +106,16 @@ struct THeapSlots {
     }
     std::unique_ptr<E> removed = std::move(Heap.back());
     Heap.pop_back();
-    if (Index != last) Replace(Heap, Index, EqualTakesRight, Precedes);
+    if (Index != last) {
+      try {
+        Replace(Heap, Index, EqualTakesRight, Precedes);
+      } catch (...) {
+        // The slot it left is still allocated: putting it back takes no memory.
+        removed->FIndex = last;
+        Heap.push_back(std::move(removed));
+        throw;
+      }
+    }
     return removed;
   }
 

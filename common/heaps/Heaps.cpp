@@ -103,20 +103,7 @@ void TCustomHeap::SetOrder(THeapOrder Value) {
 }
 
 THeapElement* TCustomHeap::Append(std::unique_ptr<THeapElement> Element) {
-  THeapElement* e = Element.get();
-  FHeap.push_back(std::move(Element));
-  const Integer last = static_cast<Integer>(FHeap.size()) - 1;
-  e->FIndex = last;
-  if (last > 0) {
-    try {
-      PushUp(last);
-    } catch (...) {
-      // An ordering that fails before the first exchange leaves the new element last.
-      if (FHeap.back().get() == e) FHeap.pop_back();
-      throw;
-    }
-  }
-  return e;
+  return THeapSlots::Insert(FHeap, std::move(Element), [this](Integer Index) { PushUp(Index); });
 }
 
 THeapElement* TCustomHeap::Add(TObject* Item) {

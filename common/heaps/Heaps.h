@@ -268,7 +268,9 @@ class TIntHeap : public detail::TPriorityHeap<TIntHeapElement> {
 
 // A heap ordered by a compare function over the carried objects. Equal children: PushDown
 // takes the right. A heap without a compare function raises EInvalidOperation as soon as
-// it has to compare two elements.
+// it has to compare two elements. Whatever the compare function answers, every walk stays in
+// the heap and ends; one that raises in Add or Delete leaves the heap holding the elements it
+// held before (its order may differ) and the exception reaches the caller.
 // Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class THeap : public TCustomHeap {
   KV_CLASS(THeap, TCustomHeap)

@@ -88,12 +88,8 @@ void TIHeap::SetOrder(THeapOrder Value) {
 TIHeapElement* TIHeap::Add(const TIntf<IInterface>& Item) {
   // Refuse before the heap changes: a second element needs the compare function.
   if (!FHeap.empty() && !FCompare) throw EInvalidOperation(String(SNoCompareFunction));
-  std::unique_ptr<TIHeapElement> element = NewInstance<TIHeapElement>(FElementClass, Item.Get());
-  TIHeapElement* e = element.get();
-  FHeap.push_back(std::move(element));
-  e->FIndex = GetCount() - 1;
-  if (e->FIndex > 0) PushUp(e->FIndex);
-  return e;
+  return THeapSlots::Insert(FHeap, NewInstance<TIHeapElement>(FElementClass, Item.Get()),
+                            [this](Integer Index) { PushUp(Index); });
 }
 
 void TIHeap::Clear() { FHeap.clear(); }

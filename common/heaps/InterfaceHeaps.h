@@ -45,7 +45,9 @@ class TIHeapElement : public TPersistent {
 };
 
 // A heap of interface references ordered by FCompare. Equal children: PushDown takes the
-// right. Adding a second element without a compare function raises EInvalidOperation.
+// right. Adding a second element without a compare function raises EInvalidOperation. A
+// compare that raises in Add or Delete leaves the heap holding the elements it held before
+// (its order may differ) and the exception reaches the caller.
 // Thread safety: safe for concurrent readers; a change needs one thread at a time and no readers.
 class TIHeap : public TPersistent {
   KV_CLASS(TIHeap, TPersistent)

@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/RtlConsts.h"
+#include "platform/rtl/UpdateScope.h"
 
 namespace kv {
 
@@ -47,12 +48,7 @@ void TGSpecialFiler::ReadCollection(TCollection* Collection) {
     FReader->ReadListEnd();
   }
   FReader->ReadListEnd();
-  struct TUpdate {
-    TCollection* C;
-    ~TUpdate() { C->EndUpdate(); }
-  };
-  Collection->BeginUpdate();
-  TUpdate update{Collection};
+  TUpdateScope update(Collection);
   Collection->Clear();
   while (staged.GetCount() > 0) staged.GetItem(0)->SetCollection(Collection);
 }

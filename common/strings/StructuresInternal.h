@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <utility>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/UpdateScope.h"
 
 namespace kv::detail {
 
@@ -18,22 +18,7 @@ namespace kv::detail {
 // what Work returns.
 template <class T, class F>
 decltype(auto) InUpdateBatch(T& Target, F&& Work) {
-  struct TClose {
-    T& Target;
-    int Uncaught;
-    ~TClose() noexcept(false) {
-      if (std::uncaught_exceptions() > Uncaught) {
-        try {
-          Target.EndUpdate();
-        } catch (...) {
-        }
-        return;
-      }
-      Target.EndUpdate();
-    }
-  };
-  Target.BeginUpdate();
-  TClose close{Target, std::uncaught_exceptions()};
+  TUpdateScope<T> update(Target);
   return std::forward<F>(Work)();
 }
 

@@ -219,6 +219,11 @@ inline constexpr char16_t SNoInstructionsFound[] = u"No nodes found";
 inline constexpr char16_t SNoInstructionAssigned[] = u"No instruction assigned to node";
 // Raised when a selection handler leaves its parent unassigned (nil).
 inline constexpr char16_t SNoParentSelected[] = u"Selection chose no parent";
+// Raised when custom selection answers an individual that is not of the population it was
+// asked to select from (a child being bred, another component's individual): its index in its
+// own population (-1 in none) and its display name.
+inline constexpr char16_t SParentNotInPopulation[] =
+    u"Selection chose individual %d (%s), which is not in the population it selects from";
 // Raised when a document, a form stream or a setter asks for more than the component's limits
 // (TKvGeneticLimits) allow: the value's name, the value and the limit.
 inline constexpr char16_t SLimitExceeded[] = u"%s %d exceeds the limit of %d";

@@ -137,6 +137,10 @@ TKvIndividual* TKvCustomGeneticComponent::SelectParent(TKvPopulation* Population
         FOnSelection(this, Population, parent);
       else
         parent = DoSelectParent(Population);
+      // A parent from elsewhere (a child slot the generation is writing, possibly on another
+      // thread, or another component's individual) would be read while it changes: refused.
+      if (parent && parent->TCollectionItem::GetCollection() != Population)
+        throw EGAException(SParentNotInPopulation, {parent->GetIndex(), parent->GetDisplayName()});
       break;
   }
   if (!parent) throw EGAException(String(SNoParentSelected));

@@ -182,7 +182,8 @@ class TKvCustomGeneticComponent : public TComponent {
   virtual bool Reproduce(TKvIndividual* Parent1, TKvIndividual* Parent2, TKvIndividual* Child1,
                          TKvIndividual* Child2);
   // OnSelection's choice, or DoSelectParent without a handler. A handler that chooses no
-  // parent raises EGAException.
+  // parent raises EGAException, and so does custom selection that chooses an individual not in
+  // Population.
   virtual TKvIndividual* SelectParent(TKvPopulation* Population);
   virtual void LoadFromFile(const String& FileName);
   virtual void LoadFromStream(TStream* Stream);

@@ -22,6 +22,7 @@
 #include "evolution/gp/KvGPProgramChecks.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Types.h"
+#include "platform/rtl/UpdateScope.h"
 
 namespace kv {
 
@@ -341,11 +342,7 @@ class TKvGPPopulation : public TKvPopulation {
         CheckProgramDocument<T>(*engine, engine->GetInstructions(), Population->Get_Individual(i)->Get_DNA(),
                                 limits.MaxProgramNodes, false);
     }
-    BeginUpdate();
-    struct TEnd {
-      TCollection* C;
-      ~TEnd() { C->EndUpdate(); }
-    } end{this};
+    TUpdateScope update(*this);
     Clear();
     for (Integer i = 0; i < Population->GetCount(); ++i) Add()->LoadFromXML(Population->Get_Individual(i));
   }

@@ -9,41 +9,22 @@
 
 #include "common/heaps/DataStructures.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/common/heaps/HeapTestKit.h"
 
 using namespace kv;
 
 namespace {
 
-// An object with a value, carried by the object heaps.
-class TValue : public TObject {
-  KV_CLASS(TValue, TObject)
- public:
-  explicit TValue(int V = 0) : Value(V) {}
-  int Value;
-};
+using TValue = kvtest::THeapValue;
 
 Integer CompareValues(TObject* A, TObject* B) {
   return static_cast<TValue*>(A)->Value - static_cast<TValue*>(B)->Value;
 }
 
-// An interface-valued counterpart.
-struct IValue : virtual IInterface {
-  static constexpr TGUID IID = TGUID::Parse("{6B1C2D3E-4F50-4A61-8B72-93A4B5C6D7E8}");
-  virtual int Value() const = 0;
-};
+using IValue = kvtest::IHeapValue;
+using TIntfValue = kvtest::THeapIntfValue;
 
-class TIntfValue : public TInterfacedObject, public IValue {
-  KV_CLASS(TIntfValue, TInterfacedObject)
-  KV_INTERFACES(TInterfacedObject, IValue)
- public:
-  explicit TIntfValue(int V = 0) : FValue(V) {}
-  int Value() const override { return FValue; }
-
- private:
-  int FValue;
-};
-
-int ValueOf(IInterface* I) { return dynamic_cast<IValue*>(I)->Value(); }
+int ValueOf(IInterface* I) { return kvtest::HeapValueOf(I); }
 Integer CompareIntfValues(IInterface* A, IInterface* B) { return ValueOf(A) - ValueOf(B); }
 
 // A pool of value objects that outlives the heaps holding them.

@@ -667,6 +667,10 @@ namespace {
 
 enum class THandlerKind { OnEvaluateFitness, OnEvolve };
 
+TKvFitnessEvent PlainFitness() {
+  return [](TObject*, TKvIndividual*, TGAFitness& F) { F = 1; };
+}
+
 // A program component of a binary "plus" and the constant "one", with 10 programs.
 std::unique_ptr<TTestGP> ChangeTestGP() {
   auto gp = New<TTestGP>(nullptr);
@@ -708,6 +712,36 @@ std::string Shape(TKvCustomGeneticComponent* Component) {
 
 TTestGP* AsGP(TKvCustomGeneticComponent* C) { return static_cast<TTestGP*>(C); }
 gatest::TTestAlgorithm* AsGA(TKvCustomGeneticComponent* C) { return static_cast<gatest::TTestAlgorithm*>(C); }
+
+// The program component or the genetic algorithm above, initialised with a fitness of 1 for
+// every individual.
+std::unique_ptr<TKvCustomGeneticComponent> InitializedChangeTest(bool Programs) {
+  std::unique_ptr<TKvCustomGeneticComponent> component;
+  if (Programs)
+    component = ChangeTestGP();
+  else
+    component = ChangeTestGA();
+  component->SetOnEvaluateFitness(PlainFitness());
+  component->Initialize();
+  return component;
+}
+
+// Two generations on the road that a handler stops with EGAException Message.
+void EvolveRefused(TKvCustomGeneticComponent* Component, TRoad Road, const char16_t* Message) {
+  try {
+    if (Road == TRoad::Serial)
+      Component->Evolve(2);
+    else
+      Component->ParallelEvolve(2);
+    ADD_FAILURE() << "no exception";
+  } catch (const EGAException& e) {
+    EXPECT_EQ(e.Message(), Message);
+  }
+}
+
+std::string RowTrace(const char* Name, TRoad Road) {
+  return std::string(Name) + (Road == TRoad::Serial ? " serial" : " parallel");
+}
 
 struct THandlerChange {
   const char* Name;
@@ -784,18 +818,11 @@ const THandlerChange kHandlerChanges[] = {
 // once the handler stops.
 TEST(KvGeneticEvolve, HandlersCannotChangeWhatTheGenerationWorksOn) {
   for (const THandlerChange& row : kHandlerChanges) {
-    SCOPED_TRACE(std::string(row.Name) + (row.Road == TRoad::Serial ? " serial" : " parallel"));
+    SCOPED_TRACE(RowTrace(row.Name, row.Road));
     TRandomGenerator g(5);
     TRandomScope scope(g);
-    std::unique_ptr<TKvCustomGeneticComponent> component;
-    if (row.Programs)
-      component = ChangeTestGP();
-    else
-      component = ChangeTestGA();
+    std::unique_ptr<TKvCustomGeneticComponent> component = InitializedChangeTest(row.Programs);
     TKvCustomGeneticComponent* c = component.get();
-    const TKvFitnessEvent plain = [](TObject*, TKvIndividual*, TGAFitness& F) { F = 1; };
-    c->SetOnEvaluateFitness(plain);
-    c->Initialize();
     const std::string before = Shape(c);
     if (row.Handler == THandlerKind::OnEvolve) {
       c->SetOnEvolve([&](TObject*) { row.Change(c); });
@@ -805,24 +832,86 @@ TEST(KvGeneticEvolve, HandlersCannotChangeWhatTheGenerationWorksOn) {
         row.Change(c);
       });
     }
-    try {
-      if (row.Road == TRoad::Serial)
-        c->Evolve(2);
-      else
-        c->ParallelEvolve(2);
-      ADD_FAILURE() << "no exception";
-    } catch (const EGAException& e) {
-      EXPECT_EQ(e.Message(), row.Message);
-    }
+    EvolveRefused(c, row.Road, row.Message);
     EXPECT_EQ(Shape(c), before);
     c->SetOnEvolve(nullptr);
-    c->SetOnEvaluateFitness(plain);
+    c->SetOnEvaluateFitness(PlainFitness());
     const Integer generation = c->GetGeneration();
     EXPECT_EQ(c->Evolve(2), 2);
     EXPECT_EQ(c->GetGeneration(), generation + 2);
     EXPECT_EQ(Shape(c), before);
     // Idle, the component takes the change.
     EXPECT_NO_THROW(row.Change(c));
+  }
+}
+
+// ---- Handlers that answer nonsense ---------------------------------------------------------
+
+namespace {
+
+// What a custom selection handler answers, given the component, a second component
+// (initialised) and the population it is asked to select from.
+using TSelectionAnswer = TKvIndividual* (*)(TKvCustomGeneticComponent* Component, TKvCustomGeneticComponent* Other,
+                                            TKvPopulation* Population);
+
+struct TSelectionAnswerRow {
+  const char* Name;
+  bool Programs;       // the program component, else the genetic algorithm
+  bool OtherPrograms;  // the same for the second component
+  TRoad Road;
+  TSelectionAnswer Answer;
+  const char16_t* Message;
+};
+
+TKvIndividual* ChildBeingBred(TKvCustomGeneticComponent* C, TKvCustomGeneticComponent*, TKvPopulation*) {
+  return C->GetPopulation()->GetItem(1);
+}
+
+TKvIndividual* OtherComponents(TKvCustomGeneticComponent*, TKvCustomGeneticComponent* Other, TKvPopulation*) {
+  return Other->GetPopulation()->GetItem(2);
+}
+
+const TSelectionAnswerRow kSelectionAnswers[] = {
+    {"GA: a child being bred", false, false, TRoad::Serial, ChildBeingBred,
+     u"Selection chose individual 1 (TKvGAIndividual), which is not in the population it selects from"},
+    {"GA: a child being bred", false, false, TRoad::Parallel, ChildBeingBred,
+     u"Selection chose individual 1 (TKvGAIndividual), which is not in the population it selects from"},
+    {"GA: another algorithm's chromosome", false, false, TRoad::Serial, OtherComponents,
+     u"Selection chose individual 2 (TKvGAIndividual), which is not in the population it selects from"},
+    {"GP: another component's program", true, true, TRoad::Serial, OtherComponents,
+     u"Selection chose individual 2 (TKvGPIndividual), which is not in the population it selects from"},
+    {"GP: a child being bred", true, true, TRoad::Parallel, ChildBeingBred,
+     u"Selection chose individual 1 (TKvGPIndividual), which is not in the population it selects from"},
+    {"GP: a genetic algorithm's chromosome", true, false, TRoad::Serial, OtherComponents,
+     u"Selection chose individual 2 (TKvGAIndividual), which is not in the population it selects from"},
+};
+
+}  // namespace
+
+// A custom selection that answers an individual from outside the parent pool (a child slot the
+// generation is writing, on other threads too, or another component's individual) gets a clear
+// error naming it; the populations keep their shape and the component evolves and saves on.
+TEST(KvGeneticEvolve, SelectionAnswersOutsideTheParentPoolAreRefused) {
+  for (const TSelectionAnswerRow& row : kSelectionAnswers) {
+    SCOPED_TRACE(RowTrace(row.Name, row.Road));
+    TRandomGenerator g(5);
+    TRandomScope scope(g);
+    std::unique_ptr<TKvCustomGeneticComponent> component = InitializedChangeTest(row.Programs);
+    std::unique_ptr<TKvCustomGeneticComponent> other = InitializedChangeTest(row.OtherPrograms);
+    TKvCustomGeneticComponent* c = component.get();
+    const std::string before = Shape(c);
+    c->SetOnSelection([&](TObject*, TKvPopulation* Population, TKvIndividual*& Parent) {
+      Parent = row.Answer(c, other.get(), Population);
+    });
+    EvolveRefused(c, row.Road, row.Message);
+    // Nothing of the other component stays in use: it may go.
+    other.reset();
+    EXPECT_EQ(Shape(c), before);
+    c->SetOnSelection(nullptr);
+    EXPECT_EQ(c->Evolve(2), 2);
+    EXPECT_EQ(Shape(c), before);
+    TMemoryStream saved;
+    EXPECT_NO_THROW(c->SaveToStream(&saved));
   }
 }
 
