@@ -309,11 +309,24 @@ TKvBuiltInSteps TKvCustomGeneticProgramming<T>::BuiltInSteps() const {
 
 template <class T>
 double TKvCustomGeneticProgramming<T>::SearchSpaceSize(Cardinal Level) {
-  if (Level == 0) return GetFunctionsCount();
-  double sum = 0;
-  for (TInstruction* function : FOperations)
-    sum += std::pow(SearchSpaceSize(Level - 1) + GetTerminalsCount(), function->GetArity());
-  return sum;
+  // Each level's size follows from the one below: sum over the functions of (size below +
+  // terminals) ^ arity. Worked upwards from level 0 in a loop, a level costs one pass over the
+  // functions, whatever Level is, and no call stack. Once a level gives the value below it again
+  // (infinity, or a fixed point), every level above does too. A set of one function of arity 1
+  // adds the terminals at every level, which the loop would take Level steps to add: it adds
+  // them once, times the levels left. Every other set reaches infinity or a fixed point within
+  // about a thousand levels.
+  const double terminals = GetTerminalsCount();
+  const bool oneUnary = FOperations.size() == 1 && FOperations.front()->GetArity() == 1;
+  double size = GetFunctionsCount();
+  for (Cardinal level = 0; level < Level; ++level) {
+    double sum = 0;
+    for (TInstruction* function : FOperations) sum += std::pow(size + terminals, function->GetArity());
+    if (sum == size) break;
+    if (oneUnary) return size + terminals * (static_cast<double>(Level) - level);
+    size = sum;
+  }
+  return size;
 }
 
 template class TKvCustomGeneticProgramming<TGAFloat>;

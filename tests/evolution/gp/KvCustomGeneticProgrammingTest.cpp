@@ -108,6 +108,42 @@ TEST(KvCustomGeneticProgramming, ALoadDeletingManyInstructionsKeepsTheListsInOrd
   EXPECT_EQ(gp->GetInstructions()->GetCount(), static_cast<Integer>(functions.size() + terminals.size()));
 }
 
+// The search-space size at any level, up to the largest, without work or stack that grow with
+// the level: each set's sizes match the level-by-level definition for the first levels, and the
+// largest level gives the value the definition tends to.
+TEST(KvCustomGeneticProgramming, SearchSpaceSizeAtEveryLevel) {
+  struct TRow {
+    const char* Name;
+    std::vector<Integer> Arities;  // of the functions
+    Integer Terminals;
+    double AtLargestLevel;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const TRow rows[] = {
+      {"arities 2 and 1", {2, 1}, 2, inf},
+      {"two unary functions", {1, 1}, 1, inf},
+      {"one unary function", {1}, 1, 1.0 + 4294967295.0},
+      {"one unary function, three terminals", {1}, 3, 1.0 + 3.0 * 4294967295.0},
+      {"a binary function and no terminals", {2}, 0, 1},
+      {"no functions", {}, 3, 0},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    auto gp = New<TTestGP>(nullptr);
+    for (size_t i = 0; i < row.Arities.size(); ++i)
+      Add(*gp, (u"f" + IntToStr(static_cast<Integer>(i))).c_str(), gpFunction, row.Arities[i]);
+    for (Integer i = 0; i < row.Terminals; ++i) Add(*gp, (u"t" + IntToStr(i)).c_str(), gpVariable);
+    double expected = static_cast<double>(row.Arities.size());
+    for (Cardinal level = 0; level < 40; ++level) {
+      EXPECT_EQ(gp->SearchSpaceSize(level), expected) << "level " << level;
+      double next = 0;
+      for (Integer arity : row.Arities) next += std::pow(expected + row.Terminals, arity);
+      expected = next;
+    }
+    EXPECT_EQ(gp->SearchSpaceSize(std::numeric_limits<Cardinal>::max()), row.AtLargestLevel);
+  }
+}
+
 TEST(KvCustomGeneticProgramming, FactoriesSimilarInstructionAndSearchSpace) {
   auto gp = New<TTestGP>(nullptr);
   EXPECT_THROW(gp->GetNode(nullptr, 0), EGPException);
