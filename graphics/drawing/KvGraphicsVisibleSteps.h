@@ -278,6 +278,121 @@ inline std::vector<std::pair<Integer, Integer>> QuarterTurns(Integer First, Inte
   return out;
 }
 
+// Progress indicators draw up to this many segments one by one. Past it, segments that lie
+// closer together than KvProgressRunTolerance device pixels are drawn as one run (the last of
+// them, or one slice over them all), so the work follows the canvas's size, not the count.
+inline constexpr Int64 KvProgressSegmentsDrawnSingly = 4096;
+inline constexpr double KvProgressRunTolerance = 0.25;
+// The most runs a progress pie is split into when nothing else bounds them (a matrix that is not
+// affine, or slices so wide that each reaches the whole canvas).
+inline constexpr Int64 KvProgressMaxRuns = 65536;
+
+// The last step in [K, Last] whose box lies within Tolerance of step K's (each side moved by at
+// most that much); the boxes' sides must move one way only over the range.
+template <class BoxFn>
+Int64 LastStepWithin(Int64 K, Int64 Last, BoxFn&& Box, double Tolerance) {
+  const TStepBox b = Box(K);
+  return FirstStepWhere(K + 1, Last, [&](Int64 j) { return !(SideMove(b, Box(j)) <= Tolerance); }) - 1;
+}
+
+// What a fan of pie slices is drawn in: the ellipse (centre and radii; the point at angle a
+// degrees is (Cx + Rx cos a, Cy - Ry sin a)), the farthest distance from the centre that its
+// drawing reaches, the visible box (grown by whatever the drawing may stray), how far apart
+// two rays may lie and still look as one, and the least angle (radians, at the centre) a run
+// of several slices spans.
+struct TFanView {
+  double Cx = 0, Cy = 0, Rx = 0, Ry = 0;
+  double Reach = 0;
+  TStepBox Visible;
+  double Tolerance = 0;
+  double MinRunAngle = 0;
+};
+
+// Slices 0 .. Count - 1 of a fan, slice i spanning the angles Start(i) .. Start(i) + Span
+// degrees, Start monotone (up or down) with i: Draw(First, Last) for the slices in order, in
+// runs. Slices whose wedge cannot reach the visible box are passed over; slices whose start rays
+// lie within the tolerance of the run's first one, wherever the fan is visible, join its run
+// (Draw(i, i) for a slice alone). The number of runs follows the visible part of the fan in
+// pixels and stays within KvProgressMaxRuns per visible stretch.
+template <class StartFn, class DrawFn>
+void ForEachSliceRun(Int64 Count, StartFn&& Start, double Span, const TFanView& View, DrawFn&& Draw) {
+  if (Count <= 0) return;
+  constexpr double pi = 3.141592653589793, twoPi = 2 * pi;
+  const double rx = std::fabs(View.Rx), ry = std::fabs(View.Ry);
+  const bool shaped = rx > 0 && ry > 0 && std::isfinite(rx) && std::isfinite(ry) && std::isfinite(View.Cx) &&
+                      std::isfinite(View.Cy);
+  // The direction (radians, counter-clockwise on the screen, unwrapped) of the ray at angle
+  // Degrees, and back: both keep the quarter turn, so they are monotone.
+  auto ray = [&](double Degrees) {
+    const double a = Degrees * pi / 180;
+    return shaped ? a + std::remainder(std::atan2(ry * std::sin(a), rx * std::cos(a)) - a, twoPi) : a;
+  };
+  auto angleOf = [&](double Ray) {
+    return (Ray + std::remainder(std::atan2(rx * std::sin(Ray), ry * std::cos(Ray)) - Ray, twoPi)) * 180 / pi;
+  };
+  const TStepBox v = Normalised(View.Visible);
+  const bool bounded = std::isfinite(v.Left) && std::isfinite(v.Top) && std::isfinite(v.Right) && std::isfinite(v.Bottom);
+  // The farthest visible point of the drawing from the centre.
+  double far = View.Reach;
+  if (bounded && shaped) {
+    far = 0;
+    for (const double x : {v.Left, v.Right})
+      for (const double y : {v.Top, v.Bottom}) far = std::max(far, std::hypot(x - View.Cx, y - View.Cy));
+    far = std::min(far, View.Reach);
+  }
+  // The ranges of slices that may reach the visible box, in drawing order.
+  std::vector<std::pair<Int64, Int64>> ranges;
+  const bool centreSeen = View.Cx >= v.Left && View.Cx <= v.Right && View.Cy >= v.Top && View.Cy <= v.Bottom;
+  const double s0 = Start(0), s1 = Start(Count - 1);
+  const double sLow = std::min(s0, s1), sHigh = std::max(s0, s1);
+  if (!bounded || !shaped || centreSeen || !(Span < 360) || !std::isfinite(sLow) || !std::isfinite(sHigh)) {
+    ranges.push_back({0, Count - 1});
+  } else {
+    // The box seen from the centre outside it: less than half a turn, found from its corners.
+    double lo = std::atan2(View.Cy - v.Top, v.Left - View.Cx), hi = lo;
+    for (const double x : {v.Left, v.Right})
+      for (const double y : {v.Top, v.Bottom}) {
+        const double t = std::atan2(View.Cy - y, x - View.Cx);
+        const double u = lo + std::remainder(t - lo, twoPi);
+        lo = std::min(lo, u);
+        hi = std::max(hi, u);
+      }
+    const double aLo = angleOf(lo), aHi = angleOf(hi);
+    const bool up = s1 >= s0;
+    for (double n = std::floor((sLow - aHi) / 360); n <= std::ceil((sHigh + Span - aLo) / 360); ++n) {
+      // Slice i reaches the box's angles when Start(i) lies in [a, b].
+      const double a = aLo + 360 * n - Span, b = aHi + 360 * n;
+      const Int64 first = up ? FirstStepWhere(0, Count - 1, [&](Int64 i) { return Start(i) >= a; })
+                             : FirstStepWhere(0, Count - 1, [&](Int64 i) { return Start(i) <= b; });
+      const Int64 last = (up ? FirstStepWhere(0, Count - 1, [&](Int64 i) { return Start(i) > b; })
+                             : FirstStepWhere(0, Count - 1, [&](Int64 i) { return Start(i) < a; })) -
+                         1;
+      if (first <= last) ranges.push_back({first, last});
+    }
+    std::sort(ranges.begin(), ranges.end());
+  }
+  // How far apart the start rays of one run may lie.
+  double total = 0;
+  for (const auto& [first, last] : ranges) total += std::fabs(ray(Start(last)) - ray(Start(first)));
+  double step = std::max({View.Tolerance / far, View.MinRunAngle, total / static_cast<double>(KvProgressMaxRuns)});
+  if (std::isnan(step)) step = total / static_cast<double>(KvProgressMaxRuns);
+  Int64 next = 0;
+  for (const auto& [first, last] : ranges) {
+    Int64 i = std::max(first, next);
+    while (i <= last) {
+      const double r0 = ray(Start(i));
+      auto apart = [&](Int64 k) { return !(std::fabs(ray(Start(k)) - r0) <= step); };
+      // A run may go on past the range: its slices are drawn all the same, and it keeps its
+      // width. Slices left at the end that would make a narrower run join this one.
+      Int64 j = FirstStepWhere(i + 1, Count - 1, apart) - 1;
+      if (j < Count - 1 && !(std::fabs(ray(Start(Count - 1)) - ray(Start(j + 1))) > step)) j = Count - 1;
+      Draw(i, j);
+      i = j + 1;
+    }
+    next = i;
+  }
+}
+
 // The last step in [0, Count) whose shape covers the visible rectangle, searched from step 0
 // (which must cover it); earlier shapes are then painted over where they could be seen.
 template <class CoversFn>
