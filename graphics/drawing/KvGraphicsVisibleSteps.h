@@ -279,8 +279,9 @@ inline std::vector<std::pair<Integer, Integer>> QuarterTurns(Integer First, Inte
 }
 
 // Progress indicators draw up to this many segments one by one. Past it, segments that lie
-// closer together than KvProgressRunTolerance device pixels are drawn as one run (the last of
-// them, or one slice over them all), so the work follows the canvas's size, not the count.
+// closer together than KvProgressRunTolerance device pixels are drawn as one run (one shape in
+// the box over them all, or one slice over them all), so the work follows the canvas's size,
+// not the count.
 inline constexpr Int64 KvProgressSegmentsDrawnSingly = 4096;
 inline constexpr double KvProgressRunTolerance = 0.25;
 // The most runs a progress pie is split into when nothing else bounds them (a matrix that is not
@@ -293,6 +294,20 @@ template <class BoxFn>
 Int64 LastStepWithin(Int64 K, Int64 Last, BoxFn&& Box, double Tolerance) {
   const TStepBox b = Box(K);
   return FirstStepWhere(K + 1, Last, [&](Int64 j) { return !(SideMove(b, Box(j)) <= Tolerance); }) - 1;
+}
+
+// The box over a run of boxes given its first and last (the sides moving one way between them),
+// its sides in the order the boxes have them.
+template <class TBox>
+TBox RunBox(const TBox& First, const TBox& Last) {
+  TBox out = First;
+  auto cover = [](auto a1, auto a2, auto b1, auto b2, auto& o1, auto& o2) {
+    o1 = a1 <= a2 ? std::min(a1, b1) : std::max(a1, b1);
+    o2 = a1 <= a2 ? std::max(a2, b2) : std::min(a2, b2);
+  };
+  cover(First.Left, First.Right, Last.Left, Last.Right, out.Left, out.Right);
+  cover(First.Top, First.Bottom, Last.Top, Last.Bottom, out.Top, out.Bottom);
+  return out;
 }
 
 // What a fan of pie slices is drawn in: the ellipse (centre and radii; the point at angle a
@@ -310,10 +325,12 @@ struct TFanView {
 
 // Slices 0 .. Count - 1 of a fan, slice i spanning the angles Start(i) .. Start(i) + Span
 // degrees, Start monotone (up or down) with i: Draw(First, Last) for the slices in order, in
-// runs. Slices whose wedge cannot reach the visible box are passed over; slices whose start rays
-// lie within the tolerance of the run's first one, wherever the fan is visible, join its run
-// (Draw(i, i) for a slice alone). The number of runs follows the visible part of the fan in
-// pixels and stays within KvProgressMaxRuns per visible stretch.
+// runs (Draw(i, i) for a slice alone). Slices whose wedge cannot reach the visible box are
+// passed over. Where a slice's start or end ray crosses the visible box, the slices whose start
+// rays lie within the tolerance of the run's first one join its run; slices that reach across
+// the whole box between two such stretches are one run, as the last of them covers the others
+// there. The number of runs follows the visible part of the fan in pixels and stays within
+// KvProgressMaxRuns.
 template <class StartFn, class DrawFn>
 void ForEachSliceRun(Int64 Count, StartFn&& Start, double Span, const TFanView& View, DrawFn&& Draw) {
   if (Count <= 0) return;
@@ -340,13 +357,15 @@ void ForEachSliceRun(Int64 Count, StartFn&& Start, double Span, const TFanView& 
       for (const double y : {v.Top, v.Bottom}) far = std::max(far, std::hypot(x - View.Cx, y - View.Cy));
     far = std::min(far, View.Reach);
   }
-  // The ranges of slices that may reach the visible box, in drawing order.
-  std::vector<std::pair<Int64, Int64>> ranges;
+  // The ranges of slices that reach the visible box, and within them the fine ones, whose start
+  // or end ray crosses it; the rest of a range reaches across the whole box.
+  std::vector<std::pair<Int64, Int64>> ranges, fine;
   const bool centreSeen = View.Cx >= v.Left && View.Cx <= v.Right && View.Cy >= v.Top && View.Cy <= v.Bottom;
   const double s0 = Start(0), s1 = Start(Count - 1);
   const double sLow = std::min(s0, s1), sHigh = std::max(s0, s1);
   if (!bounded || !shaped || centreSeen || !(Span < 360) || !std::isfinite(sLow) || !std::isfinite(sHigh)) {
     ranges.push_back({0, Count - 1});
+    fine = ranges;
   } else {
     // The box seen from the centre outside it: less than half a turn, found from its corners.
     double lo = std::atan2(View.Cy - v.Top, v.Left - View.Cx), hi = lo;
@@ -359,33 +378,48 @@ void ForEachSliceRun(Int64 Count, StartFn&& Start, double Span, const TFanView& 
       }
     const double aLo = angleOf(lo), aHi = angleOf(hi);
     const bool up = s1 >= s0;
-    for (double n = std::floor((sLow - aHi) / 360); n <= std::ceil((sHigh + Span - aLo) / 360); ++n) {
-      // Slice i reaches the box's angles when Start(i) lies in [a, b].
-      const double a = aLo + 360 * n - Span, b = aHi + 360 * n;
+    // The slices whose start lies in [a, b], as a range (first > last when none does).
+    auto startsIn = [&](double a, double b) {
       const Int64 first = up ? FirstStepWhere(0, Count - 1, [&](Int64 i) { return Start(i) >= a; })
                              : FirstStepWhere(0, Count - 1, [&](Int64 i) { return Start(i) <= b; });
       const Int64 last = (up ? FirstStepWhere(0, Count - 1, [&](Int64 i) { return Start(i) > b; })
                              : FirstStepWhere(0, Count - 1, [&](Int64 i) { return Start(i) < a; })) -
                          1;
-      if (first <= last) ranges.push_back({first, last});
+      return std::pair<Int64, Int64>{first, last};
+    };
+    for (double n = std::floor((sLow - aHi) / 360); n <= std::ceil((sHigh + Span - aLo) / 360); ++n) {
+      const double t = 360 * n;
+      const auto reach = startsIn(aLo + t - Span, aHi + t);
+      if (reach.first > reach.second) continue;
+      ranges.push_back(reach);
+      for (const auto& r : {startsIn(aLo + t, aHi + t), startsIn(aLo + t - Span, aHi + t - Span)})
+        if (r.first <= r.second) fine.push_back(r);
     }
     std::sort(ranges.begin(), ranges.end());
+    std::sort(fine.begin(), fine.end());
   }
   // How far apart the start rays of one run may lie.
   double total = 0;
-  for (const auto& [first, last] : ranges) total += std::fabs(ray(Start(last)) - ray(Start(first)));
-  double step = std::max({View.Tolerance / far, View.MinRunAngle, total / static_cast<double>(KvProgressMaxRuns)});
-  if (std::isnan(step)) step = total / static_cast<double>(KvProgressMaxRuns);
+  for (const auto& [first, last] : fine) total += std::fabs(ray(Start(last)) - ray(Start(first)));
+  const double least = total / static_cast<double>(KvProgressMaxRuns);
+  double step = std::max({View.Tolerance / far, View.MinRunAngle, least});
+  if (std::isnan(step)) step = least;
   Int64 next = 0;
+  std::size_t f = 0;
   for (const auto& [first, last] : ranges) {
     Int64 i = std::max(first, next);
     while (i <= last) {
-      const double r0 = ray(Start(i));
-      auto apart = [&](Int64 k) { return !(std::fabs(ray(Start(k)) - r0) <= step); };
-      // A run may go on past the range: its slices are drawn all the same, and it keeps its
-      // width. Slices left at the end that would make a narrower run join this one.
-      Int64 j = FirstStepWhere(i + 1, Count - 1, apart) - 1;
-      if (j < Count - 1 && !(std::fabs(ray(Start(Count - 1)) - ray(Start(j + 1))) > step)) j = Count - 1;
+      while (f < fine.size() && fine[f].second < i) ++f;
+      Int64 j = last;
+      if (f < fine.size() && fine[f].first <= i) {
+        const double r0 = ray(Start(i));
+        // A run may go on past the stretch: its slices are drawn all the same, and it keeps its
+        // width. Slices left at the end that would make a narrower run join this one.
+        j = FirstStepWhere(i + 1, Count - 1, [&](Int64 k) { return !(std::fabs(ray(Start(k)) - r0) <= step); }) - 1;
+        if (j < Count - 1 && !(std::fabs(ray(Start(Count - 1)) - ray(Start(j + 1))) > step)) j = Count - 1;
+      } else if (f < fine.size()) {
+        j = std::min(j, fine[f].first - 1);
+      }
       Draw(i, j);
       i = j + 1;
     }

@@ -51,7 +51,7 @@ void WalkSegments(TCanvas* Canvas, Integer Position, Integer Min, Integer Max, c
 // The walk of segments whose box Box(i) holds their drawing, its sides moving one way only
 // within each of Pieces (ranges of segments): the segments whose box misses the canvas are
 // passed over. Past KvProgressSegmentsDrawnSingly segments, a run of segments whose boxes lie
-// within the run tolerance of each other on the device is drawn as its last one.
+// within the run tolerance of each other on the device is drawn as one, in the box over them.
 TSegmentWalk VisibleBoxes(TCanvas* Canvas, Integer Segments, const std::function<TRectF(Integer Index)>& Box,
                           std::vector<std::pair<Integer, Integer>> Pieces) {
   return [=](Integer First, Integer Last, const TVisitRun& Visit) {
@@ -107,8 +107,9 @@ void ProgressCircle(TCanvas* Canvas, const TRectF& Rect, Integer Margin, Integer
   };
   WalkSegments(
       Canvas, Position, Min, Max, Colors, ColorOutline, Segments, DisplayType, 1,
-      [&](Integer, Integer Last) {
-        DrawShape(Canvas, box(Last), ShapeType, Orientation, Bevel, static_cast<Single>(BevelWidth));
+      [&](Integer First, Integer Last) {
+        const TRectF b = First == Last ? box(Last) : steps::RunBox(box(First), box(Last));
+        DrawShape(Canvas, b, ShapeType, Orientation, Bevel, static_cast<Single>(BevelWidth));
       },
       VisibleBoxes(Canvas, Segments, box, steps::QuarterTurns(1, Segments)));
 }
@@ -191,8 +192,9 @@ void ProgressRect(TCanvas* Canvas, const TRectF& Rect, Integer Margin, Integer P
   };
   WalkSegments(
       Canvas, Position, Min, Max, Colors, ColorOutline, Segments, DisplayType, 1,
-      [&](Integer, Integer Last) {
-        DrawShape(Canvas, box(Last), ShapeType, Orientation, Bevel, static_cast<Single>(BevelWidth));
+      [&](Integer First, Integer Last) {
+        const TRectF b = First == Last ? box(Last) : steps::RunBox(box(First), box(Last));
+        DrawShape(Canvas, b, ShapeType, Orientation, Bevel, static_cast<Single>(BevelWidth));
       },
       VisibleBoxes(Canvas, Segments, box, {{1, INT32_MAX}}));
 }
