@@ -8,7 +8,9 @@
 //     can skip ahead to any step with the same channel values the loop would have reached;
 //   - ForEachVisibleStep runs through a family of shapes whose box edges move monotonically with
 //     the step, draws each one that may reach the visible rectangle and jumps over runs that
-//     provably cannot, and the tests of a box's rectangle, outline or ellipse against it.
+//     provably cannot, and the tests of a box's rectangle, outline or ellipse against it;
+//   - LastStepWithin, RunBox and ForEachSliceRun let progress indicators with more segments than
+//     the canvas can show apart draw runs of them as one.
 // Header-only and stateless apart from the objects' own state: safe from any thread.
 #pragma once
 
