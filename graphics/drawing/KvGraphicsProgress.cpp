@@ -100,19 +100,9 @@ TSegmentWalk VisibleBoxes(TCanvas* Canvas, const std::function<TRect(Integer Ind
   return [=](Integer First, Integer Last, const TVisitRun& Visit) {
     const steps::TStepBox visible =
         steps::Inflated(steps::StepBoxOf(Canvas->GetClipRect()), std::max(2, Canvas->GetPen()->GetWidth()) + 2);
-    auto stepBox = [&](Int64 i) { return steps::StepBoxOf(Box(static_cast<Integer>(i))); };
-    for (const auto& [from, to] : Pieces) {
-      const Integer a = std::max(from, First), z = std::min(to, Last);
-      if (a > z) continue;
-      steps::ForEachVisibleStep(
-          a, Int64{z} + 1, stepBox,
-          [&](const steps::TStepBox& b, double slack) { return steps::BoxMisses(b, visible, slack); },
-          [&](Int64 k) {
-            const Int64 end = steps::LastStepWithin(k, z, stepBox, 0);
-            Visit(static_cast<Integer>(k), static_cast<Integer>(end));
-            return end;
-          });
-    }
+    steps::ForEachVisibleRun(First, Last, Pieces, Box, visible, 0, 1, [&](Int64 a, Int64 b) {
+      Visit(static_cast<Integer>(a), static_cast<Integer>(b));
+    });
   };
 }
 
@@ -149,13 +139,9 @@ void ProgressPie(TCanvas* Canvas, const TRect& Rect, Integer /*Margin*/, Integer
                  const TColors& Colors, bool ColorOutline, Integer Segments, Integer Spacing,
                  TProgressDirection Direction, TProgressDisplayType DisplayType) {
   if (Segments < 1) return;
-  const double slot = 360.0 / Segments;
   const bool backward = Direction == TProgressDirection::pdBackward;
-  auto slotStart = [&](Int64 i) { return backward ? 360.0 - static_cast<double>(i + 1) * slot : static_cast<double>(i) * slot; };
-  // Slices i .. j as one: from the first slot's start to the last one's end, less the spacing.
   auto draw = [&](Integer i, Integer j) {
-    const double a = slotStart(backward ? j : i), z = slotStart(backward ? i : j) + slot;
-    const double start = a + Spacing / 2.0, end = z - Spacing / 2.0;
+    const auto [start, end] = steps::ProgressSliceAngles(i, j, Segments, Spacing, backward);
     // A spacing as wide as the slot leaves nothing to draw (not a near-full pie).
     if (end <= start) return;
     DrawPieSlice(Canvas, Rect, start, end, 0, 1.0f);
@@ -163,8 +149,6 @@ void ProgressPie(TCanvas* Canvas, const TRect& Rect, Integer /*Margin*/, Integer
   TSegmentWalk walk;
   if (Segments > steps::KvProgressSegmentsDrawnSingly) {
     walk = [&](Integer First, Integer Last, const TVisitRun& Visit) {
-      // Slices a spacing wider than the slot draw nothing.
-      if (!(slot - Spacing > 0)) return;
       const TRect r = FixRect(Rect);
       const Integer penWidth = std::max(2, Canvas->GetPen()->GetWidth());
       steps::TFanView view;
@@ -178,9 +162,9 @@ void ProgressPie(TCanvas* Canvas, const TRect& Rect, Integer /*Margin*/, Integer
       view.MinRunAngle = 4 / std::max(1.0, std::min(view.Rx, view.Ry));
       view.Visible = steps::Inflated(steps::StepBoxOf(Canvas->GetClipRect()), penWidth + 4);
       view.Tolerance = steps::KvProgressRunTolerance;
-      steps::ForEachSliceRun(
-          Int64{Last} - First + 1, [&](Int64 k) { return slotStart(First + k) + Spacing / 2.0; }, slot - Spacing,
-          view, [&](Int64 a, Int64 b) { Visit(static_cast<Integer>(First + a), static_cast<Integer>(First + b)); });
+      steps::ForEachProgressSliceRun(First, Last, Segments, Spacing, backward, view, [&](Int64 a, Int64 b) {
+        Visit(static_cast<Integer>(a), static_cast<Integer>(b));
+      });
     };
   }
   ProgressFrame(Canvas, Position, Min, Max, Colors, ColorOutline, Segments, 0, DisplayType, draw, walk);

@@ -298,6 +298,28 @@ Int64 LastStepWithin(Int64 K, Int64 Last, BoxFn&& Box, double Tolerance) {
   return FirstStepWhere(K + 1, Last, [&](Int64 j) { return !(SideMove(b, Box(j)) <= Tolerance); }) - 1;
 }
 
+// The runs of steps First .. Last whose box Box(i) holds their drawing, each side moving one way
+// only within each of Pieces (ranges of steps): Visit(a, b) for each run a .. b to draw, in
+// order. Steps whose box misses Visible are passed over; a run takes the steps after its first
+// whose boxes lie within Tolerance of its first's (none when Tolerance is negative), and at
+// least Least steps.
+template <class BoxFn, class VisitFn>
+void ForEachVisibleRun(Int64 First, Int64 Last, const std::vector<std::pair<Integer, Integer>>& Pieces, BoxFn&& Box,
+                       const TStepBox& Visible, double Tolerance, Int64 Least, VisitFn&& Visit) {
+  auto stepBox = [&](Int64 i) { return StepBoxOf(Box(static_cast<Integer>(i))); };
+  for (const auto& [from, to] : Pieces) {
+    const Int64 a = std::max<Int64>(from, First), z = std::min<Int64>(to, Last);
+    if (a > z) continue;
+    ForEachVisibleStep(
+        a, z + 1, stepBox, [&](const TStepBox& b, double slack) { return BoxMisses(b, Visible, slack); },
+        [&](Int64 k) {
+          const Int64 end = std::min(z, std::max(k + Least - 1, LastStepWithin(k, z, stepBox, Tolerance)));
+          Visit(k, end);
+          return end;
+        });
+  }
+}
+
 // The box over a run of boxes given its first and last (the sides moving one way between them),
 // its sides in the order the boxes have them.
 template <class TBox>
@@ -427,6 +449,31 @@ void ForEachSliceRun(Int64 Count, StartFn&& Start, double Span, const TFanView& 
     }
     next = i;
   }
+}
+
+// The angles (degrees) of slices First .. Last of a progress pie of Segments taken as one: from
+// the first slot's start to the last one's end, less half the spacing at either end. Forward,
+// slot i starts at i / Segments of a turn; backward, it is the forward slot's mirror image.
+inline std::pair<double, double> ProgressSliceAngles(Int64 First, Int64 Last, Integer Segments, Integer Spacing,
+                                                     bool Backward) {
+  const double slot = 360.0 / Segments;
+  auto slotStart = [&](Int64 i) { return Backward ? 360.0 - static_cast<double>(i + 1) * slot : static_cast<double>(i) * slot; };
+  const double a = slotStart(Backward ? Last : First), z = slotStart(Backward ? First : Last) + slot;
+  return {a + Spacing / 2.0, z - Spacing / 2.0};
+}
+
+// The runs of the reached slices First .. Last of a progress pie of Segments in View (see
+// ForEachSliceRun): Visit(a, b) for each, in order. Nothing when the spacing leaves no slice a
+// sweep.
+template <class VisitFn>
+void ForEachProgressSliceRun(Integer First, Integer Last, Integer Segments, Integer Spacing, bool Backward,
+                             const TFanView& View, VisitFn&& Visit) {
+  const double slot = 360.0 / Segments;
+  if (!(slot - Spacing > 0) || First > Last) return;
+  ForEachSliceRun(
+      Int64{Last} - First + 1,
+      [&](Int64 k) { return ProgressSliceAngles(First + k, First + k, Segments, Spacing, Backward).first; },
+      slot - Spacing, View, [&](Int64 a, Int64 b) { Visit(First + a, First + b); });
 }
 
 // The last step in [0, Count) whose shape covers the visible rectangle, searched from step 0

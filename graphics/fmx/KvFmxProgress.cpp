@@ -60,20 +60,9 @@ TSegmentWalk VisibleBoxes(TCanvas* Canvas, Integer Segments, const std::function
     const double tolerance = steps::KvProgressRunTolerance / PixelsPerUnit(*Canvas);
     // Without a bound from the device, runs of an even length keep the count within the cap.
     const Int64 least = merge && !(tolerance > 0) ? (Int64{Last} - First) / steps::KvProgressMaxRuns + 1 : 1;
-    auto stepBox = [&](Int64 i) { return steps::StepBoxOf(Box(static_cast<Integer>(i))); };
-    for (const auto& [from, to] : Pieces) {
-      const Integer a = std::max(from, First), z = std::min(to, Last);
-      if (a > z) continue;
-      steps::ForEachVisibleStep(
-          a, Int64{z} + 1, stepBox,
-          [&](const steps::TStepBox& b, double slack) { return steps::BoxMisses(b, visible, slack); },
-          [&](Int64 k) {
-            const Int64 end =
-                merge ? std::min<Int64>(z, std::max(k + least - 1, steps::LastStepWithin(k, z, stepBox, tolerance))) : k;
-            Visit(static_cast<Integer>(k), static_cast<Integer>(end));
-            return end;
-          });
-    }
+    steps::ForEachVisibleRun(First, Last, Pieces, Box, visible, merge ? tolerance : -1, least, [&](Int64 a, Int64 b) {
+      Visit(static_cast<Integer>(a), static_cast<Integer>(b));
+    });
   };
 }
 
@@ -118,20 +107,15 @@ void ProgressPie(TCanvas* Canvas, const TRectF& Rect, Integer /*Margin*/, Intege
                  const std::vector<TAlphaColor>& Colors, bool ColorOutline, Integer Segments, Integer Spacing,
                  TProgressDirection Direction, TProgressDisplayType DisplayType) {
   if (Segments < 1) return;
-  const double slot = 360.0 / Segments;
   const bool backward = Direction == TProgressDirection::pdBackward;
-  auto slotStart = [&](Int64 i) { return backward ? 360.0 - static_cast<double>(i + 1) * slot : static_cast<double>(i) * slot; };
-  // Slices i .. j as one: from the first slot's start to the last one's end, less the spacing.
   auto draw = [&](Integer i, Integer j) {
-    const double a = slotStart(backward ? j : i), z = slotStart(backward ? i : j) + slot;
-    const double start = a + Spacing / 2.0, end = z - Spacing / 2.0;
+    const auto [start, end] = steps::ProgressSliceAngles(i, j, Segments, Spacing, backward);
     if (!(end > start)) return;  // the spacing leaves no sweep
     DrawPieSlice(Canvas, Rect, start, end, 0, 1.0f);
   };
   TSegmentWalk walk;
   if (Segments > steps::KvProgressSegmentsDrawnSingly) {
     walk = [&](Integer First, Integer Last, const TVisitRun& Visit) {
-      if (!(slot - Spacing > 0)) return;  // no slice has a sweep
       const TRectF r = FixRect(Rect);
       const double thickness = std::max(0.0, double{Canvas->GetStrokeThickness()});
       steps::TFanView view;
@@ -142,9 +126,9 @@ void ProgressPie(TCanvas* Canvas, const TRectF& Rect, Integer /*Margin*/, Intege
       view.Reach = std::max(view.Rx, view.Ry) + thickness;
       view.Visible = steps::Inflated(VisibleBounds(*Canvas), thickness + 2);
       view.Tolerance = steps::KvProgressRunTolerance / PixelsPerUnit(*Canvas);
-      steps::ForEachSliceRun(
-          Int64{Last} - First + 1, [&](Int64 k) { return slotStart(First + k) + Spacing / 2.0; }, slot - Spacing,
-          view, [&](Int64 a, Int64 b) { Visit(static_cast<Integer>(First + a), static_cast<Integer>(First + b)); });
+      steps::ForEachProgressSliceRun(First, Last, Segments, Spacing, backward, view, [&](Int64 a, Int64 b) {
+        Visit(static_cast<Integer>(a), static_cast<Integer>(b));
+      });
     };
   }
   WalkSegments(Canvas, Position, Min, Max, Colors, ColorOutline, Segments, DisplayType, 0, draw, walk);
