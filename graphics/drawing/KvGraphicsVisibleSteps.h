@@ -451,6 +451,20 @@ void ForEachSliceRun(Int64 Count, StartFn&& Start, double Span, const TFanView& 
   }
 }
 
+// The runs of reached segments First .. Last a progress indicator draws: Last alone when only
+// the current progress shows; otherwise the runs Walk(First, Last, Visit) gives, or every
+// segment alone without a walk.
+template <class WalkFn, class VisitFn>
+void VisitProgressRuns(Integer First, Integer Last, bool AllShown, const WalkFn& Walk, VisitFn&& Visit) {
+  if (!AllShown) {
+    Visit(Last, Last);
+  } else if (Walk) {
+    Walk(First, Last, Visit);
+  } else {
+    for (Int64 i = First; i <= Last; ++i) Visit(static_cast<Integer>(i), static_cast<Integer>(i));
+  }
+}
+
 // The angles (degrees) of slices First .. Last of a progress pie of Segments taken as one: from
 // the first slot's start to the last one's end, less half the spacing at either end. Forward,
 // slot i starts at i / Segments of a turn; backward, it is the forward slot's mirror image.

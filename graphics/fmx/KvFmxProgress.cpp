@@ -39,13 +39,8 @@ void WalkSegments(TCanvas* Canvas, Integer Position, Integer Min, Integer Max, c
   };
   if (reached < 1) return;
   const Integer last = FirstIndex + (reached - 1);
-  if (DisplayType != TProgressDisplayType::dtAllProgress) {
-    visit(last, last);
-  } else if (Walk) {
-    Walk(FirstIndex, last, visit);
-  } else {
-    for (Int64 i = FirstIndex; i <= last; ++i) visit(static_cast<Integer>(i), static_cast<Integer>(i));
-  }
+  steps::VisitProgressRuns(FirstIndex, last, DisplayType == TProgressDisplayType::dtAllProgress, Walk,
+                           TVisitRun(visit));
 }
 
 // The walk of segments whose box Box(i) holds their drawing, its sides moving one way only
