@@ -11,6 +11,7 @@
 #include "graphics/drawing/KvGraphicsShapes.h"
 #include "graphics/drawing/KvGraphicsSlices.h"
 #include "graphics/drawing/KvGraphicsVisibleSteps.h"
+#include "graphics/model/KvGraphicsGeometry.h"
 #include "graphics/vcl/KvVclColors.h"
 #include "platform/vcl/Canvas.h"
 #endif
@@ -50,18 +51,19 @@ Integer ProgressSegmentsReached(Integer Position, Integer Min, Integer Max, Inte
 
 namespace {
 
+// How the reached segments First .. Last are walked when all of them show: Visit(a, b) for
+// each run of segments a .. b to draw, in order.
+using TVisitRun = std::function<void(Integer First, Integer Last)>;
+using TSegmentWalk = std::function<void(Integer First, Integer Last, const TVisitRun& Visit)>;
+
 // The frame the three routines share: remembers the brush and pen colours, visits the reached
-// segments FirstIndex .. last with the colour stepping (Visit(i) draws segment i in the colour
-// set at that moment), and puts the colours back. Only the last segment is visited when only the
-// current progress shows. Box(i), where given, is the box segment i's drawing stays in, its
-// sides moving one way only within each of Pieces (ranges of segments): then the segments whose
-// box misses the canvas are passed over, and of a run with the same box only the last is drawn,
-// as it paints the same pixels over the others.
+// segments FirstIndex .. last with the colour stepping, and puts the colours back. Draw(a, b)
+// draws the run of segments a .. b (a alone, mostly) in the colour set at that moment, which
+// is segment b's. Only the last segment is drawn when only the current progress shows; Walk,
+// where given, chooses the runs when all of it shows (otherwise every segment is drawn).
 void ProgressFrame(TCanvas* Canvas, Integer Position, Integer Min, Integer Max, const TColors& Colors,
                    bool ColorOutline, Integer Segments, Integer FirstIndex, TProgressDisplayType DisplayType,
-                   const std::function<void(Integer Index)>& Visit,
-                   const std::function<TRect(Integer Index)>& Box = nullptr,
-                   const std::vector<std::pair<Integer, Integer>>& Pieces = {}) {
+                   const TVisitRun& Draw, const TSegmentWalk& Walk = nullptr) {
   if (Colors.empty() || Segments < 1) return;
   kv::vcl::TBrush* brush = Canvas->GetBrush();
   kv::vcl::TPen* pen = Canvas->GetPen();
@@ -73,36 +75,30 @@ void ProgressFrame(TCanvas* Canvas, Integer Position, Integer Min, Integer Max, 
   const Integer reached = ProgressSegmentsReached(Position, Min, Max, Segments);
   if (reached < 1) return;
   // Segment i is drawn in the colour the one before it left.
-  auto visit = [&](Integer i) {
-    const TColor c = i == FirstIndex ? Colors[0] : IndexToColor(i - 1, Segments, Colors);
+  auto visit = [&](Integer First, Integer Last) {
+    const TColor c = Last == FirstIndex ? Colors[0] : IndexToColor(Last - 1, Segments, Colors);
     brush->SetColor(c);
     if (ColorOutline) pen->SetColor(c);
-    Visit(i);
+    Draw(First, Last);
   };
   const Integer last = FirstIndex + (reached - 1);
-  if (DisplayType != TProgressDisplayType::dtAllProgress) {
-    visit(last);
-    return;
-  }
-  if (!Box) {
-    for (Int64 i = FirstIndex; i <= last; ++i) visit(static_cast<Integer>(i));
-    return;
-  }
-  const steps::TStepBox visible =
-      steps::Inflated(steps::StepBoxOf(Canvas->GetClipRect()), std::max(2, pen->GetWidth()) + 2);
-  auto stepBox = [&](Int64 i) { return steps::StepBoxOf(Box(static_cast<Integer>(i))); };
-  for (const auto& [from, to] : Pieces) {
-    const Integer a = std::max(from, FirstIndex), z = std::min(to, last);
-    if (a > z) continue;
-    steps::ForEachVisibleStep(
-        a, Int64{z} + 1, stepBox, [&](const steps::TStepBox& b, double slack) { return steps::BoxMisses(b, visible, slack); },
-        [&](Int64 k) {
-          const TRect b = Box(static_cast<Integer>(k));
-          const Int64 end = steps::FirstStepWhere(k + 1, z, [&](Int64 j) { return !(Box(static_cast<Integer>(j)) == b); }) - 1;
-          visit(static_cast<Integer>(end));
-          return end;
-        });
-  }
+  steps::VisitProgressRuns(FirstIndex, last, DisplayType == TProgressDisplayType::dtAllProgress, Walk,
+                           TVisitRun(visit));
+}
+
+// The walk of segments whose box Box(i) holds their drawing, its sides moving one way only
+// within each of Pieces (ranges of segments): the segments whose box misses the canvas are
+// passed over, and of a run with the same box only the last is drawn, as it paints the same
+// pixels over the others.
+TSegmentWalk VisibleBoxes(TCanvas* Canvas, const std::function<TRect(Integer Index)>& Box,
+                          std::vector<std::pair<Integer, Integer>> Pieces) {
+  return [=](Integer First, Integer Last, const TVisitRun& Visit) {
+    const steps::TStepBox visible =
+        steps::Inflated(steps::StepBoxOf(Canvas->GetClipRect()), std::max(2, Canvas->GetPen()->GetWidth()) + 2);
+    steps::ForEachVisibleRun(First, Last, Pieces, Box, visible, 0, 1, [&](Int64 a, Int64 b) {
+      Visit(static_cast<Integer>(a), static_cast<Integer>(b));
+    });
+  };
 }
 
 Integer ToInt(Int64 V) { return static_cast<Integer>(std::clamp<Int64>(V, INT32_MIN, INT32_MAX)); }
@@ -130,21 +126,43 @@ void ProgressCircle(TCanvas* Canvas, const TRect& Rect, Integer Margin, Integer 
   };
   ProgressFrame(
       Canvas, Position, Min, Max, Colors, ColorOutline, Segments, 1, DisplayType,
-      [&](Integer i) { DrawShape(Canvas, box(i), ShapeType, Orientation, Bevel, BevelWidth); }, box,
-      steps::QuarterTurns(1, Segments));
+      [&](Integer, Integer Last) { DrawShape(Canvas, box(Last), ShapeType, Orientation, Bevel, BevelWidth); },
+      VisibleBoxes(Canvas, box, steps::QuarterTurns(1, Segments)));
 }
 
 void ProgressPie(TCanvas* Canvas, const TRect& Rect, Integer /*Margin*/, Integer Position, Integer Min, Integer Max,
                  const TColors& Colors, bool ColorOutline, Integer Segments, Integer Spacing,
                  TProgressDirection Direction, TProgressDisplayType DisplayType) {
-  ProgressFrame(Canvas, Position, Min, Max, Colors, ColorOutline, Segments, 0, DisplayType, [&](Integer i) {
-    const double slot = 360.0 / Segments;
-    const double a = Direction == TProgressDirection::pdBackward ? 360.0 - (i + 1) * slot : i * slot;
-    const double start = a + Spacing / 2.0, end = a + slot - Spacing / 2.0;
+  if (Segments < 1) return;
+  const bool backward = Direction == TProgressDirection::pdBackward;
+  auto draw = [&](Integer i, Integer j) {
+    const auto [start, end] = steps::ProgressSliceAngles(i, j, Segments, Spacing, backward);
     // A spacing as wide as the slot leaves nothing to draw (not a near-full pie).
     if (end <= start) return;
     DrawPieSlice(Canvas, Rect, start, end, 0, 1.0f);
-  });
+  };
+  TSegmentWalk walk;
+  if (Segments > steps::KvProgressSegmentsDrawnSingly) {
+    walk = [&](Integer First, Integer Last, const TVisitRun& Visit) {
+      const TRect r = FixRect(Rect);
+      const Integer penWidth = std::max(2, Canvas->GetPen()->GetWidth());
+      steps::TFanView view;
+      view.Cx = (static_cast<double>(r.Left) + r.Right) / 2;
+      view.Cy = (static_cast<double>(r.Top) + r.Bottom) / 2;
+      view.Rx = static_cast<double>(r.Width()) / 2;
+      view.Ry = static_cast<double>(r.Height()) / 2;
+      view.Reach = std::max(view.Rx, view.Ry) + penWidth;
+      // The slices' ends are rounded to whole pixels: a run a few pixels wide on the rim keeps
+      // its two ends apart.
+      view.MinRunAngle = 4 / std::max(1.0, std::min(view.Rx, view.Ry));
+      view.Visible = steps::Inflated(steps::StepBoxOf(Canvas->GetClipRect()), penWidth + 4);
+      view.Tolerance = steps::KvProgressRunTolerance;
+      steps::ForEachProgressSliceRun(First, Last, Segments, Spacing, backward, view, [&](Int64 a, Int64 b) {
+        Visit(static_cast<Integer>(a), static_cast<Integer>(b));
+      });
+    };
+  }
+  ProgressFrame(Canvas, Position, Min, Max, Colors, ColorOutline, Segments, 0, DisplayType, draw, walk);
 }
 
 void ProgressRect(TCanvas* Canvas, const TRect& Rect, Integer Margin, Integer Position, Integer Min, Integer Max,
@@ -190,8 +208,8 @@ void ProgressRect(TCanvas* Canvas, const TRect& Rect, Integer Margin, Integer Po
   };
   ProgressFrame(
       Canvas, Position, Min, Max, Colors, ColorOutline, Segments, 1, DisplayType,
-      [&](Integer i) { DrawShape(Canvas, box(i), ShapeType, Orientation, Bevel, BevelWidth); }, box,
-      {{1, INT32_MAX}});
+      [&](Integer, Integer Last) { DrawShape(Canvas, box(Last), ShapeType, Orientation, Bevel, BevelWidth); },
+      VisibleBoxes(Canvas, box, {{1, INT32_MAX}}));
 }
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "graphics/model/KvGraphicsGeometry.h"
@@ -19,6 +20,11 @@ double Radians(double Degrees) { return Degrees * std::numbers::pi / 180.0; }
 
 String Num(double X) { return FloatToStr(X, USFormatSettings()); }
 
+// Angles and radii that are not numbers or infinite describe no slice: it draws nothing.
+bool Finite(std::initializer_list<double> Values) {
+  return std::all_of(Values.begin(), Values.end(), [](double V) { return std::isfinite(V); });
+}
+
 // "M0,ρ" then two half arcs round the circle, through (0, -ρ) and back; Sweep is "1" or "0".
 String CircleText(const String& R, const char16_t* Sweep) {
   return u"M0," + R + u"A" + R + u"," + R + u" 0 1," + Sweep + u" 0,-" + R + u"A" + R + u"," + R + u" 0 1," + Sweep +
@@ -35,6 +41,7 @@ void AddCircle(TKvPathData* Path, Single Radius, bool Sweep) {
 }  // namespace
 
 String Arc(double StartAngle, double EndAngle, double Radius1, double Radius2, double Offset) {
+  if (!Finite({StartAngle, EndAngle, Radius1, Radius2, Offset})) return String();
   const double r = std::min(Radius1, Radius2), R = std::max(Radius1, Radius2);
   double s = Radians(StartAngle + Offset), e = Radians(EndAngle + Offset);
   if (e < s) std::swap(s, e);
@@ -58,6 +65,7 @@ String Arc(double StartAngle, double EndAngle, double Radius1, double Radius2, d
 
 TKvPathData* Arc(TKvPathData* Path, double StartAngle, double EndAngle, double Radius1, double Radius2,
                  double Offset) {
+  if (!Finite({StartAngle, EndAngle, Radius1, Radius2, Offset})) return Path;
   const double r = std::min(Radius1, Radius2), R = std::max(Radius1, Radius2);
   const double s = Radians(StartAngle + Offset), e = Radians(EndAngle + Offset);
   const double sweep = std::fabs(e - s);
@@ -85,7 +93,7 @@ TKvPathData* Arc(TKvPathData* Path, double StartAngle, double EndAngle, double R
 
 void DrawDonutSlice(TCanvas* Canvas, const TRect& Rect, double StartAngle, double EndAngle, Integer Offset,
                     double Radius1, double Radius2, Single Opacity) {
-  if (StartAngle == EndAngle) return;
+  if (StartAngle == EndAngle || !Finite({StartAngle, EndAngle, Radius1, Radius2})) return;
   const TRect r = FixRect(Rect);
   TKvPathData path;
   Arc(&path, -StartAngle, -EndAngle, Radius1 * 100, Radius2 * 100, -static_cast<double>(Offset));
@@ -101,7 +109,7 @@ void DrawDonutSlice(TCanvas* Canvas, const TRect& Rect, double StartAngle, doubl
 
 void DrawPieSlice(TCanvas* Canvas, const TRect& Rect, double StartAngle, double EndAngle, Integer Offset,
                   Single /*Opacity*/) {
-  if (StartAngle == EndAngle) return;
+  if (StartAngle == EndAngle || !Finite({StartAngle, EndAngle})) return;
   const TRect r = FixRect(Rect);
   const Int64 cx = (Int64{r.Left} + r.Right) / 2, cy = (Int64{r.Top} + r.Bottom) / 2;
   const double rx = static_cast<double>(r.Width() / 2), ry = static_cast<double>(r.Height() / 2);
@@ -116,6 +124,7 @@ void DrawPieSlice(TCanvas* Canvas, const TRect& Rect, double StartAngle, double 
 
 void DrawPieSlice(TCanvas* Canvas, const TRect& Rect, double StartAngle, double EndAngle, double SizeRatio,
                   Integer Offset, Single Opacity) {
+  if (!Finite({SizeRatio})) return;
   TRect r = FixRect(Rect);
   if (SizeRatio != 1) {
     TRectF f = RectToKvRect(r);

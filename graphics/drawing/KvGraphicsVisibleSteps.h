@@ -8,7 +8,9 @@
 //     can skip ahead to any step with the same channel values the loop would have reached;
 //   - ForEachVisibleStep runs through a family of shapes whose box edges move monotonically with
 //     the step, draws each one that may reach the visible rectangle and jumps over runs that
-//     provably cannot, and the tests of a box's rectangle, outline or ellipse against it.
+//     provably cannot, and the tests of a box's rectangle, outline or ellipse against it;
+//   - LastStepWithin, RunBox and ForEachSliceRun let progress indicators with more segments than
+//     the canvas can show apart draw runs of them as one.
 // Header-only and stateless apart from the objects' own state: safe from any thread.
 #pragma once
 
@@ -276,6 +278,216 @@ inline std::vector<std::pair<Integer, Integer>> QuarterTurns(Integer First, Inte
   }
   out.push_back({static_cast<Integer>(std::min<Int64>(from, INT32_MAX)), INT32_MAX});
   return out;
+}
+
+// Progress indicators draw up to this many segments one by one. Past it, segments that lie
+// closer together than KvProgressRunTolerance device pixels are drawn as one run (one shape in
+// the box over them all, or one slice over them all), so the work follows the canvas's size,
+// not the count.
+inline constexpr Int64 KvProgressSegmentsDrawnSingly = 4096;
+inline constexpr double KvProgressRunTolerance = 0.25;
+// The most runs a progress pie is split into when nothing else bounds them (a matrix that is not
+// affine, or slices so wide that each reaches the whole canvas).
+inline constexpr Int64 KvProgressMaxRuns = 65536;
+
+// The last step in [K, Last] whose box lies within Tolerance of step K's (each side moved by at
+// most that much); the boxes' sides must move one way only over the range.
+template <class BoxFn>
+Int64 LastStepWithin(Int64 K, Int64 Last, BoxFn&& Box, double Tolerance) {
+  const TStepBox b = Box(K);
+  return FirstStepWhere(K + 1, Last, [&](Int64 j) { return !(SideMove(b, Box(j)) <= Tolerance); }) - 1;
+}
+
+// The runs of steps First .. Last whose box Box(i) holds their drawing, each side moving one way
+// only within each of Pieces (ranges of steps): Visit(a, b) for each run a .. b to draw, in
+// order. Steps whose box misses Visible are passed over; a run takes the steps after its first
+// whose boxes lie within Tolerance of its first's (none when Tolerance is negative), and at
+// least Least steps.
+template <class BoxFn, class VisitFn>
+void ForEachVisibleRun(Int64 First, Int64 Last, const std::vector<std::pair<Integer, Integer>>& Pieces, BoxFn&& Box,
+                       const TStepBox& Visible, double Tolerance, Int64 Least, VisitFn&& Visit) {
+  auto stepBox = [&](Int64 i) { return StepBoxOf(Box(static_cast<Integer>(i))); };
+  for (const auto& [from, to] : Pieces) {
+    const Int64 a = std::max<Int64>(from, First), z = std::min<Int64>(to, Last);
+    if (a > z) continue;
+    ForEachVisibleStep(
+        a, z + 1, stepBox, [&](const TStepBox& b, double slack) { return BoxMisses(b, Visible, slack); },
+        [&](Int64 k) {
+          const Int64 end = std::min(z, std::max(k + Least - 1, LastStepWithin(k, z, stepBox, Tolerance)));
+          Visit(k, end);
+          return end;
+        });
+  }
+}
+
+// The box over a run of boxes given its first and last (the sides moving one way between them),
+// its sides in the order the boxes have them.
+template <class TBox>
+TBox RunBox(const TBox& First, const TBox& Last) {
+  TBox out = First;
+  auto cover = [](auto a1, auto a2, auto b1, auto b2, auto& o1, auto& o2) {
+    o1 = a1 <= a2 ? std::min(a1, b1) : std::max(a1, b1);
+    o2 = a1 <= a2 ? std::max(a2, b2) : std::min(a2, b2);
+  };
+  cover(First.Left, First.Right, Last.Left, Last.Right, out.Left, out.Right);
+  cover(First.Top, First.Bottom, Last.Top, Last.Bottom, out.Top, out.Bottom);
+  return out;
+}
+
+// What a fan of pie slices is drawn in: the ellipse (centre and radii; the point at angle a
+// degrees is (Cx + Rx cos a, Cy - Ry sin a)), the farthest distance from the centre that its
+// drawing reaches, the visible box (grown by whatever the drawing may stray), how far apart
+// two rays may lie and still look as one, and the least angle (radians, at the centre) a run
+// of several slices spans.
+struct TFanView {
+  double Cx = 0, Cy = 0, Rx = 0, Ry = 0;
+  double Reach = 0;
+  TStepBox Visible;
+  double Tolerance = 0;
+  double MinRunAngle = 0;
+};
+
+// Slices 0 .. Count - 1 of a fan, slice i spanning the angles Start(i) .. Start(i) + Span
+// degrees, Start monotone (up or down) with i: Draw(First, Last) for the slices in order, in
+// runs (Draw(i, i) for a slice alone). Slices whose wedge cannot reach the visible box are
+// passed over. Where a slice's start or end ray crosses the visible box, the slices whose start
+// rays lie within the tolerance of the run's first one join its run; slices that reach across
+// the whole box between two such stretches are one run, as the last of them covers the others
+// there. The number of runs follows the visible part of the fan in pixels and stays within
+// KvProgressMaxRuns.
+template <class StartFn, class DrawFn>
+void ForEachSliceRun(Int64 Count, StartFn&& Start, double Span, const TFanView& View, DrawFn&& Draw) {
+  if (Count <= 0) return;
+  constexpr double pi = 3.141592653589793, twoPi = 2 * pi;
+  const double rx = std::fabs(View.Rx), ry = std::fabs(View.Ry);
+  const bool shaped = rx > 0 && ry > 0 && std::isfinite(rx) && std::isfinite(ry) && std::isfinite(View.Cx) &&
+                      std::isfinite(View.Cy);
+  // The direction (radians, counter-clockwise on the screen, unwrapped) of the ray at angle
+  // Degrees, and back: both keep the quarter turn, so they are monotone.
+  auto ray = [&](double Degrees) {
+    const double a = Degrees * pi / 180;
+    return shaped ? a + std::remainder(std::atan2(ry * std::sin(a), rx * std::cos(a)) - a, twoPi) : a;
+  };
+  auto angleOf = [&](double Ray) {
+    return (Ray + std::remainder(std::atan2(rx * std::sin(Ray), ry * std::cos(Ray)) - Ray, twoPi)) * 180 / pi;
+  };
+  const TStepBox v = Normalised(View.Visible);
+  const bool bounded = std::isfinite(v.Left) && std::isfinite(v.Top) && std::isfinite(v.Right) && std::isfinite(v.Bottom);
+  // The farthest visible point of the drawing from the centre.
+  double far = View.Reach;
+  if (bounded && shaped) {
+    far = 0;
+    for (const double x : {v.Left, v.Right})
+      for (const double y : {v.Top, v.Bottom}) far = std::max(far, std::hypot(x - View.Cx, y - View.Cy));
+    far = std::min(far, View.Reach);
+  }
+  // The ranges of slices that reach the visible box, and within them the fine ones, whose start
+  // or end ray crosses it; the rest of a range reaches across the whole box.
+  std::vector<std::pair<Int64, Int64>> ranges, fine;
+  const bool centreSeen = View.Cx >= v.Left && View.Cx <= v.Right && View.Cy >= v.Top && View.Cy <= v.Bottom;
+  const double s0 = Start(0), s1 = Start(Count - 1);
+  const double sLow = std::min(s0, s1), sHigh = std::max(s0, s1);
+  if (!bounded || !shaped || centreSeen || !(Span < 360) || !std::isfinite(sLow) || !std::isfinite(sHigh)) {
+    ranges.push_back({0, Count - 1});
+    fine = ranges;
+  } else {
+    // The box seen from the centre outside it: less than half a turn, found from its corners.
+    double lo = std::atan2(View.Cy - v.Top, v.Left - View.Cx), hi = lo;
+    for (const double x : {v.Left, v.Right})
+      for (const double y : {v.Top, v.Bottom}) {
+        const double t = std::atan2(View.Cy - y, x - View.Cx);
+        const double u = lo + std::remainder(t - lo, twoPi);
+        lo = std::min(lo, u);
+        hi = std::max(hi, u);
+      }
+    const double aLo = angleOf(lo), aHi = angleOf(hi);
+    const bool up = s1 >= s0;
+    // The slices whose start lies in [a, b], as a range (first > last when none does).
+    auto startsIn = [&](double a, double b) {
+      const Int64 first = up ? FirstStepWhere(0, Count - 1, [&](Int64 i) { return Start(i) >= a; })
+                             : FirstStepWhere(0, Count - 1, [&](Int64 i) { return Start(i) <= b; });
+      const Int64 last = (up ? FirstStepWhere(0, Count - 1, [&](Int64 i) { return Start(i) > b; })
+                             : FirstStepWhere(0, Count - 1, [&](Int64 i) { return Start(i) < a; })) -
+                         1;
+      return std::pair<Int64, Int64>{first, last};
+    };
+    for (double n = std::floor((sLow - aHi) / 360); n <= std::ceil((sHigh + Span - aLo) / 360); ++n) {
+      const double t = 360 * n;
+      const auto reach = startsIn(aLo + t - Span, aHi + t);
+      if (reach.first > reach.second) continue;
+      ranges.push_back(reach);
+      for (const auto& r : {startsIn(aLo + t, aHi + t), startsIn(aLo + t - Span, aHi + t - Span)})
+        if (r.first <= r.second) fine.push_back(r);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    std::sort(fine.begin(), fine.end());
+  }
+  // How far apart the start rays of one run may lie.
+  double total = 0;
+  for (const auto& [first, last] : fine) total += std::fabs(ray(Start(last)) - ray(Start(first)));
+  const double least = total / static_cast<double>(KvProgressMaxRuns);
+  double step = std::max({View.Tolerance / far, View.MinRunAngle, least});
+  if (std::isnan(step)) step = least;
+  Int64 next = 0;
+  std::size_t f = 0;
+  for (const auto& [first, last] : ranges) {
+    Int64 i = std::max(first, next);
+    while (i <= last) {
+      while (f < fine.size() && fine[f].second < i) ++f;
+      Int64 j = last;
+      if (f < fine.size() && fine[f].first <= i) {
+        const double r0 = ray(Start(i));
+        // A run may go on past the stretch: its slices are drawn all the same, and it keeps its
+        // width. Slices left at the end that would make a narrower run join this one.
+        j = FirstStepWhere(i + 1, Count - 1, [&](Int64 k) { return !(std::fabs(ray(Start(k)) - r0) <= step); }) - 1;
+        if (j < Count - 1 && !(std::fabs(ray(Start(Count - 1)) - ray(Start(j + 1))) > step)) j = Count - 1;
+      } else if (f < fine.size()) {
+        j = std::min(j, fine[f].first - 1);
+      }
+      Draw(i, j);
+      i = j + 1;
+    }
+    next = i;
+  }
+}
+
+// The runs of reached segments First .. Last a progress indicator draws: Last alone when only
+// the current progress shows; otherwise the runs Walk(First, Last, Visit) gives, or every
+// segment alone without a walk.
+template <class WalkFn, class VisitFn>
+void VisitProgressRuns(Integer First, Integer Last, bool AllShown, const WalkFn& Walk, VisitFn&& Visit) {
+  if (!AllShown) {
+    Visit(Last, Last);
+  } else if (Walk) {
+    Walk(First, Last, Visit);
+  } else {
+    for (Int64 i = First; i <= Last; ++i) Visit(static_cast<Integer>(i), static_cast<Integer>(i));
+  }
+}
+
+// The angles (degrees) of slices First .. Last of a progress pie of Segments taken as one: from
+// the first slot's start to the last one's end, less half the spacing at either end. Forward,
+// slot i starts at i / Segments of a turn; backward, it is the forward slot's mirror image.
+inline std::pair<double, double> ProgressSliceAngles(Int64 First, Int64 Last, Integer Segments, Integer Spacing,
+                                                     bool Backward) {
+  const double slot = 360.0 / Segments;
+  auto slotStart = [&](Int64 i) { return Backward ? 360.0 - static_cast<double>(i + 1) * slot : static_cast<double>(i) * slot; };
+  const double a = slotStart(Backward ? Last : First), z = slotStart(Backward ? First : Last) + slot;
+  return {a + Spacing / 2.0, z - Spacing / 2.0};
+}
+
+// The runs of the reached slices First .. Last of a progress pie of Segments in View (see
+// ForEachSliceRun): Visit(a, b) for each, in order. Nothing when the spacing leaves no slice a
+// sweep.
+template <class VisitFn>
+void ForEachProgressSliceRun(Integer First, Integer Last, Integer Segments, Integer Spacing, bool Backward,
+                             const TFanView& View, VisitFn&& Visit) {
+  const double slot = 360.0 / Segments;
+  if (!(slot - Spacing > 0) || First > Last) return;
+  ForEachSliceRun(
+      Int64{Last} - First + 1,
+      [&](Int64 k) { return ProgressSliceAngles(First + k, First + k, Segments, Spacing, Backward).first; },
+      slot - Spacing, View, [&](Int64 a, Int64 b) { Visit(First + a, First + b); });
 }
 
 // The last step in [0, Count) whose shape covers the visible rectangle, searched from step 0

@@ -28,10 +28,10 @@ void DrawArrow(TCanvas* Canvas, Single X1, Single Y1, Single X2, Single Y2, Sing
     if (Options.Contains(TArrowOption::aoDrawCaption)) {
       const double lineHeight = Canvas->TextHeight(u"A");
       size_t start = 0;
-      for (int k = 0;; ++k) {
+      for (Int64 k = 0;; ++k) {
         const size_t end = Caption.find(u"\r\n", start);
         const String line = Caption.substr(start, end == String::npos ? String::npos : end - start);
-        h.TextOut(static_cast<Single>(X1 + dx / 2), static_cast<Single>(Y1 + dy / 2 + k * lineHeight), line, 1);
+        h.TextOut(static_cast<Single>(X1 + dx / 2), static_cast<Single>(Y1 + dy / 2 + static_cast<double>(k) * lineHeight), line, 1);
         if (end == String::npos) break;
         start = end + 2;
       }

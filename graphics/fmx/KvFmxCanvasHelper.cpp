@@ -373,4 +373,13 @@ steps::TStepBox VisibleBounds(const TCanvas& Canvas) {
   return out;
 }
 
+double PixelsPerUnit(const TCanvas& Canvas) {
+  const TMatrix& m = Canvas.GetMatrix();
+  if (m.m13 != 0 || m.m23 != 0 || m.m33 != 1) return std::numeric_limits<double>::infinity();
+  // The root of the squares' sum bounds the longest a unit vector can become.
+  const double s = std::sqrt(double{m.m11} * m.m11 + double{m.m12} * m.m12 + double{m.m21} * m.m21 +
+                             double{m.m22} * m.m22);
+  return std::isfinite(s) ? s : std::numeric_limits<double>::infinity();
+}
+
 }  // namespace kv::gfx::fmx

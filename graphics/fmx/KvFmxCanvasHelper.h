@@ -203,4 +203,8 @@ class TKvStrokeHelper {
 // matrix. A matrix that cannot be undone gives the whole plane.
 steps::TStepBox VisibleBounds(const TCanvas& Canvas);
 
+// The most device pixels one unit of the drawing coordinates may span under the canvas's
+// matrix; infinite when the matrix is not affine or not finite.
+double PixelsPerUnit(const TCanvas& Canvas);
+
 }  // namespace kv::gfx::fmx

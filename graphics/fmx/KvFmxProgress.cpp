@@ -9,47 +9,56 @@
 #include "graphics/fmx/KvFmxCanvasHelper.h"
 #include "graphics/fmx/KvFmxShapes.h"
 #include "graphics/fmx/KvFmxSlices.h"
+#include "graphics/model/KvGraphicsGeometry.h"
 
 namespace kv::gfx::fmx {
 
 namespace {
 
-// The frame the three routines share: the colours saved and put back, and each reached segment
-// drawn in the colour the one before it left (the first in the first colour); only the last
-// when only the current progress shows. Box(i), where given, is the box segment i's drawing
-// stays in, its sides moving one way only within each of Pieces (ranges of segments): then the
-// segments whose box misses the canvas are passed over.
-template <class DrawSegment>
+// How the reached segments First .. Last are walked when all of them show: Visit(a, b) for
+// each run of segments a .. b to draw, in order.
+using TVisitRun = std::function<void(Integer First, Integer Last)>;
+using TSegmentWalk = std::function<void(Integer First, Integer Last, const TVisitRun& Visit)>;
+
+// The frame the three routines share: the colours saved and put back, and each run of reached
+// segments a .. b drawn by Draw(a, b) in the colour segment b gets: the colour the one before it
+// left (the first in the first colour). Only the last segment is drawn when only the current
+// progress shows; Walk, where given, chooses the runs when all of it shows (otherwise every
+// segment is drawn).
 void WalkSegments(TCanvas* Canvas, Integer Position, Integer Min, Integer Max, const std::vector<TAlphaColor>& Colors,
                   bool ColorOutline, Integer Segments, TProgressDisplayType DisplayType, Integer FirstIndex,
-                  DrawSegment&& Draw, const std::function<TRectF(Integer Index)>& Box = nullptr,
-                  const std::vector<std::pair<Integer, Integer>>& Pieces = {}) {
+                  const TVisitRun& Draw, const TSegmentWalk& Walk = nullptr) {
   if (Colors.empty() || Segments < 1) return;
   const TKvCanvasStateGuard guard(Canvas, {TKvCanvasSavePart::cspFill, TKvCanvasSavePart::cspStrokeFill});
   const Integer reached = ProgressReachedSegments(Position, Min, Max, Segments);
-  auto draw = [&](Integer i) {
-    const TAlphaColor c = i == FirstIndex ? Colors[0] : IndexToColor(i - 1, Segments, Colors);
+  auto visit = [&](Integer First, Integer Last) {
+    const TAlphaColor c = Last == FirstIndex ? Colors[0] : IndexToColor(Last - 1, Segments, Colors);
     Canvas->GetFill()->SetColor(c);
     if (ColorOutline) Canvas->GetStroke()->SetColor(c);
-    Draw(i);
+    Draw(First, Last);
   };
   if (reached < 1) return;
   const Integer last = FirstIndex + (reached - 1);
-  if (DisplayType != TProgressDisplayType::dtAllProgress) {
-    draw(last);
-  } else if (!Box) {
-    for (Int64 i = FirstIndex; i <= last; ++i) draw(static_cast<Integer>(i));
-  } else {
+  steps::VisitProgressRuns(FirstIndex, last, DisplayType == TProgressDisplayType::dtAllProgress, Walk,
+                           TVisitRun(visit));
+}
+
+// The walk of segments whose box Box(i) holds their drawing, its sides moving one way only
+// within each of Pieces (ranges of segments): the segments whose box misses the canvas are
+// passed over. Past KvProgressSegmentsDrawnSingly segments, a run of segments whose boxes lie
+// within the run tolerance of each other on the device is drawn as one, in the box over them.
+TSegmentWalk VisibleBoxes(TCanvas* Canvas, Integer Segments, const std::function<TRectF(Integer Index)>& Box,
+                          std::vector<std::pair<Integer, Integer>> Pieces) {
+  return [=](Integer First, Integer Last, const TVisitRun& Visit) {
     const steps::TStepBox visible = steps::Inflated(VisibleBounds(*Canvas), Canvas->GetStrokeThickness() + 2);
-    for (const auto& [from, to] : Pieces) {
-      const Integer a = std::max(from, FirstIndex), z = std::min(to, last);
-      if (a > z) continue;
-      steps::ForEachVisibleStep(
-          a, Int64{z} + 1, [&](Int64 i) { return steps::StepBoxOf(Box(static_cast<Integer>(i))); },
-          [&](const steps::TStepBox& b, double slack) { return steps::BoxMisses(b, visible, slack); },
-          [&](Int64 i) { draw(static_cast<Integer>(i)); });
-    }
-  }
+    const bool merge = Segments > steps::KvProgressSegmentsDrawnSingly;
+    const double tolerance = steps::KvProgressRunTolerance / PixelsPerUnit(*Canvas);
+    // Without a bound from the device, runs of an even length keep the count within the cap.
+    const Int64 least = merge && !(tolerance > 0) ? (Int64{Last} - First) / steps::KvProgressMaxRuns + 1 : 1;
+    steps::ForEachVisibleRun(First, Last, Pieces, Box, visible, merge ? tolerance : -1, least, [&](Int64 a, Int64 b) {
+      Visit(static_cast<Integer>(a), static_cast<Integer>(b));
+    });
+  };
 }
 
 }  // namespace
@@ -82,20 +91,42 @@ void ProgressCircle(TCanvas* Canvas, const TRectF& Rect, Integer Margin, Integer
   };
   WalkSegments(
       Canvas, Position, Min, Max, Colors, ColorOutline, Segments, DisplayType, 1,
-      [&](Integer i) { DrawShape(Canvas, box(i), ShapeType, Orientation, Bevel, static_cast<Single>(BevelWidth)); },
-      box, steps::QuarterTurns(1, Segments));
+      [&](Integer First, Integer Last) {
+        const TRectF b = First == Last ? box(Last) : steps::RunBox(box(First), box(Last));
+        DrawShape(Canvas, b, ShapeType, Orientation, Bevel, static_cast<Single>(BevelWidth));
+      },
+      VisibleBoxes(Canvas, Segments, box, steps::QuarterTurns(1, Segments)));
 }
 
 void ProgressPie(TCanvas* Canvas, const TRectF& Rect, Integer /*Margin*/, Integer Position, Integer Min, Integer Max,
                  const std::vector<TAlphaColor>& Colors, bool ColorOutline, Integer Segments, Integer Spacing,
                  TProgressDirection Direction, TProgressDisplayType DisplayType) {
-  WalkSegments(Canvas, Position, Min, Max, Colors, ColorOutline, Segments, DisplayType, 0, [&](Integer i) {
-    const double slot = 360.0 / Segments;
-    const double a = Direction == TProgressDirection::pdBackward ? 360.0 - (i + 1) * slot : i * slot;
-    const double start = a + Spacing / 2.0, end = a + slot - Spacing / 2.0;
+  if (Segments < 1) return;
+  const bool backward = Direction == TProgressDirection::pdBackward;
+  auto draw = [&](Integer i, Integer j) {
+    const auto [start, end] = steps::ProgressSliceAngles(i, j, Segments, Spacing, backward);
     if (!(end > start)) return;  // the spacing leaves no sweep
     DrawPieSlice(Canvas, Rect, start, end, 0, 1.0f);
-  });
+  };
+  TSegmentWalk walk;
+  if (Segments > steps::KvProgressSegmentsDrawnSingly) {
+    walk = [&](Integer First, Integer Last, const TVisitRun& Visit) {
+      const TRectF r = FixRect(Rect);
+      const double thickness = std::max(0.0, double{Canvas->GetStrokeThickness()});
+      steps::TFanView view;
+      view.Cx = r.Left + (double{r.Right} - r.Left) / 2;
+      view.Cy = r.Top + (double{r.Bottom} - r.Top) / 2;
+      view.Rx = (double{r.Right} - r.Left) / 2;
+      view.Ry = (double{r.Bottom} - r.Top) / 2;
+      view.Reach = std::max(view.Rx, view.Ry) + thickness;
+      view.Visible = steps::Inflated(VisibleBounds(*Canvas), thickness + 2);
+      view.Tolerance = steps::KvProgressRunTolerance / PixelsPerUnit(*Canvas);
+      steps::ForEachProgressSliceRun(First, Last, Segments, Spacing, backward, view, [&](Int64 a, Int64 b) {
+        Visit(static_cast<Integer>(a), static_cast<Integer>(b));
+      });
+    };
+  }
+  WalkSegments(Canvas, Position, Min, Max, Colors, ColorOutline, Segments, DisplayType, 0, draw, walk);
 }
 
 void ProgressRect(TCanvas* Canvas, const TRectF& Rect, Integer Margin, Integer Position, Integer Min, Integer Max,
@@ -140,8 +171,11 @@ void ProgressRect(TCanvas* Canvas, const TRectF& Rect, Integer Margin, Integer P
   };
   WalkSegments(
       Canvas, Position, Min, Max, Colors, ColorOutline, Segments, DisplayType, 1,
-      [&](Integer i) { DrawShape(Canvas, box(i), ShapeType, Orientation, Bevel, static_cast<Single>(BevelWidth)); },
-      box, {{1, INT32_MAX}});
+      [&](Integer First, Integer Last) {
+        const TRectF b = First == Last ? box(Last) : steps::RunBox(box(First), box(Last));
+        DrawShape(Canvas, b, ShapeType, Orientation, Bevel, static_cast<Single>(BevelWidth));
+      },
+      VisibleBoxes(Canvas, Segments, box, {{1, INT32_MAX}}));
 }
 
 }  // namespace kv::gfx::fmx

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/DeviceClip.h"
@@ -207,33 +208,83 @@ double Advance(cairo_t* cr, const String& Text) {
   return e.x_advance;
 }
 
+// The advance of a line that grows at its end, in the font selected in Cr: Cairo places the
+// glyphs of a text one after the other, adding each character's advance (up to the first NUL),
+// so the line's advance is the running sum of its characters' advances, each measured once.
+class TLineAdvance {
+ public:
+  explicit TLineAdvance(cairo_t* Cr) : FCr(Cr) {}
+  struct TRun {
+    double Advance = 0;
+    bool Ended = false;
+  };
+  TRun Extend(TRun Run, StringView Piece) {
+    for (size_t i = 0; i < Piece.size() && !Run.Ended; ++i) {
+      const size_t n = i + 1 < Piece.size() && Piece[i] >= 0xD800 && Piece[i] <= 0xDBFF && Piece[i + 1] >= 0xDC00 &&
+                               Piece[i + 1] <= 0xDFFF
+                           ? 2
+                           : 1;
+      if (Piece[i] == 0) Run.Ended = true;
+      else Run.Advance += Of(Piece.substr(i, n));
+      i += n - 1;
+    }
+    return Run;
+  }
+
+ private:
+  double Of(StringView Char) {
+    const char32_t key = Char.size() == 2 ? (char32_t{Char[0]} << 16) | Char[1] : Char[0];
+    const auto found = FCache.find(key);
+    if (found != FCache.end()) return found->second;
+    const double a = Advance(FCr, String(Char));
+    FCache.emplace(key, a);
+    return a;
+  }
+  cairo_t* FCr;
+  std::unordered_map<char32_t, double> FCache;
+};
+
 // Splits Text into lines: at line breaks, and with WordWrap at spaces where a line would get
-// wider than Width.
+// wider than Width. A line is measured as it grows; only a line whose running advance comes
+// within rounding of Width is measured whole to decide, so the work follows the text's length.
 std::vector<String> LayoutLines(cairo_t* cr, const String& Text, bool WordWrap, double Width) {
   std::vector<String> lines;
-  String current;
-  size_t i = 0;
-  auto flush = [&] {
-    lines.push_back(current);
-    current.clear();
+  TLineAdvance measure(cr);
+  const StringView text(Text);
+  size_t start = 0, end = 0;  // the current line is Text[start, end)
+  TLineAdvance::TRun run;
+  auto wider = [&](const TLineAdvance::TRun& Candidate, size_t To) {
+    const double slack = 1e-9 * (std::fabs(Candidate.Advance) + std::fabs(Width) + 1);
+    if (std::fabs(Candidate.Advance - Width) > slack) return Candidate.Advance > Width;
+    return Advance(cr, Text.substr(start, To - start)) > Width;
   };
+  size_t i = 0;
   while (i <= Text.size()) {
     if (i == Text.size() || Text[i] == u'\n' || Text[i] == u'\r') {
-      flush();
+      lines.push_back(Text.substr(start, end - start));
       if (i < Text.size() && Text[i] == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n') ++i;
       ++i;
+      start = end = i;
       continue;
     }
     size_t j = i;
     while (j < Text.size() && Text[j] != u' ' && Text[j] != u'\n' && Text[j] != u'\r') ++j;
-    const String word = Text.substr(i, j - i);
-    const String candidate = current.empty() ? word : current + u' ' + word;
-    if (WordWrap && !current.empty() && Advance(cr, candidate) > Width) {
-      flush();
-      current = word;
+    // The candidate is the line, a blank and the word, or the word alone on an empty line; the
+    // blank is the one in the text before the word.
+    if (end == start) {
+      start = i;
+      run = measure.Extend({}, text.substr(i, j - i));
     } else {
-      current = candidate;
+      const TLineAdvance::TRun candidate = measure.Extend(run, text.substr(end, j - end));
+      if (WordWrap && wider(candidate, j)) {
+        lines.push_back(Text.substr(start, end - start));
+        start = i;
+        run = measure.Extend({}, text.substr(i, j - i));
+      } else {
+        run = candidate;
+      }
     }
+    end = j;
     i = j;
     if (i < Text.size() && Text[i] == u' ') ++i;
   }

@@ -211,26 +211,31 @@ std::vector<TTextLine> TCanvas::LayoutText(const String& Text, const TRect& R, C
       lines.push_back(p);
       continue;
     }
-    // Greedy breaks at blanks; a word wider than the rectangle gets a line of its own.
-    String line;
-    size_t i = 0;
+    // Greedy breaks at blanks; a word wider than the rectangle gets a line of its own. The line
+    // is p[start, i), measured piece by piece as it grows, so a paragraph takes time in
+    // proportion to its length.
+    const StringView text(p);
+    const TTextMetrics& metrics = GetTextMetrics();
+    TTextRun line;
+    size_t start = 0, i = 0;
     bool any = false;
     while (i < p.size()) {
       size_t j = i;
       while (j < p.size() && p[j] == u' ') ++j;
       size_t k = j;
       while (k < p.size() && p[k] != u' ') ++k;
-      const String candidate = line + p.substr(i, k - i);
-      if (any && TextWidth(candidate) > maxWidth) {
-        lines.push_back(line);
-        line = p.substr(j, k - j);
+      const TTextRun candidate = metrics.Extend(*FFont, line, text.substr(i, k - i));
+      if (any && metrics.RunWidth(candidate) > maxWidth) {
+        lines.push_back(p.substr(start, i - start));
+        start = j;
+        line = metrics.Extend(*FFont, {}, text.substr(j, k - j));
       } else {
         line = candidate;
       }
       any = true;
       i = k;
     }
-    lines.push_back(line);
+    lines.push_back(p.substr(start));
   }
   const Integer lineHeight = GetTextMetrics().GetTextMetric(*FFont).Height;
   std::vector<TTextLine> out;

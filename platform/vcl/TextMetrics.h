@@ -20,6 +20,12 @@ struct TTextMetric {
   bool TrueType = false;  // an outline face that can be rotated
 };
 
+// A text measured piece by piece: what the engine keeps of the pieces measured so far.
+struct TTextRun {
+  double Advance = 0;  // the advances added up
+  bool Ended = false;  // the engine stops measuring here (a text ends at its first NUL for it)
+};
+
 class TTextMetrics {
  public:
   virtual ~TTextMetrics() = default;
@@ -27,6 +33,12 @@ class TTextMetrics {
   // for an empty text, as the platform measures.
   virtual TSize TextExtent(const TFont& Font, StringView Text) const = 0;
   virtual TTextMetric GetTextMetric(const TFont& Font) const = 0;
+  // Measuring a text that grows at its end in time proportional to what is added: Extend
+  // gives the run of the text measured so far followed by Piece, and RunWidth the width
+  // TextExtent gives that whole text (RunWidth(Extend(F, Extend(F, {}, A), B)) is
+  // TextExtent(F, A + B).cx).
+  virtual TTextRun Extend(const TFont& Font, TTextRun Run, StringView Piece) const = 0;
+  virtual Integer RunWidth(const TTextRun& Run) const = 0;
 };
 
 // Every character advances AdvanceWidth pixels and every line is LineHeight pixels high (of
@@ -37,6 +49,8 @@ class TFixedTextMetrics : public TTextMetrics {
       : FAdvance(AdvanceWidth), FLineHeight(LineHeight) {}
   TSize TextExtent(const TFont& Font, StringView Text) const override;
   TTextMetric GetTextMetric(const TFont& Font) const override;
+  TTextRun Extend(const TFont& Font, TTextRun Run, StringView Piece) const override;
+  Integer RunWidth(const TTextRun& Run) const override;
 
  private:
   Integer FAdvance;
@@ -51,6 +65,8 @@ class TFontTextMetrics : public TTextMetrics {
   ~TFontTextMetrics() override;
   TSize TextExtent(const TFont& Font, StringView Text) const override;
   TTextMetric GetTextMetric(const TFont& Font) const override;
+  TTextRun Extend(const TFont& Font, TTextRun Run, StringView Piece) const override;
+  Integer RunWidth(const TTextRun& Run) const override;
 
  private:
   struct TImpl;

@@ -46,6 +46,15 @@ inline constexpr TVisibleStepsRow VisibleStepsRows[] = {
     {"DrawBezierPolygon through 200 points 1.4e7 apart", TBuild::Fmx, 2, 2 * ((1 << 20) + 400)},
     {"ProgressRect of INT_MAX segments, the current one shown", TBuild::Fmx, 4, 8192},
     {"ProgressCircle of INT_MAX segments round a 10^8 ellipse", TBuild::Fmx, 5000, 8192},
+    {"ProgressPie of INT_MAX segments, all shown", TBuild::Vcl, 400, 8192},
+    {"ProgressPie of INT_MAX segments round a 10^7 ellipse", TBuild::Vcl, 400, 8192},
+    {"DrawPieSlice with a NaN angle", TBuild::Vcl, 0, 0},
+    {"DrawDonutSlice with an infinite angle and a NaN radius", TBuild::Vcl, 0, 0},
+    {"ProgressPie of INT_MAX segments, all shown", TBuild::Fmx, 12000, 12000 * 8},
+    {"ProgressPie of INT_MAX segments round a 10^7 ellipse", TBuild::Fmx, 4000, 4000 * 8},
+    {"ProgressCircle of INT_MAX segments round a small ellipse", TBuild::Fmx, 4000, 8192},
+    {"ProgressRect of INT_MAX segments, all shown", TBuild::Fmx, 2000, 8192},
+    {"DrawPieSlice with a NaN angle and one of 10^300 degrees", TBuild::Fmx, 2, 64},
 };
 inline constexpr std::size_t VisibleStepsRowCount = sizeof(VisibleStepsRows) / sizeof(VisibleStepsRows[0]);
 

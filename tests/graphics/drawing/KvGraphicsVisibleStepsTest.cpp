@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "graphics/drawing/KvGraphicsGradients.h"
 #include "graphics/drawing/KvGraphicsProgress.h"
 #include "graphics/drawing/KvGraphicsShapes.h"
+#include "graphics/drawing/KvGraphicsSlices.h"
 #include "graphics/drawing/KvGraphicsSplines.h"
 #include "platform/vcl/RecordingCanvas.h"
 #include "tests/graphics/DrawingTestKit.h"
@@ -83,6 +85,23 @@ TVisibleStepsResult EvaluateVclStepsRow(std::size_t I) {
         ProgressCircle(c, {-4999850, 50, 5000150, 10000050}, 3, 100, 0, 100, {0x0000FF, 0xFF0000}, false, INT_MAX,
                        TKvShapeType::sCircle, TKvShapeOrientation::soUp, false, 0, -4, TProgressDirection::pdForward,
                        TProgressDisplayType::dtAllProgress);
+      });
+    case 21:
+      return Run([](TCanvas* c) {
+        ProgressPie(c, {10, 10, 290, 190}, 3, 100, 0, 100, {0x0000FF, 0xFF0000}, false, INT_MAX, 0,
+                    TProgressDirection::pdForward, TProgressDisplayType::dtAllProgress);
+      });
+    case 22:
+      return Run([](TCanvas* c) {
+        ProgressPie(c, {-9999850, -4999950, 150, 5000050}, 3, 60, 0, 100, {0x0000FF, 0x00FF00, 0xFF0000}, true,
+                    INT_MAX, -2, TProgressDirection::pdBackward, TProgressDisplayType::dtAllProgress);
+      });
+    case 23:
+      return Run([](TCanvas* c) { DrawPieSlice(c, {10, 10, 290, 190}, std::nan(""), 90, 0, 1.0f); });
+    case 24:
+      return Run([](TCanvas* c) {
+        DrawDonutSlice(c, {10, 10, 290, 190}, 0, HUGE_VAL, 0, 0.5, 1, 1.0f);
+        DrawDonutSlice(c, {10, 10, 290, 190}, 0, 90, 0, std::nan(""), 1, 1.0f);
       });
   }
   throw std::out_of_range("row");

@@ -10,6 +10,7 @@
 #include "graphics/fmx/KvFmxGradients.h"
 #include "graphics/fmx/KvFmxProgress.h"
 #include "graphics/fmx/KvFmxShapes.h"
+#include "graphics/fmx/KvFmxSlices.h"
 #include "platform/fmx/Bitmap.h"
 #include "platform/fmx/RecordingCanvas.h"
 #include "tests/graphics/KvGraphicsVisibleStepsTable.h"
@@ -76,6 +77,33 @@ TVisibleStepsResult EvaluateFmxStepsRow(std::size_t I) {
         ProgressCircle(c, {-49999850.f, 50, 50000150.f, 100000050.f}, 3, 100, 0, 100, {0xFF0000FFu, 0xFFFF0000u}, false,
                        INT_MAX, TKvShapeType::sCircle, TKvShapeOrientation::soUp, false, 0, -4,
                        TProgressDirection::pdForward, TProgressDisplayType::dtAllProgress);
+      });
+    case 25:
+      return Run([](TCanvas* c) {
+        ProgressPie(c, {10, 10, 290, 190}, 3, 100, 0, 100, {0xFF0000FFu, 0xFFFF0000u}, false, INT_MAX, 0,
+                    TProgressDirection::pdForward, TProgressDisplayType::dtAllProgress);
+      });
+    case 26:
+      return Run([](TCanvas* c) {
+        ProgressPie(c, {-9999850, -4999950, 150, 5000050}, 3, 60, 0, 100, {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u},
+                    true, INT_MAX, -2, TProgressDirection::pdBackward, TProgressDisplayType::dtAllProgress);
+      });
+    case 27:
+      return Run([](TCanvas* c) {
+        ProgressCircle(c, {20, 20, 180, 120}, 3, 100, 0, 100, {0xFF0000FFu, 0xFFFF0000u}, false, INT_MAX,
+                       TKvShapeType::sCircle, TKvShapeOrientation::soUp, false, 0, -6, TProgressDirection::pdForward,
+                       TProgressDisplayType::dtAllProgress);
+      });
+    case 28:
+      return Run([](TCanvas* c) {
+        ProgressRect(c, {10, 10, 290, 190}, 3, 100, 0, 100, {0xFF0000FFu, 0xFFFF0000u}, false, INT_MAX,
+                     TKvShapeType::sRect, TKvShapeOrientation::soUp, false, 0, 0, TProgressOrientation::poVertical,
+                     TProgressDirection::pdBackward, TProgressDisplayType::dtAllProgress);
+      });
+    case 29:
+      return Run([](TCanvas* c) {
+        DrawPieSlice(c, {10, 10, 290, 190}, std::nan(""), 90, 0, 1.0f);
+        DrawPieSlice(c, {10, 10, 290, 190}, 0, 1e300, 0, 1.0f);
       });
   }
   throw std::out_of_range("row");

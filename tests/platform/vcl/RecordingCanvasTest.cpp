@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/RecordingCanvas.h"
+#include "platform/vcl/TextMetrics.h"
 
 using namespace kv;
 using namespace kv::vcl;
@@ -121,6 +124,86 @@ TEST(RecordingCanvas, TextLayout) {
   EXPECT_EQ(right[0].Y, 18);
   const std::vector<TTextLine> two = c.LayoutText(u"a\nb", {5, 5, 100, 30}, 0);
   EXPECT_EQ(two[1].Y, 17);
+}
+
+// The word breaks as first written: each candidate line built and measured whole.
+std::vector<String> QuadraticBreaks(const TCanvas& C, const String& P, Int64 MaxWidth) {
+  std::vector<String> lines;
+  String line;
+  size_t i = 0;
+  bool any = false;
+  while (i < P.size()) {
+    size_t j = i;
+    while (j < P.size() && P[j] == u' ') ++j;
+    size_t k = j;
+    while (k < P.size() && P[k] != u' ') ++k;
+    const String candidate = line + P.substr(i, k - i);
+    if (any && C.TextWidth(candidate) > MaxWidth) {
+      lines.push_back(line);
+      line = P.substr(j, k - j);
+    } else {
+      line = candidate;
+    }
+    any = true;
+    i = k;
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+// Fixed advances that count the characters they are asked to measure.
+class TCountingMetrics : public TFixedTextMetrics {
+ public:
+  using TFixedTextMetrics::TFixedTextMetrics;
+  TSize TextExtent(const TFont& Font, StringView Text) const override {
+    Measured += static_cast<Int64>(Text.size());
+    return TFixedTextMetrics::TextExtent(Font, Text);
+  }
+  TTextRun Extend(const TFont& Font, TTextRun Run, StringView Piece) const override {
+    Measured += static_cast<Int64>(Piece.size());
+    return TFixedTextMetrics::Extend(Font, Run, Piece);
+  }
+  mutable Int64 Measured = 0;
+};
+
+TEST(RecordingCanvas, WordBreaksMatchMeasuringEveryCandidateWhole) {
+  // Words of letters, digits, a surrogate pair, a lone surrogate or a NUL (where the real faces
+  // stop measuring), between runs of blanks, on fixed advances and on a real face.
+  const String pieces[] = {u"a", u"Wm", u"lorem", u"ipsum1234", u"\U0001F600x", u"\xD800", u"i", u"nul\0l"};
+  TFixedTextMetrics fixed(7, 12);
+  TFontTextMetrics font;
+  std::mt19937 random(20240611);
+  for (const TTextMetrics* metrics : {static_cast<const TTextMetrics*>(&fixed), static_cast<const TTextMetrics*>(&font)}) {
+    TRecordingCanvas c({0, 0, 100, 100}, metrics);
+    c.GetFont()->SetHeight(-13);
+    for (int n = 0; n < 300; ++n) {
+      String p;
+      const int words = static_cast<int>(random() % 40);
+      for (int w = 0; w < words; ++w) {
+        p += String(random() % 4 == 0 ? random() % 3 : 1, u' ');
+        for (int k = static_cast<int>(random() % 3); k >= 0; --k) p += pieces[random() % std::size(pieces)];
+      }
+      if (random() % 5 == 0) p += u"  ";
+      const Integer width = static_cast<Integer>(random() % 260) - 10;
+      std::vector<String> got;
+      for (const TTextLine& l : c.LayoutText(p, {0, 0, width, 1000}, DT_WORDBREAK | DT_NOPREFIX)) got.push_back(l.Text);
+      ASSERT_EQ(got, QuadraticBreaks(c, p, width)) << StringToUtf8(p) << " in " << width;
+    }
+  }
+}
+
+TEST(RecordingCanvas, WordBreaksMeasureEachCharacterAFewTimes) {
+  // One long paragraph: on one line, or one word to a line.
+  TCountingMetrics metrics(8, 16);
+  TRecordingCanvas c({0, 0, 100, 100}, &metrics);
+  String p = u"word";
+  for (int i = 1; i < 20000; ++i) p += u" word";
+  for (const Integer width : {INT32_MAX, 8}) {
+    metrics.Measured = 0;
+    const std::vector<TTextLine> lines = c.LayoutText(p, {0, 0, width, 100}, DT_WORDBREAK);
+    EXPECT_EQ(lines.size(), width == 8 ? 20000u : 1u);
+    EXPECT_LE(metrics.Measured, 4 * static_cast<Int64>(p.size()));
+  }
 }
 
 TEST(RecordingCanvas, RadialPointsToAngles) {
