@@ -412,10 +412,7 @@ class TList : public TObject {
   void CheckIndex(Integer Index) const {
     if (Index < 0 || Index >= GetCount()) RaiseListIndexError(Index);
   }
-<<<<<<< HEAD
   void Grow() { FItems.reserve(static_cast<size_t>(detail::GrowCapacityWithinLimit(GetCapacity()))); }
-=======
-  void Grow() { FItems.reserve(static_cast<size_t>(detail::GrowCapacity(GetCapacity()))); }
   // Plain elements are sorted as a copy, others by index (their comparison reads them in place).
   template <class Before>
   void SortBy(Before before) {
@@ -428,7 +425,6 @@ class TList : public TObject {
       });
     }
   }
->>>>>>> sorts
 
   std::vector<T> FItems;
   TCollectionNotifyEvent<T> FOnNotify;
