@@ -1,15 +1,19 @@
 // Sorting the library's lists: a TStringList of seeded random words by its locale comparison
 // (Sort, case-blind and case-sensitive), and a TList<Integer> and a TPointerList of seeded
-// random keys by a compare function. Every run sorts the same shuffled content afresh; the
-// refill is outside the timing.
+// random keys by a compare function; of the quicksort lists, a TFreeList of seeded random keys
+// by a compare function and a generic string list of the words by its comparison. Every run
+// sorts the same shuffled content afresh; the refill is outside the timing.
 //
-//   StringList/Sort/<n>/<case-sensitive>, List/Sort/<n>, PointerList/Sort/<n>
+//   StringList/Sort/<n>/<case-sensitive>, List/Sort/<n>, PointerList/Sort/<n>,
+//   FreeList/Sort/<n>, GenericStringList/Sort/<n>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "common/containers/GLists.FreeList.h"
+#include "common/generics/KvGenericStringList.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/StringList.h"
 
@@ -88,10 +92,40 @@ void PointerListSort(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void FreeListSort(benchmark::State& state) {
+  const std::vector<Integer> keys = Keys(state.range(0));
+  TFreeList list(false);  // the items are keys, not objects
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.Clear();
+    for (Integer k : keys) list.Add(reinterpret_cast<TObject*>(static_cast<intptr_t>(k)));
+    state.ResumeTiming();
+    list.Sort(CompareKeys);
+    benchmark::DoNotOptimize(list.GetCount());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void GenericStringListSort(benchmark::State& state) {
+  const std::vector<String> words = Words(state.range(0));
+  generics::TStringList<Integer> list;
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.Clear();
+    for (const String& w : words) list.Add(w);
+    state.ResumeTiming();
+    list.Sort();
+    benchmark::DoNotOptimize(list.GetCount());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(StringListSort)->Name("StringList/Sort")->ArgsProduct({{1000, 100000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(ListSort)->Name("List/Sort")->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PointerListSort)->Name("PointerList/Sort")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FreeListSort)->Name("FreeList/Sort")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(GenericStringListSort)->Name("GenericStringList/Sort")->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

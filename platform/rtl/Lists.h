@@ -131,9 +131,11 @@ void MergeSort(T* A, T* B, size_t N, bool IntoB, Before& before) {
 // however the exchanges move it. The parts are disjoint, so sorting the smaller one by
 // recursion and the larger one in the loop gives the same order with a logarithmic depth.
 // For a consistent Compare the scans stop at the pivot or at an item an exchange left behind,
-// inside L..R: the bounds only matter to a Compare that is no order.
+// inside L..R: the bounds only matter to a Compare that is no order. Compare is taken by
+// value, as the standard algorithms take theirs, so that a small callable stays in registers
+// across the calls; the lists' callables refer to their state.
 template <class T, class Compare>
-void QuickSort(T* A, Integer L, Integer R, Compare& compare) {
+void QuickSort(T* A, Integer L, Integer R, Compare compare) {
   while (L < R) {
     Integer i = L, j = R;
     const T pivot = A[L + (R - L) / 2];
