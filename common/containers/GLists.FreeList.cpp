@@ -149,8 +149,8 @@ void TFreeList::Pack() {
 }
 
 void TFreeList::Sort(TListSortCompare Compare) {
-  detail::SortPlain([this] { return FList.get(); }, [this] { return FCount; },
-                    [Compare](TObject* a, TObject* b) { return Compare(a, b) < 0; });
+  detail::SortPlain<detail::SortSteps::Quick>([this] { return FList.get(); }, [this] { return FCount; },
+                                              [Compare](TObject* a, TObject* b) { return Compare(a, b); });
 }
 
 void TFreeList::Notify(TObject* Ptr, TListNotification Action) {

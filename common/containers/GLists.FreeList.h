@@ -50,8 +50,9 @@ class TFreeList : public TPersistent {
   void Move(Integer CurIndex, Integer NewIndex);
   // Deletes every nil item.
   void Pack();
-  // Sorts by Compare (negative: the first item first), stable, no notifications. Any answers
-  // of Compare leave the same items; a Compare that raises leaves their order as it was.
+  // Quicksort by Compare (negative: the first item first), no notifications. Not stable: the
+  // order of equal items follows the quicksort's steps. Any answers of Compare leave the same
+  // items; a Compare that raises leaves their order as it was.
   void Sort(TListSortCompare Compare);
   // Grows when full; returns the list.
   TFreeList* Expand();

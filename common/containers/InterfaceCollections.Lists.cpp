@@ -144,8 +144,8 @@ void TGInterfaceList::Pack() {
 void TGInterfaceList::Sort(const TInterfaceCompare& Compare) {
   // The slots keep their counted references, only in another order.
   if (FList && FCount > 1)
-    detail::SortPlain([this] { return FList.get(); }, [this] { return FCount; },
-                      [&](IInterface* a, IInterface* b) { return Compare(a, b) < 0; });
+    detail::SortPlain<detail::SortSteps::Quick>([this] { return FList.get(); }, [this] { return FCount; },
+                                                [&](IInterface* a, IInterface* b) { return Compare(a, b); });
 }
 
 void TGInterfaceList::Notify(IInterface* Item, TListNotification Action) {

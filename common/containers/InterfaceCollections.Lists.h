@@ -57,8 +57,9 @@ class TGInterfaceList : public TRefCountedPersistent {
   // Deletes every nil item.
   void Pack();
   TGInterfaceList* Expand();
-  // Sorts by Compare (negative: the first item first), stable; no notification. Any answers
-  // of Compare leave the same items; a Compare that raises leaves their order as it was.
+  // Quicksort by Compare (negative: the first item first); no notification. Not stable: the
+  // order of equal items follows the quicksort's steps. Any answers of Compare leave the same
+  // items; a Compare that raises leaves their order as it was.
   void Sort(const TInterfaceCompare& Compare);
   // Every non-nil item is notified as deleted, the last first, and the storage is freed.
   virtual void Clear();

@@ -33,7 +33,8 @@ int32_t TIStringList::IndexOfData(IInterface* D) const {
 void TIStringList::CustomSort(const TStringsSortCompare& Compare) {
   if (FSorted || FCount < 2) return;
   Changing();
-  detail::SortIndexed(FList, [this] { return FCount; }, [&](int32_t a, int32_t b) { return Compare(this, a, b) < 0; });
+  detail::SortIndexed<detail::SortSteps::Quick>(FList, [this] { return FCount; },
+                                                [&](int32_t a, int32_t b) { return Compare(this, a, b); });
   Changed();
 }
 

@@ -50,8 +50,9 @@ class TIStringList : public TItemStringList<TIStringItem> {
 
   // The first item whose interface is D (nil finds the first item without one), or -1.
   virtual int32_t IndexOfData(IInterface* D) const;
-  // Nothing on a sorted list or below two items; otherwise Changing, a stable sort by
-  // Compare, Changed. A Compare that raises leaves the items where they were.
+  // Nothing on a sorted list or below two items; otherwise Changing, a quicksort by Compare,
+  // Changed. Not stable: the order of equal items follows the quicksort's steps. A Compare
+  // that raises leaves the items where they were.
   virtual void CustomSort(const TStringsSortCompare& Compare);
 
  protected:

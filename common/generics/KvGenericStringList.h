@@ -259,13 +259,15 @@ class TStringList : public TStrings {
 
   // Sorts by CompareStrings; does nothing on a list marked sorted.
   void Sort() { Sort(&TStringList::StringListCompareStrings); }
-  // Sorts by Compare (stable) when the list is not marked sorted and has two lines or more.
-  // The lines move only once their order is known: any answers of Compare leave the same
-  // lines, and a Compare that raises leaves them where they were.
+  // Quicksort by Compare when the list is not marked sorted and has two lines or more. Not
+  // stable: the order of equal lines follows the quicksort's steps. The lines move only once
+  // their order is known: any answers of Compare leave the same lines, and a Compare that
+  // raises leaves them where they were.
   void Sort(const TStringListSortCompare& Compare) {
     if (FSorted || FCount <= 1) return;
     Changing();
-    detail::SortIndexed(FList, [this] { return FCount; }, [&](int32_t a, int32_t b) { return Compare(this, a, b) < 0; });
+    detail::SortIndexed<detail::SortSteps::Quick>(FList, [this] { return FCount; },
+                                                  [&](int32_t a, int32_t b) { return Compare(this, a, b); });
     Changed();
   }
 

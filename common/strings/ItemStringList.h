@@ -171,8 +171,8 @@ class TItemStringList : public TArrayStrings<TItem> {
                        int32_t ATag = 0) {
     detail::ForEachBackwards(*this, Proc, FilterFunction, ATag);
   }
-  // Sorts under the current mode, stable; nothing on a list marked sorted or with fewer than
-  // two items.
+  // Quicksort under the current mode (not stable: the order of equal items follows the
+  // quicksort's steps); nothing on a list marked sorted or with fewer than two items.
   void Sort() override {
     if (FSorted || FCount < 2) return;
     Changing();
@@ -258,11 +258,12 @@ class TItemStringList : public TArrayStrings<TItem> {
     SortItems();
     Changed();
   }
-  // Puts the items in the order of the current mode, stable. Whatever a descendant's
-  // comparison answers the list keeps the same items; one that raises leaves them in place.
+  // Puts the items in the order of the current mode by the quicksort (not stable). Whatever a
+  // descendant's comparison answers the list keeps the same items; one that raises leaves
+  // them in place.
   void SortItems() {
-    detail::SortIndexed(FList, [this] { return FCount; }, [this](int32_t a, int32_t b) {
-      return FCompareTextProc(FList[static_cast<size_t>(a)].FString, FList[static_cast<size_t>(b)].FString) < 0;
+    detail::SortIndexed<detail::SortSteps::Quick>(FList, [this] { return FCount; }, [this](int32_t a, int32_t b) {
+      return FCompareTextProc(FList[static_cast<size_t>(a)].FString, FList[static_cast<size_t>(b)].FString);
     });
   }
 

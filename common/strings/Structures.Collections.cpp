@@ -107,8 +107,8 @@ void TSortedCollection::CustomSort(const TCollectionItemCompareEvent& SCompare) 
     // an exchange announces nothing): any answers of SCompare leave the same items, and one
     // that raises leaves them where they were.
     const Integer count = GetCount();
-    std::vector<Integer> order = detail::SortedOrder(
-        count, [&](Integer a, Integer b) { return Rank(&SCompare, GetItem(a), GetItem(b)) < 0; });
+    std::vector<Integer> order = detail::SortedOrder<detail::SortSteps::Quick>(
+        count, [&](Integer a, Integer b) { return Rank(&SCompare, GetItem(a), GetItem(b)); });
     if (GetCount() != count) throw EInvalidOperation(String(rtlconsts::SInvalidOperation));
     detail::ApplyOrder(std::move(order), [this](Integer a, Integer b) { Exchange(a, b); });
     FSorted = true;

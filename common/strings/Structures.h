@@ -250,9 +250,10 @@ class TSortedCollection : public TGCollection {
   virtual int32_t Compare(TCollectionItem* Item1, TCollectionItem* Item2);
   // CustomSort(OnCompare).
   virtual void Sort();
-  // With OnCompare assigned and two or more items: a stable sort by SCompare and SortOrder in
-  // an update batch, then Sorted is set. An exception from SCompare closes the batch and
-  // leaves the items in their order and Sorted as it was.
+  // With OnCompare assigned and two or more items: a quicksort by SCompare and SortOrder in an
+  // update batch (not stable: the order of equal items follows the quicksort's steps), then
+  // Sorted is set. An exception from SCompare closes the batch and leaves the items in their
+  // order and Sorted as it was.
   virtual void CustomSort(const TCollectionItemCompareEvent& SCompare);
   // Whether OnCompare is assigned.
   virtual bool IsSortable();

@@ -64,14 +64,24 @@ void MoveElement(It Base, Integer CurIndex, Integer NewIndex) {
     std::rotate(Base + NewIndex, Base + CurIndex, Base + CurIndex + 1);
 }
 
-// The one sort behind every list sort that calls a caller's comparison.
+// The sorts behind every list sort that calls a caller's comparison. Both work on a copy of
+// the items (pointers or indexes) and the list commits the result itself, so a comparison
+// that raises leaves the list as it was; whatever the comparison answers (constant,
+// inconsistent, random) they end after a bounded number of calls with a permutation of the
+// items, never read or write outside them, and keep the call stack logarithmic.
 //
-// A stable merge sort (insertion-sorted short runs, then merges) on a copy of the items. It
-// only ever compares items inside the run or pair of runs it is working on and every level
-// touches each item once, so whatever Before answers (constant, inconsistent, random) it ends
-// after a bounded number of calls with a permutation of the items and never reads or writes
-// outside them. Before(a, b) says that a belongs before b; items neither precedes keep their
-// order. Items itself is not read after the copy: a Before that raises leaves it as it was.
+// SortSteps::Stable: a stable merge sort (insertion-sorted short runs, then merges) by
+// Before(a, b), true when a belongs before b; items neither precedes keep their order. It only
+// ever compares items inside the run or pair of runs it is working on, and every level touches
+// each item once.
+//
+// SortSteps::Quick: the lists' quicksort by a three-way Compare(a, b) (negative: a first,
+// positive: b first). Not stable: the order of equal items follows the quicksort's steps,
+// which these lists have always taken, so a consistent Compare gives the order it always gave.
+// The scans stay inside the range being partitioned, and each pass leaves two parts strictly
+// smaller than the range: at most a quadratic number of calls whatever Compare answers.
+enum class SortSteps { Stable, Quick };
+
 namespace sorting {
 constexpr size_t kRun = 8;
 
@@ -113,24 +123,64 @@ void MergeSort(T* A, T* B, size_t N, bool IntoB, Before& before) {
   out = std::copy(i, mid, out);
   std::copy(j, end, out);
 }
+
+// Sorts A[L..R] by Hoare partitioning around the item in the middle of the range: I scans up
+// while Compare(A[I], pivot) < 0, J scans down while Compare(A[J], pivot) > 0, and while
+// I <= J the two are exchanged and both move on. Then L..J and I..R are sorted the same way.
+// The pivot is a copy of the middle item (a pointer or an index), so it stays the same item
+// however the exchanges move it. The parts are disjoint, so sorting the smaller one by
+// recursion and the larger one in the loop gives the same order with a logarithmic depth.
+// For a consistent Compare the scans stop at the pivot or at an item an exchange left behind,
+// inside L..R: the bounds only matter to a Compare that is no order. Compare is taken by
+// value, as the standard algorithms take theirs, so that a small callable stays in registers
+// across the calls; the lists' callables refer to their state.
+template <class T, class Compare>
+void QuickSort(T* A, Integer L, Integer R, Compare compare) {
+  while (L < R) {
+    Integer i = L, j = R;
+    const T pivot = A[L + (R - L) / 2];
+    do {
+      while (i < R && compare(A[i], pivot) < 0) ++i;
+      while (j > L && compare(A[j], pivot) > 0) --j;
+      if (i <= j) {
+        std::swap(A[i], A[j]);
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (j - L < R - i) {
+      if (L < j) QuickSort(A, L, j, compare);
+      L = i;
+    } else {
+      if (i < R) QuickSort(A, i, R, compare);
+      R = j;
+    }
+  }
+}
 }  // namespace sorting
 
-template <class T, class Before>
-std::vector<T> SortedCopy(const T* Items, size_t Count, Before&& before) {
+// A sorted copy of the Count items at Items, by the steps chosen (see above): Compare is
+// Before(a, b) for SortSteps::Stable and a three-way Compare(a, b) for SortSteps::Quick.
+template <SortSteps Steps = SortSteps::Stable, class T, class Compare>
+std::vector<T> SortedCopy(const T* Items, size_t Count, Compare&& compare) {
   static_assert(std::is_trivially_copyable_v<T>, "sorts pointers or indexes; lists commit the result themselves");
   std::vector<T> a(Items, Items + Count);
-  std::vector<T> b(Count > sorting::kRun ? Count : 0);
-  sorting::MergeSort(a.data(), b.data(), Count, false, before);
+  if constexpr (Steps == SortSteps::Quick) {
+    if (Count > 1) sorting::QuickSort(a.data(), 0, static_cast<Integer>(Count - 1), compare);
+  } else {
+    std::vector<T> b(Count > sorting::kRun ? Count : 0);
+    sorting::MergeSort(a.data(), b.data(), Count, false, compare);
+  }
   return a;
 }
 
-// The positions 0 .. Count-1 in the order Before(Index1, Index2) gives, sorted as SortedCopy
+// The positions 0 .. Count-1 in the order Compare(Index1, Index2) gives, sorted as SortedCopy
 // sorts; for lists whose comparison reads the items in place by index.
-template <class Before>
-std::vector<Integer> SortedOrder(Integer Count, Before&& before) {
+template <SortSteps Steps = SortSteps::Stable, class Compare>
+std::vector<Integer> SortedOrder(Integer Count, Compare&& compare) {
   std::vector<Integer> order(static_cast<size_t>(std::max<Integer>(Count, 0)));
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<Integer>(i);
-  return SortedCopy(order.data(), order.size(), std::forward<Before>(before));
+  return SortedCopy<Steps>(order.data(), order.size(), std::forward<Compare>(compare));
 }
 
 // Rearranges a sequence so that position k holds what position Order[k] held (Order is a
@@ -153,29 +203,29 @@ void ApplyOrder(std::vector<Integer> Order, Exchange&& exchange) {
 // Sorts the plain items (pointers, numbers) a list holds at Data() through SortedCopy, then
 // copies them back. CountNow gives the list's current length: a comparison that changed it
 // stops the sort (EInvalidOperation) before anything is written.
-template <class Data, class CountNow, class Before>
-void SortPlain(Data&& data, CountNow&& countNow, Before&& before) {
+template <SortSteps Steps = SortSteps::Stable, class Data, class CountNow, class Compare>
+void SortPlain(Data&& data, CountNow&& countNow, Compare&& compare) {
   const Integer count = countNow();
-  const auto sorted = SortedCopy(data(), static_cast<size_t>(count), std::forward<Before>(before));
+  const auto sorted = SortedCopy<Steps>(data(), static_cast<size_t>(count), std::forward<Compare>(compare));
   if (countNow() != count) throw EInvalidOperation(String(rtlconsts::SInvalidOperation));
   std::copy(sorted.begin(), sorted.end(), data());
 }
 
 // Sorts the first elements of Items (any indexable sequence of swappable elements) by
-// Before(Index1, Index2), for a list whose comparison reads its elements in place. The order
-// is worked out before any element moves, then committed by swaps: any answers of Before
-// leave the same elements, and a Before that raises leaves them where they were. CountNow
+// Compare(Index1, Index2), for a list whose comparison reads its elements in place. The order
+// is worked out before any element moves, then committed by swaps: any answers of Compare
+// leave the same elements, and a Compare that raises leaves them where they were. CountNow
 // gives the list's current length: a comparison that changes it stops the sort
 // (EInvalidOperation) before anything is read past the elements or moved.
-template <class Items, class CountNow, class Before>
-void SortIndexed(Items& items, CountNow&& countNow, Before&& before) {
+template <SortSteps Steps = SortSteps::Stable, class Items, class CountNow, class Compare>
+void SortIndexed(Items& items, CountNow&& countNow, Compare&& compare) {
   const Integer count = countNow();
   const auto check = [&] {
     if (countNow() != count) throw EInvalidOperation(String(rtlconsts::SInvalidOperation));
   };
-  std::vector<Integer> order = SortedOrder(count, [&](Integer a, Integer b) {
+  std::vector<Integer> order = SortedOrder<Steps>(count, [&](Integer a, Integer b) {
     check();
-    return before(a, b);
+    return compare(a, b);
   });
   check();
   ApplyOrder(std::move(order), [&](Integer a, Integer b) {

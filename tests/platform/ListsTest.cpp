@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/StringList.h"
+#include "tests/platform/SmallStackKit.h"
 #include "tests/platform/SortTestKit.h"
 
 using namespace kv;
@@ -281,4 +285,44 @@ TEST(ListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
        }},
   };
   ExpectSortTable(rows);
+}
+
+// The lists' quicksort, run on an index, gives exactly the order of the quicksort taken
+// literally, equal keys included: seeded random keys with many ties, sizes from two up.
+TEST(ListSort, QuickSortOrdersEqualKeysAsTheLiteralQuicksort) {
+  struct Row {
+    int Count;
+    int DistinctKeys;
+  };
+  const Row rows[] = {{2, 1}, {3, 2}, {9, 2}, {17, 3}, {64, 4}, {200, 50}, {500, 7}, {1000, 1}, {1000, 1000}};
+  for (const Row& row : rows)
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+      SCOPED_TRACE(std::to_string(row.Count) + " items, " + std::to_string(row.DistinctKeys) + " keys, seed " +
+                   std::to_string(seed));
+      std::mt19937 gen(seed);
+      std::vector<int> keys(static_cast<size_t>(row.Count));
+      for (int& k : keys) k = static_cast<int>(gen() % static_cast<unsigned>(row.DistinctKeys));
+      const auto byKey = [&](int a, int b) { return keys[static_cast<size_t>(a)] - keys[static_cast<size_t>(b)]; };
+      std::vector<int> ids(keys.size());
+      std::iota(ids.begin(), ids.end(), 0);
+      EXPECT_EQ(detail::SortedOrder<detail::SortSteps::Quick>(row.Count, byKey),
+                sorttest::ReferenceQuickSorted(ids, byKey));
+    }
+}
+
+// Constant answers put every pivot at one end of its range; the quicksort still recurses only
+// into the smaller part, so it sorts thousands of items on a small stack and keeps each once.
+TEST(ListSort, QuickSortRunsOnASmallStackWhateverTheCompareAnswers) {
+  constexpr Integer kCount = 3000;
+  for (const Integer answer : {-1, 1}) {
+    SCOPED_TRACE(answer);
+    std::vector<Integer> order;
+    stacktest::RunOnSmallStack(64 * 1024, [&] {
+      order = detail::SortedOrder<detail::SortSteps::Quick>(kCount, [answer](Integer, Integer) { return answer; });
+    });
+    std::sort(order.begin(), order.end());
+    std::vector<Integer> all(static_cast<size_t>(kCount));
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(order, all);
+  }
 }

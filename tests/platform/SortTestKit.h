@@ -1,5 +1,6 @@
 // The compares of the list-sort tables: every way a comparison an application hands a list
-// can answer, and the check of what the sort left behind.
+// can answer, the check of what the sort left behind, and the quicksort the unstable lists
+// follow, written out plainly as the reference for their order of equal items.
 //
 // The items are the ids 0 .. kSortItems-1, added in that order; an item's key is KeyOf(id),
 // four ids to a key. A row's driver builds its list, sorts it through Answers and reads the
@@ -14,6 +15,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
@@ -75,6 +77,45 @@ class TNumbered : public Base {
 };
 inline int IdOf(const TObject* Object) { return dynamic_cast<const TNumbered<>*>(Object)->Id; }
 
+// The lists' quicksort taken literally: the pivot is the item in the middle of L..R, followed
+// by its index when an exchange moves it; I scans up while Compare(item I, pivot) < 0, J down
+// while Compare(item J, pivot) > 0; while I <= J the two are exchanged and both move on; then
+// L..J is sorted by recursion and the loop goes on with L = I while I < R. The scans have no
+// bounds, so Compare must be an order; at() turns a stray scan into an exception.
+template <class Compare>
+void ReferenceQuickSort(std::vector<int>& Items, int L, int R, Compare& compare) {
+  int I = 0;
+  do {
+    I = L;
+    int J = R, P = (L + R) / 2;
+    do {
+      while (compare(Items.at(I), Items.at(P)) < 0) ++I;
+      while (compare(Items.at(J), Items.at(P)) > 0) --J;
+      if (I <= J) {
+        std::swap(Items[I], Items[J]);
+        if (P == I)
+          P = J;
+        else if (P == J)
+          P = I;
+        ++I;
+        --J;
+      }
+    } while (I <= J);
+    if (L < J) ReferenceQuickSort(Items, L, J, compare);
+    L = I;
+  } while (I < R);
+}
+
+// Items in the reference quicksort's order by Compare (nothing to do below two items).
+template <class Compare>
+std::vector<int> ReferenceQuickSorted(std::vector<int> Items, Compare compare) {
+  if (Items.size() > 1) ReferenceQuickSort(Items, 0, static_cast<int>(Items.size()) - 1, compare);
+  return Items;
+}
+
+// How a list orders items of equal keys: stably, or as the reference quicksort leaves them.
+enum class TTies { Stable, Quick };
+
 // For lists whose compare is a plain function: the answers of the row being run.
 inline TAnswers* CurrentAnswers = nullptr;
 
@@ -100,9 +141,9 @@ bool RaisesCompareFailed(F&& Sort) {
 }
 
 // The sort kept every item once whatever the answers; a raising compare left the order as it
-// was; a consistent one gave the order by key, equal keys in their order; an owning list
-// freed every object once.
-inline void ExpectSortOutcome(const std::string& Row, TAnswer Kind, const TSortOutcome& Out) {
+// was; a consistent one gave the order by key, equal keys in their order or in the reference
+// quicksort's as Ties says; an owning list freed every object once.
+inline void ExpectSortOutcome(const std::string& Row, TAnswer Kind, TTies Ties, const TSortOutcome& Out) {
   SCOPED_TRACE(Row + " / answers " + std::to_string(static_cast<int>(Kind)));
   std::vector<int> added(kSortItems);
   std::iota(added.begin(), added.end(), 0);
@@ -115,7 +156,11 @@ inline void ExpectSortOutcome(const std::string& Row, TAnswer Kind, const TSortO
   }
   if (Kind == TAnswer::ByKey) {
     std::vector<int> byKey = added;
-    std::stable_sort(byKey.begin(), byKey.end(), [](int a, int b) { return KeyOf(a) < KeyOf(b); });
+    if (Ties == TTies::Stable) {
+      std::stable_sort(byKey.begin(), byKey.end(), [](int a, int b) { return KeyOf(a) < KeyOf(b); });
+    } else {
+      byKey = ReferenceQuickSorted(byKey, [](int a, int b) { return KeyOf(a) - KeyOf(b); });
+    }
     EXPECT_EQ(Out.Ids, byKey);
   }
   if (Out.Owning) {
@@ -123,10 +168,11 @@ inline void ExpectSortOutcome(const std::string& Row, TAnswer Kind, const TSortO
   }
 }
 
-// A row of a sort table: a list class and its driver.
+// A row of a sort table: a list class, its driver and how it orders equal keys.
 struct TSortRow {
   const char* Name;
   std::function<TSortOutcome(TAnswers&)> Run;
+  TTies Ties = TTies::Stable;
 };
 
 // Runs every row with answers of every kind and checks each outcome.
@@ -135,7 +181,7 @@ void ExpectSortTable(const TSortRow (&Rows)[N]) {
   for (const TSortRow& row : Rows)
     for (TAnswer kind : kAnswerKinds) {
       TAnswers answers(kind);
-      ExpectSortOutcome(row.Name, kind, row.Run(answers));
+      ExpectSortOutcome(row.Name, kind, row.Ties, row.Run(answers));
     }
 }
 

@@ -212,7 +212,7 @@ class TAnsweringStringList : public TGStringList {
 
 // Every list sort of this library with a compare of every kind: the list keeps each item once
 // (an owning list then frees each once), a raising compare leaves the order as it was, and a
-// consistent compare sorts stably.
+// consistent compare gives the quicksort's order, equal keys included.
 TEST(CommonListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
   using namespace sorttest;
   const TSortRow rows[] = {
@@ -228,7 +228,8 @@ TEST(CommonListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
          for (Integer i = 0; i < l.GetCount(); ++i) out.Ids.push_back(IdOf(l.Get(i)));
          l.Clear();
          return out;
-       }},
+       },
+       TTies::Quick},
       {"TGInterfaceList",
        [](TAnswers& answers) {
          TSortOutcome out;
@@ -242,7 +243,8 @@ TEST(CommonListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
            l.Clear();
          }
          return out;
-       }},
+       },
+       TTies::Quick},
       {"TIStringList",
        [](TAnswers& answers) {
          TSortOutcome out;
@@ -256,7 +258,8 @@ TEST(CommonListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
          for (int32_t i = 0; i < l.GetCount(); ++i) out.Ids.push_back(IdOf(l.GetObject(i)));
          l.Clear();
          return out;
-       }},
+       },
+       TTies::Quick},
       {"TGStringList",
        [](TAnswers& answers) {
          TSortOutcome out;
@@ -269,7 +272,8 @@ TEST(CommonListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
          for (int32_t i = 0; i < l.GetCount(); ++i) out.Ids.push_back(IdOf(l.GetObject(i)));
          l.Clear();
          return out;
-       }},
+       },
+       TTies::Quick},
       {"generics::TStringList",
        [](TAnswers& answers) {
          TSortOutcome out;
@@ -282,7 +286,8 @@ TEST(CommonListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
          for (int32_t i = 0; i < l.GetCount(); ++i) out.Ids.push_back(l.GetData(i));
          l.Clear();
          return out;
-       }},
+       },
+       TTies::Quick},
       {"TSortedCollection",
        [](TAnswers& answers) {
          TSortOutcome out;
@@ -300,7 +305,8 @@ TEST(CommonListSort, KeepsEveryItemOnceWhateverTheCompareAnswers) {
          }
          out.AliveAfterClear = CollectionItemsAlive;
          return out;
-       }},
+       },
+       TTies::Quick},
   };
   ExpectSortTable(rows);
 }
