@@ -54,7 +54,10 @@ class TGCustomTree : public TPersistent {
   virtual void Delete(TGCustomTreeNode* Node);
   // A new unlinked node of the node class, owned by the caller until it is linked.
   virtual std::unique_ptr<TGCustomTreeNode> NewNode();
-  // Calls Iterator for every node under CurrentNode in the order given.
+  // Calls Iterator for every node under CurrentNode in the order given. Nodes the iterator adds
+  // are walked when the walk reaches them; an iterator that removes nodes (frees, unlinks or
+  // replaces any node of the tree) ends the walk with ETreeException, raised before the walk
+  // touches a node again.
   virtual void Traverse(TGCustomTreeNode* CurrentNode, const TTreeIterator& Iterator,
                         TTraversalOrder TraversalOrder, Integer ATag);
 
@@ -94,8 +97,15 @@ class TGCustomTree : public TPersistent {
   void Prefix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag);
   void Postfix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag);
   void DoAssign(TPersistent* Source) override;
-  // Replaces the root reference without freeing anything or notifying.
-  void ReplaceRoot(TGCustomTreeNode* Value) { FRoot = Value; }
+  // Replaces the root reference without freeing anything or notifying; a replaced root counts
+  // as removed (NoteRemoval).
+  void ReplaceRoot(TGCustomTreeNode* Value);
+  // Records that a node left the tree's structure (freed or unlinked).
+  void NoteRemoval() { ++FRemovals; }
+  // How many times a node has left the tree's structure; a walk reads it before a callback
+  // and hands it to CheckNoRemovals afterwards: ETreeException when nodes left meanwhile.
+  Cardinal GetRemovals() const { return FRemovals; }
+  void CheckNoRemovals(Cardinal Before) const;
 
   TTreeNodeClass FNodeType = nullptr;
 
@@ -107,6 +117,7 @@ class TGCustomTree : public TPersistent {
   TNotifyEvent FOnChange;
   TNotifyEvent FOnChanging;
   Integer FUpdateCount = 0;
+  Cardinal FRemovals = 0;
   TGCustomTreeNode* FRoot = nullptr;  // owned
 };
 
@@ -160,6 +171,10 @@ class TGCustomTreeNode : public TPersistent {
   virtual void ReleaseChildren(std::vector<TGCustomTreeNode*>& Into);
   // Frees the unlinked subtrees in Pending (emptied) without recursion, the last one first.
   static void FreeSubtrees(std::vector<TGCustomTreeNode*>& Pending) noexcept;
+  // Tells the owning tree that a child left this node (see TGCustomTree::NoteRemoval).
+  void ChildRemoved() {
+    if (FOwner) FOwner->NoteRemoval();
+  }
   friend class TGCustomTree;
 
  private:
