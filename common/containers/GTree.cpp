@@ -165,7 +165,7 @@ void TGBinaryTreeNode::SetChild(Integer Index, TGCustomTreeNode* ANode) {
   auto* node = As<TGBinaryTreeNode>(ANode);
   if (current == FLeft) FLeft = node;
   else FRight = node;
-  ChildRemoved();
+  ChildRemoved(current);
   Change();
 }
 
@@ -187,7 +187,7 @@ bool TGBinaryTreeNode::DetachChild(TGCustomTreeNode* Node) {
 
 void TGBinaryTreeNode::DeleteChild(TGCustomTreeNode* Node) {
   if (!DetachChild(Node)) throw ETreeException(String(SUnknownNode));
-  ChildRemoved();
+  ChildRemoved(Node);
   FreeNode(Node);
   Change();
 }
@@ -217,7 +217,7 @@ TGCustomTreeNode* TGBinaryTreeNode::InsertChild(Integer Index) {
 
 TGBinaryTreeNode* TGBinaryTreeNode::AddLeftChild() {
   TGBinaryTreeNode* node = NewSideNode();
-  if (FLeft) ChildRemoved();
+  if (FLeft) ChildRemoved(FLeft);
   FreeNode(std::exchange(FLeft, node));
   Change();
   return node;
@@ -225,7 +225,7 @@ TGBinaryTreeNode* TGBinaryTreeNode::AddLeftChild() {
 
 TGBinaryTreeNode* TGBinaryTreeNode::AddRightChild() {
   TGBinaryTreeNode* node = NewSideNode();
-  if (FRight) ChildRemoved();
+  if (FRight) ChildRemoved(FRight);
   FreeNode(std::exchange(FRight, node));
   Change();
   return node;
@@ -233,14 +233,14 @@ TGBinaryTreeNode* TGBinaryTreeNode::AddRightChild() {
 
 void TGBinaryTreeNode::SetLeft(TGBinaryTreeNode* Value) {
   if (Value == FLeft) return;
-  if (FLeft) ChildRemoved();
+  if (FLeft) ChildRemoved(FLeft);
   FLeft = Value;
   Change();
 }
 
 void TGBinaryTreeNode::SetRight(TGBinaryTreeNode* Value) {
   if (Value == FRight) return;
-  if (FRight) ChildRemoved();
+  if (FRight) ChildRemoved(FRight);
   FRight = Value;
   Change();
 }
@@ -270,8 +270,8 @@ TGCustomTreeNode* TGTreeNode::GetChild(Integer Index) const {
 void TGTreeNode::SetChild(Integer Index, TGCustomTreeNode* ANode) {
   if (Index < 0 || Index >= GetChildCount()) RaiseListIndexError(Index);
   if (FChildren[static_cast<size_t>(Index)] == ANode) return;
+  ChildRemoved(FChildren[static_cast<size_t>(Index)]);
   FChildren[static_cast<size_t>(Index)] = ANode;
-  ChildRemoved();
   Change();
 }
 
@@ -295,7 +295,7 @@ bool TGTreeNode::DetachChild(TGCustomTreeNode* Node) {
 
 void TGTreeNode::DeleteChild(TGCustomTreeNode* Node) {
   if (!DetachChild(Node)) throw ETreeException(String(SUnknownNode));
-  ChildRemoved();
+  ChildRemoved(Node);
   FreeNode(Node);
   Change();
 }
@@ -339,12 +339,12 @@ void TGCustomTree::SetRoot(TGCustomTreeNode* Value) {
   if (Value && FRoot)
     if (TGCustomTreeNode* parent = FindNode(FRoot, Value, TTraversalOrder::toPreOrder))
       parent->DetachChild(Value);
-  if (FRoot) NoteRemoval();
+  if (FRoot) NoteRemoval(FRoot);
   FreeNode(std::exchange(FRoot, Value));
 }
 
 void TGCustomTree::ReplaceRoot(TGCustomTreeNode* Value) {
-  if (FRoot && FRoot != Value) NoteRemoval();
+  if (FRoot && FRoot != Value) NoteRemoval(FRoot);
   FRoot = Value;
 }
 
@@ -415,7 +415,7 @@ void TGCustomTree::Prefix(TGCustomTreeNode* Node, const TTreeIterator& Iterator,
 }
 
 void TGCustomTree::Postfix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag) {
-  const Cardinal removals = FRemovals;
+  Cardinal removals = FRemovals;
   std::vector<TWalkFrame> path{{Node, 0}};
   while (!path.empty()) {
     TWalkFrame& top = path.back();
@@ -427,6 +427,14 @@ void TGCustomTree::Postfix(TGCustomTreeNode* Node, const TTreeIterator& Iterator
     TGCustomTreeNode* done = top.Node;
     path.pop_back();
     Iterator(done, ATag);
+    if (path.empty() || FRemovals == removals) continue;
+    // The iterator may free the node it visited (its subtree is walked already): the walk goes
+    // on with the sibling that took its place. Any other removal ends the walk.
+    if (FRemovals == removals + 1 && FLastRemoved == done) {
+      --path.back().Next;
+      ++removals;
+      continue;
+    }
     CheckNoRemovals(removals);
   }
 }

@@ -55,9 +55,9 @@ class TGCustomTree : public TPersistent {
   // A new unlinked node of the node class, owned by the caller until it is linked.
   virtual std::unique_ptr<TGCustomTreeNode> NewNode();
   // Calls Iterator for every node under CurrentNode in the order given. Nodes the iterator adds
-  // are walked when the walk reaches them; an iterator that removes nodes (frees, unlinks or
-  // replaces any node of the tree) ends the walk with ETreeException, raised before the walk
-  // touches a node again.
+  // are walked when the walk reaches them. A post-order iterator may free the node it visits;
+  // any other removal by the iterator (freeing, unlinking or replacing a node of the tree)
+  // ends the walk with ETreeException before the walk touches a node again.
   virtual void Traverse(TGCustomTreeNode* CurrentNode, const TTreeIterator& Iterator,
                         TTraversalOrder TraversalOrder, Integer ATag);
 
@@ -100,8 +100,11 @@ class TGCustomTree : public TPersistent {
   // Replaces the root reference without freeing anything or notifying; a replaced root counts
   // as removed (NoteRemoval).
   void ReplaceRoot(TGCustomTreeNode* Value);
-  // Records that a node left the tree's structure (freed or unlinked).
-  void NoteRemoval() { ++FRemovals; }
+  // Records that Node left the tree's structure (freed or unlinked).
+  void NoteRemoval(const TGCustomTreeNode* Node) {
+    ++FRemovals;
+    FLastRemoved = Node;
+  }
   // How many times a node has left the tree's structure; a walk reads it before a callback
   // and hands it to CheckNoRemovals afterwards: ETreeException when nodes left meanwhile.
   Cardinal GetRemovals() const { return FRemovals; }
@@ -118,6 +121,7 @@ class TGCustomTree : public TPersistent {
   TNotifyEvent FOnChanging;
   Integer FUpdateCount = 0;
   Cardinal FRemovals = 0;
+  const TGCustomTreeNode* FLastRemoved = nullptr;  // compared only, never read through
   TGCustomTreeNode* FRoot = nullptr;  // owned
 };
 
@@ -171,9 +175,9 @@ class TGCustomTreeNode : public TPersistent {
   virtual void ReleaseChildren(std::vector<TGCustomTreeNode*>& Into);
   // Frees the unlinked subtrees in Pending (emptied) without recursion, the last one first.
   static void FreeSubtrees(std::vector<TGCustomTreeNode*>& Pending) noexcept;
-  // Tells the owning tree that a child left this node (see TGCustomTree::NoteRemoval).
-  void ChildRemoved() {
-    if (FOwner) FOwner->NoteRemoval();
+  // Tells the owning tree that Child left this node (see TGCustomTree::NoteRemoval).
+  void ChildRemoved(const TGCustomTreeNode* Child) {
+    if (FOwner) FOwner->NoteRemoval(Child);
   }
   friend class TGCustomTree;
 
