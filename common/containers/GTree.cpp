@@ -348,9 +348,7 @@ void TGCustomTree::ReplaceRoot(TGCustomTreeNode* Value) {
   FRoot = Value;
 }
 
-void TGCustomTree::CheckNoRemovals(Cardinal Before) const {
-  if (FRemovals != Before) throw ETreeException(String(SRemovedDuringWalk));
-}
+void TGCustomTree::RaiseRemovedDuringWalk() { throw ETreeException(String(SRemovedDuringWalk)); }
 
 void TGCustomTree::Clear() {
   BeginUpdate();

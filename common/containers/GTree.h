@@ -108,11 +108,14 @@ class TGCustomTree : public TPersistent {
   // How many times a node has left the tree's structure; a walk reads it before a callback
   // and hands it to CheckNoRemovals afterwards: ETreeException when nodes left meanwhile.
   Cardinal GetRemovals() const { return FRemovals; }
-  void CheckNoRemovals(Cardinal Before) const;
+  void CheckNoRemovals(Cardinal Before) const {
+    if (FRemovals != Before) RaiseRemovedDuringWalk();
+  }
 
   TTreeNodeClass FNodeType = nullptr;
 
  private:
+  [[noreturn]] static void RaiseRemovedDuringWalk();
   TGCustomTreeNode* Search(TGCustomTreeNode* CurrentNode, TTraversalOrder Order,
                            const std::function<bool(TGCustomTreeNode*)>& Match);
 
