@@ -1,7 +1,8 @@
 // The height-balanced tree against std::map, and text-stream reading speed.
 //
 //   HBTree/Insert, HBTree/Find vs StdMap/Insert, StdMap/Find: 10^5 and 10^6 distinct keys
-//   in a seeded random order.
+//   in a seeded random order. HBTree/Walk, HBTree/Search: an in-order walk of such a tree with
+//   a caller's iterator, and a search whose match is the last node walked.
 //   TextStream/Lines, TextStream/Tokens: reading an 8 MB text held in memory, in UTF-8 (mostly
 //   ASCII with some accented letters) and in UTF-16 LE; bytes per second in the report.
 #include <benchmark/benchmark.h>
@@ -68,10 +69,38 @@ void StdMapFind(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// An in-order walk of the whole tree with a caller's iterator, and a search for the item the
+// walk reaches last (FindItemNode stops the walk at its match).
+void HBTreeWalk(benchmark::State& state) {
+  const std::vector<Integer> keys = Keys(state.range(0));
+  TGHeightBalancedTree tree;
+  for (Integer k : keys) tree.Add(ItemOf(k), k);
+  for (auto _ : state) {
+    intptr_t sum = 0;
+    tree.Traverse(tree.GetRoot(), TTreeIterator([&sum](TGCustomTreeNode* N, Integer) {
+                    sum += reinterpret_cast<intptr_t>(N->GetItem());
+                  }),
+                  TTraversalOrder::toInOrder, 0);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void HBTreeSearch(benchmark::State& state) {
+  const std::vector<Integer> keys = Keys(state.range(0));
+  TGHeightBalancedTree tree;
+  for (Integer k : keys) tree.Add(ItemOf(k), k);
+  const void* last = ItemOf(static_cast<Integer>(state.range(0)) - 1);
+  for (auto _ : state) benchmark::DoNotOptimize(tree.FindItemNode(tree.GetRoot(), last, TTraversalOrder::toInOrder));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK(HBTreeInsert)->Name("HBTree/Insert")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StdMapInsert)->Name("StdMap/Insert")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(HBTreeFind)->Name("HBTree/Find")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StdMapFind)->Name("StdMap/Find")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(HBTreeWalk)->Name("HBTree/Walk")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(HBTreeSearch)->Name("HBTree/Search")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // About 8 MB of text: lines of words, one word in eight with an accented letter.
 String SampleText() {

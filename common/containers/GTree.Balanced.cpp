@@ -2,6 +2,8 @@
 // rotations, deletion that keeps order and balance, and the search by priority and item.
 #include <memory>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "common/containers/GTree.h"
 #include "platform/rtl/UpdateScope.h"
@@ -169,28 +171,26 @@ TGHeightBalancedTreeNode* TGHeightBalancedTree::FindNode(TGHeightBalancedTreeNod
   }
   if (!p || p->GetItem() == Item) return p;
   if (FDuplicates != TDuplicates::dupAccept) return nullptr;
-  // Accepted duplicates: the equal priorities form a connected region below p.
-  struct TSearch {
-    Integer Priority;
-    const void* Item;
-    TNode* Find(TNode* Node, TNode* Parent, TNode*& AParent) const {
-      if (!Node || Node->GetPriority() != Priority) {
-        // Equal priorities can sit below a node of another priority only on its inner side.
-        if (!Node) return nullptr;
-        TNode* next = Priority < Node->GetPriority() ? L(Node) : R(Node);
-        return Find(next, Node, AParent);
-      }
-      if (Node->GetItem() == Item) {
-        AParent = Parent;
-        return Node;
-      }
-      if (TNode* found = Find(L(Node), Node, AParent)) return found;
-      return Find(R(Node), Node, AParent);
+  // Accepted duplicates: the equal priorities form a connected region below p. It is searched
+  // depth first on a list of (node, parent) pairs, left before right, in flat stack space.
+  std::vector<std::pair<TNode*, TNode*>> pending{{R(p), p}, {L(p), p}};
+  while (!pending.empty()) {
+    auto [node, parent] = pending.back();
+    pending.pop_back();
+    if (!node) continue;
+    if (node->GetPriority() != Priority) {
+      // Equal priorities can sit below a node of another priority only on its inner side.
+      pending.push_back({Priority < node->GetPriority() ? L(node) : R(node), node});
+      continue;
     }
-  } search{Priority, Item};
-  TNode* found = search.Find(L(p), p, AParent);
-  if (!found) found = search.Find(R(p), p, AParent);
-  return found;
+    if (node->GetItem() == Item) {
+      AParent = parent;
+      return node;
+    }
+    pending.push_back({R(node), node});
+    pending.push_back({L(node), node});
+  }
+  return nullptr;
 }
 
 bool TGHeightBalancedTree::Delete(void* Item, Integer Priority) { return Delete(Item, Priority, nullptr); }
@@ -210,52 +210,83 @@ bool TGHeightBalancedTree::Delete(void* Item, Integer Priority, TGHeightBalanced
   return true;
 }
 
+// The way down from the subtree's top to the node to remove is kept on a list, so a subtree
+// of any shape (one assembled by hand may be a long chain) is searched and rebalanced in flat
+// stack space. The search visits nodes as a recursive one would: away from unequal priorities,
+// and with accepted duplicates the left side of an equal node before its right side.
 TGHeightBalancedTreeNode* TGHeightBalancedTree::Remove(TNode* Node, Integer Priority, const void* Item, bool& Shrunk,
                                                        TNode*& Removed) {
   Shrunk = false;
-  if (!Node) return nullptr;
-  if (Priority < Node->GetPriority()) {
-    Node->SetLeft(Remove(L(Node), Priority, Item, Shrunk, Removed));
-    return Removed && Shrunk ? LeftShrunk(Node, Shrunk) : Node;
+  struct TStep {
+    TNode* Node;
+    bool Right;  // the side below Node that leads on
+  };
+  std::vector<TStep> path;
+  TNode* found = Node;
+  for (;;) {
+    if (found) {
+      if (Priority != found->GetPriority()) {
+        const bool right = Priority > found->GetPriority();
+        path.push_back({found, right});
+        found = right ? R(found) : L(found);
+        continue;
+      }
+      if (found->GetItem() == Item && (!FTarget || FTarget == found)) break;
+      if (FDuplicates == TDuplicates::dupAccept) {
+        path.push_back({found, false});
+        found = L(found);
+        continue;
+      }
+    }
+    // A dead end: the search goes on right of the nearest equal node whose left side is done.
+    while (!path.empty() && (path.back().Right || path.back().Node->GetPriority() != Priority)) path.pop_back();
+    if (path.empty()) return Node;
+    path.back().Right = true;
+    found = R(path.back().Node);
   }
-  if (Priority > Node->GetPriority()) {
-    Node->SetRight(Remove(R(Node), Priority, Item, Shrunk, Removed));
-    return Removed && Shrunk ? RightShrunk(Node, Shrunk) : Node;
-  }
-  if (Node->GetItem() == Item && (!FTarget || FTarget == Node)) {
-    Removed = Node;
-    TNode* left = L(Node);
-    TNode* right = R(Node);
-    Node->SetLeft(nullptr);
-    Node->SetRight(nullptr);
-    Shrunk = true;
-    if (!left || !right) return left ? left : right;
+
+  Removed = found;
+  TNode* left = L(found);
+  TNode* right = R(found);
+  found->SetLeft(nullptr);
+  found->SetRight(nullptr);
+  Shrunk = true;
+  TNode* top = left ? left : right;
+  if (left && right) {
     // Two children: the in-order successor takes the node's place and balance.
     TNode* successor = nullptr;
     TNode* rest = RemoveMin(right, Shrunk, successor);
     successor->SetLeft(left);
     successor->SetRight(rest);
-    successor->SetBalanceFactor(Node->GetBalanceFactor());
-    return Shrunk ? RightShrunk(successor, Shrunk) : successor;
+    successor->SetBalanceFactor(found->GetBalanceFactor());
+    top = Shrunk ? RightShrunk(successor, Shrunk) : successor;
   }
-  if (FDuplicates != TDuplicates::dupAccept) return Node;
-  // Another entry with the same priority: accepted duplicates may lie on either side.
-  Node->SetLeft(Remove(L(Node), Priority, Item, Shrunk, Removed));
-  if (Removed) return Shrunk ? LeftShrunk(Node, Shrunk) : Node;
-  Node->SetRight(Remove(R(Node), Priority, Item, Shrunk, Removed));
-  return Removed && Shrunk ? RightShrunk(Node, Shrunk) : Node;
+  // Back up the way down: each node takes the new subtree and rebalances while it shrank.
+  for (auto step = path.rbegin(); step != path.rend(); ++step) {
+    TNode* n = step->Node;
+    if (step->Right) {
+      n->SetRight(top);
+      top = Shrunk ? RightShrunk(n, Shrunk) : n;
+    } else {
+      n->SetLeft(top);
+      top = Shrunk ? LeftShrunk(n, Shrunk) : n;
+    }
+  }
+  return top;
 }
 
 TGHeightBalancedTreeNode* TGHeightBalancedTree::RemoveMin(TNode* Node, bool& Shrunk, TNode*& Min) {
-  if (!L(Node)) {
-    Min = Node;
-    TNode* right = R(Node);
-    Node->SetRight(nullptr);
-    Shrunk = true;
-    return right;
+  std::vector<TNode*> path;
+  for (; L(Node); Node = L(Node)) path.push_back(Node);
+  Min = Node;
+  TNode* top = R(Node);
+  Node->SetRight(nullptr);
+  Shrunk = true;
+  for (auto n = path.rbegin(); n != path.rend(); ++n) {
+    (*n)->SetLeft(top);
+    top = Shrunk ? LeftShrunk(*n, Shrunk) : *n;
   }
-  Node->SetLeft(RemoveMin(L(Node), Shrunk, Min));
-  return Shrunk ? LeftShrunk(Node, Shrunk) : Node;
+  return top;
 }
 
 // The left subtree of Node lost one level; Shrunk tells whether Node's subtree did too.

@@ -14,6 +14,7 @@ constexpr char16_t SOwnerMismatch[] = u"Owner of Node does not match Self";
 constexpr char16_t SInvalidIndex[] = u"Invalid Index";
 constexpr char16_t SNoMoreChildren[] = u"Cannot add any more children to node";
 constexpr char16_t SUnknownNode[] = u"Unknown Tree Node";
+constexpr char16_t SRemovedDuringWalk[] = u"Cannot continue the walk: nodes were removed from the tree during it";
 
 // Ends a search's walk early. Each search catches only the stop it threw itself, so an
 // exception of the caller's own iterator (or of an outer search) always passes through.
@@ -65,19 +66,26 @@ void TGCustomTreeNode::AssignFields(TGCustomTreeNode* Source) { FItem = Source->
 void TGCustomTreeNode::AddChildren(TGCustomTreeNode* ANode) {
   // Depth first, as one nested Assign per child would copy: each new node is cleared and
   // takes its source's fields, then its source's children are copied below it. The path
-  // being copied lives on an explicit stack.
+  // being copied lives on an explicit stack. Each new node fires the tree's OnChange; a handler
+  // that removes nodes ends the copy before the path is read again.
+  TGCustomTree* const target = FOwner;
+  TGCustomTree* const from = ANode->FOwner;
+  const Cardinal targetRemovals = target ? target->FRemovals : 0;
+  const Cardinal fromRemovals = from ? from->FRemovals : 0;
   std::vector<std::pair<TGCustomTreeNode*, TWalkFrame>> path{{this, {ANode, 0}}};
   while (!path.empty()) {
-    auto& [target, source] = path.back();
-    if (source.Next >= source.Node->GetChildCount()) {
+    auto& [parent, frame] = path.back();
+    if (frame.Next >= frame.Node->GetChildCount()) {
       path.pop_back();
       continue;
     }
-    TGCustomTreeNode* from = source.Node->GetChild(source.Next++);
-    TGCustomTreeNode* copy = target->NewChild();
+    TGCustomTreeNode* source = frame.Node->GetChild(frame.Next++);
+    TGCustomTreeNode* copy = parent->NewChild();
+    if (target) target->CheckNoRemovals(targetRemovals);
+    if (from) from->CheckNoRemovals(fromRemovals);
     copy->Clear();
-    copy->AssignFields(from);
-    path.push_back({copy, {from, 0}});
+    copy->AssignFields(source);
+    path.push_back({copy, {source, 0}});
   }
 }
 
@@ -157,6 +165,7 @@ void TGBinaryTreeNode::SetChild(Integer Index, TGCustomTreeNode* ANode) {
   auto* node = As<TGBinaryTreeNode>(ANode);
   if (current == FLeft) FLeft = node;
   else FRight = node;
+  ChildRemoved(current);
   Change();
 }
 
@@ -178,6 +187,7 @@ bool TGBinaryTreeNode::DetachChild(TGCustomTreeNode* Node) {
 
 void TGBinaryTreeNode::DeleteChild(TGCustomTreeNode* Node) {
   if (!DetachChild(Node)) throw ETreeException(String(SUnknownNode));
+  ChildRemoved(Node);
   FreeNode(Node);
   Change();
 }
@@ -207,6 +217,7 @@ TGCustomTreeNode* TGBinaryTreeNode::InsertChild(Integer Index) {
 
 TGBinaryTreeNode* TGBinaryTreeNode::AddLeftChild() {
   TGBinaryTreeNode* node = NewSideNode();
+  if (FLeft) ChildRemoved(FLeft);
   FreeNode(std::exchange(FLeft, node));
   Change();
   return node;
@@ -214,6 +225,7 @@ TGBinaryTreeNode* TGBinaryTreeNode::AddLeftChild() {
 
 TGBinaryTreeNode* TGBinaryTreeNode::AddRightChild() {
   TGBinaryTreeNode* node = NewSideNode();
+  if (FRight) ChildRemoved(FRight);
   FreeNode(std::exchange(FRight, node));
   Change();
   return node;
@@ -221,12 +233,14 @@ TGBinaryTreeNode* TGBinaryTreeNode::AddRightChild() {
 
 void TGBinaryTreeNode::SetLeft(TGBinaryTreeNode* Value) {
   if (Value == FLeft) return;
+  if (FLeft) ChildRemoved(FLeft);
   FLeft = Value;
   Change();
 }
 
 void TGBinaryTreeNode::SetRight(TGBinaryTreeNode* Value) {
   if (Value == FRight) return;
+  if (FRight) ChildRemoved(FRight);
   FRight = Value;
   Change();
 }
@@ -256,6 +270,7 @@ TGCustomTreeNode* TGTreeNode::GetChild(Integer Index) const {
 void TGTreeNode::SetChild(Integer Index, TGCustomTreeNode* ANode) {
   if (Index < 0 || Index >= GetChildCount()) RaiseListIndexError(Index);
   if (FChildren[static_cast<size_t>(Index)] == ANode) return;
+  ChildRemoved(FChildren[static_cast<size_t>(Index)]);
   FChildren[static_cast<size_t>(Index)] = ANode;
   Change();
 }
@@ -280,6 +295,7 @@ bool TGTreeNode::DetachChild(TGCustomTreeNode* Node) {
 
 void TGTreeNode::DeleteChild(TGCustomTreeNode* Node) {
   if (!DetachChild(Node)) throw ETreeException(String(SUnknownNode));
+  ChildRemoved(Node);
   FreeNode(Node);
   Change();
 }
@@ -323,8 +339,16 @@ void TGCustomTree::SetRoot(TGCustomTreeNode* Value) {
   if (Value && FRoot)
     if (TGCustomTreeNode* parent = FindNode(FRoot, Value, TTraversalOrder::toPreOrder))
       parent->DetachChild(Value);
+  if (FRoot) NoteRemoval(FRoot);
   FreeNode(std::exchange(FRoot, Value));
 }
+
+void TGCustomTree::ReplaceRoot(TGCustomTreeNode* Value) {
+  if (FRoot && FRoot != Value) NoteRemoval(FRoot);
+  FRoot = Value;
+}
+
+void TGCustomTree::RaiseRemovedDuringWalk() { throw ETreeException(String(SRemovedDuringWalk)); }
 
 void TGCustomTree::Clear() {
   BeginUpdate();
@@ -367,9 +391,13 @@ void TGCustomTree::Delete(TGCustomTreeNode* Node) {
 
 // The walks keep the path from Node to the current node on an explicit stack, so a tree of
 // any depth walks in constant call-stack space. Child counts are read as the walk reaches
-// them, so an iterator that adds children sees them walked.
+// them, so an iterator that adds children sees them walked. An iterator that removes nodes may
+// have freed any node on the path: the walk checks the removal count after each call, before
+// it reads a node again.
 void TGCustomTree::Prefix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag) {
+  const Cardinal removals = FRemovals;
   Iterator(Node, ATag);
+  CheckNoRemovals(removals);
   std::vector<TWalkFrame> path{{Node, 0}};
   while (!path.empty()) {
     TWalkFrame& top = path.back();
@@ -379,11 +407,13 @@ void TGCustomTree::Prefix(TGCustomTreeNode* Node, const TTreeIterator& Iterator,
     }
     TGCustomTreeNode* child = top.Node->GetChild(top.Next++);
     Iterator(child, ATag);
+    CheckNoRemovals(removals);
     path.push_back({child, 0});
   }
 }
 
 void TGCustomTree::Postfix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag) {
+  Cardinal removals = FRemovals;
   std::vector<TWalkFrame> path{{Node, 0}};
   while (!path.empty()) {
     TWalkFrame& top = path.back();
@@ -395,12 +425,22 @@ void TGCustomTree::Postfix(TGCustomTreeNode* Node, const TTreeIterator& Iterator
     TGCustomTreeNode* done = top.Node;
     path.pop_back();
     Iterator(done, ATag);
+    if (path.empty() || FRemovals == removals) continue;
+    // The iterator may free the node it visited (its subtree is walked already): the walk goes
+    // on with the sibling that took its place. Any other removal ends the walk.
+    if (FRemovals == removals + 1 && FLastRemoved == done) {
+      --path.back().Next;
+      ++removals;
+      continue;
+    }
+    CheckNoRemovals(removals);
   }
 }
 
 void TGCustomTree::Infix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag) {
   // Next is -1 until the node's first child has been entered, 0 until the node itself has
   // been visited; then the index of the next further child.
+  const Cardinal removals = FRemovals;
   std::vector<TWalkFrame> path{{Node, -1}};
   while (!path.empty()) {
     TWalkFrame& top = path.back();
@@ -413,6 +453,7 @@ void TGCustomTree::Infix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, 
     if (top.Next == 0) {
       top.Next = 1;
       Iterator(node, ATag);
+      CheckNoRemovals(removals);
       continue;
     }
     if (top.Next < node->GetChildCount()) {
@@ -493,6 +534,7 @@ TGBinaryTreeNode* TGBinaryTree::GetBinaryRoot() const { return As<TGBinaryTreeNo
 void TGBinaryTree::Infix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag) {
   // Left subtree, node, right subtree, with the path on an explicit stack: each entry is a
   // node whose left subtree is done (or being walked) and that waits for its visit.
+  const Cardinal removals = GetRemovals();
   std::vector<TGBinaryTreeNode*> path;
   for (TGBinaryTreeNode* node = As<TGBinaryTreeNode>(Node);;) {
     for (; node; node = node->GetLeft()) path.push_back(node);
@@ -500,6 +542,7 @@ void TGBinaryTree::Infix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, 
     TGBinaryTreeNode* visit = path.back();
     path.pop_back();
     Iterator(visit, ATag);
+    CheckNoRemovals(removals);
     node = visit->GetRight();
   }
 }

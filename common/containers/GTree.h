@@ -54,7 +54,10 @@ class TGCustomTree : public TPersistent {
   virtual void Delete(TGCustomTreeNode* Node);
   // A new unlinked node of the node class, owned by the caller until it is linked.
   virtual std::unique_ptr<TGCustomTreeNode> NewNode();
-  // Calls Iterator for every node under CurrentNode in the order given.
+  // Calls Iterator for every node under CurrentNode in the order given. Nodes the iterator adds
+  // are walked when the walk reaches them. A post-order iterator may free the node it visits;
+  // any other removal by the iterator (freeing, unlinking or replacing a node of the tree)
+  // ends the walk with ETreeException before the walk touches a node again.
   virtual void Traverse(TGCustomTreeNode* CurrentNode, const TTreeIterator& Iterator,
                         TTraversalOrder TraversalOrder, Integer ATag);
 
@@ -94,12 +97,25 @@ class TGCustomTree : public TPersistent {
   void Prefix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag);
   void Postfix(TGCustomTreeNode* Node, const TTreeIterator& Iterator, Integer ATag);
   void DoAssign(TPersistent* Source) override;
-  // Replaces the root reference without freeing anything or notifying.
-  void ReplaceRoot(TGCustomTreeNode* Value) { FRoot = Value; }
+  // Replaces the root reference without freeing anything or notifying; a replaced root counts
+  // as removed (NoteRemoval).
+  void ReplaceRoot(TGCustomTreeNode* Value);
+  // Records that Node left the tree's structure (freed or unlinked).
+  void NoteRemoval(const TGCustomTreeNode* Node) {
+    ++FRemovals;
+    FLastRemoved = Node;
+  }
+  // How many times a node has left the tree's structure; a walk reads it before a callback
+  // and hands it to CheckNoRemovals afterwards: ETreeException when nodes left meanwhile.
+  Cardinal GetRemovals() const { return FRemovals; }
+  void CheckNoRemovals(Cardinal Before) const {
+    if (FRemovals != Before) RaiseRemovedDuringWalk();
+  }
 
   TTreeNodeClass FNodeType = nullptr;
 
  private:
+  [[noreturn]] static void RaiseRemovedDuringWalk();
   TGCustomTreeNode* Search(TGCustomTreeNode* CurrentNode, TTraversalOrder Order,
                            const std::function<bool(TGCustomTreeNode*)>& Match);
 
@@ -107,6 +123,8 @@ class TGCustomTree : public TPersistent {
   TNotifyEvent FOnChange;
   TNotifyEvent FOnChanging;
   Integer FUpdateCount = 0;
+  Cardinal FRemovals = 0;
+  const TGCustomTreeNode* FLastRemoved = nullptr;  // compared only, never read through
   TGCustomTreeNode* FRoot = nullptr;  // owned
 };
 
@@ -160,6 +178,10 @@ class TGCustomTreeNode : public TPersistent {
   virtual void ReleaseChildren(std::vector<TGCustomTreeNode*>& Into);
   // Frees the unlinked subtrees in Pending (emptied) without recursion, the last one first.
   static void FreeSubtrees(std::vector<TGCustomTreeNode*>& Pending) noexcept;
+  // Tells the owning tree that Child left this node (see TGCustomTree::NoteRemoval).
+  void ChildRemoved(const TGCustomTreeNode* Child) {
+    if (FOwner) FOwner->NoteRemoval(Child);
+  }
   friend class TGCustomTree;
 
  private:

@@ -1,8 +1,8 @@
 // TRefCountedPersistent: a persistent object with an interface reference count of its own.
 //
 // The count starts at 0 and changes atomically. Held through an interface, the object is
-// freed by its last _Release (BeforeDestruction runs first); used as a plain object, its owner frees it (and then no counted
-// reference may be left). QueryInterface answers for the interfaces a descendant lists with
+// freed by its last _Release (through FreeReleased: BeforeDestruction runs first); used as a
+// plain object, its owner frees it (and then no counted reference may be left). QueryInterface answers for the interfaces a descendant lists with
 // KV_INTERFACES, and for IInterface.
 #pragma once
 
@@ -27,10 +27,7 @@ class TRefCountedPersistent : public TPersistent, public virtual IInterface {
   int32_t _AddRef() override { return FRefCount.fetch_add(1, std::memory_order_relaxed) + 1; }
   int32_t _Release() override {
     const int32_t count = FRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (count == 0) {
-      BeforeDestruction();
-      delete this;
-    }
+    if (count == 0) FreeReleased(this);
     return count;
   }
   int32_t RefCount() const { return FRefCount.load(std::memory_order_acquire); }

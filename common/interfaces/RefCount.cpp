@@ -20,9 +20,7 @@ int32_t TRefCount::_Release() {
   const int32_t count = FRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
   if (count == 0 && FOwner && GetFreeOnRelease()) {
     // Freeing the owner normally frees this counter too: nothing of it is read afterwards.
-    std::unique_ptr<TObject> owner(FOwner);
-    owner->BeforeDestruction();
-    owner.reset();
+    FreeReleased(FOwner);
   }
   return count;
 }

@@ -1,7 +1,8 @@
 // Adding and searching conveniences on an FMX tree view and on a tree-view item, as thin
 // wrappers around the view or item (they hold nothing but the reference). Add makes a new item
 // owned by, and shown under, the view or item; ItemByTag and ItemBy search the items below it
-// depth-first in pre-order (KvFmxHelperFunctions.h), calling Compare once per visited item.
+// depth-first in pre-order (KvFmxHelperFunctions.h), calling Compare once per visited item; a
+// Compare that removes items (frees or moves any) ends the search with EInvalidOperation.
 // Thread safety: as the wrapped view or item (the UI thread).
 #pragma once
 

@@ -6,11 +6,19 @@
 
 namespace kv::fmx {
 
+namespace {
+// The objects of one tree live on one thread, so each thread counts its own departures.
+thread_local uint64_t Departures = 0;
+}  // namespace
+
+uint64_t TFmxObject::GetDepartures() { return Departures; }
+
 TFmxObject::TFmxObject(TComponent* AOwner) : TComponent(AOwner) {}
 
 TFmxObject::~TFmxObject() {
   // The owned objects go first, while this object is still whole for their leaving.
   DestroyComponents();
+  if (!FChildren.empty()) ++Departures;
   for (TFmxObject* child : FChildren) child->FParent = nullptr;
   FChildren.clear();
   if (FParent) SetParent(nullptr);
@@ -21,6 +29,7 @@ void TFmxObject::SetParent(TFmxObject* Value) {
   for (TFmxObject* p = Value; p; p = p->FParent)
     if (p == this) throw EInvalidOperation(u"An object cannot become a child of itself or of its own descendant");
   if (FParent) {
+    ++Departures;
     TFmxObject* old = FParent;
     std::erase(old->FChildren, this);
     FParent = nullptr;

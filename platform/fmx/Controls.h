@@ -9,6 +9,7 @@
 // Thread safety: one thread at a time (the UI thread).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/fmx/Canvas.h"
@@ -37,6 +38,11 @@ class TFmxObject : public TComponent {
   // Puts the object last among its parent's children, where it is drawn over its siblings.
   void BringToFront();
   void SendToBack();
+
+  // How many times, on the calling thread, an object has left a parent (moved elsewhere,
+  // removed, or let go by a parent being freed). A walk over children that calls back into
+  // the caller reads it around each call: when it moved, objects the walk holds may be gone.
+  static uint64_t GetDepartures();
 
   const String& GetTagString() const { return FTagString; }
   void SetTagString(const String& Value) { FTagString = Value; }

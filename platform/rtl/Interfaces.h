@@ -153,6 +153,13 @@ bool QueryList(Self* self, const TGUID& iid, void** obj) {
 }
 }  // namespace detail
 
+// Frees an object whose last counted reference has gone: BeforeDestruction, then delete.
+// Frees started by destructors (an object releasing what it held) run at once up to a small
+// nesting depth; deeper ones wait on a per-thread list until the outermost free, which runs
+// them before it returns. So a chain of any length of objects that each hold the next is
+// freed in bounded stack space. Every reference-counted base frees through it.
+void FreeReleased(TObject* Object);
+
 // Lists the interfaces a class adds to those of Parent; GetInterface answers for them.
 #define KV_INTERFACES(Parent, ...)                                                    \
  public:                                                                             \

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/rtl/Events.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/InterfaceList.h"
 #include "platform/rtl/Interfaces.h"
 #include "platform/rtl/Persistent.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/platform/SmallStackKit.h"
 
 using namespace kv;
 
@@ -126,6 +131,60 @@ TEST(Interfaces, CountingAndQueries) {
   EXPECT_TRUE(freed);
   EXPECT_EQ(TGUID::Parse("{F83E4161-A296-11D3-B992-00C04F8EDA5F}").ToString(),
             u"{F83E4161-A296-11D3-B992-00C04F8EDA5F}");
+}
+
+namespace {
+// Holds a counted reference to the next object of a chain; counts the frees.
+class THolder : public TInterfacedObject {
+  KV_CLASS(THolder, TInterfacedObject)
+ public:
+  explicit THolder(int* Frees) : FFrees(Frees) {}
+  ~THolder() override { ++*FFrees; }
+  TIntf<IInterface> Next;
+
+ private:
+  int* FFrees;
+};
+}  // namespace
+
+// A chain of objects each holding the only reference to the next is freed from its head on a
+// small stack: the frees do not nest once per link.
+TEST(Interfaces, LongChainsOfHeldReferencesFreeInBoundedStack) {
+  constexpr int kLength = 100000;
+  struct TCase {
+    const char* Name;
+    // Makes a link that holds Next and returns it.
+    std::function<TIntf<IInterface>(TIntf<IInterface> Next, int* Frees)> Link;
+    int Frees;  // the links that count their frees
+  };
+  const std::vector<TCase> cases = {
+      {"interface lists",
+       [](TIntf<IInterface> Next, int*) {
+         TIntf<IInterfaceList> list(new TInterfaceList());
+         list->Add(Next.Get());
+         return TIntf<IInterface>(list.Get());
+       },
+       0},
+      {"objects holding the next",
+       [](TIntf<IInterface> Next, int* Frees) {
+         TIntf<THolder> holder(new THolder(Frees));
+         holder->Next = std::move(Next);
+         return TIntf<IInterface>(holder.Get());
+       },
+       kLength - 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool tailFreed = false;
+    int frees = 0;
+    stacktest::RunOnSmallStack(256 * 1024, [&] {
+      TIntf<IInterface> head(static_cast<IGreeter*>(new TGreeter(&tailFreed)));
+      for (int i = 1; i < kLength; ++i) head = c.Link(std::move(head), &frees);
+      head = nullptr;
+    });
+    EXPECT_TRUE(tailFreed);
+    EXPECT_EQ(frees, c.Frees);
+  }
 }
 
 namespace {

@@ -103,6 +103,97 @@ TEST(GTreeTest, SearchLetsTheCallersAbortPass) {
   EXPECT_EQ(visited, 4);
 }
 
+// The sample tree as binary nodes: root(1) with Left A(2) and Right B(4); A has Left A1(3).
+struct TBinarySampleTree {
+  TGBinaryTree Tree;
+  TBinarySampleTree() {
+    Tree.SetRoot(Tree.NewNode());
+    TGBinaryTreeNode* root = Tree.GetBinaryRoot();
+    root->SetItem(ItemOf(1));
+    TGBinaryTreeNode* a = root->AddLeftChild();
+    a->SetItem(ItemOf(2));
+    a->AddLeftChild()->SetItem(ItemOf(3));
+    root->AddRightChild()->SetItem(ItemOf(4));
+  }
+};
+
+// Iterators (and change handlers) that free, delete or clear nodes while a walk or a copy runs:
+// the walk never reads a freed node. A post-order iterator may free the node it visits and the
+// walk goes on with the next sibling; every other removal stops the walk with ETreeException.
+TEST(GTreeTest, WalkCallbacksThatChangeTheTree) {
+  enum class TAction { FreeVisited, DeleteSubtree, ClearTree };
+  constexpr intptr_t kEvery = 0;
+  // Runs a walk whose iterator records each node and, at the node with item At (every node
+  // for kEvery), does Action: frees that node, deletes the root's child holding it, or clears
+  // the tree.
+  const auto walk = [](TTraversalOrder Order, intptr_t At, TAction Action) {
+    return [=](TGCustomTree& Tree, std::string& Visits) {
+      Tree.Traverse(Tree.GetRoot(), TTreeIterator([&](TGCustomTreeNode* N, Integer) {
+                      Visits += std::to_string(IdOf(N)) + ' ';
+                      if (At != kEvery && IdOf(N) != At) return;
+                      if (Action == TAction::ClearTree) return Tree.Clear();
+                      TGCustomTreeNode* target = N;
+                      if (Action == TAction::DeleteSubtree)
+                        while (target->GetParent() != Tree.GetRoot()) target = target->GetParent();
+                      Tree.Delete(target);
+                    }),
+                    Order, 0);
+    };
+  };
+  using O = TTraversalOrder;
+  using A = TAction;
+  struct TCase {
+    const char* Name;
+    bool Binary;
+    std::function<void(TGCustomTree&, std::string&)> Run;
+    std::string Visits;
+    bool Stopped;  // ETreeException ended the walk
+    std::string After;  // the pre-order walk of what is left
+  };
+  const std::vector<TCase> cases = {
+      {"pre-order frees the visited node", false, walk(O::toPreOrder, 2, A::FreeVisited), "1 2 ", true, "1 4 "},
+      {"pre-order deletes the subtree above", false, walk(O::toPreOrder, 3, A::DeleteSubtree), "1 2 3 ", true, "1 4 "},
+      {"pre-order clears the tree", false, walk(O::toPreOrder, 1, A::ClearTree), "1 ", true, ""},
+      {"in-order frees the visited node", false, walk(O::toInOrder, 2, A::FreeVisited), "3 2 ", true, "1 4 "},
+      {"in-order clears the tree", false, walk(O::toInOrder, 3, A::ClearTree), "3 ", true, ""},
+      {"post-order frees every node", false, walk(O::toPostOrder, kEvery, A::FreeVisited), "3 2 4 1 ", false, ""},
+      {"post-order deletes the subtree above", false, walk(O::toPostOrder, 3, A::DeleteSubtree), "3 ", true, "1 4 "},
+      {"post-order clears the tree", false, walk(O::toPostOrder, 4, A::ClearTree), "3 2 4 ", true, ""},
+      {"binary in-order frees the visited node", true, walk(O::toInOrder, 2, A::FreeVisited), "3 2 ", true, "1 4 "},
+      {"binary in-order clears the tree", true, walk(O::toInOrder, 3, A::ClearTree), "3 ", true, ""},
+      {"binary post-order frees every node", true, walk(O::toPostOrder, kEvery, A::FreeVisited), "3 2 4 1 ", false, ""},
+      {"node copy whose change handler deletes what it copied", false,
+       [](TGCustomTree& Tree, std::string& Visits) {
+         TSampleTree source;
+         TGCustomTreeNode* b = Tree.GetRoot()->GetChild(1);
+         Tree.SetOnChange(TNotifyEvent([&](TObject*) {
+           Visits += std::to_string(b->GetChildCount()) + ' ';
+           if (b->GetChildCount() > 0) b->DeleteChild(b->GetChild(0));
+         }));
+         b->Assign(source.A);  // B takes A's item and a copy of A's child
+       },
+       "0 1 0 0 ", true, "1 2 3 2 "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSampleTree nary;
+    TBinarySampleTree binary;
+    TGCustomTree& tree = c.Binary ? static_cast<TGCustomTree&>(binary.Tree) : nary.Tree;
+    std::string visits;
+    bool stopped = false;
+    try {
+      c.Run(tree, visits);
+    } catch (const ETreeException& e) {
+      stopped = true;
+      EXPECT_EQ(e.Message(), u"Cannot continue the walk: nodes were removed from the tree during it");
+    }
+    EXPECT_EQ(visits, c.Visits);
+    EXPECT_EQ(stopped, c.Stopped);
+    tree.SetOnChange(nullptr);
+    EXPECT_EQ(Walk(tree, TTraversalOrder::toPreOrder), c.After);
+  }
+}
+
 TEST(GTreeTest, BinaryChildrenAndErrors) {
   TGBinaryTree tree;
   tree.SetRoot(tree.NewNode());
@@ -460,6 +551,62 @@ TEST(GTreeTest, DeepChainsWalkCopyAndFreeWithoutRecursion) {
     std::string result;
     stacktest::RunOnSmallStack(256 * 1024, [&] {
       result = c.Run(*tree, BuildChain(*tree, kDepth));
+      tree.reset();
+    });
+    EXPECT_EQ(result, c.Expected);
+  }
+}
+
+// A height-balanced tree assembled by hand as one long left chain (priorities Depth down to 1,
+// or all equal with accepted duplicates) is as deep as it is large: deleting and finding in it
+// run in flat stack space.
+TEST(GHeightBalancedTreeTest, HandBuiltChainsDeleteAndFindWithoutRecursion) {
+  constexpr Integer kDepth = 200000;
+  struct TCase {
+    const char* Name;
+    bool Equal;  // every priority 7 with accepted duplicates, else kDepth..1
+    std::function<std::string(TGHeightBalancedTree&)> Run;
+    std::string Expected;
+  };
+  const auto count = [](TGHeightBalancedTree& Tree) { return WalkSummary(Tree, TTraversalOrder::toInOrder); };
+  const std::vector<TCase> cases = {
+      {"delete the deepest", false,
+       [&](TGHeightBalancedTree& t) {
+         const bool deleted = t.Delete(ItemOf(1), 1);
+         return std::to_string(deleted) + " " + count(t);
+       },
+       "1 199999 2..200000"},
+      {"find the deepest duplicate", true,
+       [](TGHeightBalancedTree& t) {
+         TGHeightBalancedTreeNode* parent = nullptr;
+         TGHeightBalancedTreeNode* found = t.FindNode(parent, 7, ItemOf(1));
+         return std::to_string(IdOf(found)) + " " + std::to_string(IdOf(parent));
+       },
+       "1 2"},
+      {"delete the deepest duplicate", true,
+       [&](TGHeightBalancedTree& t) {
+         const bool deleted = t.Delete(ItemOf(1), 7);
+         return std::to_string(deleted) + " " + count(t);
+       },
+       "1 199999 2..200000"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto tree = std::make_unique<TGHeightBalancedTree>();
+    if (c.Equal) tree->SetDuplicates(TDuplicates::dupAccept);
+    std::string result;
+    stacktest::RunOnSmallStack(256 * 1024, [&] {
+      tree->BeginUpdate();
+      TGHeightBalancedTreeNode* node = nullptr;
+      for (Integer i = kDepth; i >= 1; --i) {
+        std::unique_ptr<TGHeightBalancedTreeNode> next = tree->NewNode(c.Equal ? 7 : i);
+        next->SetItem(ItemOf(i));
+        if (!node) tree->SetRoot(std::move(next));
+        else node->SetLeft(next.release());
+        node = node ? node->GetHBLeft() : tree->GetHBRoot();
+      }
+      tree->EndUpdate();
+      result = c.Run(*tree);
       tree.reset();
     });
     EXPECT_EQ(result, c.Expected);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/interfaces/RefCount.h"
+#include "tests/platform/SmallStackKit.h"
 
 using namespace kv;
 
@@ -27,6 +28,7 @@ class TCountedOwner : public TNoRefCountObject, public IProbe {
   int32_t _Release() override { return FCounter->_Release(); }
   int Value() override { return 7; }
   TRefCount& Counter() { return *FCounter; }
+  TIntf<IInterface> Next;  // a counted reference the owner holds
 
  private:
   std::unique_ptr<TRefCount> FCounter;
@@ -51,6 +53,23 @@ TEST(RefCount, CountsAndFreesTheOwnerAtZero) {
   EXPECT_EQ(frees, 0);
   EXPECT_EQ(counter._Release(), 0);  // frees the owner and, with it, the counter
   EXPECT_EQ(frees, 1);
+}
+
+// Owners each holding the only reference to the next are freed from the head of a long chain
+// on a small stack: the frees do not nest once per link.
+TEST(RefCount, LongChainsOfOwnersFreeInBoundedStack) {
+  constexpr int kLength = 100000;
+  int frees = 0;
+  stacktest::RunOnSmallStack(256 * 1024, [&] {
+    TIntf<IInterface> head;
+    for (int i = 0; i < kLength; ++i) {
+      TCountedOwner* owner = NewOwner(&frees);
+      owner->Next = std::move(head);
+      head = TIntf<IInterface>(static_cast<IProbe*>(owner));
+    }
+    head = nullptr;
+  });
+  EXPECT_EQ(frees, kLength);
 }
 
 TEST(RefCount, WithoutFreeOnReleaseTheOwnerStays) {

@@ -10,8 +10,7 @@ namespace {
 using kv::fmx::TMenuItem;
 
 // A (with child B) and C at the top; D under C.
-class KvFmxHelperFunctionsTest : public ::testing::Test {
- protected:
+struct TSampleView {
   std::unique_ptr<TTreeView> FView = New<TTreeView>(nullptr);
   TObject FDataB, FDataD;
   TTreeViewItem* FA = AddChildTreeViewItem(FView.get(), nullptr, u"A");
@@ -19,6 +18,8 @@ class KvFmxHelperFunctionsTest : public ::testing::Test {
   TTreeViewItem* FC = AddChildTreeViewItem(FView.get(), nullptr, u"abc", u"tag-c");
   TTreeViewItem* FD = AddChildTreeViewItem(FView.get(), FC, u"D", &FDataD);
 };
+
+class KvFmxHelperFunctionsTest : public ::testing::Test, protected TSampleView {};
 
 TEST_F(KvFmxHelperFunctionsTest, AddingSetsOwnerParentAndTags) {
   EXPECT_EQ(FView->GetCount(), 2);
@@ -65,6 +66,39 @@ TEST_F(KvFmxHelperFunctionsTest, HelpersAddAndSearchWithOneCompareCallPerVisited
   EXPECT_EQ(f->GetParent(), FC);
   EXPECT_EQ(c.ItemByTag(&data), f);
   EXPECT_EQ(TTreeViewItemHelper(FB).ItemBy([](TTreeViewItem*) { return true; }), nullptr);
+}
+
+// A Compare that frees the item it is shown, the item above it, or every item of the view:
+// the search reads no freed item and stops with EInvalidOperation.
+TEST(KvFmxTreeViewHelperTest, SearchCallbacksThatRemoveItems) {
+  struct TCase {
+    const char* Name;
+    String At;  // the text of the item at which Compare acts
+    std::function<void(TSampleView&, TTreeViewItem*)> Action;
+    std::vector<String> Visited;
+  };
+  const std::vector<TCase> cases = {
+      {"frees the visited item", u"A", [](auto&, TTreeViewItem* I) { delete I; }, {u"A"}},
+      {"frees the item above", u"abc", [](auto& T, TTreeViewItem*) { delete T.FA; }, {u"A", u"abc"}},
+      {"frees every item of the view", u"abc", [](auto& T, TTreeViewItem*) { T.FView->DestroyComponents(); },
+       {u"A", u"abc"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSampleView fixture;
+    std::vector<String> visited;
+    try {
+      TTreeViewHelper(fixture.FView.get()).ItemBy([&](TTreeViewItem* i) {
+        visited.push_back(i->GetText());
+        if (i->GetText() == c.At) c.Action(fixture, i);
+        return false;
+      });
+      ADD_FAILURE() << "the search went on";
+    } catch (const EInvalidOperation& e) {
+      EXPECT_EQ(e.Message(), u"Cannot continue the search: items were removed from the tree view during it");
+    }
+    EXPECT_EQ(visited, c.Visited);
+  }
 }
 
 TEST(KvFmxMenuHelperTest, SubmenuVisibleWhenOneChildMenuItemIsVisible) {
