@@ -15,6 +15,8 @@ constexpr char16_t SInvalidIndex[] = u"Invalid Index";
 constexpr char16_t SNoMoreChildren[] = u"Cannot add any more children to node";
 constexpr char16_t SUnknownNode[] = u"Unknown Tree Node";
 constexpr char16_t SRemovedDuringWalk[] = u"Cannot continue the walk: nodes were removed from the tree during it";
+constexpr char16_t SRemovedDuringChange[] =
+    u"Cannot complete the change: a change handler removed nodes from the tree";
 
 // Ends a search's walk early. Each search catches only the stop it threw itself, so an
 // exception of the caller's own iterator (or of an outer search) always passes through.
@@ -101,22 +103,49 @@ Integer TGCustomTreeNode::IndexOf(const TGCustomTreeNode* Node) const {
 }
 
 TGCustomTreeNode* TGCustomTreeNode::InsertParent(TGCustomTreeNode* Node) {
-  TGCustomTreeNode* result = Node->AddChild(this);
+  // Handlers may remove nodes, this one among them: after each notification nothing is read
+  // through this node unless the tree lost no node meanwhile.
+  TGCustomTree* const tree = FOwner;
+  const Cardinal before = Removals();
+  TGCustomTreeNode* result;
+  try {
+    result = Node->AddChild(this);
+    CheckNoRemovalsDuringChange(tree, before);
+  } catch (...) {
+    // Node is still the caller's: it lets go of this node (compared, never read) so that it
+    // does not own a node of the tree or one a handler freed.
+    if (Node->IndexOf(this) >= 0) Node->DetachChild(this);
+    throw;
+  }
+  // Taking this node's place counts this node as removed once.
   if (TGCustomTreeNode* parent = GetParent()) {
     parent->SetChild(parent->IndexOf(this), Node);
-  } else if (FOwner && FOwner->GetRoot() == this) {
+    CheckNoRemovalsDuringChange(tree, before + 1);
+  } else if (tree && tree->GetRoot() == this) {
     // The root has no parent to hold Node: Node becomes the root.
-    FOwner->ReplaceRoot(Node);
-    FOwner->Change(Node);
+    tree->ReplaceRoot(Node);
+    tree->Change(Node);
+    CheckNoRemovalsDuringChange(tree, before + 1);
   }
   return result;
 }
 
 TGCustomTreeNode* TGCustomTreeNode::NewChild() {
-  std::unique_ptr<TGCustomTreeNode> node = FOwner->NewNode();
-  TGCustomTreeNode* added = AddChild(node.get());  // ETreeException: the node is freed
+  TGCustomTree* const tree = FOwner;
+  const Cardinal before = Removals();
+  std::unique_ptr<TGCustomTreeNode> node = tree->NewNode();
+  TGCustomTreeNode* added;
+  try {
+    added = AddChild(node.get());
+  } catch (...) {
+    // Refused before linking: the node is freed here. Linked and then a handler failed or
+    // removed nodes: the tree owns the node, or freed it already.
+    if (tree->FRemovals != before || IndexOf(node.get()) >= 0) node.release();
+    throw;
+  }
   node.release();
   Change();
+  CheckNoRemovalsDuringChange(tree, before);
   return added;
 }
 
@@ -174,7 +203,10 @@ TGCustomTreeNode* TGBinaryTreeNode::AddChild(TGCustomTreeNode* ANode) {
   if (!FLeft) FLeft = node;
   else if (!FRight) FRight = node;
   else throw ETreeException(String(SNoMoreChildren));
+  TGCustomTree* const tree = GetOwner();
+  const Cardinal before = Removals();
   Change();
+  CheckNoRemovalsDuringChange(tree, before);  // ANode may be gone
   return ANode;
 }
 
@@ -219,7 +251,10 @@ TGBinaryTreeNode* TGBinaryTreeNode::AddLeftChild() {
   TGBinaryTreeNode* node = NewSideNode();
   if (FLeft) ChildRemoved(FLeft);
   FreeNode(std::exchange(FLeft, node));
+  TGCustomTree* const tree = GetOwner();
+  const Cardinal before = Removals();
   Change();
+  CheckNoRemovalsDuringChange(tree, before);  // the new node may be gone
   return node;
 }
 
@@ -227,7 +262,10 @@ TGBinaryTreeNode* TGBinaryTreeNode::AddRightChild() {
   TGBinaryTreeNode* node = NewSideNode();
   if (FRight) ChildRemoved(FRight);
   FreeNode(std::exchange(FRight, node));
+  TGCustomTree* const tree = GetOwner();
+  const Cardinal before = Removals();
   Change();
+  CheckNoRemovalsDuringChange(tree, before);  // the new node may be gone
   return node;
 }
 
@@ -277,7 +315,10 @@ void TGTreeNode::SetChild(Integer Index, TGCustomTreeNode* ANode) {
 
 TGCustomTreeNode* TGTreeNode::AddChild(TGCustomTreeNode* ANode) {
   FChildren.push_back(ANode);
+  TGCustomTree* const tree = GetOwner();
+  const Cardinal before = Removals();
   Change();
+  CheckNoRemovalsDuringChange(tree, before);  // ANode may be gone
   return ANode;
 }
 
@@ -349,6 +390,7 @@ void TGCustomTree::ReplaceRoot(TGCustomTreeNode* Value) {
 }
 
 void TGCustomTree::RaiseRemovedDuringWalk() { throw ETreeException(String(SRemovedDuringWalk)); }
+void TGCustomTree::RaiseRemovedDuringChange() { throw ETreeException(String(SRemovedDuringChange)); }
 
 void TGCustomTree::Clear() {
   BeginUpdate();

@@ -116,6 +116,7 @@ class TGCustomTree : public TPersistent {
 
  private:
   [[noreturn]] static void RaiseRemovedDuringWalk();
+  [[noreturn]] static void RaiseRemovedDuringChange();
   TGCustomTreeNode* Search(TGCustomTreeNode* CurrentNode, TTraversalOrder Order,
                            const std::function<bool(TGCustomTreeNode*)>& Match);
 
@@ -181,6 +182,13 @@ class TGCustomTreeNode : public TPersistent {
   // Tells the owning tree that Child left this node (see TGCustomTree::NoteRemoval).
   void ChildRemoved(const TGCustomTreeNode* Child) {
     if (FOwner) FOwner->NoteRemoval(Child);
+  }
+  // The owning tree's removal count, read before a change notification and handed to
+  // CheckNoRemovalsDuringChange after it: a handler that removed nodes may have freed this node
+  // or the one the routine returns, so the routine raises ETreeException without touching them.
+  Cardinal Removals() const { return FOwner ? FOwner->FRemovals : 0; }
+  static void CheckNoRemovalsDuringChange(const TGCustomTree* Tree, Cardinal Before) {
+    if (Tree && Tree->FRemovals != Before) TGCustomTree::RaiseRemovedDuringChange();
   }
   friend class TGCustomTree;
 

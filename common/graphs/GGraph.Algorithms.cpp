@@ -165,16 +165,21 @@ void TGCustomGraph::TraverseFrom(TGGraphNode* StartNode) {
 }
 
 void TGCustomGraph::InitializeNodes(TGGraphNode* StartNode, bool Value) {
-  for (TGGraphNode* node : CollectNodes(*this)) {
+  // A new weight tells the change handlers, which may remove nodes or clear the graph: nodes
+  // that left are passed over, and the start node is read only while it is in the graph.
+  const TWatch start(StartNode ? this : nullptr, StartNode);
+  ForEachNode([&](TGGraphNode* node) {
     node->SetVisited(Value);
     auto* weighted = dynamic_cast<TWeightedNode*>(node);
-    if (!weighted) continue;
+    if (!weighted) return;
+    const TWatch self(this, node);
     weighted->SetWeight(GraphWeightUnbounded);
-    if (FEnumeratingPaths) {
-      TStringList& path = weighted->ResetShortestPath();
-      if (StartNode) path.AddObject(StartNode->GetCaption(), StartNode);
-    }
-  }
+    if (self.Gone() || !FEnumeratingPaths) return;
+    TStringList& path = weighted->ResetShortestPath();
+    if (!StartNode) return;
+    if (start.Gone()) throw EGraphException(String(graphmsg::SNodesLeftDuringSearch));
+    path.AddObject(StartNode->GetCaption(), StartNode);
+  });
 }
 
 TWeightedNode* TGCustomGraph::ClosestNode(TGGraphNode* ANode, bool Visited) {
@@ -204,17 +209,29 @@ void TGCustomGraph::EnumerateShortestPaths(TGGraphNode* StartNode) {
 }
 
 void TGCustomGraph::RunShortestPath(TGGraphNode* StartNode) {
-  InitializeNodes(StartNode, false);
+  {
+    const TWatch start(StartNode ? this : nullptr, StartNode);
+    InitializeNodes(StartNode, false);
+    if (start.Gone()) throw EGraphException(String(graphmsg::SNodesLeftDuringSearch));
+  }
   TWeightedNode* start = WeightedNode(StartNode);
 
   // While the search runs, a node's WorkTag holds its position above the lowest byte, which
   // keeps the Visited flag; both go back to a plain flag (1 or 0) when the search ends.
-  const std::vector<TGGraphNode*> nodes = CollectNodes(*this);
+  // A new weight tells the node's OnChange handler, which may remove nodes or clear the graph:
+  // the search may then have gone through a node that is no more, so it stops with
+  // EGraphException, and the nodes that left are not touched again.
+  std::vector<TGGraphNode*> nodes = CollectNodes(*this);
+  const TWatch snapshot(this, nodes);
+  const auto checkNoneLeft = [&snapshot] {
+    if (snapshot.Gone()) throw EGraphException(String(graphmsg::SNodesLeftDuringSearch));
+  };
   const size_t count = nodes.size();
   for (size_t i = 0; i < count; ++i)
     nodes[i]->FWorkTag = static_cast<NativeInt>(i) << 8 | (nodes[i]->GetVisited() ? 1 : 0);
   TFinally restore{[&nodes] {
-    for (TGGraphNode* node : nodes) node->FWorkTag = node->GetVisited() ? 1 : 0;
+    for (TGGraphNode* node : nodes)
+      if (node) node->FWorkTag = node->GetVisited() ? 1 : 0;
   }};
   const auto positionOf = [&nodes, count](const TGGraphNode* node) -> int64_t {
     const NativeInt p = node->FWorkTag >> 8;
@@ -237,10 +254,14 @@ void TGCustomGraph::RunShortestPath(TGGraphNode* StartNode) {
     }
     const TGraphWeight w = WeightedEdge(edge)->GetWeight();
     TWeightedNode* neighbour = WeightedNode(target);
-    if (neighbour->GetWeight() > w) neighbour->SetWeight(w);
+    if (neighbour->GetWeight() > w) {
+      neighbour->SetWeight(w);
+      checkNoneLeft();
+    }
   }
   markVisited(start);
   start->SetWeight(0);
+  checkNoneLeft();
   if (GetNodeCount() < 2) return;
 
   // Every node is compared by the nearest-node choice, so every node must be weighted.
@@ -275,6 +296,7 @@ void TGCustomGraph::RunShortestPath(TGGraphNode* StartNode) {
       const TGraphWeight d = SaturatedWeight(int64_t{n->GetWeight()} + WeightedEdge(edge)->GetWeight());
       if (d >= reached->GetWeight()) continue;
       reached->SetWeight(d);
+      checkNoneLeft();
       if (FEnumeratingPaths) reached->EnsureShortestPath().Assign(n->GetShortestPath());
       if (p >= 0 && heap.Contains(static_cast<uint32_t>(p))) heap.SetKey(static_cast<uint32_t>(p), d);
     }

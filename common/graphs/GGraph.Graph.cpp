@@ -112,7 +112,10 @@ void TGCustomGraph::Leaving(const TPersistent* Object) {
   for (TWatch* w = FWatches; w; w = w->FOuter) {
     if (w->FNodes) {
       for (TGGraphNode*& n : *w->FNodes)
-        if (!Object || n == Object) n = nullptr;
+        if (n && (!Object || n == Object)) {
+          n = nullptr;
+          w->FGone = true;
+        }
     } else if (!Object || w->FObject == Object) {
       w->FGone = true;
     }

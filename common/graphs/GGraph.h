@@ -74,6 +74,8 @@ inline constexpr char16_t SNotAcyclic[] = u"Graph is not acyclic";
 inline constexpr char16_t SDuplicateNodeName[] = u"Duplicate node names not allowed";
 inline constexpr char16_t SCriticalGraphIsSelf[] = u"The critical graph must be another network";
 inline constexpr char16_t SEdgeFreedAsMade[] = u"Edge was freed by a change handler as it was made";
+inline constexpr char16_t SNodesLeftDuringSearch[] =
+    u"Cannot compute the shortest paths: a change handler removed nodes from the graph";
 }  // namespace graphmsg
 
 // A list of nodes; it does not own them unless told to (SetOwnsObjects).
@@ -492,8 +494,8 @@ class TGCustomGraph : public TComponent, public TPublishedProperties {
 
   // A node or edge that handlers may free while a step runs, or a snapshot of nodes that a step
   // walks: what leaves the graph meanwhile (removed, extracted or freed; everything when the
-  // graph is cleared) is marked Gone, or dropped from the snapshot (its entry set to nil), and the
-  // step does not touch it again. Removing marks the watch of an OnRemoveNode notification, which
+  // graph is cleared) is marked Gone, or dropped from the snapshot (its entry set to nil, and the
+  // snapshot's watch marked Gone), and the step does not touch it again. Removing marks the watch of an OnRemoveNode notification, which
   // is not repeated for its node; a nil Object without Removing learns the edge that links next.
   // A nil Graph watches nothing. Watches nest and close in reverse order (locals).
   class TWatch {

@@ -6,6 +6,7 @@
 #include "tests/common/StreamTestKit.h"
 #include "tests/platform/SmallStackKit.h"
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -172,7 +173,7 @@ TEST(GTreeTest, WalkCallbacksThatChangeTheTree) {
          }));
          b->Assign(source.A);  // B takes A's item and a copy of A's child
        },
-       "0 1 0 0 ", true, "1 2 3 2 "},
+       "0 1 0 ", true, "1 2 3 2 "},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -185,12 +186,57 @@ TEST(GTreeTest, WalkCallbacksThatChangeTheTree) {
       c.Run(tree, visits);
     } catch (const ETreeException& e) {
       stopped = true;
-      EXPECT_EQ(e.Message(), u"Cannot continue the walk: nodes were removed from the tree during it");
+      // The copy stops in the new child's own change, before the copy reads the path again.
+      EXPECT_EQ(e.Message(), std::strncmp(c.Name, "node copy", 9) == 0
+                                 ? u"Cannot complete the change: a change handler removed nodes from the tree"
+                                 : u"Cannot continue the walk: nodes were removed from the tree during it");
     }
     EXPECT_EQ(visits, c.Visits);
     EXPECT_EQ(stopped, c.Stopped);
     tree.SetOnChange(nullptr);
     EXPECT_EQ(Walk(tree, TTraversalOrder::toPreOrder), c.After);
+  }
+}
+
+TEST(GTreeTest, ChangeHandlersThatRemoveTheNodeBeingChanged) {
+  // The handler acts once, at the first change the call tells of; the call then raises
+  // without touching the nodes the handler may have freed.
+  struct TCase {
+    const char* Name;
+    void (*Act)(TSampleTree& T);     // what the handler does
+    void (*Change)(TSampleTree& T);  // the call that tells of the change
+    std::string After;               // the pre-order walk of what is left
+  };
+  const auto insertParentOfA = [](TSampleTree& T) {
+    std::unique_ptr<TGCustomTreeNode> p = T.Tree.NewNode();  // the caller's when the call fails
+    T.A->InsertParent(p.get());
+    p.release();
+  };
+  const TCase cases[] = {
+      {"a new child's handler deletes its parent", [](TSampleTree& T) { T.Tree.Delete(T.A); },
+       [](TSampleTree& T) { T.A->NewChild(); }, "1 4 "},
+      {"a new child's handler clears the tree", [](TSampleTree& T) { T.Tree.Clear(); },
+       [](TSampleTree& T) { T.B->NewChild(); }, ""},
+      {"a new parent's handler deletes the node it takes", [](TSampleTree& T) { T.Tree.Delete(T.A); },
+       insertParentOfA, "1 4 "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSampleTree t;
+    bool acted = false;
+    t.Tree.SetOnChange(TNotifyEvent([&](TObject*) {
+      if (std::exchange(acted, true)) return;
+      c.Act(t);
+    }));
+    try {
+      c.Change(t);
+      ADD_FAILURE() << "no exception";
+    } catch (const ETreeException& e) {
+      EXPECT_EQ(e.Message(), u"Cannot complete the change: a change handler removed nodes from the tree");
+    }
+    EXPECT_TRUE(acted);
+    t.Tree.SetOnChange(nullptr);
+    EXPECT_EQ(Walk(t.Tree, TTraversalOrder::toPreOrder), c.After);
   }
 }
 

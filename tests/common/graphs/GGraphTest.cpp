@@ -273,6 +273,21 @@ TEST(GGraph, ChangeHandlersMayRemoveNodesOrClearTheGraph) {
     n[1]->AddEdge(n[2]);
   };
   const auto reweigh = [](TGCustomGraph&, const TNodes& n) { n[0]->SetWeight(5); };
+  // Weights already unbounded: only the search itself changes them.
+  const auto unboundedAB = [](const TNodes& n) {
+    for (TWeightedNode* x : n) x->SetWeight(GraphWeightUnbounded);
+    n[0]->AddEdge(n[1]);
+  };
+  const auto unboundedABC = [](const TNodes& n) {
+    for (TWeightedNode* x : n) x->SetWeight(GraphWeightUnbounded);
+    n[0]->AddEdge(n[1]);
+    n[1]->AddEdge(n[2]);
+  };
+  // The search runs inside the graph's update bracket, where only a node's own OnChange fires:
+  // each node gets the graph's handler as its own.
+  static constexpr auto ownHandlers = [](TGCustomGraph& g, const TNodes& n) {
+    for (TWeightedNode* x : n) x->SetOnChange(g.GetOnNodeChange());
+  };
   const TCase cases[] = {
       {"a weight changes, the handler removes its node", false, false, none, 0, 0, reweigh, 2, nullptr},
       {"a weight changes, the handler clears the graph", false, false, none, 0, -1, reweigh, 0, nullptr},
@@ -298,6 +313,26 @@ TEST(GGraph, ChangeHandlersMayRemoveNodesOrClearTheGraph) {
          g.EndUpdateNodes();
        },
        2, nullptr},
+      {"nodes are initialized, the first node's handler removes a later node", false, false, none, 0, 1,
+       [](TGCustomGraph& g, const TNodes&) { g.InitializeNodes(nullptr, false); }, 2, nullptr},
+      {"paths are enumerated, the start node's handler removes it", false, false, none, 0, 0,
+       [](TGCustomGraph& g, const TNodes& n) {
+         ownHandlers(g, n);
+         g.EnumerateShortestPaths(n[0]);
+       },
+       2, graphmsg::SNodesLeftDuringSearch},
+      {"shortest paths, a neighbour's handler clears the graph", false, false, unboundedAB, 1, -1,
+       [](TGCustomGraph& g, const TNodes& n) {
+         ownHandlers(g, n);
+         g.ShortestPath(n[0]);
+       },
+       0, graphmsg::SNodesLeftDuringSearch},
+      {"shortest paths, a node reached later removes the start node", false, true, unboundedABC, 2, 0,
+       [](TGCustomGraph& g, const TNodes& n) {
+         ownHandlers(g, n);
+         g.ShortestPath(n[0]);
+       },
+       2, graphmsg::SNodesLeftDuringSearch},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
