@@ -69,7 +69,7 @@ void TGCustomTreeNode::AddChildren(TGCustomTreeNode* ANode) {
   // Depth first, as one nested Assign per child would copy: each new node is cleared and
   // takes its source's fields, then its source's children are copied below it. The path
   // being copied lives on an explicit stack. Each new node fires the tree's OnChange; a handler
-  // that removes nodes ends the copy before the path is read again.
+  // that removes nodes (from either tree) ends the copy before the path is read again.
   TGCustomTree* const target = FOwner;
   TGCustomTree* const from = ANode->FOwner;
   const Cardinal targetRemovals = target ? target->FRemovals : 0;
@@ -83,16 +83,23 @@ void TGCustomTreeNode::AddChildren(TGCustomTreeNode* ANode) {
     }
     TGCustomTreeNode* source = frame.Node->GetChild(frame.Next++);
     TGCustomTreeNode* copy = parent->NewChild();
-    if (target) target->CheckNoRemovals(targetRemovals);
-    if (from) from->CheckNoRemovals(fromRemovals);
     copy->Clear();
+    CheckNoRemovalsDuringChange(target, targetRemovals);
+    CheckNoRemovalsDuringChange(from, fromRemovals);
     copy->AssignFields(source);
     path.push_back({copy, {source, 0}});
   }
 }
 
 void TGCustomTreeNode::Clear() {
-  for (Integer i = GetChildCount() - 1; i >= 0; --i) DeleteChild(GetChild(i));
+  // Each deletion tells the handlers, which may remove more nodes, this one among them: the
+  // loop reads this node again only when the tree lost just the child deleted.
+  TGCustomTree* const tree = FOwner;
+  Cardinal expected = Removals();
+  for (Integer i = GetChildCount() - 1; i >= 0; --i) {
+    DeleteChild(GetChild(i));
+    CheckNoRemovalsDuringChange(tree, ++expected);
+  }
   Change();
 }
 
@@ -163,7 +170,11 @@ void TGCustomTreeNode::DoAssign(TPersistent* Source) {
     Assign(copy.get());
     return;
   }
+  // Clear deletes each child once; a handler that removed more may have freed this node.
+  TGCustomTree* const tree = FOwner;
+  const Cardinal expected = Removals() + static_cast<Cardinal>(GetChildCount());
   Clear();
+  CheckNoRemovalsDuringChange(tree, expected);
   AssignFields(source);
   AddChildren(source);
 }
@@ -323,7 +334,13 @@ TGCustomTreeNode* TGTreeNode::AddChild(TGCustomTreeNode* ANode) {
 }
 
 void TGTreeNode::Clear() {
-  while (!FChildren.empty()) DeleteChild(FChildren.back());
+  // As the base Clear: read this node again only when the tree lost just the child deleted.
+  TGCustomTree* const tree = GetOwner();
+  Cardinal expected = Removals();
+  while (!FChildren.empty()) {
+    DeleteChild(FChildren.back());
+    CheckNoRemovalsDuringChange(tree, ++expected);
+  }
   Change();
 }
 

@@ -160,8 +160,14 @@ void TGCustomGraph::DepthFirstSearch(TGGraphNode* ANode) {
 }
 
 void TGCustomGraph::TraverseFrom(TGGraphNode* StartNode) {
-  InitializeNodes(StartNode, false);
+  InitializeSearch(StartNode);
   DepthFirstSearch(StartNode);
+}
+
+void TGCustomGraph::InitializeSearch(TGGraphNode* StartNode) {
+  const TWatch start(StartNode ? this : nullptr, StartNode);
+  InitializeNodes(StartNode, false);
+  if (start.Gone()) throw EGraphException(String(graphmsg::SNodesLeftDuringSearch));
 }
 
 void TGCustomGraph::InitializeNodes(TGGraphNode* StartNode, bool Value) {
@@ -209,11 +215,7 @@ void TGCustomGraph::EnumerateShortestPaths(TGGraphNode* StartNode) {
 }
 
 void TGCustomGraph::RunShortestPath(TGGraphNode* StartNode) {
-  {
-    const TWatch start(StartNode ? this : nullptr, StartNode);
-    InitializeNodes(StartNode, false);
-    if (start.Gone()) throw EGraphException(String(graphmsg::SNodesLeftDuringSearch));
-  }
+  InitializeSearch(StartNode);
   TWeightedNode* start = WeightedNode(StartNode);
 
   // While the search runs, a node's WorkTag holds its position above the lowest byte, which

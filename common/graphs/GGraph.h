@@ -75,7 +75,7 @@ inline constexpr char16_t SDuplicateNodeName[] = u"Duplicate node names not allo
 inline constexpr char16_t SCriticalGraphIsSelf[] = u"The critical graph must be another network";
 inline constexpr char16_t SEdgeFreedAsMade[] = u"Edge was freed by a change handler as it was made";
 inline constexpr char16_t SNodesLeftDuringSearch[] =
-    u"Cannot compute the shortest paths: a change handler removed nodes from the graph";
+    u"Cannot complete the search: a change handler removed nodes from the graph";
 }  // namespace graphmsg
 
 // A list of nodes; it does not own them unless told to (SetOwnsObjects).
@@ -564,6 +564,9 @@ class TGCustomGraph : public TComponent, public TPublishedProperties {
  private:
   // Dijkstra's algorithm proper (ShortestPath runs it inside its update bracket).
   void RunShortestPath(TGGraphNode* StartNode);
+  // InitializeNodes(StartNode, False) before a search from StartNode; EGraphException when a
+  // change handler removed StartNode meanwhile.
+  void InitializeSearch(TGGraphNode* StartNode);
 
   // The watches open on the graph, the innermost first.
   TWatch* FWatches = nullptr;

@@ -199,10 +199,11 @@ TEST(GTreeTest, WalkCallbacksThatChangeTheTree) {
 }
 
 TEST(GTreeTest, ChangeHandlersThatRemoveTheNodeBeingChanged) {
-  // The handler acts once, at the first change the call tells of; the call then raises
-  // without touching the nodes the handler may have freed.
+  // The handler acts once, at the change numbered At of those the call tells of; the call then
+  // raises without touching the nodes the handler may have freed.
   struct TCase {
     const char* Name;
+    int At;
     void (*Act)(TSampleTree& T);     // what the handler does
     void (*Change)(TSampleTree& T);  // the call that tells of the change
     std::string After;               // the pre-order walk of what is left
@@ -213,20 +214,25 @@ TEST(GTreeTest, ChangeHandlersThatRemoveTheNodeBeingChanged) {
     p.release();
   };
   const TCase cases[] = {
-      {"a new child's handler deletes its parent", [](TSampleTree& T) { T.Tree.Delete(T.A); },
+      {"a new child's handler deletes its parent", 1, [](TSampleTree& T) { T.Tree.Delete(T.A); },
        [](TSampleTree& T) { T.A->NewChild(); }, "1 4 "},
-      {"a new child's handler clears the tree", [](TSampleTree& T) { T.Tree.Clear(); },
+      {"a new child's handler clears the tree", 1, [](TSampleTree& T) { T.Tree.Clear(); },
        [](TSampleTree& T) { T.B->NewChild(); }, ""},
-      {"a new parent's handler deletes the node it takes", [](TSampleTree& T) { T.Tree.Delete(T.A); },
+      {"a new parent's handler deletes the node it takes", 1, [](TSampleTree& T) { T.Tree.Delete(T.A); },
        insertParentOfA, "1 4 "},
+      {"a node being cleared is deleted by the handler", 1, [](TSampleTree& T) { T.Tree.Delete(T.A); },
+       [](TSampleTree& T) { T.A->Clear(); }, "1 4 "},
+      {"a node being assigned is deleted by the handler", 1, [](TSampleTree& T) { T.Tree.Delete(T.B); },
+       [](TSampleTree& T) { T.B->Assign(T.A); }, "1 2 3 "},
+      {"a copied child's clearing, the handler deletes the copy's parent", 3,
+       [](TSampleTree& T) { T.Tree.Delete(T.B); }, [](TSampleTree& T) { T.B->AddChildren(T.A); }, "1 2 3 "},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TSampleTree t;
-    bool acted = false;
+    int changes = 0;
     t.Tree.SetOnChange(TNotifyEvent([&](TObject*) {
-      if (std::exchange(acted, true)) return;
-      c.Act(t);
+      if (++changes == c.At) c.Act(t);
     }));
     try {
       c.Change(t);
@@ -234,7 +240,7 @@ TEST(GTreeTest, ChangeHandlersThatRemoveTheNodeBeingChanged) {
     } catch (const ETreeException& e) {
       EXPECT_EQ(e.Message(), u"Cannot complete the change: a change handler removed nodes from the tree");
     }
-    EXPECT_TRUE(acted);
+    EXPECT_GE(changes, c.At);
     t.Tree.SetOnChange(nullptr);
     EXPECT_EQ(Walk(t.Tree, TTraversalOrder::toPreOrder), c.After);
   }

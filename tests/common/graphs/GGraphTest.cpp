@@ -315,6 +315,8 @@ TEST(GGraph, ChangeHandlersMayRemoveNodesOrClearTheGraph) {
        2, nullptr},
       {"nodes are initialized, the first node's handler removes a later node", false, false, none, 0, 1,
        [](TGCustomGraph& g, const TNodes&) { g.InitializeNodes(nullptr, false); }, 2, nullptr},
+      {"a traversal's start node is removed by its handler", false, false, none, 0, 0,
+       [](TGCustomGraph& g, const TNodes& n) { g.TraverseFrom(n[0]); }, 2, graphmsg::SNodesLeftDuringSearch},
       {"paths are enumerated, the start node's handler removes it", false, false, none, 0, 0,
        [](TGCustomGraph& g, const TNodes& n) {
          ownHandlers(g, n);
