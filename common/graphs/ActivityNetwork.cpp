@@ -194,7 +194,17 @@ void TActivityNetwork::ComputeTimes(TStrings& L) {
 TStrings* TActivityNetwork::GetEarliestCompletionTime(TAOEEvent* StartEvent, TAOEEvent* FinishEvent, TStrings* Path,
                                                       TGraphWeight& PathTime) {
   if (!Path) throw EArgumentNilException(String(rtlconsts::SArgumentNil));
-  ComputeTimes(*Path);
+  {
+    // ComputeTimes ends by closing the nodes' brackets, which tells each node's change
+    // handlers; one that removes nodes leaves the order naming freed nodes: it is dropped.
+    std::vector<TGGraphNode*> nodes = CollectNodes(*this);
+    const TWatch watch(this, nodes);
+    ComputeTimes(*Path);
+    if (watch.Gone()) {
+      Path->Clear();
+      throw EGraphException(String(graphmsg::SNodesLeftDuringSearch));
+    }
+  }
   TrimPath(*Path, StartEvent, FinishEvent);
   if (Path->GetCount() == 0) {
     PathTime = GraphWeightUnbounded;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Filer.h"
@@ -181,6 +182,45 @@ TEST(ActivityNetwork, EmptyCyclicUndirectedAndForeignNetworks) {
   EXPECT_EQ(c.S->GetEarliestEventTime(), 99);
   EXPECT_THROW(c.Net->GetNode(3), EInvalidCast);
   EXPECT_THROW(c.Net->GetNode(4), EListError);
+}
+
+TEST(ActivityNetwork, ChangeHandlersThatRemoveEventsStopTheTimes) {
+  // The times end by telling each event's change; the handler, at the first event it hears
+  // of, removes an event (nil: clears the network).
+  struct TCase {
+    const char* Name;
+    TAOEEvent* TChain::*Victim;
+    bool CriticalGraph;  // GetCriticalGraph, else GetEarliestCompletionTime
+  };
+  const TCase cases[] = {
+      {"the start event goes", &TChain::S, false},
+      {"the network is cleared", nullptr, false},
+      {"the critical graph's finish event goes", &TChain::F, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TChain chain;
+    TActivityNetwork* net = chain.Net.get();
+    bool acted = false;
+    net->SetOnNodeChange([&](TObject*, TGGraphNode*) {
+      if (std::exchange(acted, true)) return;
+      if (c.Victim) net->RemoveNode(chain.*c.Victim);
+      else net->Clear();
+    });
+    auto critical = New<TActivityNetwork>(nullptr);
+    TStringList path;
+    TGraphWeight time = 0;
+    try {
+      if (c.CriticalGraph) net->GetCriticalGraph(chain.S, chain.F, critical.get());
+      else net->GetEarliestCompletionTime(chain.S, chain.F, &path, time);
+      ADD_FAILURE() << "no exception";
+    } catch (const EGraphException& e) {
+      EXPECT_EQ(e.Message(), u"Cannot complete the search: a change handler removed nodes from the graph");
+    }
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(path.GetCount(), 0);  // no freed event is named
+    EXPECT_EQ(critical->GetNodeCount(), 0);
+  }
 }
 
 TEST(ActivityNetwork, TimesSaturateInsteadOfWrapping) {
