@@ -112,6 +112,7 @@ Integer TGCustomTreeNode::IndexOf(const TGCustomTreeNode* Node) const {
 TGCustomTreeNode* TGCustomTreeNode::InsertParent(TGCustomTreeNode* Node) {
   // Handlers may remove nodes, this one among them: after each notification nothing is read
   // through this node unless the tree lost no node meanwhile.
+  if (!Node) throw ETreeException(String(SUnknownNode));
   TGCustomTree* const tree = FOwner;
   const Cardinal before = Removals();
   TGCustomTreeNode* result;
@@ -210,6 +211,7 @@ void TGBinaryTreeNode::SetChild(Integer Index, TGCustomTreeNode* ANode) {
 }
 
 TGCustomTreeNode* TGBinaryTreeNode::AddChild(TGCustomTreeNode* ANode) {
+  if (!ANode) throw ETreeException(String(SUnknownNode));
   auto* node = As<TGBinaryTreeNode>(ANode);
   if (!FLeft) FLeft = node;
   else if (!FRight) FRight = node;
@@ -325,6 +327,7 @@ void TGTreeNode::SetChild(Integer Index, TGCustomTreeNode* ANode) {
 }
 
 TGCustomTreeNode* TGTreeNode::AddChild(TGCustomTreeNode* ANode) {
+  if (!ANode) throw ETreeException(String(SUnknownNode));
   FChildren.push_back(ANode);
   TGCustomTree* const tree = GetOwner();
   const Cardinal before = Removals();

@@ -3,16 +3,30 @@
 // GetNodes order. Internal to common/graphs.
 #pragma once
 
+#include <exception>
 #include <vector>
 
 #include "common/graphs/GGraph.h"
 
 namespace kv::graphdetail {
 
+// Close runs when the scope ends. What it raises (a change handler fired as a bracket closes)
+// reaches the caller, as from any other statement; while another exception already leaves the
+// scope, that one goes on and Close's is dropped.
 template <class F>
 struct TFinally {
   F Close;
-  ~TFinally() { Close(); }
+  int Uncaught = std::uncaught_exceptions();
+  ~TFinally() noexcept(false) {
+    if (std::uncaught_exceptions() > Uncaught) {
+      try {
+        Close();
+      } catch (...) {
+      }
+      return;
+    }
+    Close();
+  }
 };
 template <class F>
 TFinally(F) -> TFinally<F>;

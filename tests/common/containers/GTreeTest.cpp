@@ -293,6 +293,23 @@ TEST(GTreeTest, BinaryChildrenAndErrors) {
   EXPECT_THROW(nary.GetRoot()->GetChild(0), EListError);
   EXPECT_THROW(nary.GetRoot()->DeleteChild(root), ETreeException);
   EXPECT_THROW(As<TGBinaryTreeNode>(nary.GetRoot()), EInvalidCast);
+
+  // No node is no child and no parent: refused before anything changes.
+  const std::string before = Walk(tree, TTraversalOrder::toPreOrder);
+  for (TGCustomTreeNode* node : {static_cast<TGCustomTreeNode*>(root), nary.GetRoot()}) {
+    const Integer children = node->GetChildCount();
+    for (const auto& call : std::vector<std::function<void()>>{[node] { node->AddChild(nullptr); },
+                                                              [node] { node->InsertParent(nullptr); }}) {
+      try {
+        call();
+        FAIL() << "no exception";
+      } catch (const ETreeException& e) {
+        EXPECT_EQ(e.Message(), u"Unknown Tree Node");
+      }
+      EXPECT_EQ(node->GetChildCount(), children);
+    }
+  }
+  EXPECT_EQ(Walk(tree, TTraversalOrder::toPreOrder), before);
 }
 
 TEST(GTreeTest, ChangeEventsAndUpdateBracket) {

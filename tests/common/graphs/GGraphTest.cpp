@@ -1082,3 +1082,28 @@ void FailedReadsLeaveTheGraph() {
 
 TEST(GGraphStreaming, FailedReadsLeaveAGraphAsItWas) { FailedReadsLeaveTheGraph<TGGraph>(); }
 TEST(GGraphStreaming, FailedReadsLeaveALabelGraphAsItWas) { FailedReadsLeaveTheGraph<TGLabelGraph>(); }
+
+// A graph change handler that raises when an algorithm's update bracket closes reaches the
+// caller (the bracket used to close in a destructor that could not let it through).
+TEST(GGraphAlgorithms, AHandlerRaisingAsTheBracketClosesReachesTheCaller) {
+  auto g = MakeGraph(true);
+  TWeightedNode* a = AddWeighted(*g, u"A");
+  TWeightedNode* b = AddWeighted(*g, u"B");
+  Link(a, b, 2);
+  g->SetOnChange([](TObject*) { throw EGraphException(u"handler"); });
+  for (const bool enumerate : {false, true}) {
+    SCOPED_TRACE(enumerate ? "EnumerateShortestPaths" : "ShortestPath");
+    try {
+      if (enumerate)
+        g->EnumerateShortestPaths(a);
+      else
+        g->ShortestPath(a);
+      FAIL() << "no exception";
+    } catch (const EGraphException& e) {
+      EXPECT_EQ(e.Message(), u"handler");
+    }
+  }
+  g->SetOnChange(nullptr);
+  g->ShortestPath(a);
+  EXPECT_EQ(b->GetWeight(), 2);
+}
