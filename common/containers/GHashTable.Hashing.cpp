@@ -92,11 +92,12 @@ uint32_t TGStringHashtable::StringHash(StringView Key) {
   return h;
 }
 
+// Only the empty string is a null key: a non-empty key whose accumulator is 0 (one of NUL
+// characters, or one whose products wrap to 0) goes to the bucket of 0 like any other.
 int32_t TGStringHashtable::HashCode(const THashKey& Key, int32_t Capacity) {
   if (!Key.IsString()) RaiseInvalidCast();
-  const uint32_t h = StringHash(Key.GetText());
-  if (h == 0) throw EGHashtableError(String(ghashtable::SNullArgument));
-  return HashBits(static_cast<int32_t>(h), Capacity);
+  if (Key.IsNull()) throw EGHashtableError(String(ghashtable::SNullArgument));
+  return HashBits(static_cast<int32_t>(StringHash(Key.GetText())), Capacity);
 }
 
 }  // namespace kv

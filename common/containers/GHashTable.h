@@ -493,8 +493,8 @@ class TGStringHashtable : public TGCustomHashtable {
   // To a string list: one line per key, in enumeration order, with its value as the object.
   void AssignTo(TPersistent* Dest) override;
   // The string hash (37 × h + c over short keys, 39 × h + c over every (L div 8)-th code unit
-  // of keys of 16 or more), reduced by the selected numeric function; a hash of 0 raises
-  // "Argument is null".
+  // of keys of 16 or more), reduced by the selected numeric function; the empty string raises
+  // "Argument is null" (a non-empty key whose hash is 0 is an ordinary key).
   int32_t HashCode(const THashKey& Key, int32_t Capacity) override;
   std::unique_ptr<TGHashtableEntry> NewHashtableEntry() override;
   bool HasStringKeys() const override { return true; }

@@ -17,11 +17,10 @@ TListCollection::~TListCollection() {
 }
 
 void TListCollection::ForEach(const TForEachProc& Proc) {
-  for (int32_t i = 0, calls = GetCount(); calls > 0 && i < GetCount(); --calls) {
-    TObject* item = GetItem(i);
-    Proc(item);
-    if (i < GetCount() && GetItem(i) == item) ++i;
-  }
+  // The count is read once; every position is read through the checked indexed access, so a
+  // position that a callback's removal took away raises EListError instead of being read.
+  const int32_t count = GetCount();
+  for (int32_t i = 0; i < count; ++i) Proc(GetItem(i));
 }
 
 TObject* TListCollection::FirstThat(const TFirstLastFunc& TestFunc) {

@@ -26,10 +26,9 @@ class TListCollection : public TList<TObject*> {
   // Frees every object still held, from position 0 on (nil items are skipped).
   ~TListCollection() override;
 
-  // Calls Proc for the items from position 0 on, at most as many calls as items held when the
-  // walk starts (items a callback adds do not prolong it). Proc may remove items: the walk goes
-  // on after the item just visited while that is still at its position, and otherwise at that
-  // position, where the removal moved the next item; it ends when no item is left there.
+  // Calls Proc for the items at positions 0 to Count - 1, Count read once before the first
+  // call: items a callback adds are not visited, and a callback that removes items makes the
+  // positions no longer held raise EListError "List index out of bounds (%d)".
   void ForEach(const TForEachProc& Proc);
   // The first item from position 0 upwards that passes TestFunc, or nil.
   TObject* FirstThat(const TFirstLastFunc& TestFunc);

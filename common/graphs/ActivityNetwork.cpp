@@ -57,6 +57,22 @@ void TrimPath(TStrings& L, const TAOEEvent* StartEvent, TAOEEvent* FinishEvent) 
   for (auto& [caption, event] : kept) L.AddObject(caption, event);
 }
 
+// Time + Offset for Event. No bound plus anything stays no bound; a finite time whose sum leaves
+// the 32-bit range or lands on the no-bound marker raises EGraphException naming the event.
+TGraphWeight OffsetTime(TGraphWeight Time, int64_t Offset, const TGGraphNode* Event) {
+  if (Time == GraphWeightUnbounded) return GraphWeightUnbounded;
+  TGraphWeight result;
+  if (!FiniteWeight(Time + Offset, result)) throw EGraphException(graphmsg::SEventTimeOutOfRange, {Event->GetCaption()});
+  return result;
+}
+
+// The latest start of Task: its target's latest time less its duration. Event names the event
+// whose time the result bounds.
+TGraphWeight LatestStart(const TAOETask* Task, const TGGraphNode* Event) {
+  const auto* target = static_cast<const TAOEEvent*>(Task->GetToNode());
+  return OffsetTime(target->GetLatestEventTime(), -int64_t{Task->GetWeight()}, Event);
+}
+
 }  // namespace
 
 // ---- TAOEEvent ------------------------------------------------------------------------------
@@ -98,16 +114,22 @@ TAOETask::TAOETask(const TGGraphEdgeEnds* Ends) : TWeightedEdge(Ends) {}
 TAOETask::~TAOETask() = default;
 
 const String& TAOETask::GetName() {
-  if (FName.empty()) {
-    const String from = GetFromNode() ? GetFromNode()->GetCaption() : String();
-    const String to = GetToNode() ? GetToNode()->GetCaption() : String();
-    FName = from + u" --> " + to;
-  }
+  if (FName.empty()) FName = DerivedName();
   return FName;
 }
 
+String TAOETask::DerivedName() const {
+  const String from = GetFromNode() ? GetFromNode()->GetCaption() : String();
+  const String to = GetToNode() ? GetToNode()->GetCaption() : String();
+  return from + u" --> " + to;
+}
+
 TGraphWeight TAOETask::GetCriticality() const {
-  return SaturatedWeight(int64_t{FLatestStartTime} - FEarliestStartTime);
+  if (FLatestStartTime == GraphWeightUnbounded) return GraphWeightUnbounded;
+  TGraphWeight result;
+  if (!FiniteWeight(int64_t{FLatestStartTime} - FEarliestStartTime, result))
+    throw EGraphException(graphmsg::STaskCriticalityOutOfRange, {FName.empty() ? DerivedName() : FName});
+  return result;
 }
 
 void TAOETask::WriteData(TWriter* Writer) {
@@ -146,8 +168,10 @@ void TActivityNetwork::ModifySuccessor(TGGraphNode* Node, TGGraphNode* Successor
   auto* to = dynamic_cast<TAOEEvent*>(Successor);
   auto* task = dynamic_cast<TAOETask*>(Edge);
   if (!from || !to || !task) return;
-  const TGraphWeight t = SaturatedWeight(int64_t{from->GetEarliestEventTime()} + task->GetWeight());
-  if (to->GetEarliestEventTime() < t) to->SetEarliestEventTime(t);
+  // A sum below the 32-bit range never raises the successor's time; one above it would.
+  const int64_t sum = int64_t{from->GetEarliestEventTime()} + task->GetWeight();
+  if (sum <= to->GetEarliestEventTime()) return;
+  to->SetEarliestEventTime(OffsetTime(from->GetEarliestEventTime(), task->GetWeight(), to));
 }
 
 void TActivityNetwork::ComputeTimes(TStrings& L) {
@@ -174,9 +198,7 @@ void TActivityNetwork::ComputeTimes(TStrings& L) {
     auto* event = static_cast<TAOEEvent*>(static_cast<TGGraphNode*>(L.GetObject(k)));
     TGraphWeight latest = k == count - 1 ? event->GetEarliestEventTime() : GraphWeightUnbounded;
     for (TGGraphEdge* edge : event->GetEdges()) {
-      const auto* task = static_cast<TAOETask*>(edge);
-      const auto* target = static_cast<TAOEEvent*>(edge->GetToNode());
-      const TGraphWeight t = SaturatedWeight(int64_t{target->GetLatestEventTime()} - task->GetWeight());
+      const TGraphWeight t = LatestStart(static_cast<TAOETask*>(edge), event);
       if (t < latest) latest = t;
     }
     event->SetLatestEventTime(latest);
@@ -185,9 +207,8 @@ void TActivityNetwork::ComputeTimes(TStrings& L) {
   for (TAOEEvent* event : events)
     for (TGGraphEdge* edge : event->GetEdges()) {
       auto* task = static_cast<TAOETask*>(edge);
-      const auto* target = static_cast<TAOEEvent*>(edge->GetToNode());
       task->SetEarliestStartTime(event->GetEarliestEventTime());
-      task->SetLatestStartTime(SaturatedWeight(int64_t{target->GetLatestEventTime()} - task->GetWeight()));
+      task->SetLatestStartTime(LatestStart(task, event));
     }
 }
 
@@ -211,7 +232,7 @@ TStrings* TActivityNetwork::GetEarliestCompletionTime(TAOEEvent* StartEvent, TAO
   } else {
     const auto* first = static_cast<TAOEEvent*>(static_cast<TGGraphNode*>(Path->GetObject(0)));
     const auto* last = static_cast<TAOEEvent*>(static_cast<TGGraphNode*>(Path->GetObject(Path->GetCount() - 1)));
-    PathTime = SaturatedWeight(int64_t{last->GetEarliestEventTime()} - first->GetEarliestEventTime());
+    PathTime = OffsetTime(last->GetEarliestEventTime(), -int64_t{first->GetEarliestEventTime()}, last);
   }
   return Path;
 }

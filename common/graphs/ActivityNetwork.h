@@ -3,8 +3,10 @@
 // computes the earliest and latest time of every event and the earliest and latest start of
 // every task; tasks whose two start times coincide are critical.
 //
-// Times are 32-bit; sums and differences are taken in 64 bits and held within the 32-bit
-// range, with 2147483647 (GraphWeightUnbounded) standing for "no bound".
+// Times are 32-bit, with 2147483647 (GraphWeightUnbounded) standing for "no bound": no bound
+// plus or minus a duration stays no bound. A sum or difference of finite times and durations
+// that leaves the 32-bit range, or lands on the no-bound marker, raises EGraphException
+// "Time of event "%s" is out of range" naming the event whose time it is.
 // Threads: a network, its events and its tasks are used from one thread at a time.
 #pragma once
 
@@ -59,7 +61,9 @@ class TAOETask : public TWeightedEdge {
   // The stored name; when none is stored, "<from caption> --> <to caption>" is stored first.
   const String& GetName();
   void SetName(const String& Value) { FName = Value; }
-  // LatestStartTime - EarliestStartTime: 0 on the critical path.
+  // LatestStartTime - EarliestStartTime: 0 on the critical path; no bound when the latest start
+  // has none. EGraphException "Criticality of task "%s" is out of range" when the difference of
+  // two set times leaves the 32-bit range or lands on the no-bound marker.
   TGraphWeight GetCriticality() const;
 
   void WriteData(TWriter* Writer) override;
@@ -67,6 +71,9 @@ class TAOETask : public TWeightedEdge {
   const TPropList& GetPropList() const override;
 
  private:
+  // "<from caption> --> <to caption>".
+  String DerivedName() const;
+
   TGraphWeight FEarliestStartTime = 0;
   TGraphWeight FLatestStartTime = 0;
   String FName;
@@ -90,7 +97,8 @@ class TActivityNetwork : public TGGraph {
   // trimmed) and returns it. PathTime is the earliest time of the last event minus that of
   // the first, or GraphWeightUnbounded for an empty path. EGraphException "Graph is not
   // acyclic" for a cyclic or undirected network; EInvalidCast for a node that is not an event
-  // or an edge that is not a task.
+  // or an edge that is not a task; EGraphException "Time of event "%s" is out of range" for a
+  // time that leaves the 32-bit range.
   TStrings* GetEarliestCompletionTime(TAOEEvent* StartEvent, TAOEEvent* FinishEvent, TStrings* Path,
                                       TGraphWeight& PathTime);
   std::unique_ptr<TStringList> GetEarliestCompletionTime(TAOEEvent* StartEvent, TAOEEvent* FinishEvent,

@@ -295,8 +295,12 @@ void TGCustomGraph::RunShortestPath(TGGraphNode* StartNode) {
       if (n->GetWeight() == GraphWeightUnbounded) continue;
       const int64_t p = positionOf(candidate);
       TWeightedNode* reached = p >= 0 ? weighted[static_cast<size_t>(p)] : WeightedNode(candidate);
-      const TGraphWeight d = SaturatedWeight(int64_t{n->GetWeight()} + WeightedEdge(edge)->GetWeight());
-      if (d >= reached->GetWeight()) continue;
+      // A sum past the 32-bit range matters only where it would be the new distance: below the
+      // node's finite distance (a negative sum), or to a node not reached yet.
+      const int64_t sum = int64_t{n->GetWeight()} + WeightedEdge(edge)->GetWeight();
+      if (reached->GetWeight() != GraphWeightUnbounded && sum >= reached->GetWeight()) continue;
+      TGraphWeight d;
+      if (!FiniteWeight(sum, d)) throw EGraphException(graphmsg::SNodeDistanceOutOfRange, {candidate->GetCaption()});
       reached->SetWeight(d);
       checkNoneLeft();
       if (FEnumeratingPaths) reached->EnsureShortestPath().Assign(n->GetShortestPath());

@@ -47,11 +47,13 @@ using TGraphWeight = int32_t;
 // The weight that stands for "no bound" (an unreached node, an unbounded time).
 inline constexpr TGraphWeight GraphWeightUnbounded = 2147483647;
 
-// A sum or difference of weights, computed in 64 bits and held within the 32-bit range.
-inline TGraphWeight SaturatedWeight(int64_t Value) {
-  if (Value > GraphWeightUnbounded) return GraphWeightUnbounded;
-  if (Value < INT32_MIN) return INT32_MIN;
-  return static_cast<TGraphWeight>(Value);
+// A sum or difference of finite weights, computed in 64 bits: true, with Result set, when it is
+// a finite 32-bit weight; false when it leaves the 32-bit range or lands on
+// GraphWeightUnbounded, where it would read as "no bound".
+inline bool FiniteWeight(int64_t Value, TGraphWeight& Result) {
+  if (Value < INT32_MIN || Value >= GraphWeightUnbounded) return false;
+  Result = static_cast<TGraphWeight>(Value);
+  return true;
 }
 
 // The class reference a graph creates its nodes from (TGGraphNode or a descendant).
@@ -76,6 +78,9 @@ inline constexpr char16_t SCriticalGraphIsSelf[] = u"The critical graph must be 
 inline constexpr char16_t SEdgeFreedAsMade[] = u"Edge was freed by a change handler as it was made";
 inline constexpr char16_t SNodesLeftDuringSearch[] =
     u"Cannot complete the search: a change handler removed nodes from the graph";
+inline constexpr char16_t SNodeDistanceOutOfRange[] = u"Distance of node \"%s\" is out of range";
+inline constexpr char16_t SEventTimeOutOfRange[] = u"Time of event \"%s\" is out of range";
+inline constexpr char16_t STaskCriticalityOutOfRange[] = u"Criticality of task \"%s\" is out of range";
 }  // namespace graphmsg
 
 // A list of nodes; it does not own them unless told to (SetOwnsObjects).
@@ -463,7 +468,8 @@ class TGCustomGraph : public TComponent, public TPublishedProperties {
   virtual TGGraphNode* Extract(const String& Caption);
   // Every weighted node's Weight becomes its distance from StartNode (Dijkstra's algorithm,
   // ties in GetNodes order). EGraphException "Graph is not a weighted graph" when a node or
-  // edge it reads is not weighted.
+  // edge it reads is not weighted, and "Distance of node "%s" is out of range" when a distance
+  // leaves the 32-bit range or lands on GraphWeightUnbounded (which marks an unreached node).
   virtual void ShortestPath(TGGraphNode* StartNode);
   // Fills OrderedNodes (cleared first, unsorted) with the captions and nodes in topological
   // order and returns it; with nil, decides acyclicity without keeping a list (returns nil).

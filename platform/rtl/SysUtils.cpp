@@ -473,7 +473,8 @@ bool TryStrToFloat(StringView s, double& value, const TFormatSettings& fs) {
     if (c >= u'0' && c <= u'9') { digit = true; a.push_back(static_cast<char>(c)); }
     else if (c == fs.DecimalSeparator && !sep && !exp) { sep = true; a.push_back('.'); }
     else if ((c == u'e' || c == u'E') && digit && !exp) { exp = true; a.push_back('e'); }
-    else if ((c == u'+' || c == u'-') && (i == 0 || (exp && a.back() == 'e'))) {
+    // A sign leads the text or directly follows the exponent's letter, once.
+    else if ((c == u'+' || c == u'-') && (i == 0 || (exp && (t[i - 1] == u'e' || t[i - 1] == u'E')))) {
       if (c == u'-') a.push_back('-');
     } else return false;
   }

@@ -185,7 +185,8 @@ TEST(NumberText, StrToFloatAcceptsAndRejects) {
     EXPECT_EQ(StrToFloat(c.Text), c.Value);
   }
   for (const char16_t* bad : {u"", u"abc", u"nan", u"NAN", u"inf", u"-INF", u"1e", u"1e+", u"--1", u"+-1",
-                              u"1.2.3", u"1,5", u".", u"e5", u"1e400", u"0x10", u"1 000"}) {
+                              u"1.2.3", u"1,5", u".", u"e5", u"1e400", u"0x10", u"1 000", u"1e+-1",
+                              u"1e++1", u"-2E+-5"}) {
     SCOPED_TRACE(StringToUtf8(bad));
     try {
       StrToFloat(bad);

@@ -126,9 +126,50 @@ TEST(GHashTable, StringHash) {
     t.Put(key, Value(1));
     EXPECT_EQ(BucketOf(t, THashKey(key)), bucket) << std::string(key.begin(), key.end());
   }
-  // A key whose hash is 0 cannot be stored.
-  EXPECT_EQ(MessageOf([&] { t.Put(std::u16string(3, u'\0'), Value(1)); }), u"Argument is null");
+  // Only the empty string is a null key.
+  EXPECT_EQ(MessageOf([&] { t.Put(u"", Value(1)); }), u"Argument is null");
   EXPECT_EQ(t.GetCount(), 4);
+}
+
+// Keys whose accumulator sums to 0 are ordinary keys: under every hash type they go to bucket
+// 0 and are put, found, rehashed, copied through a string list and removed like any other,
+// before and after a key of another bucket.
+TEST(GHashTable, StringKeysWhoseHashIsZero) {
+  const std::u16string keys[] = {u"abhtyjjuk", u"abrvklblp", u"achnkdqmq", std::u16string(3, u'\0'),
+                                 std::u16string(20, u'\0')};
+  const auto value = [](size_t i) { return Value(static_cast<intptr_t>(i) + 1); };
+  for (TGHashType type :
+       {TGHashType::htTruncation, TGHashType::htDivision, TGHashType::htMidSquare, TGHashType::htFolding}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    TGStringHashtable t;
+    t.SetHashType(type);
+    EXPECT_FALSE(t.ContainsKey(keys[0]));
+    t.Put(u"abc", Value(100));
+    for (size_t i = 0; i < std::size(keys); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(TGStringHashtable::StringHash(keys[i]), 0u);
+      EXPECT_FALSE(t.ContainsKey(keys[i]));
+      EXPECT_EQ(t.Put(keys[i], value(i)), nullptr);
+      EXPECT_EQ(BucketOf(t, THashKey(keys[i])), 0);
+      EXPECT_TRUE(t.ContainsKey(keys[i]));
+    }
+    t.SetCapacity(7);
+    TStringList lines;
+    lines.Assign(&t);
+    TGStringHashtable copy;
+    copy.SetHashType(type);
+    copy.Assign(&lines);
+    EXPECT_EQ(copy.GetCount(), 6);
+    for (size_t i = 0; i < std::size(keys); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(t.Get(keys[i]), value(i));
+      EXPECT_EQ(copy.Get(keys[i]), value(i));
+      EXPECT_EQ(t.Remove(keys[i]), value(i));
+      EXPECT_FALSE(t.ContainsKey(keys[i]));
+    }
+    EXPECT_EQ(t.GetCount(), 1);
+    EXPECT_EQ(t.Get(u"abc"), Value(100));
+  }
 }
 
 // The 77th distinct key of a table of 101 buckets at load factor 0.75 grows it to 203 before

@@ -117,6 +117,24 @@ TEST(InterfaceHashTables, Errors) {
   EXPECT_EQ(MessageOf([&] { values->CurrentElement(); }), u"No such element");
 }
 
+// A string key whose accumulator sums to 0 holds an interface value like any other key.
+TEST(InterfaceHashTables, StringKeysWhoseHashIsZero) {
+  int alive = 0;
+  {
+    TIStringHashTable t;
+    const std::u16string keys[] = {u"abhtyjjuk", std::u16string(2, u'\0')};
+    for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(t.Put(keys[i], NewIntf<TProbe>(alive, i).Get()), nullptr);
+    TIntf<IInterface> found;
+    EXPECT_TRUE(t.ContainsKey(keys[0], found));
+    EXPECT_EQ(IdOf(found), 0);
+    EXPECT_EQ(IdOf(t.Get(keys[1])), 1);
+    found = nullptr;
+    EXPECT_EQ(IdOf(t.Remove(keys[0])), 0);
+    EXPECT_EQ(alive, 1);
+  }
+  EXPECT_EQ(alive, 0);
+}
+
 // The key view and the value view share one cursor.
 TEST(InterfaceHashTables, ViewsShareTheCursor) {
   int alive = 0;

@@ -79,15 +79,17 @@ TEST(ListCollection, SearchesAndForEach) {
   EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
-// A ForEach callback may remove the item it is given, items after it or before it, or all of
-// them: each item still held gets its one call, and the walk ends within the list.
-TEST(ListCollection, ForEachCallbacksMayRemoveItems) {
+// ForEach reads the count once: a callback that removes items shifts the later ones down, the
+// walk passes over the item moved into the place just visited, and the first position no longer
+// held raises EListError with that position. A callback that adds items does not prolong it.
+TEST(ListCollection, ForEachReadsTheCountOnce) {
   struct TCase {
     const char* Name;
-    // Removes items of List while it is at O; returns what it removed.
+    // Changes List while it is at O; returns the objects it took out.
     std::vector<TObject*> (*Callback)(TListCollection& List, TObject* O);
     std::vector<int> Visited;
     std::vector<int> Left;
+    const char16_t* Raised;
   };
   const TCase cases[] = {
       {"the item it is given",
@@ -95,7 +97,7 @@ TEST(ListCollection, ForEachCallbacksMayRemoveItems) {
          l.Remove(o);
          return std::vector<TObject*>{o};
        },
-       {0, 1, 2, 3, 4}, {}},
+       {0, 2, 4}, {1, 3}, u"List index out of bounds (3)"},
       {"the item after it",
        [](TListCollection& l, TObject* o) {
          const int32_t next = l.IndexOf(o) + 1;
@@ -104,7 +106,7 @@ TEST(ListCollection, ForEachCallbacksMayRemoveItems) {
          l.Delete(next);
          return std::vector<TObject*>{after};
        },
-       {0, 2, 4}, {0, 2, 4}},
+       {0, 2, 4}, {0, 2, 4}, u"List index out of bounds (3)"},
       {"the first item, at the third",
        [](TListCollection& l, TObject* o) {
          if (IdOf(o) != 2) return std::vector<TObject*>{};
@@ -112,31 +114,43 @@ TEST(ListCollection, ForEachCallbacksMayRemoveItems) {
          l.Delete(0);
          return std::vector<TObject*>{first};
        },
-       {0, 1, 2, 3, 4}, {1, 2, 3, 4}},
+       {0, 1, 2, 4}, {1, 2, 3, 4}, u"List index out of bounds (4)"},
       {"every item",
        [](TListCollection& l, TObject*) {
          std::vector<TObject*> all(l.begin(), l.end());
          l.Clear();
          return all;
        },
-       {0}, {}},
+       {0}, {}, u"List index out of bounds (1)"},
+      {"none, adding one",
+       [](TListCollection& l, TObject* o) {
+         if (IdOf(o) == 0) l.Add(nullptr);
+         return std::vector<TObject*>{};
+       },
+       {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4, -1}, nullptr},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     int freed = 0;
-    std::vector<std::unique_ptr<TObject>> removed;
     std::vector<int> visited, left;
+    String raised;
     {
+      std::vector<std::unique_ptr<TObject>> removed;
       TListCollection list;
       for (int i = 0; i < 5; ++i) list.Add(new TCounted(freed, i));
-      list.ForEach([&](TObject* o) {
-        visited.push_back(IdOf(o));
-        for (TObject* r : c.Callback(list, o)) removed.emplace_back(r);
-      });
+      try {
+        list.ForEach([&](TObject* o) {
+          visited.push_back(IdOf(o));
+          for (TObject* r : c.Callback(list, o)) removed.emplace_back(r);
+        });
+      } catch (const EListError& e) {
+        raised = e.Message();
+      }
       for (TObject* o : list) left.push_back(IdOf(o));
     }
+    EXPECT_EQ(raised, c.Raised ? String(c.Raised) : String());
     EXPECT_EQ(visited, c.Visited);
     EXPECT_EQ(left, c.Left);
-    EXPECT_EQ(removed.size() + left.size(), 5u);
+    EXPECT_EQ(freed, 5);  // each object once: the removed ones here, the others by the list
   }
 }

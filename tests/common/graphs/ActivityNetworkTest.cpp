@@ -223,22 +223,81 @@ TEST(ActivityNetwork, ChangeHandlersThatRemoveEventsStopTheTimes) {
   }
 }
 
-TEST(ActivityNetwork, TimesSaturateInsteadOfWrapping) {
+// Times and durations are 32-bit: a finite time that would leave that range, forwards (a
+// sum of durations) or backwards (a latest time less a negative duration, named by the event
+// the task leaves), or land on the no-bound marker, raises naming its event. Times at the
+// bound are kept.
+TEST(ActivityNetwork, TimesAtAndPastThe32BitBound) {
+  struct TCase {
+    const char* Name;
+    TGraphWeight SA, AF;  // S -> A -> F
+    TGraphWeight AX;      // A -> X -> F with X -> F lasting 0, when AX is not 0
+    const char16_t* Raised;
+    TGraphWeight Finish;
+  };
+  const TCase cases[] = {
+      {"two tasks past the bound", 2000000000, 200000000, 0, u"Time of event \"F\" is out of range", 0},
+      {"onto the no-bound marker", 2147483000, 647, 0, u"Time of event \"F\" is out of range", 0},
+      {"one below the marker", 2147483000, 646, 0, nullptr, 2147483646},
+      {"latest time past the bound", 2000000000, 100000000, -200000000,
+       u"Time of event \"A\" is out of range", 0},
+      {"latest time onto the marker", 2147483000, 0, -647, u"Time of event \"A\" is out of range", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto net = New<TActivityNetwork>(nullptr);
+    net->SetDirected(true);
+    TAOEEvent* s = Event(*net, u"S");
+    TAOEEvent* a = Event(*net, u"A");
+    TAOEEvent* f = Event(*net, u"F");
+    Task(s, a, c.SA);
+    TAOETask* af = Task(a, f, c.AF);
+    if (c.AX != 0) {
+      TAOEEvent* x = Event(*net, u"X");
+      Task(a, x, c.AX);
+      Task(x, f, 0);
+    }
+    TGraphWeight time = 0;
+    try {
+      auto path = net->GetEarliestCompletionTime(s, f, time);
+      EXPECT_EQ(c.Raised, nullptr) << "nothing raised";
+      EXPECT_EQ(time, c.Finish);
+      EXPECT_EQ(f->GetLatestEventTime(), c.Finish);
+      EXPECT_EQ(af->GetCriticality(), 0);
+    } catch (const EGraphException& e) {
+      EXPECT_EQ(e.Message(), String(c.Raised ? c.Raised : u"(nothing expected)"));
+    }
+  }
+}
+
+// No bound stays no bound: an event with no task out of it that is not last keeps 2147483647,
+// and so do the latest start and the criticality of a task into it.
+TEST(ActivityNetwork, NoBoundStaysNoBound) {
   auto net = New<TActivityNetwork>(nullptr);
   net->SetDirected(true);
   TAOEEvent* s = Event(*net, u"S");
-  TAOEEvent* a = Event(*net, u"A");
-  TAOEEvent* f = Event(*net, u"F");
   TAOEEvent* side = Event(*net, u"Side");
-  Task(s, a, 2147483000);
-  Task(a, f, 2147483000);
-  TAOETask* dead = Task(s, side, -5);  // into an event that is not last: no bound behind it
+  TAOEEvent* f = Event(*net, u"F");
+  Task(s, f, 2000000000);  // readies F before Side, so F is last in the order
+  TAOETask* dead = Task(s, side, 5);
+  TAOETask* negative = Task(s, side, -5);
   TGraphWeight time = 0;
   net->GetEarliestCompletionTime(s, f, time);
-  EXPECT_EQ(f->GetEarliestEventTime(), GraphWeightUnbounded);
-  EXPECT_EQ(dead->GetLatestStartTime(), GraphWeightUnbounded);
-  EXPECT_GT(dead->GetCriticality(), 0);
-  EXPECT_GE(time, 0);
+  EXPECT_EQ(time, 2000000000);
+  EXPECT_EQ(side->GetLatestEventTime(), GraphWeightUnbounded);
+  for (TAOETask* task : {dead, negative}) {
+    EXPECT_EQ(task->GetLatestStartTime(), GraphWeightUnbounded);
+    EXPECT_EQ(task->GetCriticality(), GraphWeightUnbounded);
+  }
+  // Set by hand, two times can be further apart than 32 bits hold.
+  dead->SetEarliestStartTime(-2000000000);
+  dead->SetLatestStartTime(2000000000);
+  try {
+    dead->GetCriticality();
+    FAIL() << "nothing raised";
+  } catch (const EGraphException& e) {
+    EXPECT_EQ(e.Message(), u"Criticality of task \"S --> Side\" is out of range");
+  }
 }
 
 TEST(ActivityNetwork, StreamingKeepsTimesAndStoredNames) {

@@ -653,18 +653,47 @@ TEST(GGraphAlgorithms, ShortestPathsOnTheTriangleWithTiesAndUnreachedNodes) {
   EXPECT_EQ(only->GetWeight(), 0);
 }
 
-TEST(GGraphAlgorithms, ShortestPathSumsSaturateAndUnweightedGraphsAreRefused) {
+TEST(GGraphAlgorithms, ShortestPathDistancesPastThe32BitBoundAndUnweightedGraphsAreRefused) {
+  // A -> B -> C; A -> C lasting Direct when that is not 0. A distance that leaves the 32-bit
+  // range, or lands on the unreached marker, where it would be the node's distance raises
+  // naming the node; one that would not be its distance is passed over.
+  struct TCase {
+    const char* Name;
+    TGraphWeight AB, BC, Direct;
+    const char16_t* Raised;
+    TGraphWeight C;
+  };
+  const TCase cases[] = {
+      {"past the bound", 2147483000, 2147483000, 0, u"Distance of node \"C\" is out of range", 0},
+      {"onto the marker", 2147483000, 647, 0, u"Distance of node \"C\" is out of range", 0},
+      {"one below the marker", 2147483000, 646, 0, nullptr, 2147483646},
+      {"below the bound", -2147483000, -2147483000, 0, u"Distance of node \"C\" is out of range", 0},
+      {"past the bound, not the shortest", 2147483000, 2147483000, 2147483001, nullptr, 2147483001},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto g = MakeGraph(true);
+    TWeightedNode* a = AddWeighted(*g, u"A");
+    TWeightedNode* b = AddWeighted(*g, u"B");
+    TWeightedNode* cn = AddWeighted(*g, u"C");
+    AddWeighted(*g, u"D");  // taken last, so the edges out of B are still relaxed
+    Link(a, b, c.AB);
+    Link(b, cn, c.BC);
+    if (c.Direct != 0) Link(a, cn, c.Direct);
+    try {
+      g->ShortestPath(a);
+      EXPECT_EQ(c.Raised, nullptr) << "nothing raised";
+      EXPECT_EQ(b->GetWeight(), c.AB);
+      EXPECT_EQ(cn->GetWeight(), c.C);
+    } catch (const EGraphException& e) {
+      EXPECT_EQ(e.Message(), String(c.Raised ? c.Raised : u"(nothing expected)"));
+    }
+  }
+
   int changes = 0;  // before the graph, whose destruction still tells the handler
   auto g = MakeGraph(true);
   TWeightedNode* a = AddWeighted(*g, u"A");
-  TWeightedNode* b = AddWeighted(*g, u"B");
-  TWeightedNode* c = AddWeighted(*g, u"C");
-  Link(a, b, 2147483000);
-  Link(b, c, 2147483000);
-  g->ShortestPath(a);
-  EXPECT_EQ(b->GetWeight(), 2147483000);
-  EXPECT_EQ(c->GetWeight(), GraphWeightUnbounded);  // no wrap to a negative distance
-
+  AddWeighted(*g, u"B");
   g->SetOnChange([&](TObject*) { ++changes; });
   g->NewNode();
   changes = 0;
@@ -725,7 +754,7 @@ TReference ReferencePaths(const std::vector<std::vector<std::tuple<int, int, TGr
       else if (!visited[static_cast<size_t>(from)] && from != u) cand = from;
       else continue;
       if (r.Weight[static_cast<size_t>(u)] == GraphWeightUnbounded) continue;
-      const TGraphWeight d = SaturatedWeight(int64_t{r.Weight[static_cast<size_t>(u)]} + w);
+      const TGraphWeight d = r.Weight[static_cast<size_t>(u)] + w;  // small weights: no overflow
       if (d < r.Weight[static_cast<size_t>(cand)]) {
         r.Weight[static_cast<size_t>(cand)] = d;
         r.Path[static_cast<size_t>(cand)] = r.Path[static_cast<size_t>(u)];
