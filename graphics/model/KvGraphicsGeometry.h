@@ -113,7 +113,8 @@ bool KvIntersectRect(const TRectF& R1, const TRectF& R2, TRectF& R);
 bool KvIntersectRect(const TRect& R1, const TRect& R2);
 bool KvIntersectRect(const TRectF& R1, const TRectF& R2);
 // Whether segment P1-P2 crosses segment P3-P4 (an end on the other segment counts), and where;
-// parallel and collinear segments give false. Computed in Singles.
+// parallel and collinear segments give false. Computed in doubles and narrowed once, so the
+// crossing of segments with integer ends within 0 .. 65535 is the Single nearest the exact one.
 bool KvIntersectLine(const TPointF& P1, const TPointF& P2, const TPointF& P3, const TPointF& P4, TPointF& P);
 // The crossings of segment P1-P2 with R's sides (top, left, right, bottom, in this order; a
 // corner counts twice); true when there is one or when both ends lie in R (bounds inclusive).
