@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <type_traits>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlConsts.h"
@@ -388,7 +390,43 @@ TPointF InCenterPoint(const TPointF& A, const TPointF& B, const TPointF& C) {
   return {S(x), S(y)};
 }
 
+namespace {
+// A polygon array with separators holds several polygons: a point is inside when it is inside
+// one of them (each tested on its own, as the path hit test tests its figures), and on the
+// border when it lies on one's border. Without a separator Test runs on the whole array.
+template <class P, class Test>
+auto EachRing(const std::vector<P>& Points, Test&& T) -> decltype(T(Points)) {
+  using R = decltype(T(Points));
+  if (!HasPolygonSeparator(std::span<const P>(Points))) return T(Points);
+  R Result{};
+  bool Done = false;
+  ForEachPolygon(std::span<const P>(Points), [&](std::span<const P> Run) {
+    if (Done) return;
+    const R Ring = T(std::vector<P>(Run.begin(), Run.end()));
+    if constexpr (std::is_same_v<R, bool>) {
+      Result = Result || Ring;
+    } else {
+      if (Ring == TPathClickLocation::clOnPath) Done = true;
+      if (Ring != TPathClickLocation::clOutsidePath) Result = Ring;
+    }
+  });
+  if constexpr (std::is_same_v<R, TPathClickLocation>) {
+    if (!Done && Result != TPathClickLocation::clInsidePath) Result = TPathClickLocation::clOutsidePath;
+  }
+  return Result;
+}
+
+}  // namespace
+
 bool PointInPath(const TIntegerPoints& Points, Integer X, Integer Y) {
+  return EachRing(Points, [X, Y](const TIntegerPoints& Ring) { return detail::EvenOddInside(Ring, X, Y); });
+}
+
+bool PointInPath(const TKvPoints& Points, Single X, Single Y) {
+  return EachRing(Points, [X, Y](const TKvPoints& Ring) { return detail::EvenOddInside(Ring, X, Y); });
+}
+
+bool detail::EvenOddInside(const TIntegerPoints& Points, Integer X, Integer Y) {
   bool result = false;
   const size_t n = Points.size();
   for (size_t i = 0, j = n - 1; i < n; j = i++) {
@@ -404,7 +442,7 @@ bool PointInPath(const TIntegerPoints& Points, Integer X, Integer Y) {
   return result;
 }
 
-bool PointInPath(const TKvPoints& Points, Single X, Single Y) {
+bool detail::EvenOddInside(const TKvPoints& Points, Single X, Single Y) {
   bool result = false;
   const size_t n = Points.size();
   for (size_t i = 0, j = n - 1; i < n; j = i++) {
@@ -447,8 +485,12 @@ TPathClickLocation Locate(double px, double py, const std::vector<P>& Points) {
 }
 }  // namespace
 
-TPathClickLocation PointInPath(const TPoint& P, const TIntegerPoints& Points) { return Locate(P.X, P.Y, Points); }
-TPathClickLocation PointInPath(const TPointF& P, const TKvPoints& Points) { return Locate(P.X, P.Y, Points); }
+TPathClickLocation PointInPath(const TPoint& P, const TIntegerPoints& Points) {
+  return EachRing(Points, [&P](const TIntegerPoints& Ring) { return Locate(P.X, P.Y, Ring); });
+}
+TPathClickLocation PointInPath(const TPointF& P, const TKvPoints& Points) {
+  return EachRing(Points, [&P](const TKvPoints& Ring) { return Locate(P.X, P.Y, Ring); });
+}
 
 // --- point text ---
 

@@ -129,9 +129,18 @@ TPointF GetKvPointOnKvRect(const TRectF& R, TConnectionPoint Point);
 // points (no sides) give A.
 TPoint InCenterPoint(const TPoint& A, const TPoint& B, const TPoint& C);
 TPointF InCenterPoint(const TPointF& A, const TPointF& B, const TPointF& C);
-// Even-odd test of (X, Y) against the polygon; false for an empty array.
+// Even-odd test of (X, Y) against the polygon; false for an empty array. In these two tests and
+// the location forms a separator (KvClosePolygon, or (65535, 65535) among integer points) ends
+// one polygon and starts the next: each is tested on its own, and a point is inside (or on the
+// border) when it is so for one of them, as the path's hit test unites its figures.
 bool PointInPath(const TIntegerPoints& Points, Integer X, Integer Y);
 bool PointInPath(const TKvPoints& Points, Single X, Single Y);
+namespace detail {
+// The even-odd test of one polygon, every point a vertex (no separators): what the path's own
+// hit tests use on its figure polygons, whose points may lie anywhere.
+bool EvenOddInside(const TIntegerPoints& Points, Integer X, Integer Y);
+bool EvenOddInside(const TKvPoints& Points, Single X, Single Y);
+}  // namespace detail
 // Inside, outside or on the border (exact comparisons); fewer than 3 points are outside.
 TPathClickLocation PointInPath(const TPoint& P, const TIntegerPoints& Points);
 TPathClickLocation PointInPath(const TPointF& P, const TKvPoints& Points);

@@ -240,6 +240,34 @@ TEST(KvGraphicsGeometry, PointInPolygon) {
   EXPECT_FALSE(PointInPath(bow, 5, 2));
 }
 
+// A polygon array with separators (as FlattenToPolygon writes it) is tested figure by figure:
+// the separator is never a vertex, in the float and the integer forms alike.
+TEST(KvGraphicsGeometry, SeparatedPolygonsAreTestedFigureByFigure) {
+  using L = TPathClickLocation;
+  const TKvPoints Both{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, KvClosePolygon,
+                       {20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 0}, KvClosePolygon};
+  std::vector<TPoint> Ints;
+  for (const TPointF& Q : Both) Ints.push_back(KvPointToPoint(Q));
+  const struct {
+    TPointF P;
+    L Where;
+  } Rows[] = {
+      {{5, 5}, L::clInsidePath},   {{25, 5}, L::clInsidePath}, {{15, 5}, L::clOutsidePath},
+      {{15, 8}, L::clOutsidePath}, {{10, 5}, L::clOnPath},     {{20, 10}, L::clOnPath},
+      {{40, 5}, L::clOutsidePath}, {{25, 20}, L::clOutsidePath},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(testing::PrintToString(R.P));
+    EXPECT_EQ(PointInPath(R.P, Both), R.Where);
+    EXPECT_EQ(PointInPath(KvPointToPoint(R.P), Ints), R.Where);
+    if (R.Where != L::clOnPath) {
+      EXPECT_EQ(PointInPath(Both, R.P.X, R.P.Y), R.Where == L::clInsidePath);
+      EXPECT_EQ(PointInPath(Ints, static_cast<Integer>(R.P.X), static_cast<Integer>(R.P.Y)),
+                R.Where == L::clInsidePath);
+    }
+  }
+}
+
 TEST(KvGraphicsGeometry, PointText) {
   EXPECT_EQ(KvPointToString({1.5f, -2}, u"0.##"), u"(1.5,-2)");
   EXPECT_EQ(KvPointToString({0.1f, 1234.5f}, u"0.000"), u"(0.100,1234.500)");

@@ -4,6 +4,7 @@
 #include <limits>
 #include <numbers>
 
+#include "graphics/model/KvGraphicsGeometry.h"
 #include "graphics/model/KvGraphicsPathData.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/graphics/GeometryPrinters.h"
@@ -107,6 +108,23 @@ TEST(KvGraphicsPathMeasure, FlattenToPolygonSeparatesFigures) {
                               {5, 5}, {6, 5}, {6, 6}, {5, 5}, KvClosePolygon};
   EXPECT_EQ(Poly, Expected);
   EXPECT_EQ(Size, (TPointF{6, 6}));
+}
+
+// What FlattenToPolygon writes, AddPolygon reads back: one figure per polygon between
+// separators, never a line out to the separator.
+TEST(KvGraphicsPathMeasure, FlattenedPolygonsAddBackAsTheirFigures) {
+  TKvPathData P;
+  P.SetPathString(u"M0,0 L10,0 L10,10 Z M20,0 L30,0 L30,10 Z M40,0 L50,0");
+  TKvPoints Flat;
+  P.FlattenToPolygon(Flat, 1);
+  TKvPathData Back;
+  Back.AddPolygon(Flat);
+  EXPECT_EQ(Back.GetPathString(), P.GetPathString());
+#if defined(KV_GFX_VCL)
+  TKvPathData Ints;
+  Ints.AddPolygon(KvPointsToPoints(Flat));
+  EXPECT_EQ(Ints.GetPathString(), u"M0,0 L10,0 L10,10 L0,0 Z M20,0 L30,0 L30,10 L20,0 Z M40,0 L50,0 ");
+#endif
 }
 
 TEST(KvGraphicsPathMeasure, LengthsAcrossFiguresAndCacheDropped) {
