@@ -93,19 +93,38 @@ void Curve(const std::vector<P>& Points, bool BSpline, bool Closed, Integer Step
 
 }  // namespace
 
-TKvPoints BezierPolygonPoints(const TKvPoints& Points, bool BSpline, bool Closed, Integer Steps) {
-  TKvPoints Result;
-  Curve(Points, BSpline, Closed, Steps, [&Result](const TDoublePoint& D) {
-    Result.push_back({static_cast<Single>(D.X), static_cast<Single>(D.Y)});
+namespace {
+// The curve of each polygon of Points (separators end one and start the next), the curves
+// separated by Separator in the result as in the input.
+template <class P, class Emit>
+std::vector<P> Curves(const std::vector<P>& Points, bool BSpline, bool Closed, Integer Steps, const P& Separator,
+                      Emit&& Out) {
+  std::vector<P> Result;
+  auto Add = [&Result, &Out](const TDoublePoint& D) { Result.push_back(Out(D)); };
+  const std::span<const P> All(Points);
+  if (!HasPolygonSeparator(All)) {
+    Curve(Points, BSpline, Closed, Steps, Add);
+    return Result;
+  }
+  ForEachPolygon(All, [&](std::span<const P> Run) {
+    const std::size_t Before = Result.size();
+    Curve(std::vector<P>(Run.begin(), Run.end()), BSpline, Closed, Steps, Add);
+    if (Result.size() > Before) Result.push_back(Separator);
   });
+  if (!Result.empty()) Result.pop_back();
   return Result;
+}
+}  // namespace
+
+TKvPoints BezierPolygonPoints(const TKvPoints& Points, bool BSpline, bool Closed, Integer Steps) {
+  return Curves(Points, BSpline, Closed, Steps, KvClosePolygon, [](const TDoublePoint& D) {
+    return TPointF{static_cast<Single>(D.X), static_cast<Single>(D.Y)};
+  });
 }
 
 std::vector<TPoint> BezierPolygonPoints(const std::vector<TPoint>& Points, bool BSpline, bool Closed, Integer Steps) {
-  std::vector<TPoint> Result;
-  Curve(Points, BSpline, Closed, Steps,
-        [&Result](const TDoublePoint& D) { Result.push_back({RoundToInteger(D.X), RoundToInteger(D.Y)}); });
-  return Result;
+  return Curves(Points, BSpline, Closed, Steps, TPoint{65535, 65535},
+                [](const TDoublePoint& D) { return TPoint{RoundToInteger(D.X), RoundToInteger(D.Y)}; });
 }
 
 namespace {
@@ -119,8 +138,11 @@ void DrawPoints(TCanvas* Canvas, const Points& Curve, bool Fill, [[maybe_unused]
     if (Fill) Helper.Polygon(Curve);
     else Helper.Polyline(Curve);
   } else {
-    if (Fill) Canvas->Polygon(Curve);
-    else Canvas->Polyline(Curve);
+    // Integer curves: each polygon between separators on its own, as the helper draws floats.
+    ForEachPolygon(std::span<const TPoint>(Curve), [Canvas, Fill](std::span<const TPoint> Run) {
+      if (Fill) Canvas->Polygon(Run);
+      else Canvas->Polyline(Run);
+    });
   }
 #else
   const TFMXCanvasHelper Helper(*Canvas);

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "graphics/model/KvGraphicsTypes.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace kv::gfx::fmx {
@@ -86,10 +87,11 @@ void TKvCanvasSaveState::AssignTo(TPersistent* Dest) {
 
 // --- PointsToPath ---
 
-std::unique_ptr<TPathData> PointsToPath(std::span<const TPointF> Points, bool Closed, bool Bezier) {
-  auto path = std::make_unique<TPathData>();
+namespace {
+// One figure of PointsToPath: a run of points without a separator.
+void AddFigure(TPathData* path, std::span<const TPointF> Points, bool Closed, bool Bezier) {
   const size_t N = Points.size();
-  if (N < 2) return path;
+  if (N < 2) return;
   path->MoveTo(Points[0]);
   size_t i = 1;
   while (i < N) {
@@ -109,6 +111,12 @@ std::unique_ptr<TPathData> PointsToPath(std::span<const TPointF> Points, bool Cl
       if (j + 1 < N) path->CurveTo(Points[j], Points[j + 1], Points[0]);
     }
   }
+}
+}  // namespace
+
+std::unique_ptr<TPathData> PointsToPath(std::span<const TPointF> Points, bool Closed, bool Bezier) {
+  auto path = std::make_unique<TPathData>();
+  ForEachPolygon(Points, [&](std::span<const TPointF> Run) { AddFigure(path.get(), Run, Closed, Bezier); });
   return path;
 }
 
@@ -233,16 +241,22 @@ void TFMXCanvasHelper::Polygon(std::span<const TPoint> Points, Single Opacity) c
 
 void TFMXCanvasHelper::Polyline(std::span<const TPoint> Points, Single Opacity) const {
   if (Points.size() < 2) return;
-  for (size_t i = 1; i < Points.size(); ++i) DrawLine(Points[i - 1], Points[i], Opacity);
+  for (size_t i = 1; i < Points.size(); ++i)
+    if (!IsPolygonSeparator(Points[i - 1]) && !IsPolygonSeparator(Points[i])) DrawLine(Points[i - 1], Points[i], Opacity);
 }
 
 void TFMXCanvasHelper::Polyline(std::span<const TPointF> Points, Single Opacity) const {
   if (Points.size() < 2) return;
   if (Opacity < 1) {
-    FCanvas.DrawPolygon(TPolygon(Points.begin(), Points.end()), Opacity);
+    // Separated polylines go as open figures of one path (the canvas's polygon outline would
+    // close each of them).
+    if (HasPolygonSeparator(Points)) FCanvas.DrawPath(*PointsToPath(Points, false, false), Opacity);
+    else FCanvas.DrawPolygon(TPolygon(Points.begin(), Points.end()), Opacity);
     return;
   }
-  for (size_t i = 1; i < Points.size(); ++i) FCanvas.DrawLine(Points[i - 1], Points[i], Opacity);
+  for (size_t i = 1; i < Points.size(); ++i)
+    if (!IsPolygonSeparator(Points[i - 1]) && !IsPolygonSeparator(Points[i]))
+      FCanvas.DrawLine(Points[i - 1], Points[i], Opacity);
 }
 
 void TFMXCanvasHelper::PolyBezier(std::span<const TPointF> Points, Single Opacity) const {

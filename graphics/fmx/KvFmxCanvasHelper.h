@@ -64,7 +64,8 @@ class TKvCanvasSaveState : public TPersistent {
 // A new path through Points: a move to the first, then lines (or cubic curves from each
 // following triple, left-over points ignored); Closed adds a line (or a curve through the last
 // triple's first two points) back to the first point. Fewer than two points give an empty
-// path.
+// path. A separator (KvClosePolygon; (65535, 65535) among integer points) ends one figure and
+// starts the next, each built as above; it is never a point of the path.
 std::unique_ptr<TPathData> PointsToPath(std::span<const TPointF> Points, bool Closed, bool Bezier);
 std::unique_ptr<TPathData> PointsToPath(std::span<const TPoint> Points, bool Closed, bool Bezier);
 
@@ -123,7 +124,8 @@ class TFMXCanvasHelper {
   void FillRect(const TRect& Rect, Single Opacity) const;
   void FrameRect(const TRectF& Rect, Single Opacity) const;
   void FrameRect(const TRect& Rect, Single Opacity) const;
-  // Lines through all points closed back to the first; outline, then fill.
+  // Lines through all points closed back to the first; outline, then fill. Here and in the
+  // Polyline and PolyBezier calls a separator ends one polygon and starts the next.
   void Polygon(std::span<const TPoint> Points, Single Opacity) const;
   void Polygon(std::span<const TPointF> Points, Single Opacity) const;
   // One line per consecutive pair (at least two points).

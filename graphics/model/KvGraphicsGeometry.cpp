@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <type_traits>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlConsts.h"
@@ -288,28 +290,26 @@ bool KvIntersectRect(const TRectF& R1, const TRectF& R2) {
 }
 
 namespace {
-bool SameSide(Single a, Single b) { return a != 0 && b != 0 && ((a > 0) == (b > 0)); }
+bool SameSide(double a, double b) { return a != 0 && b != 0 && ((a > 0) == (b > 0)); }
 }  // namespace
 
 bool KvIntersectLine(const TPointF& P1, const TPointF& P2, const TPointF& P3, const TPointF& P4, TPointF& P) {
-  // Every intermediate is a Single, as the routine is specified in Singles.
-  const Single a1 = P2.Y - P1.Y;
-  const Single b1 = P1.X - P2.X;
-  const Single c1 = P2.X * P1.Y - P1.X * P2.Y;
-  const Single r3 = a1 * P3.X + b1 * P3.Y + c1;
-  const Single r4 = a1 * P4.X + b1 * P4.Y + c1;
-  if (SameSide(r3, r4)) return false;
-  const Single a2 = P4.Y - P3.Y;
-  const Single b2 = P3.X - P4.X;
-  const Single c2 = P4.X * P3.Y - P3.X * P4.Y;
-  const Single r1 = a2 * P1.X + b2 * P1.Y + c2;
-  const Single r2 = a2 * P2.X + b2 * P2.Y + c2;
-  if (SameSide(r1, r2)) return false;
-  const Single denom = a1 * b2 - a2 * b1;
+  // In doubles: the c terms and the numerators subtract products of coordinates, which in
+  // Singles cancel to a few bits near the canvas's range (the crossing of two short segments
+  // near 32767 came out a pixel or more away). For integer coordinates up to 65535 every
+  // product and sum here is exact, so the crossing is the exact quotient, narrowed once.
+  const double x1 = P1.X, y1 = P1.Y, x2 = P2.X, y2 = P2.Y, x3 = P3.X, y3 = P3.Y, x4 = P4.X, y4 = P4.Y;
+  const double a1 = y2 - y1;
+  const double b1 = x1 - x2;
+  const double c1 = x2 * y1 - x1 * y2;
+  if (SameSide(a1 * x3 + b1 * y3 + c1, a1 * x4 + b1 * y4 + c1)) return false;
+  const double a2 = y4 - y3;
+  const double b2 = x3 - x4;
+  const double c2 = x4 * y3 - x3 * y4;
+  if (SameSide(a2 * x1 + b2 * y1 + c2, a2 * x2 + b2 * y2 + c2)) return false;
+  const double denom = a1 * b2 - a2 * b1;
   if (denom == 0) return false;
-  const Single nx = b1 * c2 - b2 * c1;
-  const Single ny = a2 * c1 - a1 * c2;
-  P = {nx / denom, ny / denom};
+  P = {S((b1 * c2 - b2 * c1) / denom), S((a2 * c1 - a1 * c2) / denom)};
   return true;
 }
 
@@ -390,7 +390,43 @@ TPointF InCenterPoint(const TPointF& A, const TPointF& B, const TPointF& C) {
   return {S(x), S(y)};
 }
 
+namespace {
+// A polygon array with separators holds several polygons: a point is inside when it is inside
+// one of them (each tested on its own, as the path hit test tests its figures), and on the
+// border when it lies on one's border. Without a separator Test runs on the whole array.
+template <class P, class Test>
+auto EachRing(const std::vector<P>& Points, Test&& T) -> decltype(T(Points)) {
+  using R = decltype(T(Points));
+  if (!HasPolygonSeparator(std::span<const P>(Points))) return T(Points);
+  R Result{};
+  bool Done = false;
+  ForEachPolygon(std::span<const P>(Points), [&](std::span<const P> Run) {
+    if (Done) return;
+    const R Ring = T(std::vector<P>(Run.begin(), Run.end()));
+    if constexpr (std::is_same_v<R, bool>) {
+      Result = Result || Ring;
+    } else {
+      if (Ring == TPathClickLocation::clOnPath) Done = true;
+      if (Ring != TPathClickLocation::clOutsidePath) Result = Ring;
+    }
+  });
+  if constexpr (std::is_same_v<R, TPathClickLocation>) {
+    if (!Done && Result != TPathClickLocation::clInsidePath) Result = TPathClickLocation::clOutsidePath;
+  }
+  return Result;
+}
+
+}  // namespace
+
 bool PointInPath(const TIntegerPoints& Points, Integer X, Integer Y) {
+  return EachRing(Points, [X, Y](const TIntegerPoints& Ring) { return detail::EvenOddInside(Ring, X, Y); });
+}
+
+bool PointInPath(const TKvPoints& Points, Single X, Single Y) {
+  return EachRing(Points, [X, Y](const TKvPoints& Ring) { return detail::EvenOddInside(Ring, X, Y); });
+}
+
+bool detail::EvenOddInside(const TIntegerPoints& Points, Integer X, Integer Y) {
   bool result = false;
   const size_t n = Points.size();
   for (size_t i = 0, j = n - 1; i < n; j = i++) {
@@ -406,7 +442,7 @@ bool PointInPath(const TIntegerPoints& Points, Integer X, Integer Y) {
   return result;
 }
 
-bool PointInPath(const TKvPoints& Points, Single X, Single Y) {
+bool detail::EvenOddInside(const TKvPoints& Points, Single X, Single Y) {
   bool result = false;
   const size_t n = Points.size();
   for (size_t i = 0, j = n - 1; i < n; j = i++) {
@@ -449,8 +485,12 @@ TPathClickLocation Locate(double px, double py, const std::vector<P>& Points) {
 }
 }  // namespace
 
-TPathClickLocation PointInPath(const TPoint& P, const TIntegerPoints& Points) { return Locate(P.X, P.Y, Points); }
-TPathClickLocation PointInPath(const TPointF& P, const TKvPoints& Points) { return Locate(P.X, P.Y, Points); }
+TPathClickLocation PointInPath(const TPoint& P, const TIntegerPoints& Points) {
+  return EachRing(Points, [&P](const TIntegerPoints& Ring) { return Locate(P.X, P.Y, Ring); });
+}
+TPathClickLocation PointInPath(const TPointF& P, const TKvPoints& Points) {
+  return EachRing(Points, [&P](const TKvPoints& Ring) { return Locate(P.X, P.Y, Ring); });
+}
 
 // --- point text ---
 

@@ -113,7 +113,8 @@ bool KvIntersectRect(const TRectF& R1, const TRectF& R2, TRectF& R);
 bool KvIntersectRect(const TRect& R1, const TRect& R2);
 bool KvIntersectRect(const TRectF& R1, const TRectF& R2);
 // Whether segment P1-P2 crosses segment P3-P4 (an end on the other segment counts), and where;
-// parallel and collinear segments give false. Computed in Singles.
+// parallel and collinear segments give false. Computed in doubles and narrowed once, so the
+// crossing of segments with integer ends within 0 .. 65535 is the Single nearest the exact one.
 bool KvIntersectLine(const TPointF& P1, const TPointF& P2, const TPointF& P3, const TPointF& P4, TPointF& P);
 // The crossings of segment P1-P2 with R's sides (top, left, right, bottom, in this order; a
 // corner counts twice); true when there is one or when both ends lie in R (bounds inclusive).
@@ -128,9 +129,18 @@ TPointF GetKvPointOnKvRect(const TRectF& R, TConnectionPoint Point);
 // points (no sides) give A.
 TPoint InCenterPoint(const TPoint& A, const TPoint& B, const TPoint& C);
 TPointF InCenterPoint(const TPointF& A, const TPointF& B, const TPointF& C);
-// Even-odd test of (X, Y) against the polygon; false for an empty array.
+// Even-odd test of (X, Y) against the polygon; false for an empty array. In these two tests and
+// the location forms a separator (KvClosePolygon, or (65535, 65535) among integer points) ends
+// one polygon and starts the next: each is tested on its own, and a point is inside (or on the
+// border) when it is so for one of them, as the path's hit test unites its figures.
 bool PointInPath(const TIntegerPoints& Points, Integer X, Integer Y);
 bool PointInPath(const TKvPoints& Points, Single X, Single Y);
+namespace detail {
+// The even-odd test of one polygon, every point a vertex (no separators): what the path's own
+// hit tests use on its figure polygons, whose points may lie anywhere.
+bool EvenOddInside(const TIntegerPoints& Points, Integer X, Integer Y);
+bool EvenOddInside(const TKvPoints& Points, Single X, Single Y);
+}  // namespace detail
 // Inside, outside or on the border (exact comparisons); fewer than 3 points are outside.
 TPathClickLocation PointInPath(const TPoint& P, const TIntegerPoints& Points);
 TPathClickLocation PointInPath(const TPointF& P, const TKvPoints& Points);

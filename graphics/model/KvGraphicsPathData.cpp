@@ -157,14 +157,18 @@ void TKvPathData::Clear() {
 void TKvPathData::AddPolygon(const TKvPoints& Poly) {
   if (Poly.empty()) return;
   TUpdateScope update(*this);
-  MoveTo(Poly.front());
-  for (std::size_t i = 1; i + 1 < Poly.size(); ++i) LineTo(Poly[i]);
-  if (Poly.size() > 1) {
-    if (Poly.front() == Poly.back())
-      ClosePath();
-    else
-      LineTo(Poly.back());
-  }
+  // A separator ends one polygon and starts the next (as FlattenToPolygon writes them): each
+  // polygon becomes a figure of its own.
+  ForEachPolygon(std::span<const TPointF>(Poly), [this](std::span<const TPointF> Run) {
+    MoveTo(Run.front());
+    for (std::size_t i = 1; i + 1 < Run.size(); ++i) LineTo(Run[i]);
+    if (Run.size() > 1) {
+      if (Run.front() == Run.back())
+        ClosePath();
+      else
+        LineTo(Run.back());
+    }
+  });
 }
 
 void TKvPathData::AddPolygons(const TKvPolygons& Poly) {
@@ -176,9 +180,11 @@ void TKvPathData::AddPolygons(const TKvPolygons& Poly) {
 void TKvPathData::AddPolygon(const TCanvasPoints& Poly) {
   if (Poly.empty()) return;
   TUpdateScope update(*this);
-  MoveTo(PointToKvPoint(Poly.front()));
-  for (std::size_t i = 1; i < Poly.size(); ++i) LineTo(PointToKvPoint(Poly[i]));
-  if (Poly.front() == Poly.back()) ClosePath();
+  ForEachPolygon(std::span<const TPoint>(Poly), [this](std::span<const TPoint> Run) {
+    MoveTo(PointToKvPoint(Run.front()));
+    for (std::size_t i = 1; i < Run.size(); ++i) LineTo(PointToKvPoint(Run[i]));
+    if (Run.front() == Run.back()) ClosePath();
+  });
 }
 
 void TKvPathData::AddPolygons(const TPointPolygons& Poly) {

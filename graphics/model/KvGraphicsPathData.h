@@ -146,6 +146,10 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   String SplitDataByLength(Integer Len, const String& Delimiter) const;
 
   // --- bounds, transforms, flattening and lengths ---
+  // The measures follow the path as the canvases draw it: after a close the pen is back at the
+  // figure's start, so a line or curve after a close begins the next figure there (in the
+  // figure polygons, lengths, distances, flattenings and hit tests). FlattenToPolygon ends each
+  // figure with KvClosePolygon; GetBounds takes curve control points too.
   TRectF GetBounds();
   bool IsEmpty();
   void Scale(Single scaleX, Single scaleY);

@@ -139,7 +139,7 @@ void BuildFigure(hitindex::TFigure& F) {
 
 // The even-odd rule of the polygon test, over the edges at the point's height.
 bool InsideFigure(const hitindex::TFigure& F, Single X, Single Y) {
-  if (!F.Banded) return kv::gfx::KV_GFX_NS::PointInPath(*F.Points, X, Y);
+  if (!F.Banded) return detail::EvenOddInside(*F.Points, X, Y);
   if (!(Y >= F.Top && Y <= F.Bottom)) return false;
   const TKvPoints& P = *F.Points;
   const std::size_t n = P.size();
@@ -185,7 +185,7 @@ bool TKvPathData::PointInPath(Single X, Single Y) {
   if (!FHitIndex && !FHitTested) {
     FHitTested = true;
     for (const TKvPoints& Figure : CachedPolygons())
-      if (kv::gfx::KV_GFX_NS::PointInPath(Figure, X, Y)) return true;
+      if (detail::EvenOddInside(Figure, X, Y)) return true;
     return false;
   }
   for (const hitindex::TFigure& Figure : CachedHitIndex().Figures)
@@ -231,7 +231,7 @@ bool TKvPathData::PointInPathOutline(const TPointF& P, Single StrokeWidth) {
     TPointF C[4];
     if (!SegmentRectangle(A, B, Half, C)) return false;
     Rect.assign(std::begin(C), std::end(C));
-    return kv::gfx::KV_GFX_NS::PointInPath(Rect, P.X, P.Y);
+    return detail::EvenOddInside(Rect, P.X, P.Y);
   });
 }
 

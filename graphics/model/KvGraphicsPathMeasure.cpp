@@ -34,6 +34,16 @@ Integer SampleCount(const TPointF& S, const TPointF& C1, const TPointF& C2, cons
 
 using pathgeometry::Distance;
 
+pathgeometry::TStep StepOf(const TKvPathPoint& P) {
+  switch (P.Kind) {
+    case TKvPathPointKind::ppMoveTo: return pathgeometry::TStep::Move;
+    case TKvPathPointKind::ppLineTo: return pathgeometry::TStep::Line;
+    case TKvPathPointKind::ppCurveTo: return pathgeometry::TStep::Curve;
+    case TKvPathPointKind::ppClose: break;
+  }
+  return pathgeometry::TStep::Close;
+}
+
 }  // namespace
 
 TKvPoints KvSampleCubic(const TPointF& S, const TPointF& C1, const TPointF& C2, const TPointF& E, Integer N) {
@@ -136,6 +146,7 @@ void TKvPathData::Flatten(Single Flatness) {
       }
       case TKvPathPointKind::ppClose:
         ClosePath();
+        Current = LastPoint();  // the pen is back at the figure's start
         break;
     }
   }
@@ -147,45 +158,7 @@ TPointF TKvPathData::FlattenToPolygon(TKvPoints& Polygon, Single Flatness) {
   Polygon.clear();
   if (FPathData.empty()) return {};
   const Single f = Flatness < kMinFlatness ? kMinFlatness : Flatness;
-  TPointF Current, Start;
-  auto Add = [&Polygon](const TPointF& Q) {
-    if (Polygon.empty() || !(Polygon.back() == Q)) Polygon.push_back(Q);
-  };
-  for (std::size_t i = 0; i < FPathData.size(); ++i) {
-    const TPointF P = PointOf(FPathData[i]);
-    switch (FPathData[i].Kind) {
-      case TKvPathPointKind::ppMoveTo:
-        if (!Polygon.empty()) Add(KvClosePolygon);
-        Add(P);
-        Current = Start = P;
-        break;
-      case TKvPathPointKind::ppLineTo:
-        Add(P);
-        Current = P;
-        break;
-      case TKvPathPointKind::ppCurveTo: {
-        if (i + 2 >= FPathData.size()) {
-          i = FPathData.size();
-          break;
-        }
-        const TPointF C1 = P, C2 = PointOf(FPathData[i + 1]), E = PointOf(FPathData[i + 2]);
-        const Integer n = SampleCount(Current, C1, C2, E, f, Budget);
-        if (n >= 2) {
-          for (const TPointF& Q : KvSampleCubic(Current, C1, C2, E, n)) Add(Q);
-        } else {
-          Add(Current);
-          Add(E);
-        }
-        Current = E;
-        i += 2;
-        break;
-      }
-      case TKvPathPointKind::ppClose:
-        Add(Start);
-        Add(KvClosePolygon);
-        break;
-    }
-  }
+  pathgeometry::FlattenToPolygon(FPathData, StepOf, f, kMaxSamples, Budget, KvClosePolygon, Polygon);
   const TRectF B = GetBounds();
   return {std::fabs(B.Right - B.Left), std::fabs(B.Bottom - B.Top)};
 }
@@ -195,14 +168,21 @@ TKvPolygons TKvPathData::ToPolygons() {
   if (FLength > 0 || FPolygonsValid) return FPolygons;
   TKvPolygons Result;
   TKvPoints Current;
+  // A close leaves the pen at the figure's start: a line or curve after it begins the next
+  // figure there, as the canvases draw it.
+  bool Resume = false;
+  TPointF Start;
   for (std::size_t i = 0; i < FPathData.size(); ++i) {
     const TPointF P = PointOf(FPathData[i]);
     switch (FPathData[i].Kind) {
       case TKvPathPointKind::ppMoveTo:
         if (!Current.empty()) Result.push_back(std::move(Current));
         Current = {P};
+        Resume = false;
         break;
       case TKvPathPointKind::ppLineTo:
+        if (Resume) Current = {Start};
+        Resume = false;
         Current.push_back(P);
         break;
       case TKvPathPointKind::ppCurveTo: {
@@ -210,8 +190,9 @@ TKvPolygons TKvPathData::ToPolygons() {
           i = FPathData.size();
           break;
         }
-        // The curve follows the true cubic, sampled as Flatten does.
-        const TPointF S = i == 0 ? TPointF{} : PointOf(FPathData[i - 1]);
+        // The curve follows the true cubic, sampled as Flatten does, from the pen's point.
+        const TPointF S = Resume ? Start : i == 0 ? TPointF{} : PointOf(FPathData[i - 1]);
+        Resume = false;
         const TPointF C2 = PointOf(FPathData[i + 1]), E = PointOf(FPathData[i + 2]);
         const Integer n = SampleCount(S, P, C2, E, kPolygonFlatness, Budget);
         if (n >= 2) {
@@ -224,7 +205,12 @@ TKvPolygons TKvPathData::ToPolygons() {
         break;
       }
       case TKvPathPointKind::ppClose:
-        if (!Current.empty()) Current.push_back(Current.front());
+        // (A close with no figure under way leaves the pen where it is.)
+        if (!Current.empty()) {
+          Start = Current.front();
+          Current.push_back(Start);
+          Resume = true;
+        }
         Result.push_back(std::move(Current));
         Current.clear();
         break;

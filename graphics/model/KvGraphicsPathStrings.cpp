@@ -75,13 +75,17 @@ class TPathTokenizer {
     SkipSeparator();
     const std::size_t Start = P;
     bool Dot = false;
+    bool Exponent = false;
     while (Within()) {
       const char16_t c = S[P];
       const bool Taken = P > Start;
       if (c == u'e' || c == u'E') {
+        Exponent = true;
         ++P;
         continue;
       }
+      // An exponent is whole: a point after it begins the next number ("1e2.5" is 100, 0.5).
+      if (c == u'.' && Exponent) break;
       if (c == u'-') {
         const char16_t Prev = Taken ? S[P - 1] : u'\0';
         if (Taken && Prev != u'e' && Prev != u'E') break;
@@ -138,7 +142,13 @@ class TPathTokenizer {
     return ToSingle(Text, NumberStart);
   }
 
-  bool MoreFollows() const { return Within() && (IsDigit(S[P]) || S[P] == u'-'); }
+  // Whether a number follows, so that a command repeats: a digit, a "-", or a "." before a
+  // digit (".5.5" is two numbers, compact text leaves no separator between them).
+  bool MoreFollows() const {
+    if (!Within()) return false;
+    const char16_t c = S[P];
+    return IsDigit(c) || c == u'-' || (c == u'.' && P + 1 < S.size() && IsDigit(S[P + 1]));
+  }
 
   // Set when a number was refused: the error leaves the parse, not only its command.
   bool Refused = false;
@@ -351,11 +361,12 @@ void TKvPathData::ParsePathString(const String& Value) {
     // Numbers without a letter repeat the previous command, also a one-character number at
     // the very end of the text. Once only blanks were left (the tokenizer is past the end)
     // nothing runs: trailing blanks after a Z, as the writer leaves them, add no second close.
+    // Numbers repeated after a move continue as lines (relative ones after "m").
     String Pending;
     if (!Tok.empty())
       Pending = Tok;
     else if (T.Within() && PrevCommand != 0)
-      Pending = String(1, PrevCommand);
+      Pending = String(1, PrevCommand == u'M' ? u'L' : PrevCommand == u'm' ? u'l' : PrevCommand);
     for (const char16_t Cmd : Pending) {
       PrevCommand = Cmd;
       try {

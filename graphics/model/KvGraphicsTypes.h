@@ -20,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <vector>
 
 #include "common/KvConstants.h"
@@ -103,6 +104,29 @@ inline constexpr TKvShapeStyles ShapeStyles3D = {
 
 // In a point array this point ends one polygon and starts the next.
 inline constexpr TPointF KvClosePolygon = {65535.0f, 65535.0f};
+
+// The separator, also in its integer form (what KvClosePolygon rounds to on an integer canvas).
+constexpr bool IsPolygonSeparator(const TPointF& P) { return P.X == KvClosePolygon.X && P.Y == KvClosePolygon.Y; }
+constexpr bool IsPolygonSeparator(const TPoint& P) { return P.X == 65535 && P.Y == 65535; }
+
+template <class P>
+bool HasPolygonSeparator(std::span<const P> Points) {
+  for (const P& Q : Points)
+    if (IsPolygonSeparator(Q)) return true;
+  return false;
+}
+
+// Calls Polygon(run) for each run of points between separators, in order; a separator is
+// never part of a run and empty runs are passed over.
+template <class P, class F>
+void ForEachPolygon(std::span<const P> Points, F&& Polygon) {
+  std::size_t Begin = 0;
+  for (std::size_t i = 0; i <= Points.size(); ++i) {
+    if (i < Points.size() && !IsPolygonSeparator(Points[i])) continue;
+    if (i > Begin) Polygon(Points.subspan(Begin, i - Begin));
+    Begin = i + 1;
+  }
+}
 
 // The 3x3 identity.
 inline constexpr TMatrix KvIdentityMatrix = {1, 0, 0, 0, 1, 0, 0, 0, 1};

@@ -5,6 +5,7 @@
 
 #include "graphics/model/KvGraphicsGeometry.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/controls/Dialogs.h"
 
 namespace kv::gfx::vcl {
 
@@ -131,7 +132,16 @@ void TPathDesignerForm::PathChanged(TObject* /*Sender*/) {
   Change();
 }
 
-void TPathDesignerForm::Button1Click(TObject* /*Sender*/) { FPathData->SetPathString(mmPathData->GetText()); }
+void TPathDesignerForm::Button1Click(TObject* /*Sender*/) {
+  try {
+    FPathData->SetPathString(mmPathData->GetText());
+  } catch (const EConvertError& E) {
+    // Text the parser refuses whole (a number no single can hold): the dialog stays open with
+    // the text as typed, says why, and the path keeps what it held.
+    SetModalResult(mrNone);
+    MessageDlg(E.Message(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0);
+  }
+}
 
 void TPathDesignerForm::EditCut1Execute(TObject* /*Sender*/) {
   mmPathData->CutToClipboard();

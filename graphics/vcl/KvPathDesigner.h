@@ -4,7 +4,9 @@
 // preview draws the memo's current text at each repaint; only OK parses the memo into the
 // path (whose change notification then writes the normalised text back to the memo). Cancel
 // leaves the path as it was set. Malformed text never raises: the parser keeps what it can
-// read, and the preview shows that.
+// read, and the preview shows that. Text the parser refuses whole (a number beyond the single
+// range, such as 1e39) keeps the dialog open on OK: an error message says why, the memo keeps
+// the text for mending and the path stays as it was.
 //
 // The controls are those of the dialog's layout (client 634 x 451, "Path Designer"): the memo
 // mmPathData, the preview PaintBox1 in GroupBox1, the OK, Cancel and Paste buttons and

@@ -13,14 +13,26 @@ void TVclCanvasHelper::DrawLine(const TPoint& P1, const TPoint& P2) const {
   FCanvas->LineTo(P2.X, P2.Y);
 }
 
+namespace {
+// Each polygon of the points (separators end one and start the next) rounded and handed to
+// Draw; points without a separator go as they are, an empty array included.
+template <class Draw>
+void EachRounded(const TKvPoints& Points, Draw&& D) {
+  const std::span<const TPointF> All(Points);
+  if (!HasPolygonSeparator(All)) {
+    D(KvPointsToPoints(Points));
+    return;
+  }
+  ForEachPolygon(All, [&D](std::span<const TPointF> Run) { D(KvPointsToPoints(TKvPoints(Run.begin(), Run.end()))); });
+}
+}  // namespace
+
 void TVclCanvasHelper::Polygon(const TKvPoints& Points) const {
-  const TCanvasPoints points = KvPointsToPoints(Points);
-  FCanvas->Polygon(points);
+  EachRounded(Points, [this](const TCanvasPoints& P) { FCanvas->Polygon(P); });
 }
 
 void TVclCanvasHelper::Polyline(const TKvPoints& Points) const {
-  const TCanvasPoints points = KvPointsToPoints(Points);
-  FCanvas->Polyline(points);
+  EachRounded(Points, [this](const TCanvasPoints& P) { FCanvas->Polyline(P); });
 }
 
 Integer TVclCanvasHelper::GetPenWidth() const { return FCanvas->GetPen()->GetWidth(); }

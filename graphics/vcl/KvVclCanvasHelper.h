@@ -17,7 +17,8 @@ class TVclCanvasHelper {
   void DrawLine(const TPointF& P1, const TPointF& P2) const;
   void DrawLine(const TPoint& P1, const TPoint& P2) const;
   // The canvas's filled polygon and open polyline through the rounded points (an empty array
-  // reaches the canvas as an empty array).
+  // reaches the canvas as an empty array). A separator (KvClosePolygon) ends one polygon or
+  // polyline and starts the next: each is drawn on its own, the separator never as a point.
   void Polygon(const TKvPoints& Points) const;
   void Polyline(const TKvPoints& Points) const;
   Integer GetPenWidth() const;

@@ -28,6 +28,16 @@ Integer SampleCount(const TPointF& S, const TPointF& C1, const TPointF& C2, cons
                     TSampleBudget& Budget) {
   return pathgeometry::BudgetedSampleCount(S, C1, C2, E, f, kMaxSamples, Budget);
 }
+
+pathgeometry::TStep StepOf(const TPathPoint& P) {
+  switch (P.Kind) {
+    case TPathPointKind::MoveTo: return pathgeometry::TStep::Move;
+    case TPathPointKind::LineTo: return pathgeometry::TStep::Line;
+    case TPathPointKind::CurveTo: return pathgeometry::TStep::Curve;
+    case TPathPointKind::Close: break;
+  }
+  return pathgeometry::TStep::Close;
+}
 }  // namespace
 
 TPolygon SampleCubic(const TPointF& S, const TPointF& C1, const TPointF& C2, const TPointF& E, Integer N) {
@@ -270,46 +280,7 @@ TPointF TPathData::FlattenToPolygon(TPolygon& Polygon, Single Flatness) const {
   if (FPoints.empty()) return {};
   TSampleBudget Budget{kMaxPathSamples};
   const Single f = Flatness < kMinFlatness ? kMinFlatness : Flatness;
-  TPointF Current, Start;
-  auto Push = [&Polygon](const TPointF& Q) {
-    if (Polygon.empty() || !(Polygon.back() == Q)) Polygon.push_back(Q);
-  };
-  for (std::size_t i = 0; i < FPoints.size(); ++i) {
-    const TPointF P = FPoints[i].Point;
-    switch (FPoints[i].Kind) {
-      case TPathPointKind::MoveTo:
-        if (!Polygon.empty()) Push(ClosePolygon);
-        Push(P);
-        Current = Start = P;
-        break;
-      case TPathPointKind::LineTo:
-        Push(P);
-        Current = P;
-        break;
-      case TPathPointKind::CurveTo: {
-        if (i + 2 >= FPoints.size()) {
-          i = FPoints.size();
-          break;
-        }
-        const TPointF C1 = P, C2 = FPoints[i + 1].Point, E = FPoints[i + 2].Point;
-        const Integer n = SampleCount(Current, C1, C2, E, f, Budget);
-        if (n >= 2) {
-          for (const TPointF& Q : SampleCubic(Current, C1, C2, E, n)) Push(Q);
-        } else {
-          Push(Current);
-          Push(E);
-        }
-        Current = E;
-        i += 2;
-        break;
-      }
-      case TPathPointKind::Close:
-        Push(Start);
-        Push(ClosePolygon);
-        Current = Start;
-        break;
-    }
-  }
+  pathgeometry::FlattenToPolygon(FPoints, StepOf, f, kMaxSamples, Budget, ClosePolygon, Polygon);
   const TRectF B = GetBounds();
   return {std::fabs(B.Width()), std::fabs(B.Height())};
 }

@@ -155,4 +155,76 @@ bool PointBounds(const Points& Path, SkipFn&& Skip, TRectF& Bounds) {
   return Seeded;
 }
 
+// What a stored path point does, for the walks below that both path classes share.
+enum class TStep { Move, Line, Curve, Close };
+
+// The whole path as one polygon, as the canvases draw it: figures separated by one Separator
+// point, a closed figure ending with its start point, curves sampled at flatness F (at most
+// MaxPerCurve samples each, from Budget) and a point equal to the one before it left out. A
+// close leaves the pen at the figure's start, so a line or curve after it begins a new figure
+// there; a path that begins with a line begins its first figure at that line's end, as a canvas
+// does without a current point. Step(point) tells what each point does.
+template <class Points, class StepFn>
+void FlattenToPolygon(const Points& Path, StepFn&& Step, Single F, double MaxPerCurve, TSampleBudget& Budget,
+                      const TPointF& Separator, std::vector<TPointF>& Polygon) {
+  Polygon.clear();
+  TPointF Current, Start;
+  bool Drawing = false;  // a figure is under way (the pen has a current point)
+  bool Resume = false;   // a close left the pen at Start, where the next line or curve begins
+  auto Add = [&Polygon](const TPointF& Q) {
+    if (Polygon.empty() || !(Polygon.back() == Q)) Polygon.push_back(Q);
+  };
+  // A line or curve begins a figure when none is under way.
+  auto Begin = [&](const TPointF& At) {
+    if (Resume) {
+      Add(Current);
+    } else if (!Drawing) {
+      Current = Start = At;
+    }
+    Resume = false;
+    Drawing = true;
+  };
+  for (std::size_t i = 0; i < Path.size(); ++i) {
+    const TPointF P{Path[i].Point.X, Path[i].Point.Y};
+    switch (Step(Path[i])) {
+      case TStep::Move:
+        if (!Polygon.empty()) Add(Separator);
+        Add(P);
+        Current = Start = P;
+        Drawing = true;
+        Resume = false;
+        break;
+      case TStep::Line:
+        Begin(P);
+        Add(P);
+        Current = P;
+        break;
+      case TStep::Curve: {
+        if (i + 2 >= Path.size()) {  // a broken curve (never built by the path classes)
+          i = Path.size();
+          break;
+        }
+        Begin(Current);
+        const TPointF C1 = P, C2{Path[i + 1].Point.X, Path[i + 1].Point.Y}, E{Path[i + 2].Point.X, Path[i + 2].Point.Y};
+        const Integer n = BudgetedSampleCount(Current, C1, C2, E, F, MaxPerCurve, Budget);
+        if (n >= 2) {
+          for (const TPointF& Q : SampleCubic(Current, C1, C2, E, n)) Add(Q);
+        } else {
+          Add(Current);
+          Add(E);
+        }
+        Current = E;
+        i += 2;
+        break;
+      }
+      case TStep::Close:
+        Add(Start);
+        Add(Separator);
+        Current = Start;
+        Resume = Drawing;  // a close before any figure leaves no pen to resume from
+        break;
+    }
+  }
+}
+
 }  // namespace kv::pathgeometry

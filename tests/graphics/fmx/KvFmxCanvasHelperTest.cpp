@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "graphics/drawing/KvGraphicsSplines.h"
+#include "platform/fmx/Bitmap.h"
 #include "platform/fmx/RecordingCanvas.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -249,3 +251,67 @@ TEST_F(Helper, TextExtentStrokeWidthAndBitmaps) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<TPoint> ToInts(const std::vector<TPointF>& P) {
+  std::vector<TPoint> Out;
+  for (const TPointF& Q : P) Out.push_back({static_cast<Integer>(Q.X), static_cast<Integer>(Q.Y)});
+  return Out;
+}
+}  // namespace
+
+// A separator ends one polygon and starts the next on the float canvas too: each call draws
+// exactly the picture of its polygons drawn one by one, never a line out to (65535, 65535).
+TEST(KvFmxCanvasHelperPictures, SeparatorsEndOnePolygonAndStartTheNext) {
+  using Draw = void (*)(kv::fmx::TCanvas&, const std::vector<TPointF>&);
+  struct Row {
+    const char* Name;
+    Draw D;
+  };
+  const Row Rows[] = {
+      {"Polygon", [](kv::fmx::TCanvas& C, const std::vector<TPointF>& P) { TFMXCanvasHelper(C).Polygon(P, 1); }},
+      {"integer Polygon",
+       [](kv::fmx::TCanvas& C, const std::vector<TPointF>& P) {
+         const std::vector<TPoint> I = ToInts(P);
+         TFMXCanvasHelper(C).Polygon(std::span<const TPoint>(I), 1);
+       }},
+      {"Polyline", [](kv::fmx::TCanvas& C, const std::vector<TPointF>& P) { TFMXCanvasHelper(C).Polyline(P, 1); }},
+      {"Polyline at half opacity",
+       [](kv::fmx::TCanvas& C, const std::vector<TPointF>& P) { TFMXCanvasHelper(C).Polyline(P, 0.5f); }},
+      {"integer Polyline",
+       [](kv::fmx::TCanvas& C, const std::vector<TPointF>& P) {
+         const std::vector<TPoint> I = ToInts(P);
+         TFMXCanvasHelper(C).Polyline(std::span<const TPoint>(I), 1);
+       }},
+      {"PolyBezier", [](kv::fmx::TCanvas& C, const std::vector<TPointF>& P) { TFMXCanvasHelper(C).PolyBezier(P, 1); }},
+      {"filled spline",
+       [](kv::fmx::TCanvas& C, const std::vector<TPointF>& P) { DrawBezierPolygon(&C, P, true, true, true, 2, 1); }},
+  };
+  // Two figures of four points each (a square, and a curve's start, controls and end).
+  const std::vector<TPointF> First{{10, 10}, {30, 10}, {30, 30}, {10, 30}};
+  const std::vector<TPointF> Second{{50, 10}, {70, 10}, {70, 30}, {50, 30}};
+  std::vector<TPointF> Both = First;
+  Both.push_back(KvClosePolygon);
+  Both.insert(Both.end(), Second.begin(), Second.end());
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    kv::fmx::TBitmap Separated(80, 40), OneByOne(80, 40);
+    for (kv::fmx::TBitmap* B : {&Separated, &OneByOne}) {
+      kv::fmx::TCanvas& C = *B->GetCanvas();
+      C.Clear(0xFFFFFFFFu);
+      C.GetFill()->SetColor(0xFFFF0000u);
+      C.GetStroke()->SetColor(0xFF000000u);
+    }
+    R.D(*Separated.GetCanvas(), Both);
+    R.D(*OneByOne.GetCanvas(), First);
+    R.D(*OneByOne.GetCanvas(), Second);
+    int Differ = 0, Drawn = 0;
+    for (Integer y = 0; y < 40; ++y)
+      for (Integer x = 0; x < 80; ++x) {
+        Differ += Separated.GetPixel(x, y) != OneByOne.GetPixel(x, y);
+        Drawn += OneByOne.GetPixel(x, y) != 0xFFFFFFFFu;
+      }
+    EXPECT_EQ(Differ, 0);
+    EXPECT_GT(Drawn, 40);
+  }
+}

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <random>
+
+#include <cmath>
 #include <limits>
 
 #include "graphics/model/KvGraphicsGeometry.h"
@@ -139,6 +144,44 @@ TEST(KvGraphicsGeometry, SegmentIntersections) {
   EXPECT_EQ(pts, (TKvPoints{{0, 0}, {0, 0}}));  // through a corner: top and left side
 }
 
+// Segments with integer ends within the bitmap range cross exactly where they cross: for each
+// base, seeded crossings at whole and half points near it, between segments of all slopes.
+TEST(KvGraphicsGeometry, SegmentCrossingsAreExactAcrossTheBitmapRange) {
+  TPointF p;
+  EXPECT_TRUE(KvIntersectLine({32766, 32766}, {32768, 32768}, {32766, 32768}, {32768, 32766}, p));
+  EXPECT_EQ(p, (TPointF{32767, 32767}));
+  std::mt19937 Rng(57);
+  auto Pick = [&Rng](int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(Rng); };
+  for (const int Base : {0, 10000, 32767, 65535}) {
+    SCOPED_TRACE(Base);
+    int Wrong = 0;
+    for (int i = 0; i < 200; ++i) {
+      // Whole crossings between directions of up to 40 units taken 1 to 3 times each way; half
+      // crossings between odd directions taken 0.5 to 2.5 times, so every end is whole.
+      const bool Half = i % 2 == 1;
+      auto Component = [&] { return Half ? 2 * Pick(-20, 19) + 1 : Pick(-40, 40); };
+      auto Times = [&] { return Half ? Pick(0, 2) + 0.5 : Pick(1, 3); };
+      int dx1, dy1, dx2, dy2;
+      do {
+        dx1 = Component(), dy1 = Component(), dx2 = Component(), dy2 = Component();
+      } while (dx1 * dy2 - dy1 * dx2 == 0);
+      const int Reach = 3 * 40;
+      const double cx = std::clamp(Base + Pick(-50, 50), Reach, 65535 - Reach) + (Half ? 0.5 : 0);
+      const double cy = std::clamp(Base + Pick(-50, 50), Reach, 65535 - Reach) + (Half ? 0.5 : 0);
+      auto End = [](double c, double t, int d) { return static_cast<Single>(c + t * d); };
+      const double s1 = Times(), e1 = Times(), s2 = Times(), e2 = Times();
+      const TPointF A{End(cx, -s1, dx1), End(cy, -s1, dy1)}, B{End(cx, e1, dx1), End(cy, e1, dy1)};
+      const TPointF C{End(cx, -s2, dx2), End(cy, -s2, dy2)}, D{End(cx, e2, dx2), End(cy, e2, dy2)};
+      for (const TPointF& Q : {A, B, C, D}) {
+        ASSERT_TRUE(Q.X == std::floor(Q.X) && Q.Y == std::floor(Q.Y));
+        ASSERT_TRUE(Q.X >= 0 && Q.X <= 65535 && Q.Y >= 0 && Q.Y <= 65535);
+      }
+      if (!KvIntersectLine(A, B, C, D, p) || p != TPointF{static_cast<Single>(cx), static_cast<Single>(cy)}) ++Wrong;
+    }
+    EXPECT_EQ(Wrong, 0);
+  }
+}
+
 TEST(KvGraphicsGeometry, ContainmentAndBorderPoints) {
   EXPECT_FALSE(PtInKvRect(TPoint{10, 5}, TRectF{0, 0, 10, 10}));
   EXPECT_TRUE(PtInKvRect(TPointF{0, 0}, TRectF{0, 0, 10, 10}));
@@ -195,6 +238,34 @@ TEST(KvGraphicsGeometry, PointInPolygon) {
   const TKvPoints bow{{0, 0}, {10, 10}, {10, 0}, {0, 10}};
   EXPECT_TRUE(PointInPath(bow, 9, 5));
   EXPECT_FALSE(PointInPath(bow, 5, 2));
+}
+
+// A polygon array with separators (as FlattenToPolygon writes it) is tested figure by figure:
+// the separator is never a vertex, in the float and the integer forms alike.
+TEST(KvGraphicsGeometry, SeparatedPolygonsAreTestedFigureByFigure) {
+  using L = TPathClickLocation;
+  const TKvPoints Both{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, KvClosePolygon,
+                       {20, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 0}, KvClosePolygon};
+  std::vector<TPoint> Ints;
+  for (const TPointF& Q : Both) Ints.push_back(KvPointToPoint(Q));
+  const struct {
+    TPointF P;
+    L Where;
+  } Rows[] = {
+      {{5, 5}, L::clInsidePath},   {{25, 5}, L::clInsidePath}, {{15, 5}, L::clOutsidePath},
+      {{15, 8}, L::clOutsidePath}, {{10, 5}, L::clOnPath},     {{20, 10}, L::clOnPath},
+      {{40, 5}, L::clOutsidePath}, {{25, 20}, L::clOutsidePath},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(testing::PrintToString(R.P));
+    EXPECT_EQ(PointInPath(R.P, Both), R.Where);
+    EXPECT_EQ(PointInPath(KvPointToPoint(R.P), Ints), R.Where);
+    if (R.Where != L::clOnPath) {
+      EXPECT_EQ(PointInPath(Both, R.P.X, R.P.Y), R.Where == L::clInsidePath);
+      EXPECT_EQ(PointInPath(Ints, static_cast<Integer>(R.P.X), static_cast<Integer>(R.P.Y)),
+                R.Where == L::clInsidePath);
+    }
+  }
 }
 
 TEST(KvGraphicsGeometry, PointText) {

@@ -4,7 +4,10 @@
 #include <limits>
 #include <numbers>
 
+#include "graphics/model/KvGraphicsGeometry.h"
 #include "graphics/model/KvGraphicsPathData.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/graphics/GeometryPrinters.h"
 
 using namespace kv;
 using namespace kv::gfx::vcl;
@@ -107,6 +110,23 @@ TEST(KvGraphicsPathMeasure, FlattenToPolygonSeparatesFigures) {
   EXPECT_EQ(Size, (TPointF{6, 6}));
 }
 
+// What FlattenToPolygon writes, AddPolygon reads back: one figure per polygon between
+// separators, never a line out to the separator.
+TEST(KvGraphicsPathMeasure, FlattenedPolygonsAddBackAsTheirFigures) {
+  TKvPathData P;
+  P.SetPathString(u"M0,0 L10,0 L10,10 Z M20,0 L30,0 L30,10 Z M40,0 L50,0");
+  TKvPoints Flat;
+  P.FlattenToPolygon(Flat, 1);
+  TKvPathData Back;
+  Back.AddPolygon(Flat);
+  EXPECT_EQ(Back.GetPathString(), P.GetPathString());
+#if defined(KV_GFX_VCL)
+  TKvPathData Ints;
+  Ints.AddPolygon(KvPointsToPoints(Flat));
+  EXPECT_EQ(Ints.GetPathString(), u"M0,0 L10,0 L10,10 L0,0 Z M20,0 L30,0 L30,10 L20,0 Z M40,0 L50,0 ");
+#endif
+}
+
 TEST(KvGraphicsPathMeasure, LengthsAcrossFiguresAndCacheDropped) {
   TKvPathData P;
   P.MoveTo({0, 0});
@@ -120,6 +140,66 @@ TEST(KvGraphicsPathMeasure, LengthsAcrossFiguresAndCacheDropped) {
   EXPECT_EQ(D[1], (std::vector<Single>{5, 15}));
   P.LineTo({10, 30});
   EXPECT_DOUBLE_EQ(P.GetLength(), 25);
+}
+
+// A line or curve after a close begins the next figure at the closed figure's start, where
+// the canvases' pen is after closing: every measure takes that first segment.
+TEST(KvGraphicsPathMeasure, AFigureAfterACloseStartsAtTheClosedFiguresStart) {
+  const TPointF Sep = KvClosePolygon;
+  struct Row {
+    const char16_t* Text;
+    TKvPolygons Polygons;
+    double Length;
+    TKvPoints Flat;  // FlattenToPolygon at flatness 1
+    TPointF Inside;  // PointInPath holds here (the second figure's area), or (-1, -1)
+  };
+  const double r200 = std::sqrt(200.0), r1800 = std::sqrt(1800.0);
+  const Row Rows[] = {
+      {u"M10,10 L40,40 L10,40 Z L90,10",
+       {{{10, 10}, {40, 40}, {10, 40}, {10, 10}}, {{10, 10}, {90, 10}}},
+       r1800 + 30 + 30 + 80,
+       {{10, 10}, {40, 40}, {10, 40}, {10, 10}, Sep, {10, 10}, {90, 10}},
+       {-1, -1}},
+      {u"M10,10 L20,20 Z L30,10",
+       {{{10, 10}, {20, 20}, {10, 10}}, {{10, 10}, {30, 10}}},
+       2 * r200 + 20,
+       {{10, 10}, {20, 20}, {10, 10}, Sep, {10, 10}, {30, 10}},
+       {-1, -1}},
+      // The second figure is a triangle with an area: filled, and hit, where it is drawn.
+      {u"M0,0 L10,0 L10,10 Z L-10,10 L-10,0 Z",
+       {{{0, 0}, {10, 0}, {10, 10}, {0, 0}}, {{0, 0}, {-10, 10}, {-10, 0}, {0, 0}}},
+       20 + r200 + r200 + 10 + 10,
+       {{0, 0}, {10, 0}, {10, 10}, {0, 0}, Sep, {0, 0}, {-10, 10}, {-10, 0}, {0, 0}, Sep},
+       {-7, 5}},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(StringToUtf8(R.Text));
+    TKvPathData P;
+    P.SetPathString(R.Text);
+    EXPECT_EQ(P.ToPolygons(), R.Polygons);
+    EXPECT_NEAR(P.GetLength(), R.Length, 1e-4);
+    const TKvPathData::TDistances D = P.GetDistances();
+    ASSERT_EQ(D.size(), R.Polygons.size());
+    EXPECT_NEAR(D.back().back(), R.Length, 1e-4);
+    EXPECT_EQ(D.back().front(), D.front().back());  // the second figure runs on from the first
+    TKvPoints Flat;
+    P.FlattenToPolygon(Flat, 1);
+    EXPECT_EQ(Flat, R.Flat);
+    if (R.Inside.X != -1) {
+      EXPECT_TRUE(P.PointInPath(R.Inside));
+    }
+  }
+  // A curve after a close starts at the figure's start too, also once flattened in place.
+  TKvPathData C;
+  C.SetPathString(u"M0,0 L10,0 Z C0,10 10,10 10,0");
+  TKvPoints Flat;
+  C.FlattenToPolygon(Flat, 1);
+  ASSERT_GT(Flat.size(), 5u);
+  EXPECT_EQ(Flat[4], (TPointF{0, 0}));
+  EXPECT_GT(Flat[5].Y, 0.0f);  // then on along the curve, which bulges downwards
+  C.Flatten(1);
+  ASSERT_EQ(C.GetPoint(2).Kind, K::ppClose);
+  EXPECT_EQ(PointOf(C.GetPoint(3)), (TPointF{0, 0}));
 }
 
 TEST(KvGraphicsPathMeasure, CircleLengthFollowsTheCubic) {

@@ -50,6 +50,37 @@ TEST(KvGraphicsPathStrings, TokenTableAndQuirks) {
   }
 }
 
+// Compact text as editors and minifiers write it: a number ends where the next one begins
+// (a second point, a "-", a point after an exponent), and numbers repeated after a move are
+// lines (relative ones after "m"). The points are those the text means as SVG path data.
+TEST(KvGraphicsPathStrings, CompactNumbersReadAsSvgMeansThem) {
+  struct Case {
+    const char16_t* Text;
+    std::vector<std::pair<K, TPointF>> Expected;
+  };
+  const Case Cases[] = {
+      {u"M.1.2.3.4", {{K::ppMoveTo, {0.1f, 0.2f}}, {K::ppLineTo, {0.3f, 0.4f}}}},
+      {u"m1,1 .5.5", {{K::ppMoveTo, {1, 1}}, {K::ppLineTo, {1.5f, 1.5f}}}},
+      {u"M0,0 1e1.5", {{K::ppMoveTo, {0, 0}}, {K::ppLineTo, {10, 0.5f}}}},
+      {u"M0,0 L1e2.5", {{K::ppMoveTo, {0, 0}}, {K::ppLineTo, {100, 0.5f}}}},
+      {u"M0,0 L1e-3.5", {{K::ppMoveTo, {0, 0}}, {K::ppLineTo, {0.001f, 0.5f}}}},
+      {u"M1E2.5L-.5-.5", {{K::ppMoveTo, {100, 0.5f}}, {K::ppLineTo, {-0.5f, -0.5f}}}},
+      // A text that ends on a move still gets the close the path model gives a lone move.
+      {u"M1e2.5", {{K::ppMoveTo, {100, 0.5f}}, {K::ppClose, {100, 0.5f}}}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(StringToUtf8(C.Text));
+    const auto Pts = Parse(C.Text);
+    EXPECT_EQ(Pts.size(), C.Expected.size());
+    if (Pts.size() != C.Expected.size()) continue;
+    for (std::size_t i = 0; i < Pts.size(); ++i) {
+      EXPECT_EQ(Pts[i].Kind, C.Expected[i].first) << i;
+      EXPECT_FLOAT_EQ(Pts[i].Point.X, C.Expected[i].second.X) << i;
+      EXPECT_FLOAT_EQ(Pts[i].Point.Y, C.Expected[i].second.Y) << i;
+    }
+  }
+}
+
 TEST(KvGraphicsPathStrings, QuadraticsBecomeCubics) {
   auto Q = Parse(u"M0 0 Q 10 0 10 10");
   ASSERT_EQ(Q.size(), 4u);

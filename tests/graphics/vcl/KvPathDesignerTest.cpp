@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/vcl/controls/Clipboard.h"
+#include "platform/vcl/controls/Dialogs.h"
 
 namespace kv::gfx::vcl {
 namespace {
@@ -87,6 +88,41 @@ TEST_F(PathDesignerTest, OkParsesAndNormalisesTheMemo) {
   ASSERT_EQ(FForm.GetPathData()->GetCount(), 2);
   EXPECT_EQ(FForm.GetPathData()->GetPoint(1).Point, (TPointF{10, 10}));
   EXPECT_EQ(FForm.mmPathData->GetText(), u"M0,0 L10,10 ");
+}
+
+// OK with text the parser refuses whole never raises out of ShowModal: the dialog stays open
+// and says why, the path keeps what it held, and mended text is taken by the next OK.
+TEST_F(PathDesignerTest, OkWithUnreadableTextKeepsTheDialogOpenAndSaysWhy) {
+  TRecordingMessageDialogs Dialogs;
+  TMessageDialogScope DialogScope(Dialogs);
+  TKvPathData Path;
+  Path.SetPathString(u"M1,2 L3,4");
+  FForm.SetPathData(&Path);
+  for (const char16_t* Text : {u"M0,0 L1e39,0", u"M0 0 L 5 -1e40", u"M0,0 L3.5e38,1"}) {
+    SCOPED_TRACE(StringToUtf8(Text));
+    Dialogs.Clear();
+    TModalResult Result = mrNone;
+    EXPECT_NO_THROW(Result = FForm.ShowModal([this, Text](TForm&) {
+      Type(Text);
+      FForm.Button1->Click();
+      EXPECT_EQ(FForm.GetModalResult(), mrNone);  // still open
+      EXPECT_EQ(FForm.mmPathData->GetText(), Text);
+    }));
+    EXPECT_EQ(Result, mrCancel);  // the user then closed it
+    EXPECT_EQ(FForm.GetPathData()->GetPathString(), u"M1,2 L3,4 ");
+    const auto Requests = Dialogs.Requests();
+    ASSERT_EQ(Requests.size(), 1u);
+    EXPECT_EQ(Requests[0].DlgType, TMsgDlgType::mtError);
+    EXPECT_NE(Requests[0].Msg.find(u"not a finite single-precision value"), String::npos);
+  }
+  const TModalResult Mended = FForm.ShowModal([this](TForm&) {
+    Type(u"M0,0 L1e39,0");
+    FForm.Button1->Click();
+    Type(u"M0,0 L1e30,0");
+    FForm.Button1->Click();
+  });
+  EXPECT_EQ(Mended, mrOk);
+  EXPECT_EQ(FForm.GetPathData()->GetPoint(1).Point, (TPointF{1e30f, 0}));
 }
 
 TEST_F(PathDesignerTest, CancelKeepsThePath) {

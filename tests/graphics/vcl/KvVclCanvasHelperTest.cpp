@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "graphics/drawing/KvGraphicsSplines.h"
+#include "graphics/model/KvGraphicsGeometry.h"
+#include "graphics/model/KvGraphicsPathData.h"
 #include "platform/vcl/RecordingCanvas.h"
+#include "tests/graphics/DrawingTestKit.h"
 
 using namespace kv;
 using namespace kv::gfx::vcl;
@@ -33,4 +39,60 @@ TEST(KvVclCanvasHelper, PenWidthReadsAndWritesThePen) {
   h.SetPenWidth(3);
   EXPECT_EQ(h.GetPenWidth(), 3);
   EXPECT_EQ(c.GetPen()->GetWidth(), 3);
+}
+
+namespace {
+
+// Two squares as a path flattens them: each closed, a separator after each.
+TKvPoints TwoSquares() {
+  TKvPathData P;
+  P.AddRectangle(TRectF{10, 10, 30, 30});
+  P.AddRectangle(TRectF{50, 10, 70, 30});
+  TKvPoints Flat;
+  P.FlattenToPolygon(Flat, 1);
+  return Flat;
+}
+
+}  // namespace
+
+// A separator ends one polygon and starts the next: the separated array draws exactly the
+// picture of its polygons drawn one by one, never a line out to (65535, 65535).
+TEST(KvVclCanvasHelper, SeparatorsEndOnePolygonAndStartTheNext) {
+  using Draw = void (*)(kv::vcl::TCanvas*, const TKvPoints&);
+  struct Row {
+    const char* Name;
+    Draw D;
+  };
+  const Row Rows[] = {
+      {"Polygon", [](kv::vcl::TCanvas* C, const TKvPoints& P) { TVclCanvasHelper(C).Polygon(P); }},
+      {"Polyline", [](kv::vcl::TCanvas* C, const TKvPoints& P) { TVclCanvasHelper(C).Polyline(P); }},
+      {"filled spline", [](kv::vcl::TCanvas* C, const TKvPoints& P) { DrawBezierPolygon(C, P, true, true, true, 2, 1); }},
+      {"integer spline line",
+       [](kv::vcl::TCanvas* C, const TKvPoints& P) { DrawBezierPolygon(C, KvPointsToPoints(P), false, false, false, 2, 1); }},
+  };
+  const TKvPoints Both = TwoSquares();
+  ASSERT_EQ(std::count(Both.begin(), Both.end(), KvClosePolygon), 2);
+  const auto Mid = std::find(Both.begin(), Both.end(), KvClosePolygon);
+  const TKvPoints First(Both.begin(), Mid), Second(Mid + 1, Both.end() - 1);
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    gfx::testkit::TRenderedBitmap Separated(80, 40), OneByOne(80, 40);
+    for (kv::vcl::TCanvas* C : {Separated.Canvas(), OneByOne.Canvas()}) {
+      C->GetBrush()->SetColor(kv::vcl::clRed);
+      C->GetPen()->SetColor(kv::vcl::clBlack);
+    }
+    R.D(Separated.Canvas(), Both);
+    R.D(OneByOne.Canvas(), First);
+    R.D(OneByOne.Canvas(), Second);
+    Separated.Render();
+    OneByOne.Render();
+    int Differ = 0, Drawn = 0;
+    for (Integer y = 0; y < 40; ++y)
+      for (Integer x = 0; x < 80; ++x) {
+        Differ += Separated.At(x, y) != OneByOne.At(x, y);
+        Drawn += OneByOne.At(x, y) != kv::vcl::clWhite;
+      }
+    EXPECT_EQ(Differ, 0);
+    EXPECT_GT(Drawn, 40);
+  }
 }

@@ -71,6 +71,18 @@ TEST(FmxPathData, BoundsTransformsAndFlattening) {
   EXPECT_NEAR(size.X, 40, 1e-3);
 }
 
+// After a close the pen is back at the figure's start: the next line begins a figure there.
+TEST(FmxPathData, ALineAfterACloseStartsAtTheFiguresStart) {
+  TPathData p;
+  p.MoveTo({10, 10});
+  p.LineTo({20, 20});
+  p.ClosePath();
+  p.LineTo({30, 10});
+  TPolygon poly;
+  p.FlattenToPolygon(poly);
+  EXPECT_EQ(poly, (TPolygon{{10, 10}, {20, 20}, {10, 10}, ClosePolygon, {10, 10}, {30, 10}}));
+}
+
 // Each curve is capped, and so are all the curves of one flattening together: sixteen curves a
 // billion units long flatten to a bounded number of points (the rest become their chords).
 TEST(FmxPathData, FlatteningManyHugeCurvesStaysBounded) {
