@@ -227,6 +227,9 @@ inline constexpr char16_t SParentNotInPopulation[] =
 // Raised when a document, a form stream or a setter asks for more than the component's limits
 // (TKvGeneticLimits) allow: the value's name, the value and the limit.
 inline constexpr char16_t SLimitExceeded[] = u"%s %d exceeds the limit of %d";
+// Raised when a function would join (or, in a set, take) an arity above the largest that its
+// engine's nodes hold (MaxNodeArity): the arity, the instruction's name and the limit.
+inline constexpr char16_t SInstructionArityExceeded[] = u"Arity %d of instruction \"%s\" exceeds the limit of %d";
 // A population of Count chromosomes of Size bits each, beyond MaxPopulationBits.
 inline constexpr char16_t SPopulationBitsExceeded[] =
     u"%d chromosomes of %d bits exceed the limit of %d bits per population";

@@ -1,7 +1,9 @@
 // The genetic component's ways out and in that are not evolution itself: the description
 // text, the form streaming of the float settings and the form loads that keep or restore the
 // settings, and the settings documents.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "evolution/core/KvDocumentRoads.h"
@@ -295,11 +297,12 @@ void TKvCustomGeneticComponent::LoadFromXML(const TIntf<IXMLGeneticDocumentType>
   SetDiversityLimit(s.DiversityLimit);
   SetFitnessCutoff(s.FitnessCutoff);
   // A name the enumeration does not know leaves the fitness method as it is.
-  if (TGAFitnessMethod method; TryGetEnumValue(s.FitnessMethod, method)) SetFitnessMethod(method);
+  if (TGAFitnessMethod method; TryEnumFromXML(s.FitnessMethod, method)) SetFitnessMethod(method);
   SetGeneration(s.Generation);
   SetUseDiversityLimit(s.UseDiversityLimit);
   SetUseFitnessCutoff(s.UseFitnessCutoff);
-  SetGenerationLimit(static_cast<Integer>(s.GenerationLimit));
+  // An unsigned limit beyond the property's range means as many generations as it can count.
+  SetGenerationLimit(static_cast<Integer>(std::min<Cardinal>(s.GenerationLimit, std::numeric_limits<Integer>::max())));
   SetUseGenerationLimit(s.UseGenerationLimit);
 }
 

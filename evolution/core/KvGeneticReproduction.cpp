@@ -6,7 +6,7 @@ void ApplyReproduction(TKvCustomGeneticComponent& Component, const TReproduction
   Component.SetCrossoverProbability(Settings.CrossoverProbability);
   Component.SetInversionProbability(Settings.InversionProbability);
   Component.SetMutationProbability(Settings.MutationProbability);
-  if (TGASelectionMethod method; TryGetEnumValue(Settings.SelectionMethod, method))
+  if (TGASelectionMethod method; TryEnumFromXML(Settings.SelectionMethod, method))
     Component.SetSelectionMethod(method);
   Component.SetElitistPct(Settings.ElitistPercent);
   Component.SetTournamentField(Settings.TournamentField);

@@ -87,8 +87,11 @@ void TKvGAGenes::LoadFromSpec(const TGenotypeSpec& Spec) {
     if (element.Type == TGeneType::gtEnumeration) {
       TStrings* names = gene->GetEnumerations();
       for (const String& value : element.Values) names->Add(value);
-    }
-    if (element.Numeric) {
+      // The range follows the values (0 .. count - 1), moved to the document's lower bound.
+      // The stored upper bound is not taken: it may be stale (written while the range did not
+      // follow the values) or absent, and either would clamp the writers short of the values.
+      gene->SetMinValue(element.MinValue);
+    } else if (element.Numeric) {
       gene->SetMaxValue(element.MaxValue);
       gene->SetMinValue(element.MinValue);
     }

@@ -202,7 +202,11 @@ TStrings* TKvGAGene::GetEnumerations() {
 void TKvGAGene::SetEnumerations(TStrings* Value) { GetEnumerations()->Assign(Value); }
 
 void TKvGAGene::EnumerationsChange(TObject*) {
-  if (FGeneType == TGeneType::gtEnumeration) SetSize(BitsRequired(static_cast<Cardinal>(EnumerationCount())));
+  if (FGeneType != TGeneType::gtEnumeration) return;
+  SetSize(BitsRequired(static_cast<Cardinal>(EnumerationCount())));
+  // The range follows the values, also when the size stays (a third value in 2 bits): the
+  // writers clamp to it, so a stale range would store another value than the one asked for.
+  RecalcMinMax();
 }
 
 void TKvGAGene::DoAssign(TPersistent* Source) {

@@ -60,7 +60,7 @@ class TKvGAGene : public TCollectionItem, public TPublishedProperties {
   // The field's first bit, kept by the genotype.
   Integer GetOffset() const { return FOffset; }
   // The enumerated values (created on first use). A change of the list of an enumeration gene
-  // sets Size to BitsRequired of the number of values.
+  // sets Size to BitsRequired of the number of values and the range to 0 .. count - 1.
   TStrings* GetEnumerations();
   // The list as it is: nil until first used.
   const TStrings* GetEnumerations() const { return FEnumerations.get(); }

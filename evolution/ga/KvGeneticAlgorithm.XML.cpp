@@ -40,7 +40,7 @@ void TKvCustomGeneticAlgorithm::LoadFromXML(const TIntf<IXMLGeneticAlgorithm>& D
   LoadStaged(nullptr, [&] {
     TKvCustomGeneticComponent::LoadFromXML(TIntf<IXMLGeneticDocumentType>(Doc));
     // A name that is none of the methods leaves the setting as it was.
-    if (TGACrossoverMethod method; TryGetEnumValue(crossoverMethod, method)) SetCrossoverMethod(method);
+    if (TGACrossoverMethod method; TryEnumFromXML(crossoverMethod, method)) SetCrossoverMethod(method);
     ApplyReproduction(*this, shared);
     // The domain's initialisation of a new component starts the count again; the count is
     // the document's.

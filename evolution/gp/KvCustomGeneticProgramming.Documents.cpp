@@ -51,7 +51,7 @@ TGPReproduction ReadGPReproduction(const TIntf<IXMLGPReproductionType>& Reproduc
 // Sets the setting to the value named Name; a name the enumeration does not know changes nothing.
 template <class E, class C>
 void SetByName(const String& Name, C* Component, void (C::*Setter)(E)) {
-  if (E value; TryGetEnumValue(Name, value)) (Component->*Setter)(value);
+  if (E value; TryEnumFromXML(Name, value)) (Component->*Setter)(value);
 }
 
 }  // namespace

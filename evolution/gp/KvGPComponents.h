@@ -14,8 +14,10 @@
 // made from, so they live in the nested namespace geneticprogramming; the published classes
 // are the ones applications use.
 //
-// The binary component keeps the generic largest arity: a function of arity 3 or more fails
-// with the binary node's list index error when a tree is grown.
+// The binary component's nodes hold two children: it takes functions of arity 1 and 2 only
+// (MaxNodeArity 2), and refuses a larger arity wherever an instruction would get it (SetArity,
+// Assign, a document, a form, an instruction moved into its set), changing nothing. Its
+// programs are float programs, which the float executor runs.
 //
 // Thread-safety: as the generic component (KvCustomGeneticProgramming.h) and executor
 // (KvGPExecutor.h).
@@ -72,6 +74,8 @@ class TKvCustomBinaryGeneticProgramming : public TKvCustomGeneticProgramming<TGA
  public:
   using TInherited::TInherited;
   KV_GP_CONCRETE_ENGINE(TGAFloat, TKvGPFloatInstructions)
+  // A binary node has a left and a right child.
+  Integer MaxNodeArity() override { return 2; }
 };
 
 // Variant values, variant instructions, variant nodes of any arity.

@@ -17,9 +17,10 @@ void TKvGPInstruction<T>::SetArity(Integer N) {
   TKvGPInstructions<T>* set = GetCollection();
   if (set) set->CheckChange();
   if (N < 0) N = 0;
-  if (set)
-    if (auto* engine = set->Engine()) N = std::min(N, engine->MaxNodeArity());
   CheckArity(N);
+  // Refused rather than lowered: a function written for more arguments than its nodes would
+  // hold would run on too few.
+  if (set) set->CheckEngineArity(this, N);
   FArity = N;
   UpdateRoute();
   if (FArity > 0) SetOperation(TGPGeneticInstruction::gpFunction);
@@ -64,6 +65,13 @@ void TKvGPInstruction<T>::OperationChanged() {
 }
 
 template <class T>
+void TKvGPInstruction<T>::SetCollection(TCollection* Value) {
+  if (auto* set = dynamic_cast<TKvGPInstructions<T>*>(Value); set && set != TCollectionItem::GetCollection())
+    set->CheckEngineArity(this, FArity);
+  TCollectionItem::SetCollection(Value);
+}
+
+template <class T>
 void TKvGPInstruction<T>::AssignEvents(TPersistent* Source) {
   if (auto* source = dynamic_cast<TKvGPInstruction*>(Source)) {
     FOnInitialize = source->FOnInitialize;
@@ -79,7 +87,10 @@ void TKvGPInstruction<T>::DoAssign(TPersistent* Source) {
     TCollectionItem::DoAssign(Source);
     return;
   }
-  if (TKvGPInstructions<T>* set = GetCollection()) set->CheckChange();
+  if (TKvGPInstructions<T>* set = GetCollection()) {
+    set->CheckChange();
+    set->CheckEngineArity(source, source->FArity);
+  }
   StoreName(source->FName);
   FComment = source->FComment;
   FArity = source->FArity;
@@ -232,6 +243,7 @@ template <class T>
 void TKvGPInstructions<T>::AssignAll(TPersistent* Source) {
   auto* source = dynamic_cast<TKvGPInstructions*>(Source);
   if (!source || source == this) return;
+  CheckEngineArities(source);  // before the set changes
   TUpdateScope update(*this);
   Clear();
   for (Integer i = 0; i < source->GetCount(); ++i) {

@@ -232,6 +232,8 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   // The instruction set that holds the instruction, or nil (also when its collection is some
   // other kind of collection).
   TKvGPInstructions<T>* GetCollection() const;
+  // Joining a set whose engine's MaxNodeArity is below the arity is refused, changing nothing.
+  void SetCollection(TCollection* Value) override;
 
   // Moving an instruction into, out of or within a set (TKvGPInstructions::ItemsChanging), and
   // changing its arity, name or kind (and so Assign and LoadFromXML), are refused, changing
@@ -239,9 +241,10 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   // its programs run it.
 
   Integer GetArity() const { return FArity; }
-  // Below 0 stores 0; capped at the engine's MaxNodeArity; above 0 makes a function. Above
-  // GPMaxArity raises EGPException SLimitExceeded ("Arity 256 exceeds the limit of 255") and
-  // changes nothing.
+  // Below 0 stores 0; above 0 makes a function. Above GPMaxArity raises EGPException
+  // SLimitExceeded ("Arity 256 exceeds the limit of 255"), and above the MaxNodeArity of the
+  // set's engine SInstructionArityExceeded ("Arity 3 of instruction "f" exceeds the limit of
+  // 2"); both change nothing.
   void SetArity(Integer N);
   const String& GetName() const { return FName; }
   // EGPException "instruction name must be unique" when the set holds the name, ignoring the
@@ -322,7 +325,8 @@ class TKvGPInstruction : public TCollectionItem, public TPublishedProperties {
   // Execute until it overrides this.
   virtual bool UsesBuiltInExecute() const { return typeid(*this) == typeid(TKvGPInstruction); }
   // From an instruction of the same T: Name, Comment, Arity (directly), Value, then the kind
-  // through SetOperation. Events are not copied.
+  // through SetOperation. Events are not copied. An arity above the MaxNodeArity of the set's
+  // engine is refused first, as SetArity refuses it.
   void DoAssign(TPersistent* Source) override;
 
  private:
@@ -446,6 +450,17 @@ class TKvGPInstructions : public TOwnedCollection {
   // InstructionUpdate when they end early.
   Integer GetDeletionsAhead() const { return FDeletionsAhead; }
 
+  // Raises EGPException SInstructionArityExceeded when Arity is above the MaxNodeArity of the
+  // engine (an instruction of that arity, named by Item's display name, cannot be a member of
+  // this set); nothing without an engine.
+  void CheckEngineArity(const TKvGPInstruction<T>* Item, Integer Arity) {
+    if (IKvGeneticProgramEngine<T>* engine = Engine(); engine && Arity > engine->MaxNodeArity())
+      throw EGPException(SInstructionArityExceeded, {Arity, Item->GetDisplayName(), engine->MaxNodeArity()});
+  }
+  // CheckEngineArity for every instruction of Source, which is to be copied into this set.
+  void CheckEngineArities(const TKvGPInstructions* Source) {
+    for (Integer i = 0; i < Source->GetCount(); ++i) CheckEngineArity(Source->GetItem(i), Source->GetItem(i)->GetArity());
+  }
   // Passes a kind change to the engine.
   virtual void InstructionOperationUpdate(TKvGPInstruction<T>* Item) {
     if (auto* engine = Engine()) engine->InstructionOperationUpdate(Item);
@@ -463,6 +478,12 @@ class TKvGPInstructions : public TOwnedCollection {
  protected:
   // A string list receives one line per instruction (display name, the instruction as object).
   void AssignTo(TPersistent* Dest) override;
+  // The collection's copy (Clear, then Assign of each instruction) once every instruction of
+  // an instruction set has passed CheckEngineArity: a refused copy leaves the set as it was.
+  void DoAssign(TPersistent* Source) override {
+    if (auto* source = dynamic_cast<TKvGPInstructions*>(Source); source && source != this) CheckEngineArities(source);
+    TOwnedCollection::DoAssign(Source);
+  }
   // Every change of membership or order (Add, Insert, Delete, Clear, Move, Exchange, Assign,
   // a read, an instruction's SetCollection or SetIndex), also through a plain TCollection:
   // refused by CheckChange, changing nothing, while the owning component evolves.

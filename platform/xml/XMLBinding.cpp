@@ -42,14 +42,25 @@ Integer FromXML<Integer>(StringView Text) {
   return StrToInt(Text);
 }
 
+namespace {
+
+// Text whose number lies outside Lo..Hi is no value of the kind: it raises, as the Integer kind
+// does for text beyond 32 bits, instead of keeping some low bits of it.
+int64_t InRange(StringView Text, int64_t Value, int64_t Lo, int64_t Hi) {
+  if (Value < Lo || Value > Hi) throw EConvertError(rtlconsts::SInvalidInteger, {String(Text)});
+  return Value;
+}
+
+}  // namespace
+
 template <>
 Cardinal FromXML<Cardinal>(StringView Text) {
-  return static_cast<Cardinal>(static_cast<uint64_t>(StrToInt64(Text)));
+  return static_cast<Cardinal>(InRange(Text, StrToInt64(Text), 0, std::numeric_limits<Cardinal>::max()));
 }
 
 template <>
 Byte FromXML<Byte>(StringView Text) {
-  return static_cast<Byte>(static_cast<uint32_t>(StrToInt(Text)));
+  return static_cast<Byte>(InRange(Text, StrToInt64(Text), 0, std::numeric_limits<Byte>::max()));
 }
 
 template <>

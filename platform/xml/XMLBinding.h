@@ -5,24 +5,27 @@
 //
 // Value kinds, by C++ type:
 //   Integer   decimal text; read as a 32-bit integer
-//   Cardinal  decimal text 0..4294967295; read as a 64-bit integer whose low 32 bits count
-//   Byte      decimal text 0..255; read as an integer whose low 8 bits count
+//   Cardinal  decimal text 0..4294967295; other numbers are refused
+//   Byte      decimal text 0..255; other numbers are refused
 //   Single    the value widened to double, as text; read as a double, then narrowed
 //   Double    shortest decimal text that reads back to the same double, with a "." whatever
 //             the process's number settings; "nan" and "inf" are refused when read
 //   bool      "true" or "false"; reads true exactly when the text, lower-cased, is "true"
-//   String    the text itself
-// A value element that is absent, or present without text, reads as the field's default.
+//   String    the text itself, blanks included
+// A value element that is absent, or present without text, reads as the field's default; so
+// does one of any kind but String whose text is blank.
 // Text that does not convert raises EConvertError.
 #pragma once
 
 #include <cstddef>
 #include <type_traits>
 
+#include "platform/rtl/EnumNames.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Interfaces.h"
 #include "platform/rtl/Types.h"
 #include "platform/xml/XMLDoc.h"
+#include "platform/xml/XMLSpace.h"
 
 namespace kv {
 
@@ -72,11 +75,16 @@ void SetChildValue(IXMLNode* Parent, StringView Tag, const TXMLValue& Value);
 // Parent's first child element of the tag, appended empty when absent.
 TIntf<IXMLNode> GetChildElement(IXMLNode* Parent, StringView Tag);
 
-// A value element: the default when absent or without text.
+// A value element: the default when absent or without text. Blank text (only XML white space)
+// is a value of a string, and for any other kind as good as no text: a number or a switch
+// written by a pretty-printer as an element holding indentation reads as its default.
 template <class T>
 T ReadChild(IXMLNode* Parent, StringView Tag, const T& Default = T{}) {
   const TXMLValue v = GetChildValue(Parent, Tag);
-  return v ? FromXML<T>(*v) : Default;
+  if (!v) return Default;
+  if constexpr (!std::is_same_v<T, String>)
+    if (IsXMLBlank(StringView(*v))) return Default;
+  return FromXML<T>(*v);
 }
 template <class T>
 void WriteChild(IXMLNode* Parent, StringView Tag, const T& Value) {
@@ -84,6 +92,14 @@ void WriteChild(IXMLNode* Parent, StringView Tag, const T& Value) {
 }
 // A text element: the element's text, "" when it is absent or has none.
 String ReadChildText(IXMLNode* Parent, StringView Tag);
+
+// An enumeration value read from a document by its name (the letters A to Z without case),
+// with the XML white space around the name ignored, as pretty-printers put it there: true and
+// Value set when the name is one of E's, false and Value unchanged otherwise.
+template <HasEnumNames E>
+bool TryEnumFromXML(StringView Name, E& Value) {
+  return TryGetEnumValue(TrimXMLSpace(Name), Value);
+}
 
 // An attribute: the default when absent.
 template <class T>

@@ -24,9 +24,12 @@ using namespace xmldetail;
 namespace {
 
 // Everything pugixml can report except entity expansion, which it never does. Fragment mode
-// keeps text outside the document element, so that the check below can refuse it.
+// keeps text outside the document element, so that the check below can refuse it. Blank text
+// is kept where it is an element's whole content (a value " " or "\t"), and dropped between
+// other nodes, where it is indentation.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
-                                   pugi::parse_declaration | pugi::parse_doctype | pugi::parse_fragment;
+                                   pugi::parse_declaration | pugi::parse_doctype | pugi::parse_fragment |
+                                   pugi::parse_ws_pcdata_single;
 
 [[noreturn]] void RaiseParse(StringView Reason, ptrdiff_t Offset) {
   throw EDOMParseError(xmlconsts::SXMLParseError, {String(Reason), static_cast<int64_t>(Offset)});
@@ -184,7 +187,7 @@ std::string Serialize(const pugi::xml_document& Tree, TXMLDocOptions Options) {
   const unsigned flags = pugi::format_no_declaration |
                          (Options.Contains(TXMLDocOption::doNodeAutoIndent) ? pugi::format_indent : pugi::format_raw);
   Tree.save(w, "  ", flags, pugi::encoding_utf8);
-  return std::move(w.Text);
+  return EscapeCarriageReturns(std::move(w.Text));
 }
 
 }  // namespace

@@ -64,11 +64,15 @@ namespace xmldetail {
 
 std::string ToUtf8(StringView s);
 String FromUtf8(const char* s);
-// The child nodes that the object model shows (no declarations or document types).
+// The child nodes that the object model shows (no declarations or document types, no blank
+// text).
 bool IsListedChild(const pugi::xml_node& n);
 // Raises EXMLDocError unless Name is a valid XML name.
 void CheckName(StringView Name);
 void RaiseIndex(Integer Index);
+// Written XML text with every carriage return of text and CDATA sections as a character
+// reference, which reads back as itself; the text unchanged when it holds none.
+std::string EscapeCarriageReturns(std::string Text);
 // Removes Child from Parent. pugixml frees a removed subtree recursively, so the subtree is
 // taken apart from its leaves first: any depth is removed without deep recursion.
 void RemoveChild(pugi::xml_node Parent, pugi::xml_node Child);

@@ -1,11 +1,14 @@
 // Nodes, node lists and node collections of the XMLDoc unit.
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/xml/XMLConsts.h"
 #include "platform/xml/XMLDoc.h"
 #include "platform/xml/XMLDocInternal.h"
+#include "platform/xml/XMLSpace.h"
 
 namespace kv {
 
@@ -18,8 +21,11 @@ String FromUtf8(const char* s) { return Utf8ToString(s ? std::string_view(s) : s
 
 bool IsListedChild(const pugi::xml_node& n) {
   switch (n.type()) {
-    case pugi::node_element:
     case pugi::node_pcdata:
+      // Blank text is an element's value (a name " "), never structure: a list element that
+      // a pretty-printer filled with indentation only still has no children.
+      return !IsXMLBlank(std::string_view(n.value()));
+    case pugi::node_element:
     case pugi::node_cdata:
     case pugi::node_comment:
     case pugi::node_pi:
@@ -56,6 +62,56 @@ void RemoveChild(pugi::xml_node Parent, pugi::xml_node Child) {
   Parent.remove_child(Child);
 }
 
+// Where Text[At] starts the markup Open, the position after the matching Close (the end of
+// Text when it has none); otherwise At.
+static size_t SkipMarkup(std::string_view Text, size_t At, std::string_view Open, std::string_view Close) {
+  if (Text.substr(At, Open.size()) != Open) return At;
+  const size_t end = Text.find(Close, At + Open.size());
+  return end == std::string_view::npos ? Text.size() : end + Close.size();
+}
+
+// A reader turns a carriage return in text into a line feed (line-end normalisation), so text
+// that holds one is written with a character reference, which reads back as itself. pugixml
+// already writes the characters that attribute values normalise (tab, line feed, carriage
+// return) as references; a carriage return left raw sits in text, in a CDATA section, which
+// is closed around the reference, or in a comment or processing instruction, which hold no
+// data and stay as they are. A "<" in the written text always opens markup.
+std::string EscapeCarriageReturns(std::string Written) {
+  if (Written.find('\r') == std::string::npos) return Written;
+  const std::string_view Text = Written;
+  std::string out;
+  out.reserve(Text.size() + 16);
+  constexpr std::string_view kCDataOpen = "<![CDATA[", kCDataClose = "]]>";
+  for (size_t i = 0; i < Text.size();) {
+    if (Text[i] == '<') {
+      size_t end = SkipMarkup(Text, i, "<!--", "-->");
+      if (end == i) end = SkipMarkup(Text, i, "<?", "?>");
+      if (end != i) {
+        out.append(Text.substr(i, end - i));
+        i = end;
+        continue;
+      }
+      end = SkipMarkup(Text, i, kCDataOpen, kCDataClose);
+      if (end != i) {
+        for (const char c : Text.substr(i, end - i)) {
+          if (c == '\r')
+            out.append(kCDataClose).append("&#13;").append(kCDataOpen);
+          else
+            out.push_back(c);
+        }
+        i = end;
+        continue;
+      }
+    }
+    if (Text[i] == '\r')
+      out.append("&#13;");
+    else
+      out.push_back(Text[i]);
+    ++i;
+  }
+  return out;
+}
+
 }  // namespace xmldetail
 
 namespace {
@@ -77,6 +133,8 @@ struct TStringWriter : pugi::xml_writer {
   void write(const void* data, size_t size) override { Text.append(static_cast<const char*>(data), size); }
 };
 
+// An attribute value as written between double quotes; tab, line feed and carriage return as
+// references, which a reader does not turn into spaces.
 String EscapeAttribute(const String& s) {
   String r;
   r.reserve(s.size());
@@ -85,6 +143,9 @@ String EscapeAttribute(const String& s) {
       case u'&': r += u"&amp;"; break;
       case u'<': r += u"&lt;"; break;
       case u'"': r += u"&quot;"; break;
+      case u'\t': r += u"&#9;"; break;
+      case u'\n': r += u"&#10;"; break;
+      case u'\r': r += u"&#13;"; break;
       default: r += c;
     }
   }
@@ -373,7 +434,7 @@ String TXMLNode::GetXML() const {
   }
   TStringWriter w;
   pugi::xml_node(FNode).print(w, "", pugi::format_raw, pugi::encoding_utf8);
-  return Utf8ToString(w.Text);
+  return Utf8ToString(EscapeCarriageReturns(std::move(w.Text)));
 }
 
 // ---------------------------------------------------------------------------------------

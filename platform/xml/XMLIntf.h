@@ -61,7 +61,10 @@ struct IXMLNode : virtual IInterface {
   virtual bool HasChildNodes() const = 0;
 
   // The children in document order: elements, text, CDATA sections, comments and
-  // processing instructions.
+  // processing instructions. Text that is only XML white space is not among them: a loaded
+  // document keeps it only as the whole content of an element, where it is the element's
+  // value (GetNodeValue, GetText) and not structure, so an element that a pretty-printer
+  // filled with indentation has no children; indentation between child elements is dropped.
   virtual TIntf<IXMLNodeList> GetChildNodes() = 0;
   // The attributes of an element as nodes (empty for other nodes).
   virtual TIntf<IXMLNodeList> GetAttributeNodes() = 0;

@@ -4,7 +4,7 @@
 #include "evolution/KvGA.h"          // the genetic algorithm, its documents, seeding, thread limits
 using namespace kv;
 
-int main() {
+int main() try {
   SetRandSeed(42);                   // the same run every time; Randomize() for a new one each time
 
   auto ga = New<TKvGeneticAlgorithm>(nullptr);    // components are made with kv::New
@@ -44,4 +44,7 @@ int main() {
   ga->Evolve(50);                    // serial; ParallelEvolve(50) runs on the thread pool
   std::printf("x = %d\n", geneNamed(u"x")->GeneAsInteger(best.get()));   // 1234
   ga->SaveToFile(u"run.xml");        // settings, genotype and chromosomes
+} catch (const Exception& e) {       // every error the library raises is a kv::Exception
+  std::fprintf(stderr, "error: %s\n", e.what());   // what() is UTF-8; Message() is the UTF-16 text
+  return 1;
 }

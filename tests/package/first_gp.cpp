@@ -44,8 +44,7 @@ int main() {
   gp->SetInitializationDepth(6);
   gp->SetBloatStrategy(TGPBloatStrategy::bsDepthLimit);
   gp->SetBloatLimit(17);
-  gp->SetSelectionMethod(TGASelectionMethod::smTournament);
-  gp->SetTournamentField(7);
+  gp->SetSelectionMethod(TGASelectionMethod::smTournament);  // tournaments of 7, the GP default
   gp->SetInitialPopulation(500);
 
   // The fitness cases: a context per point, giving x its value.
@@ -66,9 +65,14 @@ int main() {
   });
 
   gp->Evolve(30);  // serial; ParallelEvolve(30) runs on the thread pool
+  gp->SaveToFile(u"gp_run.xml");  // settings, instructions and programs
+
+  // A load brings the programs back, each with its fitness, but not the statistics: the
+  // fittest individual is null until the population is evaluated.
+  gp->LoadFromFile(u"gp_run.xml");
+  gp->EvaluateFitness();
   TKvGPIndividual<TGAFloat>* best = gp->GetFittestIndividual();
   std::printf("best: %d nodes, error %g\n%s\n", best->GetDNA()->Size(), best->GetFitness(),
               StringToUtf8(best->GetDNA()->ToString()).c_str());
-  gp->SaveToFile(u"gp_run.xml");  // settings, instructions and programs
   return best->GetFitness() < 1e-9 ? 0 : 1;  // 0 when the formula was found
 }

@@ -229,6 +229,39 @@ TEST(GeneticSettingsDocument, LoadingAppliesWhatItKnowsAndNothingOfAFailedDocume
   EXPECT_EQ(c->GetDiversityLimit(), 0.5);
 }
 
+// Numbers beyond what the settings hold, and method names that pretty-printers pad with white
+// space, read as what they say or are refused: never as another value.
+TEST(GeneticSettingsDocument, NumbersAndPaddedNamesReadAsWritten) {
+  const struct {
+    const char16_t* Body;
+    Integer GenerationLimit;  // 0: the load is refused and changes nothing
+    TGAFitnessMethod FitnessMethod;
+  } cases[] = {
+      {u"<GenerationLimit>3000000000</GenerationLimit>", 2147483647, TGAFitnessMethod::fmMinimize},
+      {u"<GenerationLimit>4294967295</GenerationLimit>", 2147483647, TGAFitnessMethod::fmMinimize},
+      {u"<GenerationLimit>4294967296</GenerationLimit>", 0, TGAFitnessMethod::fmMinimize},
+      {u"<GenerationLimit>-1</GenerationLimit>", 0, TGAFitnessMethod::fmMinimize},
+      {u"<FitnessMethod> fmMaximize </FitnessMethod>", 1, TGAFitnessMethod::fmMaximize},
+      {u"<FitnessMethod>\n    fmWeightedMaximize\n  </FitnessMethod>", 1, TGAFitnessMethod::fmWeightedMaximize},
+      {u"<FitnessMethod>\t&#13;fmWeightedMinimize&#13;</FitnessMethod>", 1, TGAFitnessMethod::fmWeightedMinimize},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Body));
+    auto component = NewGeneComponent();
+    component->SetGenerationLimit(2);
+    TIntf<IXMLDocument> doc = NewXMLDocument();
+    doc->LoadFromXML(u"<GeneticDocument>" + String(c.Body) + u"</GeneticDocument>");
+    if (c.GenerationLimit == 0) {
+      EXPECT_THROW(component->LoadFromXML(GetGeneticDocument(doc)), EConvertError);
+      EXPECT_EQ(component->GetGenerationLimit(), 2);
+    } else {
+      component->LoadFromXML(GetGeneticDocument(doc));
+      EXPECT_EQ(component->GetGenerationLimit(), c.GenerationLimit);
+    }
+    EXPECT_EQ(component->GetFitnessMethod(), c.FitnessMethod);
+  }
+}
+
 TEST(GeneticSettingsDocument, AFailedSaveLeavesTheOldFileIntact) {
   const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "genetic_save_test";
   std::filesystem::remove_all(dir);

@@ -25,7 +25,7 @@ TEST(GPDomainXML, InstructionFieldsAbsentEmptyAndPresent) {
   EXPECT_EQ(functions->Get_Item(0)->Get_Arity(), 0);
   EXPECT_EQ(functions->Get_Item(1)->Get_Name(), u"f");
   EXPECT_EQ(functions->Get_Item(1)->Get_Comment(), u"c");
-  EXPECT_EQ(functions->Get_Item(1)->Get_Arity(), 44);  // the low eight bits of 300
+  EXPECT_THROW(functions->Get_Item(1)->Get_Arity(), EConvertError);  // 300 is no byte
   EXPECT_THROW(functions->Get_Item(2)->Get_Arity(), EConvertError);
 
   TIntf<IXMLConstantInstructionTypeList> constants = set->Get_Constant();

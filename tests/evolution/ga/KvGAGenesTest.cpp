@@ -202,9 +202,8 @@ TEST(GAGenes, EnumerationValues) {
   colour->GetEnumerations()->Add(u"Blue");
   EXPECT_EQ(colour->GetSize(), 2);
   EXPECT_EQ(colour->GetOffset(), 1);
-  // Last recomputed when the second value changed the size.
   EXPECT_EQ(colour->GetMinValue(), 0);
-  EXPECT_EQ(colour->GetMaxValue(), 1);
+  EXPECT_EQ(colour->GetMaxValue(), 2);
   EXPECT_EQ(genes->GetSize(), 3);
 
   TKvGABits bits;
@@ -246,6 +245,70 @@ TEST(GAGenes, EnumerationValues) {
     EXPECT_EQ(e.Message(), u"No enumerated value found in chromosome for gene \"TKvGAGene\" (index 0, 0 values)");
   }
   EXPECT_THROW(empty->SetGeneAsEnumeration(&bits, u"Red"), EGAException);
+}
+
+// The range of an enumeration gene follows its values whenever they change, also when the size
+// stays: the writers clamp to it, so a stale range stores another value than the one written.
+TEST(GAGenes, EnumerationRangeFollowsItsValues) {
+  auto genes = NewGenes();
+  TKvGAGene* shape = genes->Add();
+  shape->SetGeneType(TGeneType::gtEnumeration);
+  TStrings* values = shape->GetEnumerations();
+  values->SetText(u"circle\nsquare\n");
+  using TChange = std::function<void()>;
+  using TWrite = std::function<void(TKvGABits*)>;
+  const auto asInteger = [&](Integer v) { return TWrite([=](TKvGABits* b) { shape->SetGeneAsInteger(b, v); }); };
+  const auto asInt64 = [&](Int64 v) { return TWrite([=](TKvGABits* b) { shape->SetGeneAsInt64(b, v); }); };
+  const struct {
+    const char* Step;
+    TChange Change;
+    double MaxValue;
+    TWrite Write;
+    const char16_t* Reads;
+  } steps[] = {
+      {"a third added in the same 2 bits", [&] { values->Add(u"triangle"); }, 2, asInteger(2), u"triangle"},
+      {"a fourth added, then the first two removed",
+       [&] { values->Add(u"hexagon"); values->Delete(0); values->Delete(0); }, 1, asInteger(2), u"hexagon"},
+      {"cleared, then three added one by one", [&] { values->Clear(); for (auto v : {u"a", u"b", u"c"}) values->Add(v); },
+       2, asInt64(2), u"c"},
+      {"replaced by three", [&] { values->SetText(u"x\ny\nz\n"); }, 2, asInt64(9), u"z"},
+  };
+  TKvGABits bits;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.Step);
+    s.Change();
+    EXPECT_EQ(shape->GetMinValue(), 0);
+    EXPECT_EQ(shape->GetMaxValue(), s.MaxValue);
+    s.Write(&bits);
+    EXPECT_EQ(shape->GeneAsEnumeration(&bits), s.Reads);
+  }
+}
+
+// A genotype document gives an enumeration gene the range of its values, whatever upper bound
+// it stores: a document written while the range lagged behind holds the stale one.
+TEST(GAGenes, LoadedEnumerationRangeFollowsItsValues) {
+  const struct {
+    const char* Name;
+    const char16_t* Range;
+  } cases[] = {
+      {"stale upper bound", u"<MinValue>0</MinValue><MaxValue>1</MaxValue>"},
+      {"no bounds", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TIntf<IXMLDocument> doc = NewXMLDocument();
+    doc->LoadFromXML(String(u"<GenoType Size=\"2\"><EnumerationGene><Name>shape</Name><Size>2</Size>") + c.Range +
+                     u"<Enumeration>circle</Enumeration><Enumeration>square</Enumeration>"
+                     u"<Enumeration>triangle</Enumeration></EnumerationGene></GenoType>");
+    auto genes = NewGenes();
+    genes->LoadFromXML(GetGenoType(doc));
+    TKvGAGene* shape = genes->GetItem(0);
+    EXPECT_EQ(shape->GetMinValue(), 0);
+    EXPECT_EQ(shape->GetMaxValue(), 2);
+    TKvGABits bits;
+    shape->SetGeneAsInteger(&bits, 2);
+    EXPECT_EQ(shape->GeneAsEnumeration(&bits), u"triangle");
+  }
 }
 
 TEST(GAGenes, AsStringByKind) {

@@ -591,3 +591,41 @@ TEST(GeneticAlgorithmIO, LoadErrorsNameTheFileAndTheRootElements) {
   }
   EXPECT_EQ(ga->GetGeneration(), 0);
 }
+
+// Gene names and enumerated values that are blank or hold a carriage return come back as they
+// were written, and a second save writes the same document. Lists that a pretty-printer filled
+// with indentation only still read as empty.
+TEST(GeneticAlgorithmIO, BlankAndCarriageReturnTextRoundTrips) {
+  const char16_t* const texts[] = {u" ", u"\t", u"\n", u"a\rb", u"end\r"};
+  auto source = NewAlgorithm();
+  for (const char16_t* text : texts) AddGene(source->GetGenes(), text, TGeneType::gtBoolean, 1);
+  TKvGAGene* shape = AddGene(source->GetGenes(), u"shape", TGeneType::gtEnumeration, 0);
+  for (const char16_t* text : texts) shape->GetEnumerations()->Add(text);
+  source->SetInitialPopulation(3);
+  CountOnes(source.get());
+  source->Evolve(1);
+  TStringStream saved;
+  source->SaveToStream(&saved);
+
+  auto target = NewAlgorithm();
+  CountOnes(target.get());
+  TStringStream input(saved.DataString());
+  target->LoadFromStream(&input);
+  const TKvGAGenes* genes = target->GetGenes();
+  ASSERT_EQ(genes->GetCount(), 6);
+  for (Integer i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(genes->GetItem(i)->GetName(), texts[i]);
+    EXPECT_EQ(genes->GetItem(5)->GetEnumerations()->Get(i), texts[i]);
+  }
+  target->EvaluateFitness();  // the statistics and the fittest individual, as the source had them
+  TStringStream again;
+  target->SaveToStream(&again);
+  EXPECT_EQ(again.DataString(), saved.DataString());
+
+  // The genotype and the chromosomes of a domain, each emptied and indented by another tool.
+  target->LoadFromXML(GetGADomain(Parse(
+      u"<GADomain>\n    <GenoType Size=\"0\">\n    </GenoType>\n    <Chromosomes>\n    </Chromosomes>\n</GADomain>\n")));
+  EXPECT_EQ(target->GetGenes()->GetCount(), 0);
+  EXPECT_EQ(target->GetPopulation()->GetCount(), 0);
+}

@@ -449,3 +449,41 @@ TEST(GPDocuments, AConstantMutatedPastTheFloatRangeIsRefusedBySaves) {
   EXPECT_THROW(executor->SaveToStream(&stream), EGPException);
   EXPECT_EQ(stream.GetSize(), 0);
 }
+
+// String constants that are blank or hold a carriage return come back as they were written, in
+// the instruction set and in the programs, and a second save writes the same document.
+TEST(GPDocuments, BlankAndCarriageReturnConstantsRoundTrip) {
+  const char16_t* const texts[] = {u" ", u"\t", u"\n", u"a\rb", u"end\r"};
+  auto source = New<TKvGeneticProgrammingVariant>(nullptr);
+  TKvGPInstruction<Variant>* join = source->GetInstructions()->Add();
+  join->SetName(u"join");
+  join->SetArity(2);
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    TKvGPInstruction<Variant>* constant = source->GetInstructions()->Add();
+    constant->SetName(u"c" + IntToStr(static_cast<Integer>(i)));
+    constant->SetOperation(gpConstant);
+    constant->SetValue(Variant(texts[i]));
+  }
+  const auto unit = [](TObject*, TKvIndividual*, TGAFitness& F) { F = 1; };
+  source->SetOnEvaluateFitness(unit);
+  source->SetInitialPopulation(8);
+  source->SetInitializationDepth(3);
+  source->Evolve(1);
+  TStringStream saved;
+  source->SaveToStream(&saved);
+
+  auto target = New<TKvGeneticProgrammingVariant>(nullptr);
+  target->SetOnEvaluateFitness(unit);
+  TStringStream input(saved.DataString());
+  target->LoadFromStream(&input);
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    SCOPED_TRACE(i);
+    const TKvGPInstruction<Variant>* constant = target->GetInstructions()->GetItemByName(u"c" + IntToStr(static_cast<Integer>(i)));
+    ASSERT_TRUE(constant);
+    EXPECT_EQ(constant->GetValue().AsString(), texts[i]);
+  }
+  target->EvaluateFitness();  // the statistics and the fittest individual, as the source had them
+  TStringStream again;
+  target->SaveToStream(&again);
+  EXPECT_EQ(again.DataString(), saved.DataString());
+}

@@ -686,9 +686,11 @@ TEST(GPUntrustedInput, ArityIsHeldToWhatTheDocumentHoldsAndRoundTrips) {
   const std::string held = Save(*fromForm);
   EXPECT_EQ(MessageOf([&] { ReadForm(fromForm.get(), wide); }), "Arity 300 exceeds the limit of 255");
   EXPECT_TRUE(Save(*fromForm) == held);
-  // Documents written before keep their meaning: the attribute is a byte, "300" reads as 44.
-  Load(*copy, Replace(saved, "Arity=\"255\"", "Arity=\"300\""));
-  EXPECT_EQ(copy->GetInstructions()->GetItemByName(u"plus")->GetArity(), 44);
+  // The attribute is a byte: "300" is refused, where some bits of it would give another arity.
+  const std::string before = Save(*copy);
+  EXPECT_EQ(MessageOf([&] { Load(*copy, Replace(saved, "Arity=\"255\"", "Arity=\"300\"")); }),
+            "'300' is not a valid integer value");
+  EXPECT_TRUE(Save(*copy) == before);
 }
 
 // ---- One load shape: a failed load of any kind changes nothing -----------------------------

@@ -5,14 +5,17 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
 
 #include "common/graphs/GGraph.h"
+#include "evolution/documents/KvGPDomainXML.h"
 #include "evolution/gp/KvGPComponents.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Random.h"
+#include "platform/rtl/Streams.h"
 
 using namespace kv;
 
@@ -73,7 +76,7 @@ TEST(GPComponents, BinaryComponentRefusesAThirdChild) {
   auto* set = binary->GetInstructions();
   auto* f = set->Add();
   f->SetName(u"f");
-  f->SetArity(3);
+  f->SetArity(2);
   auto* x = set->Add();
   x->SetName(u"x");
   std::unique_ptr<TKvGPNode<TGAFloat>> node(binary->CreateNode(f, nullptr));
@@ -81,11 +84,61 @@ TEST(GPComponents, BinaryComponentRefusesAThirdChild) {
   binary->CreateNode(x, node.get());
   std::unique_ptr<TKvGPNode<TGAFloat>> third(binary->CreateNode(x, nullptr));
   EXPECT_THROW(node->AddChild(third.get()), EGPException);
-  // The arity is not lowered: growing a tree with the three-argument function fails.
-  EXPECT_EQ(f->GetArity(), 3);
-  TRandomGenerator g(3);
-  TRandomScope scope(g);
-  EXPECT_THROW(std::unique_ptr<TKvGPNode<TGAFloat>>(binary->DoInitializeFull(nullptr, 0, 2)), EListError);
+}
+
+// The binary component takes functions of arity 1 and 2 only: every way a function of arity 3
+// would join its set is refused with the instruction's name and the limit, changing nothing.
+TEST(GPComponents, BinaryComponentRefusesFunctionsOfArityThree) {
+  const auto members = [](TKvGPInstructions<TGAFloat>* Set) {
+    String text;
+    for (Integer i = 0; i < Set->GetCount(); ++i)
+      text += Set->GetItem(i)->GetName() + u"/" + IntToStr(Set->GetItem(i)->GetArity()) + u" ";
+    return text;
+  };
+  // A float component of any arity holds the three-argument function.
+  auto floats = New<TKvGeneticProgramming>(nullptr);
+  floats->GetInstructions()->Add()->SetName(u"x");
+  TKvGPInstruction<TGAFloat>* three = floats->GetInstructions()->Add();
+  three->SetName(u"f");
+  three->SetArity(3);
+  const struct {
+    const char* Way;
+    std::function<void(TKvBinaryGeneticProgramming*)> Join;
+  } ways[] = {
+      {"SetArity", [](auto* B) { B->GetInstructions()->GetItemByName(u"f")->SetArity(3); }},
+      {"Assign", [&](auto* B) { B->GetInstructions()->GetItemByName(u"f")->Assign(three); }},
+      {"SetInstructions", [&](auto* B) { B->SetInstructions(floats->GetInstructions()); }},
+      {"moved into the set", [&](auto* B) { three->SetCollection(B->GetInstructions()); }},
+      {"instruction document",
+       [&](auto* B) {
+         TIntf<IXMLGPInstructions> doc = NewGPInstructions();
+         floats->GetInstructions()->SaveToXML(doc);
+         B->LoadFromXML(doc);
+       }},
+      {"component document",
+       [&](auto* B) {
+         TStringStream stream;
+         floats->SaveToStream(&stream);
+         stream.SetPosition(0);
+         B->LoadFromStream(&stream);
+       }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.Way);
+    auto binary = New<TKvBinaryGeneticProgramming>(nullptr);
+    binary->GetInstructions()->Add()->SetName(u"x");
+    binary->GetInstructions()->Add()->SetName(u"f");
+    binary->GetInstructions()->GetItemByName(u"f")->SetArity(2);
+    const String before = members(binary->GetInstructions());
+    try {
+      w.Join(binary.get());
+      ADD_FAILURE() << "joined";
+    } catch (const EGPException& e) {
+      EXPECT_EQ(e.Message(), u"Arity 3 of instruction \"f\" exceeds the limit of 2");
+    }
+    EXPECT_EQ(members(binary->GetInstructions()), before);
+    EXPECT_EQ(three->GetCollection(), floats->GetInstructions());
+  }
 }
 
 TEST(GPComponents, BinarySetCopiedIntoFloatComponentMakesFloatNodes) {

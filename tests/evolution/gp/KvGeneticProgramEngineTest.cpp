@@ -169,7 +169,15 @@ TEST(GPInstruction, ArityAndKindInvariantAndTheEngineLists) {
   EXPECT_EQ(Names(engine.Functions), (std::vector<std::string>{"f"}));
   EXPECT_EQ(Names(engine.Terminals), (std::vector<std::string>{"x"}));
 
-  f->SetArity(7);  // capped at the engine's MaxNodeArity
+  // Above the engine's MaxNodeArity: refused, not lowered, and nothing changes.
+  try {
+    f->SetArity(7);
+    ADD_FAILURE() << "no exception";
+  } catch (const EGPException& e) {
+    EXPECT_EQ(e.Message(), u"Arity 7 of instruction \"f\" exceeds the limit of 3");
+  }
+  EXPECT_EQ(f->GetArity(), 2);
+  f->SetArity(3);
   EXPECT_EQ(f->GetArity(), 3);
 
   f->SetOperation(gpConstant);  // no longer a function: arity 0

@@ -28,13 +28,21 @@ struct TCommaDecimals {
 }  // namespace
 
 TEST(XMLValueKinds, IntegerTextRules) {
-  // Unsigned values keep the low 32 bits of a 64-bit integer, bytes the low 8 of a 32-bit one.
-  const std::pair<const char16_t*, Cardinal> unsignedCases[] = {
-      {u"0", 0u}, {u"4294967295", 4294967295u}, {u"4294967296", 0u}, {u"-1", 4294967295u}};
-  for (const auto& [text, value] : unsignedCases) EXPECT_EQ(FromXML<Cardinal>(text), value) << StringToUtf8(text);
-  const std::pair<const char16_t*, Byte> byteCases[] = {{u"255", 255}, {u"256", 0}, {u"300", 44}, {u"-1", 255}};
-  for (const auto& [text, value] : byteCases) EXPECT_EQ(FromXML<Byte>(text), value) << StringToUtf8(text);
-  EXPECT_THROW(FromXML<Byte>(u"4294967296"), EConvertError);  // not a 32-bit integer
+  // Unsigned values and bytes read their whole range; a number outside it is no value of the
+  // kind and is refused, as the Integer kind refuses one beyond 32 bits.
+  EXPECT_EQ(FromXML<Cardinal>(u"0"), 0u);
+  EXPECT_EQ(FromXML<Cardinal>(u"4294967295"), 4294967295u);
+  EXPECT_EQ(FromXML<Byte>(u"255"), 255);
+  for (const char16_t* text : {u"4294967296", u"-1"}) {
+    try {
+      FromXML<Cardinal>(text);
+      ADD_FAILURE() << StringToUtf8(text);
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message(), u"'" + String(text) + u"' is not a valid integer value");
+    }
+  }
+  for (const char16_t* text : {u"256", u"300", u"-1"})
+    EXPECT_THROW(FromXML<Byte>(text), EConvertError) << StringToUtf8(text);
   try {
     FromXML<Integer>(u"12x");
     FAIL();

@@ -148,6 +148,72 @@ TEST(XMLDocument, NodeValuesAndText) {
   EXPECT_FALSE(mixed->HasChildNodes());
 }
 
+// Blank text is an element's value when it is the element's whole content; indentation between
+// nodes, and an element that a pretty-printer filled with indentation only, are no content.
+TEST(XMLDocument, BlankTextIsAValueAndIndentationIsNot) {
+  TIntf<IXMLDocument> doc = Parse(
+      u"<Box>\n"
+      u"    <Item name=\"a\"/>\n"
+      u"    <Inner>\n"
+      u"    </Inner>\n"
+      u"    <Space> </Space>\n"
+      u"    <Tab>\t</Tab>\n"
+      u"    <Line>\n</Line>\n"
+      u"    <Mixed>a <!--c--> b</Mixed>\n"
+      u"    <Around> <!--c--> </Around>\n"
+      u"    <Padded>  x  </Padded>\n"
+      u"</Box>\n");
+  TIntf<IXMLBox> box = GetBox(doc);
+  EXPECT_EQ(box->GetChildNodes()->GetCount(), 8);  // the elements, no indentation between them
+  EXPECT_EQ(box->Get_Items()->GetCount(), 1);
+  TIntf<IXMLBox> inner = box->Get_Inner();
+  EXPECT_FALSE(inner->HasChildNodes());
+  EXPECT_EQ(inner->GetChildNodes()->GetCount(), 0);
+  EXPECT_EQ(inner->Get_Items()->GetCount(), 0);
+  const struct {
+    const char16_t* Tag;
+    TXMLValue Value;
+  } values[] = {
+      {u"Space", u" "}, {u"Tab", u"\t"}, {u"Line", u"\n"}, {u"Mixed", u"a  b"}, {u"Around", std::nullopt},
+      {u"Padded", u"  x  "},
+  };
+  for (const auto& v : values) {
+    SCOPED_TRACE(StringToUtf8(v.Tag));
+    TIntf<IXMLNode> node = box->GetChildNodes()->FindNode(v.Tag);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->GetNodeValue(), v.Value);
+  }
+}
+
+// What XML readers normalise (a carriage return in text; tab, line feed and carriage return in
+// attribute values) is written as character references: save, load and save give the same.
+TEST(XMLDocument, TextAndAttributesRoundTripAsTheyAre) {
+  for (const bool indent : {false, true}) {
+    for (const char16_t* value : {u" ", u"\t", u"\n", u"a\rb", u"end\r", u"a\r\nb", u"\r"}) {
+      SCOPED_TRACE(StringToUtf8(value));
+      TIntf<IXMLDocument> doc = NewXMLDocument();
+      if (indent) doc->SetOptions(TXMLDocOptions{TXMLDocOption::doNodeAutoIndent});
+      TIntf<IXMLNode> root = doc->AddChild(u"r");
+      root->SetAttribute(u"v", value);
+      root->AddChild(u"t")->SetText(value);
+      const String saved = doc->GetXML();
+      TIntf<IXMLDocument> back = Parse(saved);
+      TIntf<IXMLNode> backRoot = back->GetDocumentElement();
+      EXPECT_EQ(backRoot->GetAttribute(u"v"), TXMLValue(value));
+      EXPECT_EQ(backRoot->GetChildNodes()->FindNode(u"t")->GetText(), value);
+      if (indent) back->SetOptions(TXMLDocOptions{TXMLDocOption::doNodeAutoIndent});
+      EXPECT_EQ(back->GetXML(), saved);
+      EXPECT_EQ(Parse(u"<r>" + root->GetChildNodes()->FindNode(u"t")->GetXML() + u"</r>")
+                    ->GetDocumentElement()->GetChildNodes()->GetNode(0)->GetText(), value);
+    }
+  }
+  // A carriage return in a CDATA section: the section is closed around its reference.
+  TIntf<IXMLDocument> doc = Parse(u"<r><![CDATA[x]]></r>");
+  doc->GetDocumentElement()->GetChildNodes()->GetNode(0)->SetNodeValue(u"a\r<b>");
+  EXPECT_EQ(doc->GetXML(), u"<r><![CDATA[a]]>&#13;<![CDATA[<b>]]></r>");
+  EXPECT_EQ(Parse(doc->GetXML())->GetDocumentElement()->GetText(), u"a\r<b>");
+}
+
 TEST(XMLDocument, AttributesAsValuesAndNodes) {
   TIntf<IXMLDocument> doc = Parse(u"<r a=\"1\" b=\"two\"/>");
   TIntf<IXMLNode> r = doc->GetDocumentElement();
