@@ -58,6 +58,10 @@ class TGRegularExpression::TParser {
       R.FAnchorEnd = true;
       ++I;
     }
+    // The whole expression must be read: what stops the top level early (an unmatched right
+    // parenthesis, a second repetition operator, a hyphen or right bracket outside a class, a
+    // code 0) would otherwise drop the rest of the pattern without a word.
+    if (!AtEnd()) throw ERXException(String(SUnexpectedMeta));
     R.FIndex = static_cast<int32_t>(std::min<size_t>(I, std::numeric_limits<int32_t>::max()));
     Add(TRegExMatchType::reTerminal, 0, nullptr, -1, -1, false);
   }

@@ -4,8 +4,9 @@
 // anchors it at the end of the text; elsewhere a caret stands for a line feed and a dollar for a
 // carriage return. a|b alternation, (...) groups, . any character, [a-z] and [^a-z] classes
 // (reversed ranges are swapped), postfix * + ? (at most one per atom), \c takes c literally.
-// Where the top-level parse cannot continue (an unmatched right parenthesis, a second
-// repetition operator) the rest of the expression is ignored.
+// An expression that cannot be read to its end (an unmatched right parenthesis, a second
+// repetition operator, a hyphen or right bracket outside a class) raises ERXException
+// "Unexpected meta character found"; escaped, \) \- \] are literal characters.
 //
 // Matching reports the SHORTEST match at the FIRST position where one starts (with the end
 // anchor or MatchAllChars, a match that ends at the end of the text). The expression is

@@ -62,8 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
         // case folding of the pattern, its classes and the text
         TMatchCase{"[a-c]x", "BX", false, false, 1, 2}, TMatchCase{"[a-c]x", "BX", true, false, 0, 0},
         TMatchCase{"ABC", "xabc", false, false, 2, 3}, TMatchCase{"[^a]", "aAb", false, false, 3, 1},
-        // the rest after an unmatched right parenthesis or a second operator is ignored
-        TMatchCase{"a)b", "xab", true, false, 2, 1}, TMatchCase{"a**", "b", true, false, 1, 0},
+        // escaped, the characters that stop a pattern outside a class are literal
+        TMatchCase{"ERROR\\]", "ERROR ERROR]", true, false, 7, 6},
+        TMatchCase{"svc\\-(1|2)[0-9] user", "svc svc-17 user", true, false, 5, 11},
+        TMatchCase{"a\\)b", "ab a)b", true, false, 4, 3}, TMatchCase{"a*\\?", "b?", true, false, 2, 1},
         // MatchAllChars asks for the whole text
         TMatchCase{"a+", "aaa", true, true, 1, 3}, TMatchCase{"a+", "aab", true, true, 0, 0},
         TMatchCase{"a*", "", true, true, 1, 0}, TMatchCase{"a*", "", true, false, 0, 0}));
@@ -104,6 +106,24 @@ TEST(GRegularExpression, ParseErrorsAndTheirTexts) {
       ADD_FAILURE() << c.Pattern << " compiled";
     } catch (const ERXException& e) {
       EXPECT_EQ(e.Message(), c.Message) << c.Pattern;
+    }
+  }
+}
+
+// Where the top level cannot read on, the rest of the pattern is refused rather than dropped:
+// each of these compiled before as the part in front of the character that stopped it.
+TEST(GRegularExpression, PatternsThatCannotBeReadWholeRaise) {
+  const std::string patterns[] = {
+      "a)b",    "(a)b)", "ab|c)d", "a**",    "a*?", "a+*",  "a?+", "(ab)*+", "ERROR]", "a]b",
+      "a-b",    "x-",    "a|b-",   "svc-(1|2)[0-9] user", "^ab)", "ab)$",  "[a-c]]", "a\\]]",
+      std::string("a\0b", 3),  // code 0 ends a term: the rest could not be read either
+  };
+  for (const std::string& p : patterns) {
+    try {
+      TGRegularExpression rx(p);
+      ADD_FAILURE() << p << " compiled as " << rx.GetStates().size() << " states";
+    } catch (const ERXException& e) {
+      EXPECT_EQ(e.Message(), u"Unexpected meta character found") << p;
     }
   }
 }
