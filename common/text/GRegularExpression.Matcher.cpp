@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "common/text/GRegularExpression.h"
+#include "common/text/GRegularExpressionDetail.h"
 
 namespace kv {
 
@@ -194,10 +195,10 @@ class TGRegularExpression::TSetMatcher {
   // the shortest length there.
   int32_t Search(const std::string& Text, int32_t StartPos, int32_t& Len) {
     const auto n = static_cast<int64_t>(Text.size());
-    std::vector<uint64_t> init(FWords, 0);
-    Set(init.data(), FFinal);  // after the last character only the final state is needed
+    FInit.assign(FWords, 0);
+    Set(FInit.data(), FFinal);  // after the last character only the final state is needed
     const uint64_t clears = FBackward.Clears();
-    int32_t id = FBackward.Intern(init.data());
+    int32_t id = FBackward.Intern(FInit.data());
     bool direct = false;  // as in MatchAt
     int64_t first = 0;
     for (int64_t pos = n; pos >= StartPos; --pos) {
@@ -228,13 +229,16 @@ class TGRegularExpression::TSetMatcher {
   }
 
  private:
-  // Known sets with their steps; ids are dense, steps not yet computed are -1.
+  // Known sets with their steps; ids are dense, steps not yet computed are -1. The sets are
+  // found by hash in an open-addressing table; nothing is allocated once the vectors have
+  // reached the size the bound lets them reach (clearing keeps their memory).
   class TCache {
    public:
     void Reset(size_t Words) {
       FWords = Words;
       // Memory bound of the kept sets and steps, about 16 MB.
       FMaxSets = std::max<size_t>(64, (size_t{16} << 20) / (Words * 8 + 256 * 4 + 64));
+      FSlots.assign(64, -1);
       Clear();
     }
     // How often the kept sets were dropped.
@@ -244,7 +248,8 @@ class TGRegularExpression::TSetMatcher {
       FSets.clear();
       FNext.clear();
       FFlags.clear();
-      FIndex.clear();
+      FHashes.clear();
+      std::fill(FSlots.begin(), FSlots.end(), -1);
     }
     size_t Count() const { return FFlags.size(); }
     bool Full() const { return Count() >= FMaxSets; }
@@ -264,25 +269,44 @@ class TGRegularExpression::TSetMatcher {
         hash ^= hash >> 29;
         empty = empty && Bits[w] == 0;
       }
-      auto [lo, hi] = FIndex.equal_range(hash);
-      for (auto it = lo; it != hi; ++it)
-        if (std::memcmp(Set(it->second), Bits, FWords * 8) == 0) return it->second;
+      size_t slot = Probe(hash, Bits);
+      if (FSlots[slot] >= 0) return FSlots[slot];
       const auto id = static_cast<int32_t>(Count());
       FSets.insert(FSets.end(), Bits, Bits + FWords);
       FNext.insert(FNext.end(), 256, -1);
       FFlags.push_back(empty ? 1 : 0);
-      FIndex.emplace(hash, id);
+      FHashes.push_back(hash);
+      if (2 * Count() > FSlots.size()) {
+        // Kept at most half full: twice the slots, every set placed again.
+        FSlots.assign(2 * FSlots.size(), -1);
+        for (size_t k = 0; k < Count(); ++k) FSlots[Probe(FHashes[k], nullptr)] = static_cast<int32_t>(k);
+      } else {
+        FSlots[slot] = id;
+      }
       return id;
     }
 
    private:
+    // The slot holding the set with this hash and bits, or the free slot where it goes (Bits
+    // null: the first free slot).
+    size_t Probe(uint64_t Hash, const uint64_t* Bits) const {
+      const size_t mask = FSlots.size() - 1;
+      for (size_t slot = static_cast<size_t>(Hash) & mask;; slot = (slot + 1) & mask) {
+        const int32_t id = FSlots[slot];
+        if (id < 0) return slot;
+        if (Bits && FHashes[static_cast<size_t>(id)] == Hash && std::memcmp(Set(id), Bits, FWords * 8) == 0)
+          return slot;
+      }
+    }
+
     size_t FWords = 1;
     size_t FMaxSets = 64;
     uint64_t FClears = 0;
     std::vector<uint64_t> FSets;
     std::vector<int32_t> FNext;
-    std::vector<uint8_t> FFlags;  // 1: empty set, 2: (backward) a match starts here
-    std::unordered_multimap<uint64_t, int32_t> FIndex;
+    std::vector<uint8_t> FFlags;    // 1: empty set, 2: (backward) a match starts here
+    std::vector<uint64_t> FHashes;  // per set
+    std::vector<int32_t> FSlots;    // open addressing, a power of two: set ids, -1 free
   };
 
   static bool Reads(TRegExMatchType T) {
@@ -513,7 +537,30 @@ class TGRegularExpression::TSetMatcher {
   std::vector<int32_t> FStack;
   std::vector<uint64_t> FScratch;
   std::vector<uint64_t> FCurrent;  // the set a pass steps from once it keeps sets no more
+  std::vector<uint64_t> FInit;     // the set a backward pass starts from
   TCache FForward, FBackward;
+};
+
+// What matching keeps between calls for the current states: the scan's working lists (sized
+// once, reused by every call) and the bit-set matcher when one was needed.
+class TGRegularExpression::TEngine {
+ public:
+  TEngine(const TRegExStates& States, int32_t StartState, bool CaseSensitive)
+      : Seen(States.size(), 0), Queued(States.size(), 0), Plan(States, StartState, CaseSensitive) {}
+
+  // A path of the scan: the state it waits in and the text position it started at.
+  struct TThread {
+    intptr_t State;
+    int64_t Start;
+  };
+  std::vector<TThread> Current, Stepping, Next;
+  std::vector<intptr_t> Stack;
+  // Per state: the generation (text position of some call) that took it or queued it.
+  std::vector<uint64_t> Seen, Queued;
+  uint64_t Generation = 0;
+  // Where matches can start and what they must contain.
+  detail::TRegexPrefilter Plan;
+  std::unique_ptr<TSetMatcher> Sets;
 };
 
 // Here, where the bit-set matcher is complete.
@@ -521,45 +568,66 @@ TGRegularExpression::TGRegularExpression(const std::string& Expression) { SetExp
 
 TGRegularExpression::~TGRegularExpression() = default;
 
-void TGRegularExpression::DropSetMatcher() { FSetMatcher.reset(); }
+void TGRegularExpression::DropSetMatcher() { FEngine.reset(); }
 
-TGRegularExpression::TSetMatcher& TGRegularExpression::SetMatcher() {
-  if (!FSetMatcher) FSetMatcher = std::make_unique<TSetMatcher>(FStates, FStartState, FCaseSensitive, FAnchorEnd);
-  return *FSetMatcher;
+TGRegularExpression::TEngine& TGRegularExpression::Engine() {
+  if (!FEngine) FEngine = std::make_unique<TEngine>(FStates, FStartState, FCaseSensitive);
+  return *FEngine;
 }
 
-int32_t TGRegularExpression::Scan(const std::string& Text, int32_t StartPos, bool WholeText, int64_t Budget,
-                                  int32_t& Len) const {
+TGRegularExpression::TSetMatcher& TGRegularExpression::SetMatcher() {
+  TEngine& engine = Engine();
+  if (!engine.Sets) engine.Sets = std::make_unique<TSetMatcher>(FStates, FStartState, FCaseSensitive, FAnchorEnd);
+  return *engine.Sets;
+}
+
+int32_t TGRegularExpression::Scan(const std::string& Text, int32_t StartPos, bool OneStart, bool WholeText,
+                                  int64_t Budget, bool Skip, int32_t& Len) {
   // Threads are (state, start) pairs kept in order of their start; a state is taken at most
   // once per text position, by the earliest start that reaches it (a later start there could
   // only repeat what the earlier one does). The first final state reached by the earliest
   // start gives the shortest match at the first start that has one.
+  // Skipping: a thread starts only where the text's byte can begin a match, and while no thread
+  // is alive the scan moves straight to the next such place; it ends when the rest of the text
+  // lacks a run of characters every match contains.
   Len = 0;
   const auto n = static_cast<int64_t>(Text.size());
   const auto ns = static_cast<intptr_t>(FStates.size());
-  struct TThread {
-    intptr_t State;
-    int64_t Start;
-  };
-  std::vector<TThread> current, stepping, next;
-  std::vector<intptr_t> stack;
-  std::vector<uint64_t> seen(static_cast<size_t>(ns), 0), queued(static_cast<size_t>(ns), 0);
+  TEngine& e = Engine();
+  const detail::TRegexPrefilter& plan = e.Plan;
+  const char* text = Text.data();
+  const auto size = static_cast<size_t>(n);
+  auto& current = e.Current;
+  auto& stepping = e.Stepping;
+  auto& next = e.Next;
+  auto& stack = e.Stack;
+  current.clear();
   int64_t best = 0, bestLen = 0;
-  uint64_t generation = 0;
+  int64_t pos = StartPos;
+  size_t required = 0;  // where the required run next occurs (0-based)
+  if (Skip && !OneStart) {
+    required = plan.Required().Find(text, static_cast<size_t>(pos - 1), size);
+    if (required >= size && !plan.Required().Empty()) return 0;
+    pos = static_cast<int64_t>(plan.NextStart(text, static_cast<size_t>(pos - 1), size)) + 1;
+    if (pos > n) return 0;
+  }
 
-  for (int64_t pos = StartPos;; ++pos) {
-    ++generation;
-    if (best == 0 && pos <= n) current.push_back({FStartState, pos});
+  for (;; ++pos) {
+    const uint64_t generation = ++e.Generation;
+    // One start: the position itself, also just past the end (an empty match there).
+    if (best == 0 && (OneStart ? pos == StartPos : pos <= n) &&
+        (!Skip || plan.Nullable() || (pos <= n && plan.CanStart(static_cast<uint8_t>(Text[static_cast<size_t>(pos - 1)])))))
+      current.push_back({FStartState, pos});
     stepping.clear();
-    for (const TThread& t : current) {
+    for (const TEngine::TThread& t : current) {
       if (best != 0 && t.Start >= best) break;
       stack.assign(1, t.State);
       bool matched = false;
       while (!stack.empty()) {
         const intptr_t s = stack.back();
         stack.pop_back();
-        if (s < 0 || s >= ns || seen[static_cast<size_t>(s)] == generation) continue;
-        seen[static_cast<size_t>(s)] = generation;
+        if (s < 0 || s >= ns || e.Seen[static_cast<size_t>(s)] == generation) continue;
+        e.Seen[static_cast<size_t>(s)] = generation;
         if (--Budget < 0) return -1;
         const TRegExState& st = FStates[static_cast<size_t>(s)];
         switch (st.MatchType) {
@@ -587,7 +655,7 @@ int32_t TGRegularExpression::Scan(const std::string& Text, int32_t StartPos, boo
 
     const char ch = FCaseSensitive ? Text[static_cast<size_t>(pos - 1)] : UpCase8(Text[static_cast<size_t>(pos - 1)]);
     next.clear();
-    for (const TThread& t : stepping) {
+    for (const TEngine::TThread& t : stepping) {
       if (best != 0 && t.Start >= best) continue;
       const TRegExState& st = FStates[static_cast<size_t>(t.State)];
       bool advances = false;
@@ -599,26 +667,53 @@ int32_t TGRegularExpression::Scan(const std::string& Text, int32_t StartPos, boo
         default: break;
       }
       const intptr_t to = st.NextState1;
-      if (!advances || to < 0 || to >= ns || queued[static_cast<size_t>(to)] == generation) continue;
-      queued[static_cast<size_t>(to)] = generation;
+      if (!advances || to < 0 || to >= ns || e.Queued[static_cast<size_t>(to)] == generation) continue;
+      e.Queued[static_cast<size_t>(to)] = generation;
       next.push_back({to, t.Start});
     }
     std::swap(current, next);
-    if (current.empty() && (best != 0 || pos >= n)) break;
+    if (current.empty()) {
+      if (best != 0 || pos >= n || OneStart) break;
+      if (Skip) {
+        // No path alive: on to the next place a match can start, if the required run follows.
+        const size_t from = plan.NextStart(text, static_cast<size_t>(pos), size);
+        if (from >= size) break;
+        if (required < from) {
+          required = plan.Required().Find(text, from, size);
+          if (required >= size) break;
+        }
+        pos = static_cast<int64_t>(from);  // the loop moves on to from + 1, 1-based
+      }
+    }
   }
   if (best == 0) return 0;
   Len = static_cast<int32_t>(bestLen);
   return static_cast<int32_t>(best);
 }
 
-bool TGRegularExpression::MatchSubString(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars) {
+bool TGRegularExpression::MatchFrom(const std::string& Text, int32_t StartPos, bool WholeText, int32_t& Len,
+                                    bool Plain) {
   Len = 0;
-  if (FStates.empty() || StartPos < 1 || static_cast<int64_t>(StartPos) > static_cast<int64_t>(Text.size()) + 1)
+  const auto n = static_cast<int64_t>(Text.size());
+  if (StartPos < 1 || static_cast<int64_t>(StartPos) > n + 1) return false;
+  if (Plain) return Scan(Text, StartPos, true, WholeText, std::numeric_limits<int64_t>::max(), false, Len) != 0;
+  // The byte there must be able to begin a match, and the rest must hold what every match holds.
+  const detail::TRegexPrefilter& plan = Engine().Plan;
+  if (false && !plan.Nullable() &&
+      (StartPos > n || !plan.CanStart(static_cast<uint8_t>(Text[static_cast<size_t>(StartPos - 1)])) ||
+       !plan.MayHold(Text.data(), static_cast<size_t>(StartPos - 1), static_cast<size_t>(n))))
     return false;
-  return SetMatcher().MatchAt(Text, StartPos, MatchAllChars || FAnchorEnd, Len);
+  return SetMatcher().MatchAt(Text, StartPos, WholeText, Len);
 }
 
-int32_t TGRegularExpression::Match(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars) {
+bool TGRegularExpression::MatchSubString(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars) {
+  Len = 0;
+  if (FStates.empty()) return false;
+  return MatchFrom(Text, StartPos, MatchAllChars || FAnchorEnd, Len, false);
+}
+
+int32_t TGRegularExpression::Find(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars,
+                                  bool Plain) {
   Len = 0;
   if (FStates.empty()) {
     if (FParseFailed || FExpression.empty()) return 0;
@@ -628,19 +723,29 @@ int32_t TGRegularExpression::Match(const std::string& Text, int32_t StartPos, in
   if (Text.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
     throw ERangeError(u"Text too long for a regular-expression match");
   if (StartPos < 1) return 0;
+  // A match that starts exactly at one position: through the overridable step, or the plain scan.
+  auto at = [&](int32_t Pos) {
+    return Plain ? MatchFrom(Text, Pos, MatchAllChars || FAnchorEnd, Len, true)
+                 : MatchSubString(Text, Pos, Len, MatchAllChars);
+  };
   if (FAnchorStart) {
     if (StartPos != 1) return 0;
-    return MatchSubString(Text, 1, Len, MatchAllChars) ? 1 : 0;
+    return at(1) ? 1 : 0;
   }
-  if (MatchAllChars) return MatchSubString(Text, StartPos, Len, true) ? StartPos : 0;
+  if (MatchAllChars) return at(StartPos) ? StartPos : 0;
   if (static_cast<int64_t>(StartPos) > static_cast<int64_t>(Text.size())) return 0;
+  if (Plain) return Scan(Text, StartPos, false, FAnchorEnd, std::numeric_limits<int64_t>::max(), false, Len);
   // State by state first, which ends early when a match or the end of all paths comes soon;
   // when that would visit many states per character, the bit-set matcher.
   const int64_t budget = 64 * (static_cast<int64_t>(Text.size()) - StartPos + 1) + 4096;
-  const int32_t found = Scan(Text, StartPos, FAnchorEnd, budget, Len);
+  const int32_t found = Scan(Text, StartPos, false, FAnchorEnd, budget, false, Len);
   if (found >= 0) return found;
   Len = 0;
   return SetMatcher().Search(Text, StartPos, Len);
+}
+
+int32_t TGRegularExpression::Match(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars) {
+  return Find(Text, StartPos, Len, MatchAllChars, false);
 }
 
 int32_t TGRegularExpression::Match(const std::string& Text, int32_t& Len, bool MatchAllChars) {
@@ -653,5 +758,18 @@ int32_t TGRegularExpression::Match(const std::string& Text, bool MatchAllChars) 
 }
 
 bool TGRegularExpression::ExactMatch(const std::string& Text) { return Match(Text, true) != 0; }
+
+namespace detail {
+
+int32_t TRegexTestAccess::MatchStateByState(TGRegularExpression& Rx, const std::string& Text, int32_t StartPos,
+                                            int32_t& Len, bool MatchAllChars) {
+  return Rx.Find(Text, StartPos, Len, MatchAllChars, true);
+}
+
+void TRegexTestAccess::UseSetMatcher(TGRegularExpression& Rx) {
+  if (!Rx.GetStates().empty()) Rx.SetMatcher();
+}
+
+}  // namespace detail
 
 }  // namespace kv

@@ -19,8 +19,13 @@
 // passes of at most 5 * MaxStates + 5 * (MaxStates / 64 + 1) + 256 each), and one whose step
 // is remembered a table look-up.
 // Positions are 1-based; a length is a count of characters.
+// What a match call needs besides the states (the scan's working lists, the bit-set matcher and
+// its remembered steps) is kept in the object and reused: once an expression has been used, a
+// match allocates no memory, except while the remembered steps grow with sets not seen before
+// (up to their bound).
 //
-// Thread safety: one thread at a time (Match compiles the expression when it finds no states).
+// Thread safety: one thread at a time (Match compiles the expression when it finds no states,
+// and every match works in memory kept in the object).
 #pragma once
 
 #include <cstdint>
@@ -33,6 +38,10 @@
 #include "platform/rtl/TypInfo.h"
 
 namespace kv {
+
+namespace detail {
+struct TRegexTestAccess;
+}
 
 // The unit's exception: every parse error.
 KV_DECLARE_EXCEPTION(ERXException, Exception);
@@ -136,6 +145,8 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   class TParser;
   friend class TParser;
   class TSetMatcher;
+  class TEngine;
+  friend struct detail::TRegexTestAccess;
 
   // The platform's 8-bit upper-case routine: only a to z change.
   static char UpCase8(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
@@ -145,15 +156,23 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   String GetExpressionText() const;
   void SetExpressionText(const String& Value);
 
-  // Scans for the first start at or after StartPos with a match, following each state on its
-  // own; returns that start (0: none) and the shortest length there, or -1 when more than
-  // Budget state visits would be needed.
-  int32_t Scan(const std::string& Text, int32_t StartPos, bool WholeText, int64_t Budget, int32_t& Len) const;
+  // Match with the fast paths, or (Plain) with the state-by-state scan alone.
+  int32_t Find(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars, bool Plain);
+  // Whether a match starts exactly at StartPos (WholeText: one that ends at the end of the text).
+  bool MatchFrom(const std::string& Text, int32_t StartPos, bool WholeText, int32_t& Len, bool Plain);
+  // Scans for the first start at or after StartPos with a match (OneStart: at StartPos only),
+  // following each state on its own; returns that start (0: none) and the shortest length
+  // there, or -1 when more than Budget state visits would be needed. Skip: only from the
+  // places where a match can start.
+  int32_t Scan(const std::string& Text, int32_t StartPos, bool OneStart, bool WholeText, int64_t Budget, bool Skip,
+               int32_t& Len);
   // Stores Text and the case setting and compiles them; restores the state before on a refusal.
   void Compile(std::string Text, bool CaseSensitive);
+  // What matching keeps for the current states, made when first needed.
+  TEngine& Engine();
   // The bit-set matcher for the current states, made when first needed.
   TSetMatcher& SetMatcher();
-  // Forgets it when the states change.
+  // Forgets both when the states change.
   void DropSetMatcher();
 
   TRegExStates FStates;
@@ -165,7 +184,7 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   int32_t FStartState = 0;
   int32_t FMaxExamples = 10;
   bool FParseFailed = false;
-  std::unique_ptr<TSetMatcher> FSetMatcher;
+  std::unique_ptr<TEngine> FEngine;
 };
 
 }  // namespace kv
