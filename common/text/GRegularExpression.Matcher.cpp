@@ -699,7 +699,7 @@ bool TGRegularExpression::MatchFrom(const std::string& Text, int32_t StartPos, b
   if (Plain) return Scan(Text, StartPos, true, WholeText, std::numeric_limits<int64_t>::max(), false, Len) != 0;
   // The byte there must be able to begin a match, and the rest must hold what every match holds.
   const detail::TRegexPrefilter& plan = Engine().Plan;
-  if (false && !plan.Nullable() &&
+  if (!plan.Nullable() &&
       (StartPos > n || !plan.CanStart(static_cast<uint8_t>(Text[static_cast<size_t>(StartPos - 1)])) ||
        !plan.MayHold(Text.data(), static_cast<size_t>(StartPos - 1), static_cast<size_t>(n))))
     return false;
@@ -738,7 +738,7 @@ int32_t TGRegularExpression::Find(const std::string& Text, int32_t StartPos, int
   // State by state first, which ends early when a match or the end of all paths comes soon;
   // when that would visit many states per character, the bit-set matcher.
   const int64_t budget = 64 * (static_cast<int64_t>(Text.size()) - StartPos + 1) + 4096;
-  const int32_t found = Scan(Text, StartPos, false, FAnchorEnd, budget, false, Len);
+  const int32_t found = Scan(Text, StartPos, false, FAnchorEnd, budget, true, Len);
   if (found >= 0) return found;
   Len = 0;
   return SetMatcher().Search(Text, StartPos, Len);
