@@ -27,8 +27,11 @@ namespace kv {
 // set's members (<= 2 * MaxStates), a few passes over its words and the new set's row of 256
 // steps: at most 5 * MaxStates + 5 * (MaxStates / 64 + 1) + 256, about 21,000 elementary
 // operations at the state limit, per character and pass, whatever sets the text brings and
-// however often the kept steps are dropped. A search makes two passes at most (backward over
-// the text, forward over the match), after the state-by-state scan's 64 visits per character.
+// however often the kept steps are dropped. A search reads the text at most four times over:
+// tries forward from the places a match can start, given up once they have read the text's
+// length (so at most twice it), then backward over the text and forward over the match.
+// Before the set matcher is made, the state-by-state scan spends at most 64 visits per
+// character.
 //   Forward: the states a path from a fixed start can be in before each character.
 //   Backward: the states from which the rest of the text, from each position, holds a match
 //   (with the end anchor: a match that ends at the end of the text).
@@ -154,52 +157,73 @@ class TGRegularExpression::TSetMatcher {
     FMark.assign(States.size(), 0);
     FShared.clear();
 
-    FForward.Reset(FWords);
-    FBackward.Reset(FWords);
+    FForward.Reset(FWords, FFinal);
+    FBackward.Reset(FWords, FFinal);
   }
 
   // Whether a match starts at StartPos; Len receives the shortest (with WholeText: the one that
   // ends at the end of the text).
-  bool MatchAt(const std::string& Text, int32_t StartPos, bool WholeText, int32_t& Len) {
+  // Whether a match starts at StartPos; Len receives the shortest (with WholeText: the one that
+  // ends at the end of the text). Steps grows by the characters read.
+  bool MatchAt(const std::string& Text, int32_t StartPos, bool WholeText, int32_t& Len, int64_t& Steps) {
     const auto n = static_cast<int64_t>(Text.size());
     const uint64_t clears = FForward.Clears();
-    int32_t id = FForward.Intern(FStart.data());
-    bool direct = false;  // the sets are no longer kept: they step from FCurrent
-    for (int64_t pos = StartPos;; ++pos) {
-      const uint64_t* set = direct ? FCurrent.data() : FForward.Set(id);
-      if (Has(set, FFinal) && (!WholeText || pos > n)) {
+    // The entry's set is looked up once for as long as the kept sets are not dropped.
+    if (FStartId < 0 || FStartClears != clears) {
+      FStartId = FForward.Intern(FStart.data());
+      FStartClears = clears;
+    }
+    int32_t id = FStartId;
+    int64_t pos = StartPos;
+    // Along remembered steps: a table look-up per character.
+    for (;; ++pos) {
+      const uint8_t flags = FForward.Flags(id);
+      if ((flags & TCache::kFinal) && (!WholeText || pos > n)) {
+        Len = static_cast<int32_t>(pos - StartPos);
+        Steps += pos - StartPos;
+        return true;
+      }
+      if (pos > n || (flags & TCache::kEmpty)) {
+        Steps += pos - StartPos;
+        return false;
+      }
+      const auto c = static_cast<uint8_t>(Text[static_cast<size_t>(pos - 1)]);
+      const int32_t next = FForward.Next(id, c);
+      if (next >= 0) {
+        id = next;
+      } else if (FForward.Clears() - clears < kThrash) {
+        id = StepForward(id, c);
+      } else {
+        break;
+      }
+    }
+    // The sets are no longer kept: they step from FCurrent.
+    Steps += pos - StartPos;
+    const uint64_t* set = FForward.Set(id);
+    FCurrent.assign(set, set + FWords);
+    for (;; ++pos) {
+      if (Has(FCurrent.data(), FFinal) && (!WholeText || pos > n)) {
         Len = static_cast<int32_t>(pos - StartPos);
         return true;
       }
-      if (pos > n || (direct ? None(set) : FForward.Empty(id))) return false;
-      const auto c = static_cast<uint8_t>(Text[static_cast<size_t>(pos - 1)]);
-      if (!direct) {
-        const int32_t next = FForward.Next(id, c);
-        if (next >= 0) {
-          id = next;
-          continue;
-        }
-        if (FForward.Clears() - clears < kThrash) {
-          id = StepForward(id, c);
-          continue;
-        }
-        direct = true;
-        FCurrent.assign(set, set + FWords);
-      }
-      ComputeForward(FCurrent.data(), c);
+      if (pos > n || None(FCurrent.data())) return false;
+      ++Steps;
+      ComputeForward(FCurrent.data(), static_cast<uint8_t>(Text[static_cast<size_t>(pos - 1)]));
       FCurrent.swap(FScratch);
     }
   }
 
   // The first start from StartPos to the end of the text where a match starts (0: none), and
-  // the shortest length there.
+  // the shortest length there: one pass backward from the end of the text, then one forward
+  // from that start. With the end anchor the backward pass ends where no state can reach the
+  // end any more.
   int32_t Search(const std::string& Text, int32_t StartPos, int32_t& Len) {
     const auto n = static_cast<int64_t>(Text.size());
     FInit.assign(FWords, 0);
     Set(FInit.data(), FFinal);  // after the last character only the final state is needed
     const uint64_t clears = FBackward.Clears();
     int32_t id = FBackward.Intern(FInit.data());
-    bool direct = false;  // as in MatchAt
+    bool direct = false;  // the sets are no longer kept: they step from FCurrent
     int64_t first = 0;
     for (int64_t pos = n; pos >= StartPos; --pos) {
       const auto c = static_cast<uint8_t>(Text[static_cast<size_t>(pos - 1)]);
@@ -212,18 +236,22 @@ class TGRegularExpression::TSetMatcher {
           if (next < 0) next = StepBackward(id, c);
           id = next;
           if (FBackward.Flag(id)) first = pos;
+          if (FAnchorEnd && FBackward.Empty(id)) break;
           continue;
         }
       }
       const bool starts = ComputeBackward(FCurrent.data(), c);
       FCurrent.swap(FScratch);
       if (starts) first = pos;
+      if (FAnchorEnd && None(FCurrent.data())) break;
     }
     if (first == 0) return 0;
     if (FAnchorEnd) {
       Len = static_cast<int32_t>(n - first + 1);
-    } else if (!MatchAt(Text, static_cast<int32_t>(first), false, Len)) {
-      return 0;  // cannot happen: the backward sets said a match starts here
+    } else {
+      int64_t steps = 0;
+      if (!MatchAt(Text, static_cast<int32_t>(first), false, Len, steps))
+        return 0;  // cannot happen: the backward sets said a match starts here
     }
     return static_cast<int32_t>(first);
   }
@@ -234,8 +262,12 @@ class TGRegularExpression::TSetMatcher {
   // reached the size the bound lets them reach (clearing keeps their memory).
   class TCache {
    public:
-    void Reset(size_t Words) {
+    static constexpr uint8_t kEmpty = 1, kStarts = 2, kFinal = 4;
+
+    // Sets of Words words, whose bit Final is the final state's.
+    void Reset(size_t Words, size_t Final) {
       FWords = Words;
+      FFinal = Final;
       // Memory bound of the kept sets and steps, about 16 MB.
       FMaxSets = std::max<size_t>(64, (size_t{16} << 20) / (Words * 8 + 256 * 4 + 64));
       FSlots.assign(64, -1);
@@ -256,9 +288,10 @@ class TGRegularExpression::TSetMatcher {
     const uint64_t* Set(int32_t Id) const { return &FSets[static_cast<size_t>(Id) * FWords]; }
     int32_t Next(int32_t Id, uint8_t C) const { return FNext[static_cast<size_t>(Id) * 256 + C]; }
     void SetNext(int32_t Id, uint8_t C, int32_t To) { FNext[static_cast<size_t>(Id) * 256 + C] = To; }
-    bool Empty(int32_t Id) const { return FFlags[static_cast<size_t>(Id)] & 1; }
-    bool Flag(int32_t Id) const { return FFlags[static_cast<size_t>(Id)] & 2; }
-    void SetFlag(int32_t Id) { FFlags[static_cast<size_t>(Id)] |= 2; }
+    uint8_t Flags(int32_t Id) const { return FFlags[static_cast<size_t>(Id)]; }
+    bool Empty(int32_t Id) const { return FFlags[static_cast<size_t>(Id)] & kEmpty; }
+    bool Flag(int32_t Id) const { return FFlags[static_cast<size_t>(Id)] & kStarts; }
+    void SetFlag(int32_t Id) { FFlags[static_cast<size_t>(Id)] |= kStarts; }
 
     // The id of the set with these bits, added when new (Bits must not point into the cache).
     int32_t Intern(const uint64_t* Bits) {
@@ -274,7 +307,8 @@ class TGRegularExpression::TSetMatcher {
       const auto id = static_cast<int32_t>(Count());
       FSets.insert(FSets.end(), Bits, Bits + FWords);
       FNext.insert(FNext.end(), 256, -1);
-      FFlags.push_back(empty ? 1 : 0);
+      const bool final = (Bits[FFinal >> 6] >> (FFinal & 63)) & 1u;
+      FFlags.push_back(static_cast<uint8_t>((empty ? kEmpty : 0) | (final ? kFinal : 0)));
       FHashes.push_back(hash);
       if (2 * Count() > FSlots.size()) {
         // Kept at most half full: twice the slots, every set placed again.
@@ -300,11 +334,12 @@ class TGRegularExpression::TSetMatcher {
     }
 
     size_t FWords = 1;
+    size_t FFinal = 0;
     size_t FMaxSets = 64;
     uint64_t FClears = 0;
     std::vector<uint64_t> FSets;
     std::vector<int32_t> FNext;
-    std::vector<uint8_t> FFlags;    // 1: empty set, 2: (backward) a match starts here
+    std::vector<uint8_t> FFlags;    // kEmpty, kStarts (backward: a match starts here), kFinal
     std::vector<uint64_t> FHashes;  // per set
     std::vector<int32_t> FSlots;    // open addressing, a power of two: set ids, -1 free
   };
@@ -538,6 +573,8 @@ class TGRegularExpression::TSetMatcher {
   std::vector<uint64_t> FScratch;
   std::vector<uint64_t> FCurrent;  // the set a pass steps from once it keeps sets no more
   std::vector<uint64_t> FInit;     // the set a backward pass starts from
+  int32_t FStartId = -1;           // the entry's set in FForward, while FForward.Clears() is FStartClears
+  uint64_t FStartClears = 0;
   TCache FForward, FBackward;
 };
 
@@ -558,8 +595,11 @@ class TGRegularExpression::TEngine {
   // Per state: the generation (text position of some call) that took it or queued it.
   std::vector<uint64_t> Seen, Queued;
   uint64_t Generation = 0;
+  // State visits of the scans so far (the last one's in LastVisits).
+  int64_t ScanWork = 0, LastVisits = 0;
   // Where matches can start and what they must contain.
   detail::TRegexPrefilter Plan;
+  // Once made, the remembered steps carry every search.
   std::unique_ptr<TSetMatcher> Sets;
 };
 
@@ -604,6 +644,13 @@ int32_t TGRegularExpression::Scan(const std::string& Text, int32_t StartPos, boo
   current.clear();
   int64_t best = 0, bestLen = 0;
   int64_t pos = StartPos;
+  const int64_t budget = Budget;
+  struct TCount {  // the visits made, whichever way the scan ends
+    TEngine& E;
+    const int64_t& Left;
+    int64_t Given;
+    ~TCount() { E.LastVisits = Given - Left; }
+  } count{e, Budget, budget};
   size_t required = 0;  // where the required run next occurs (0-based)
   if (Skip && !OneStart) {
     required = plan.Required().Find(text, static_cast<size_t>(pos - 1), size);
@@ -703,7 +750,41 @@ bool TGRegularExpression::MatchFrom(const std::string& Text, int32_t StartPos, b
       (StartPos > n || !plan.CanStart(static_cast<uint8_t>(Text[static_cast<size_t>(StartPos - 1)])) ||
        !plan.MayHold(Text.data(), static_cast<size_t>(StartPos - 1), static_cast<size_t>(n))))
     return false;
-  return SetMatcher().MatchAt(Text, StartPos, WholeText, Len);
+  int64_t steps = 0;
+  return SetMatcher().MatchAt(Text, StartPos, WholeText, Len, steps);
+}
+
+int32_t TGRegularExpression::SearchWithSets(const std::string& Text, int32_t StartPos, int32_t& Len) {
+  // Forward from each place where a match can start, along remembered steps, while the required
+  // run still follows; when those tries together have read more than the rest of the text, one
+  // pass backward over the rest finds the start instead, so a search stays linear in the text
+  // (at most twice the text forward in tries, then one pass each way).
+  TEngine& e = Engine();
+  const detail::TRegexPrefilter& plan = e.Plan;
+  TSetMatcher& sets = SetMatcher();
+  const char* text = Text.data();
+  const size_t n = Text.size();
+  size_t from = static_cast<size_t>(StartPos - 1);
+  if (plan.Nullable() && !FAnchorEnd) return StartPos;  // the empty match right there
+  size_t required = plan.Required().Find(text, from, n);
+  if (required >= n && !plan.Required().Empty()) return 0;
+  if (FAnchorEnd) return sets.Search(Text, StartPos, Len);
+  int64_t budget = static_cast<int64_t>(n - from) + 256;
+  for (;; ++from) {
+    from = plan.NextStart(text, from, n);
+    if (from >= n) return 0;
+    if (required < from) {
+      required = plan.Required().Find(text, from, n);
+      if (required >= n) return 0;
+    }
+    int64_t steps = 0;
+    if (sets.MatchAt(Text, static_cast<int32_t>(from + 1), false, Len, steps)) return static_cast<int32_t>(from + 1);
+    budget -= steps;
+    if (budget < 0) {
+      Len = 0;
+      return sets.Search(Text, static_cast<int32_t>(from + 1), Len);
+    }
+  }
 }
 
 bool TGRegularExpression::MatchSubString(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars) {
@@ -735,13 +816,20 @@ int32_t TGRegularExpression::Find(const std::string& Text, int32_t StartPos, int
   if (MatchAllChars) return at(StartPos) ? StartPos : 0;
   if (static_cast<int64_t>(StartPos) > static_cast<int64_t>(Text.size())) return 0;
   if (Plain) return Scan(Text, StartPos, false, FAnchorEnd, std::numeric_limits<int64_t>::max(), false, Len);
-  // State by state first, which ends early when a match or the end of all paths comes soon;
-  // when that would visit many states per character, the bit-set matcher.
+  // State by state, which costs nothing to set up and ends early when a match or the end of all
+  // paths comes soon; the remembered steps of the bit-set matcher once a search would visit many
+  // states per character, or once the scans of this expression have cost more than making them.
+  TEngine& e = Engine();
+  if (e.Sets) return SearchWithSets(Text, StartPos, Len);
   const int64_t budget = 64 * (static_cast<int64_t>(Text.size()) - StartPos + 1) + 4096;
   const int32_t found = Scan(Text, StartPos, false, FAnchorEnd, budget, true, Len);
-  if (found >= 0) return found;
+  e.ScanWork += e.LastVisits;
+  if (found >= 0) {
+    if (e.ScanWork > 256 * (static_cast<int64_t>(FStates.size()) + 16)) SetMatcher();
+    return found;
+  }
   Len = 0;
-  return SetMatcher().Search(Text, StartPos, Len);
+  return SearchWithSets(Text, StartPos, Len);
 }
 
 int32_t TGRegularExpression::Match(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars) {

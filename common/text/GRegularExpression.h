@@ -12,12 +12,18 @@
 // anchor or MatchAllChars, a match that ends at the end of the text). The expression is
 // compiled into an array of automaton states (at most MaxStates); matching follows every path
 // at once, one text character at a time, with each state taken at most once per text position
-// (also for loops with empty bodies such as (a*)*). A search that would take long that way
-// moves to sets of states held as bit sets, with the step from each set seen once remembered,
-// so its cost stays linear in the text's length: however many distinct sets the text brings,
-// a character costs at most about 42,000 elementary operations at the state limit (two
-// passes of at most 5 * MaxStates + 5 * (MaxStates / 64 + 1) + 256 each), and one whose step
-// is remembered a table look-up.
+// (also for loops with empty bodies such as (a*)*). A search starts only where the text's byte
+// can begin a match, moves straight to the next such place (memchr, or the occurrences of a
+// run every match begins with), and gives up on a text that lacks a run of characters every
+// match contains (memmem; both folded for a case-blind expression). Once a search would visit
+// many states per character, or the searches of an expression have cost more than building
+// them, it moves to sets of states held as bit sets, with the step from each set seen once
+// remembered (a table look-up per character from then on), tried from each place a match can
+// start; when those tries read more than the text's length, one pass backward over the rest
+// and one forward find the start instead. So a search stays linear in the text's length:
+// however many distinct sets the text brings, a character costs at most about 84,000
+// elementary operations at the state limit (four passes of at most 5 * MaxStates +
+// 5 * (MaxStates / 64 + 1) + 256 each).
 // Positions are 1-based; a length is a count of characters.
 // What a match call needs besides the states (the scan's working lists, the bit-set matcher and
 // its remembered steps) is kept in the object and reused: once an expression has been used, a
@@ -166,6 +172,9 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   // places where a match can start.
   int32_t Scan(const std::string& Text, int32_t StartPos, bool OneStart, bool WholeText, int64_t Budget, bool Skip,
                int32_t& Len);
+  // The first start at or after StartPos (at most the text's length) with a match, searched
+  // with the bit-set matcher's remembered steps; 0 when none.
+  int32_t SearchWithSets(const std::string& Text, int32_t StartPos, int32_t& Len);
   // Stores Text and the case setting and compiles them; restores the state before on a refusal.
   void Compile(std::string Text, bool CaseSensitive);
   // What matching keeps for the current states, made when first needed.

@@ -510,13 +510,21 @@ TEST(GRegularExpression, MatchingAgainAllocatesNothing) {
         }
         return sum;
       };
-      int64_t first = 0;
-      for (int warm = 0; warm < 20; ++warm) first = pass();
-      allocationwatch::TAllocationWatch watch;
-      const int64_t again = pass();
-      watch.Stop();
-      EXPECT_EQ(watch.Count(), 0) << c.Pattern << (sets ? " with remembered steps" : "");
-      EXPECT_EQ(again, first) << c.Pattern;
+      // Memory is taken on first use and once more where the scan hands over to the remembered
+      // steps (when its work has passed their cost), then never again.
+      const int64_t first = pass();
+      int allocating = 0, last = 0;
+      for (int round = 0; round < 60; ++round) {
+        allocationwatch::TAllocationWatch watch;
+        EXPECT_EQ(pass(), first) << c.Pattern;
+        watch.Stop();
+        if (watch.Count() != 0) {
+          ++allocating;
+          last = round;
+        }
+      }
+      EXPECT_LE(allocating, 1) << c.Pattern << (sets ? " with remembered steps" : "");
+      EXPECT_LT(last, 50) << c.Pattern << (sets ? " with remembered steps" : "");
     }
   }
 }
