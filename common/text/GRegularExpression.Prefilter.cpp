@@ -117,12 +117,12 @@ std::vector<bool> OnEveryPath(const TRegExStates& States, int32_t StartState) {
 }
 
 // The characters of the states that follow S one after the other, each the only way on from
-// the one before: a path through S reads them in a row.
-std::string RunFrom(const TRegExStates& States, intptr_t S) {
+// the one before (at most Limit of them): a path through S reads them in a row.
+std::string RunFrom(const TRegExStates& States, intptr_t S, size_t Limit) {
   std::string run;
   const auto ns = static_cast<intptr_t>(States.size());
   while (S >= 0 && S < ns && States[static_cast<size_t>(S)].MatchType == TRegExMatchType::reChar &&
-         run.size() < States.size()) {
+         run.size() < Limit) {
     run += States[static_cast<size_t>(S)].Character;
     S = States[static_cast<size_t>(S)].NextState1;
   }
@@ -208,16 +208,25 @@ TRegexPrefilter::TRegexPrefilter(const TRegExStates& States, int32_t StartState,
       }
   }
   if (FNullable) return;  // every position starts a match: nothing to look for
-  if (readers.size() == 1) FPrefix = TRegexLiteral(RunFrom(States, readers[0]), !CaseSensitive);
-  // The longest run that every path reads.
+  if (readers.size() == 1) FPrefix = TRegexLiteral(RunFrom(States, readers[0], States.size()), !CaseSensitive);
+  // The longest run that every path reads. A run goes on only forwards or into a loop's empty
+  // state, so the run lengths are counted once each, from the last state back.
   const std::vector<bool> onEveryPath = OnEveryPath(States, StartState);
-  std::string longest;
-  for (intptr_t s = 0; s < ns; ++s)
-    if (onEveryPath[static_cast<size_t>(s)] && States[static_cast<size_t>(s)].MatchType == TRegExMatchType::reChar) {
-      std::string run = RunFrom(States, s);
-      if (run.size() > longest.size()) longest = std::move(run);
-    }
-  FRequired = TRegexLiteral(std::move(longest), !CaseSensitive);
+  std::vector<size_t> runLength(States.size(), 0);
+  auto isChar = [&](intptr_t S) {
+    return S >= 0 && S < ns && States[static_cast<size_t>(S)].MatchType == TRegExMatchType::reChar;
+  };
+  intptr_t best = -1;
+  for (intptr_t s = ns - 1; s >= 0; --s) {
+    if (!isChar(s)) continue;
+    const intptr_t next = States[static_cast<size_t>(s)].NextState1;
+    // A character state leads to a later one (a backward edge runs through an empty state).
+    runLength[static_cast<size_t>(s)] = 1 + (isChar(next) && next > s ? runLength[static_cast<size_t>(next)] : 0);
+    if (onEveryPath[static_cast<size_t>(s)] &&
+        (best < 0 || runLength[static_cast<size_t>(s)] > runLength[static_cast<size_t>(best)]))
+      best = s;
+  }
+  if (best >= 0) FRequired = TRegexLiteral(RunFrom(States, best, runLength[static_cast<size_t>(best)]), !CaseSensitive);
 }
 
 size_t TRegexPrefilter::NextStart(const char* Text, size_t From, size_t N) const {
