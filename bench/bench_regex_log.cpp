@@ -173,6 +173,7 @@ int main(int Argc, char** Argv) {
               "(kv), %d (std::regex), %d (grep -E, whole file from the page cache)\n",
               lines.size(), static_cast<double>(bytes) / 1e6, options.Repeat, std::max(1, options.Repeat / 2),
               std::max(1, options.Repeat / 2));
+  if (!options.KvOnly && file.empty()) std::printf("grep not found (or no temporary file): no grep -E column\n");
   std::printf("%-22s %9s %11s %9s %10s %9s  %s\n", "pattern", "kv", "std::regex", "grep -E", "std/kv", "kv/grep",
               "matching lines kv / std::regex / grep");
   bool mismatch = false;
@@ -206,8 +207,9 @@ int main(int Argc, char** Argv) {
       std::snprintf(grepText, sizeof grepText, "%.3f s", grepTime);
       std::snprintf(toGrep, sizeof toGrep, "%.2fx", kvTime / grepTime);
     }
-    std::printf("%-22s %7.3f s %11s %9s %10s %9s  %ld / %ld / %ld   %s\n", p.Kind, kvTime, stdText, grepText, speedup,
-                toGrep, kvCount, stdCount, grepCount, p.Text);
+    auto count = [](long N) { return N < 0 ? std::string("-") : std::to_string(N); };
+    std::printf("%-22s %7.3f s %11s %9s %10s %9s  %ld / %s / %s   %s\n", p.Kind, kvTime, stdText, grepText, speedup,
+                toGrep, kvCount, count(stdCount).c_str(), count(grepCount).c_str(), p.Text);
     if ((stdCount >= 0 && stdCount != kvCount) || (grepCount >= 0 && grepCount != kvCount)) {
       std::printf("WARNING: the engines counted different numbers of matching lines for %s\n", p.Text);
       mismatch = true;

@@ -42,7 +42,7 @@ class TGRegularExpression::TSetMatcher {
     const auto ns = static_cast<intptr_t>(States.size());
     std::vector<int32_t> bit(States.size(), -1);
     for (intptr_t s = 0; s < ns; ++s)
-      if (Reads(States[static_cast<size_t>(s)].MatchType)) {
+      if (detail::Reads(States[static_cast<size_t>(s)].MatchType)) {
         bit[static_cast<size_t>(s)] = static_cast<int32_t>(FReaders.size());
         FReaders.push_back(s);
       }
@@ -53,10 +53,10 @@ class TGRegularExpression::TSetMatcher {
     FAccept.assign(256 * FWords, 0);
     for (unsigned c = 0; c < 256; ++c) {
       const auto raw = static_cast<char>(c);
-      const char ch = CaseSensitive ? raw : UpCase8(raw);
+      const char ch = CaseSensitive ? raw : detail::UpCase8(raw);
       uint64_t* row = &FAccept[c * FWords];
       for (size_t r = 0; r < FReaders.size(); ++r)
-        if (Takes(States[static_cast<size_t>(FReaders[r])], ch)) Set(row, r);
+        if (detail::Takes(States[static_cast<size_t>(FReaders[r])], ch)) Set(row, r);
     }
 
     // The states reachable through empty states from the start and after each character state.
@@ -344,19 +344,6 @@ class TGRegularExpression::TSetMatcher {
     std::vector<int32_t> FSlots;    // open addressing, a power of two: set ids, -1 free
   };
 
-  static bool Reads(TRegExMatchType T) {
-    return T == TRegExMatchType::reAnyChar || T == TRegExMatchType::reChar || T == TRegExMatchType::reCharSet ||
-           T == TRegExMatchType::reNotCharSet;
-  }
-  static bool Takes(const TRegExState& S, char Ch) {
-    switch (S.MatchType) {
-      case TRegExMatchType::reAnyChar: return true;
-      case TRegExMatchType::reChar: return Ch == S.Character;
-      case TRegExMatchType::reCharSet: return S.CharSet.Contains(static_cast<uint8_t>(Ch));
-      case TRegExMatchType::reNotCharSet: return !S.CharSet.Contains(static_cast<uint8_t>(Ch));
-      default: return false;
-    }
-  }
   static void Set(uint64_t* Bits, size_t I) { Bits[I >> 6] |= uint64_t{1} << (I & 63); }
   static bool Has(const uint64_t* Bits, size_t I) { return (Bits[I >> 6] >> (I & 63)) & 1u; }
 
@@ -700,21 +687,13 @@ int32_t TGRegularExpression::Scan(const std::string& Text, int32_t StartPos, boo
     }
     if (pos > n) break;
 
-    const char ch = FCaseSensitive ? Text[static_cast<size_t>(pos - 1)] : UpCase8(Text[static_cast<size_t>(pos - 1)]);
+    const char ch = FCaseSensitive ? Text[static_cast<size_t>(pos - 1)] : detail::UpCase8(Text[static_cast<size_t>(pos - 1)]);
     next.clear();
     for (const TEngine::TThread& t : stepping) {
       if (best != 0 && t.Start >= best) continue;
       const TRegExState& st = FStates[static_cast<size_t>(t.State)];
-      bool advances = false;
-      switch (st.MatchType) {
-        case TRegExMatchType::reAnyChar: advances = true; break;
-        case TRegExMatchType::reChar: advances = ch == st.Character; break;
-        case TRegExMatchType::reCharSet: advances = st.CharSet.Contains(static_cast<uint8_t>(ch)); break;
-        case TRegExMatchType::reNotCharSet: advances = !st.CharSet.Contains(static_cast<uint8_t>(ch)); break;
-        default: break;
-      }
       const intptr_t to = st.NextState1;
-      if (!advances || to < 0 || to >= ns || e.Queued[static_cast<size_t>(to)] == generation) continue;
+      if (!detail::Takes(st, ch) || to < 0 || to >= ns || e.Queued[static_cast<size_t>(to)] == generation) continue;
       e.Queued[static_cast<size_t>(to)] = generation;
       next.push_back({to, t.Start});
     }

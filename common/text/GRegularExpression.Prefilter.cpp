@@ -12,22 +12,6 @@ namespace kv::detail {
 namespace {
 
 bool IsUpperLetter(char C) { return C >= 'A' && C <= 'Z'; }
-char Fold(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
-
-bool Reads(TRegExMatchType T) {
-  return T == TRegExMatchType::reAnyChar || T == TRegExMatchType::reChar || T == TRegExMatchType::reCharSet ||
-         T == TRegExMatchType::reNotCharSet;
-}
-
-bool Takes(const TRegExState& S, char Ch) {
-  switch (S.MatchType) {
-    case TRegExMatchType::reAnyChar: return true;
-    case TRegExMatchType::reChar: return Ch == S.Character;
-    case TRegExMatchType::reCharSet: return S.CharSet.Contains(static_cast<uint8_t>(Ch));
-    case TRegExMatchType::reNotCharSet: return !S.CharSet.Contains(static_cast<uint8_t>(Ch));
-    default: return false;
-  }
-}
 
 // The states every path from the entry to a final state passes through (the dominators of the
 // final states), by the iterative method over the reverse post-order of the reachable states.
@@ -153,7 +137,7 @@ size_t TRegexLiteral::Find(const char* Text, size_t From, size_t N) const {
   }
   auto matchesAt = [&](size_t At) {
     for (size_t k = 0; k < m; ++k)
-      if (Fold(Text[At + k]) != lit[k]) return false;
+      if (UpCase8(Text[At + k]) != lit[k]) return false;
     return true;
   };
   const size_t last = N - m;  // the last index where the run fits
@@ -198,7 +182,7 @@ TRegexPrefilter::TRegexPrefilter(const TRegExStates& States, int32_t StartState,
     }
   }
   for (unsigned c = 0; c < 256; ++c) {
-    const char ch = CaseSensitive ? static_cast<char>(c) : Fold(static_cast<char>(c));
+    const char ch = CaseSensitive ? static_cast<char>(c) : UpCase8(static_cast<char>(c));
     for (const intptr_t r : readers)
       if (Takes(States[static_cast<size_t>(r)], ch)) {
         FFirst.Include(static_cast<uint8_t>(c));

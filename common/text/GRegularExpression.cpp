@@ -1,4 +1,5 @@
 #include "common/text/GRegularExpression.h"
+#include "common/text/GRegularExpressionDetail.h"
 
 #include <algorithm>
 #include <limits>
@@ -77,7 +78,7 @@ class TGRegularExpression::TParser {
   bool AtEnd() const { return I > W.size(); }
   // Reading past the last character yields code 0.
   char Cur() const { return AtEnd() ? '\0' : W[I - 1]; }
-  char Fold(char C) const { return R.FCaseSensitive ? C : UpCase8(C); }
+  char Fold(char C) const { return R.FCaseSensitive ? C : detail::UpCase8(C); }
 
   intptr_t Add(TRegExMatchType Type, char C, const TCharSet* Set, intptr_t Next1, intptr_t Next2, bool Follow) {
     if (R.FStates.size() >= static_cast<size_t>(MaxStates)) throw ERXException(Format(STooManyStates, {MaxStates}));

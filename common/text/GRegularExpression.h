@@ -154,9 +154,6 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   class TEngine;
   friend struct detail::TRegexTestAccess;
 
-  // The platform's 8-bit upper-case routine: only a to z change.
-  static char UpCase8(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
-
   // The expression as published text (each 8-bit character one code unit; wider code units
   // become '?').
   String GetExpressionText() const;

@@ -11,6 +11,26 @@
 
 namespace kv::detail {
 
+// The platform's 8-bit upper-case routine: only a to z change.
+inline char UpCase8(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
+
+// Whether a state reads a character of the text.
+inline bool Reads(TRegExMatchType T) {
+  return T == TRegExMatchType::reAnyChar || T == TRegExMatchType::reChar || T == TRegExMatchType::reCharSet ||
+         T == TRegExMatchType::reNotCharSet;
+}
+
+// Whether a state that reads takes the character Ch (upper-cased already when matching folds case).
+inline bool Takes(const TRegExState& S, char Ch) {
+  switch (S.MatchType) {
+    case TRegExMatchType::reAnyChar: return true;
+    case TRegExMatchType::reChar: return Ch == S.Character;
+    case TRegExMatchType::reCharSet: return S.CharSet.Contains(static_cast<uint8_t>(Ch));
+    case TRegExMatchType::reNotCharSet: return !S.CharSet.Contains(static_cast<uint8_t>(Ch));
+    default: return false;
+  }
+}
+
 // A run of characters looked for in a text, with case folded (a-z taken as A-Z) or not.
 class TRegexLiteral {
  public:
