@@ -5,7 +5,7 @@
 // several runs), their ratios, the matching lines each counted (a warning when they differ) and
 // the load average before and after.
 //
-// The log is made deterministically: 777,800 lines of about 64 bytes (50 MB), a time stamp, a
+// The log is made deterministically: 777,800 lines of about 66 bytes (52 MB), a time stamp, a
 // level, a service and a message (requests, slow queries, retries, connection failures,
 // payments). The patterns: a literal, ".*" then an alternation, a class with "+", a
 // start-anchored pattern, a mixed one, and a literal matched without regard to case.

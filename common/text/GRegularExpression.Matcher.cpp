@@ -164,9 +164,13 @@ class TGRegularExpression::TSetMatcher {
   // Whether a match starts at StartPos; Len receives the shortest (with WholeText: the one that
   // ends at the end of the text).
   // Whether a match starts at StartPos; Len receives the shortest (with WholeText: the one that
-  // ends at the end of the text). Steps grows by the characters read.
-  bool MatchAt(const std::string& Text, int32_t StartPos, bool WholeText, int32_t& Len, int64_t& Steps) {
+  // ends at the end of the text). Steps grows by the characters read. Given a run every match
+  // contains, a try still going after kCheckAfter characters looks for it in the text once and
+  // gives up when it is not there (most tries end sooner by themselves).
+  bool MatchAt(const std::string& Text, int32_t StartPos, bool WholeText, int32_t& Len, int64_t& Steps,
+               const detail::TRegexLiteral* Required = nullptr) {
     const auto n = static_cast<int64_t>(Text.size());
+    const int64_t check = Required && !Required->Empty() ? StartPos + kCheckAfter : -1;
     const uint64_t clears = FForward.Clears();
     // The entry's set is looked up once for as long as the kept sets are not dropped.
     if (FStartId < 0 || FStartClears != clears) {
@@ -183,7 +187,9 @@ class TGRegularExpression::TSetMatcher {
         Steps += pos - StartPos;
         return true;
       }
-      if (pos > n || (flags & TCache::kEmpty)) {
+      if (pos > n || (flags & TCache::kEmpty) ||
+          (pos == check &&
+           Required->Find(Text.data(), static_cast<size_t>(StartPos - 1), Text.size()) >= Text.size())) {
         Steps += pos - StartPos;
         return false;
       }
@@ -529,6 +535,8 @@ class TGRegularExpression::TSetMatcher {
   // A pass whose kept sets were dropped this often keeps no more: the text brings more sets
   // than the cache holds, and each would be computed, kept and dropped again.
   static constexpr uint64_t kThrash = 2;
+  // Characters a try reads before it looks for the run every match contains.
+  static constexpr int64_t kCheckAfter = 64;
 
   // FKind of a state: its bit when it reads a character, else one of these.
   static constexpr int32_t kEmpty = -1, kTerminal = -2, kDead = -3;
@@ -723,14 +731,14 @@ bool TGRegularExpression::MatchFrom(const std::string& Text, int32_t StartPos, b
   const auto n = static_cast<int64_t>(Text.size());
   if (StartPos < 1 || static_cast<int64_t>(StartPos) > n + 1) return false;
   if (Plain) return Scan(Text, StartPos, true, WholeText, std::numeric_limits<int64_t>::max(), false, Len) != 0;
-  // The byte there must be able to begin a match, and the rest must hold what every match holds.
+  // The byte there must be able to begin a match; a long try gives up when the rest lacks what
+  // every match holds.
   const detail::TRegexPrefilter& plan = Engine().Plan;
   if (!plan.Nullable() &&
-      (StartPos > n || !plan.CanStart(static_cast<uint8_t>(Text[static_cast<size_t>(StartPos - 1)])) ||
-       !plan.MayHold(Text.data(), static_cast<size_t>(StartPos - 1), static_cast<size_t>(n))))
+      (StartPos > n || !plan.CanStart(static_cast<uint8_t>(Text[static_cast<size_t>(StartPos - 1)]))))
     return false;
   int64_t steps = 0;
-  return SetMatcher().MatchAt(Text, StartPos, WholeText, Len, steps);
+  return SetMatcher().MatchAt(Text, StartPos, WholeText, Len, steps, &plan.Required());
 }
 
 int32_t TGRegularExpression::SearchWithSets(const std::string& Text, int32_t StartPos, int32_t& Len) {

@@ -63,12 +63,9 @@ class TRegexPrefilter {
   bool CanStart(uint8_t C) const { return FFirst.Contains(C); }
   // The first index >= From of Text[0, N) where a match can begin; N when none can.
   size_t NextStart(const char* Text, size_t From, size_t N) const;
-  // A run of characters every match contains (empty when none was found).
+  // A run of characters every match contains (empty when none was found; always empty when
+  // the empty string matches).
   const TRegexLiteral& Required() const { return FRequired; }
-  // Whether Text[From, N) can hold a match that starts at From or later.
-  bool MayHold(const char* Text, size_t From, size_t N) const {
-    return FRequired.Empty() || FRequired.Find(Text, From, N) < N;
-  }
 
  private:
   TCharSet FFirst;  // bytes of the text
