@@ -603,7 +603,7 @@ TGRegularExpression::TGRegularExpression(const std::string& Expression) { SetExp
 
 TGRegularExpression::~TGRegularExpression() = default;
 
-void TGRegularExpression::DropSetMatcher() { FEngine.reset(); }
+void TGRegularExpression::DropEngine() { FEngine.reset(); }
 
 TGRegularExpression::TEngine& TGRegularExpression::Engine() {
   if (!FEngine) FEngine = std::make_unique<TEngine>(FStates, FStartState, FCaseSensitive);

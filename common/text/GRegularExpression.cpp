@@ -275,7 +275,7 @@ void TGRegularExpression::Compile(std::string Text, bool CaseSensitive) {
   try {
     ParseExpression();
   } catch (...) {
-    DropSetMatcher();
+    DropEngine();
     FExpression = std::move(OldExpression);
     FStates = std::move(OldStates);
     FCaseSensitive = OldCaseSensitive;
@@ -291,7 +291,7 @@ void TGRegularExpression::Compile(std::string Text, bool CaseSensitive) {
 void TGRegularExpression::SetMaxExamples(int32_t Value) { FMaxExamples = std::max<int32_t>(Value, 1); }
 
 void TGRegularExpression::ParseExpression() {
-  DropSetMatcher();
+  DropEngine();
   FStates.clear();
   FAnchorStart = false;
   FAnchorEnd = false;
@@ -443,7 +443,7 @@ void TGRegularExpression::DoAssign(TPersistent* Source) {
     TPersistent::DoAssign(Source);
     return;
   }
-  DropSetMatcher();
+  DropEngine();
   FStates = source->FStates;
   FExpression = source->FExpression;
   FIndex = source->FIndex;

@@ -174,12 +174,13 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   int32_t SearchWithSets(const std::string& Text, int32_t StartPos, int32_t& Len);
   // Stores Text and the case setting and compiles them; restores the state before on a refusal.
   void Compile(std::string Text, bool CaseSensitive);
-  // What matching keeps for the current states, made when first needed.
+  // What matching keeps for the current states (working lists, where matches can start, the
+  // bit-set matcher), made when first needed.
   TEngine& Engine();
   // The bit-set matcher for the current states, made when first needed.
   TSetMatcher& SetMatcher();
-  // Forgets both when the states change.
-  void DropSetMatcher();
+  // Forgets all of it when the states change.
+  void DropEngine();
 
   TRegExStates FStates;
   std::string FExpression;
