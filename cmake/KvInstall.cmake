@@ -35,6 +35,7 @@ set(KV_INTERNAL_HEADERS
   platform/vcl/CairoText.h
   common/heaps/HeapSlots.h
   common/graphs/GGraphDetail.h
+  common/text/GRegularExpressionDetail.h
   evolution/core/KvDocumentRoads.h
   evolution/core/KvGeneticSelection.h
   evolution/ga/KvGADocumentChecks.h

@@ -1,4 +1,5 @@
-// Fuzz target for the regular-expression parser, matcher and example walk.
+// Fuzz target for the regular-expression parser, matcher and example walk; the matcher's
+// answer is also compared with the plain state-by-state scan's.
 // Input: one flag byte (bit 0 case-insensitive, bit 1 whole-text match, bits 2..7 the start
 // position), one byte giving the pattern's length, the pattern, then the text.
 #include <cstddef>
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "common/text/GRegularExpression.h"
+#include "common/text/GRegularExpressionDetail.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size < 2) return 0;
@@ -31,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   int32_t len = 0;
   const int32_t start = 1 + (flags >> 2);
   const int32_t pos = rx.Match(text, start, len, (flags & 2) != 0);
+  // The fast paths answer as the plain state-by-state scan does.
+  int32_t plainLen = 0;
+  if (kv::detail::TRegexTestAccess::MatchStateByState(rx, text, start, plainLen, (flags & 2) != 0) != pos ||
+      plainLen != len)
+    __builtin_trap();
   if (pos != 0) {
     // A reported match lies inside the text, and matching exactly there finds it again.
     if (pos < start || len < 0 || static_cast<size_t>(pos) - 1 + static_cast<size_t>(len) > text.size())

@@ -1,6 +1,7 @@
 // Watches the allocations of the calling thread through operator new: how many there were and
 // the largest block. The header replaces the global operator new and delete, so one source
-// file of a test program includes it, and only one.
+// file of a test program includes it, and only one; other source files of the same program
+// define KV_ALLOCATION_WATCH_ELSEWHERE before including it and get the watch alone.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +33,7 @@ class TAllocationWatch {
 
 }  // namespace allocationwatch
 
+#ifndef KV_ALLOCATION_WATCH_ELSEWHERE
 namespace allocationwatch {
 inline void* Allocate(std::size_t Size) noexcept {
   if (tlsWatching) {
@@ -53,3 +55,4 @@ void* operator new(std::size_t Size, const std::nothrow_t&) noexcept { return al
 __attribute__((noinline)) void operator delete(void* P) noexcept { std::free(P); }
 __attribute__((noinline)) void operator delete(void* P, std::size_t) noexcept { std::free(P); }
 __attribute__((noinline)) void operator delete(void* P, const std::nothrow_t&) noexcept { std::free(P); }
+#endif  // KV_ALLOCATION_WATCH_ELSEWHERE

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "common/text/GRegularExpression.h"
+#include "common/text/GRegularExpressionDetail.h"
 
 namespace kv {
 
@@ -26,8 +27,11 @@ namespace kv {
 // set's members (<= 2 * MaxStates), a few passes over its words and the new set's row of 256
 // steps: at most 5 * MaxStates + 5 * (MaxStates / 64 + 1) + 256, about 21,000 elementary
 // operations at the state limit, per character and pass, whatever sets the text brings and
-// however often the kept steps are dropped. A search makes two passes at most (backward over
-// the text, forward over the match), after the state-by-state scan's 64 visits per character.
+// however often the kept steps are dropped. A search reads the text at most four times over:
+// tries forward from the places a match can start, given up once they have read the text's
+// length (so at most twice it), then backward over the text and forward over the match.
+// Before the set matcher is made, the state-by-state scan spends at most 64 visits per
+// character.
 //   Forward: the states a path from a fixed start can be in before each character.
 //   Backward: the states from which the rest of the text, from each position, holds a match
 //   (with the end anchor: a match that ends at the end of the text).
@@ -38,7 +42,7 @@ class TGRegularExpression::TSetMatcher {
     const auto ns = static_cast<intptr_t>(States.size());
     std::vector<int32_t> bit(States.size(), -1);
     for (intptr_t s = 0; s < ns; ++s)
-      if (Reads(States[static_cast<size_t>(s)].MatchType)) {
+      if (detail::Reads(States[static_cast<size_t>(s)].MatchType)) {
         bit[static_cast<size_t>(s)] = static_cast<int32_t>(FReaders.size());
         FReaders.push_back(s);
       }
@@ -49,10 +53,10 @@ class TGRegularExpression::TSetMatcher {
     FAccept.assign(256 * FWords, 0);
     for (unsigned c = 0; c < 256; ++c) {
       const auto raw = static_cast<char>(c);
-      const char ch = CaseSensitive ? raw : UpCase8(raw);
+      const char ch = CaseSensitive ? raw : detail::UpCase8(raw);
       uint64_t* row = &FAccept[c * FWords];
       for (size_t r = 0; r < FReaders.size(); ++r)
-        if (Takes(States[static_cast<size_t>(FReaders[r])], ch)) Set(row, r);
+        if (detail::Takes(States[static_cast<size_t>(FReaders[r])], ch)) Set(row, r);
     }
 
     // The states reachable through empty states from the start and after each character state.
@@ -153,52 +157,79 @@ class TGRegularExpression::TSetMatcher {
     FMark.assign(States.size(), 0);
     FShared.clear();
 
-    FForward.Reset(FWords);
-    FBackward.Reset(FWords);
+    FForward.Reset(FWords, FFinal);
+    FBackward.Reset(FWords, FFinal);
   }
 
   // Whether a match starts at StartPos; Len receives the shortest (with WholeText: the one that
   // ends at the end of the text).
-  bool MatchAt(const std::string& Text, int32_t StartPos, bool WholeText, int32_t& Len) {
+  // Whether a match starts at StartPos; Len receives the shortest (with WholeText: the one that
+  // ends at the end of the text). Steps grows by the characters read. Given a run every match
+  // contains, a try still going after kCheckAfter characters looks for it in the text once and
+  // gives up when it is not there (most tries end sooner by themselves).
+  bool MatchAt(const std::string& Text, int32_t StartPos, bool WholeText, int32_t& Len, int64_t& Steps,
+               const detail::TRegexLiteral* Required = nullptr) {
     const auto n = static_cast<int64_t>(Text.size());
+    const int64_t check = Required && !Required->Empty() ? StartPos + kCheckAfter : -1;
     const uint64_t clears = FForward.Clears();
-    int32_t id = FForward.Intern(FStart.data());
-    bool direct = false;  // the sets are no longer kept: they step from FCurrent
-    for (int64_t pos = StartPos;; ++pos) {
-      const uint64_t* set = direct ? FCurrent.data() : FForward.Set(id);
-      if (Has(set, FFinal) && (!WholeText || pos > n)) {
+    // The entry's set is looked up once for as long as the kept sets are not dropped.
+    if (FStartId < 0 || FStartClears != clears) {
+      FStartId = FForward.Intern(FStart.data());
+      FStartClears = clears;
+    }
+    int32_t id = FStartId;
+    int64_t pos = StartPos;
+    // Along remembered steps: a table look-up per character.
+    for (;; ++pos) {
+      const uint8_t flags = FForward.Flags(id);
+      if ((flags & TCache::kFinal) && (!WholeText || pos > n)) {
+        Len = static_cast<int32_t>(pos - StartPos);
+        Steps += pos - StartPos;
+        return true;
+      }
+      if (pos > n || (flags & TCache::kEmpty) ||
+          (pos == check &&
+           Required->Find(Text.data(), static_cast<size_t>(StartPos - 1), Text.size()) >= Text.size())) {
+        Steps += pos - StartPos;
+        return false;
+      }
+      const auto c = static_cast<uint8_t>(Text[static_cast<size_t>(pos - 1)]);
+      const int32_t next = FForward.Next(id, c);
+      if (next >= 0) {
+        id = next;
+      } else if (FForward.Clears() - clears < kThrash) {
+        id = StepForward(id, c);
+      } else {
+        break;
+      }
+    }
+    // The sets are no longer kept: they step from FCurrent.
+    Steps += pos - StartPos;
+    const uint64_t* set = FForward.Set(id);
+    FCurrent.assign(set, set + FWords);
+    for (;; ++pos) {
+      if (Has(FCurrent.data(), FFinal) && (!WholeText || pos > n)) {
         Len = static_cast<int32_t>(pos - StartPos);
         return true;
       }
-      if (pos > n || (direct ? None(set) : FForward.Empty(id))) return false;
-      const auto c = static_cast<uint8_t>(Text[static_cast<size_t>(pos - 1)]);
-      if (!direct) {
-        const int32_t next = FForward.Next(id, c);
-        if (next >= 0) {
-          id = next;
-          continue;
-        }
-        if (FForward.Clears() - clears < kThrash) {
-          id = StepForward(id, c);
-          continue;
-        }
-        direct = true;
-        FCurrent.assign(set, set + FWords);
-      }
-      ComputeForward(FCurrent.data(), c);
+      if (pos > n || None(FCurrent.data())) return false;
+      ++Steps;
+      ComputeForward(FCurrent.data(), static_cast<uint8_t>(Text[static_cast<size_t>(pos - 1)]));
       FCurrent.swap(FScratch);
     }
   }
 
   // The first start from StartPos to the end of the text where a match starts (0: none), and
-  // the shortest length there.
+  // the shortest length there: one pass backward from the end of the text, then one forward
+  // from that start. With the end anchor the backward pass ends where no state can reach the
+  // end any more.
   int32_t Search(const std::string& Text, int32_t StartPos, int32_t& Len) {
     const auto n = static_cast<int64_t>(Text.size());
-    std::vector<uint64_t> init(FWords, 0);
-    Set(init.data(), FFinal);  // after the last character only the final state is needed
+    FInit.assign(FWords, 0);
+    Set(FInit.data(), FFinal);  // after the last character only the final state is needed
     const uint64_t clears = FBackward.Clears();
-    int32_t id = FBackward.Intern(init.data());
-    bool direct = false;  // as in MatchAt
+    int32_t id = FBackward.Intern(FInit.data());
+    bool direct = false;  // the sets are no longer kept: they step from FCurrent
     int64_t first = 0;
     for (int64_t pos = n; pos >= StartPos; --pos) {
       const auto c = static_cast<uint8_t>(Text[static_cast<size_t>(pos - 1)]);
@@ -211,30 +242,41 @@ class TGRegularExpression::TSetMatcher {
           if (next < 0) next = StepBackward(id, c);
           id = next;
           if (FBackward.Flag(id)) first = pos;
+          if (FAnchorEnd && FBackward.Empty(id)) break;
           continue;
         }
       }
       const bool starts = ComputeBackward(FCurrent.data(), c);
       FCurrent.swap(FScratch);
       if (starts) first = pos;
+      if (FAnchorEnd && None(FCurrent.data())) break;
     }
     if (first == 0) return 0;
     if (FAnchorEnd) {
       Len = static_cast<int32_t>(n - first + 1);
-    } else if (!MatchAt(Text, static_cast<int32_t>(first), false, Len)) {
-      return 0;  // cannot happen: the backward sets said a match starts here
+    } else {
+      int64_t steps = 0;
+      if (!MatchAt(Text, static_cast<int32_t>(first), false, Len, steps))
+        return 0;  // cannot happen: the backward sets said a match starts here
     }
     return static_cast<int32_t>(first);
   }
 
  private:
-  // Known sets with their steps; ids are dense, steps not yet computed are -1.
+  // Known sets with their steps; ids are dense, steps not yet computed are -1. The sets are
+  // found by hash in an open-addressing table; nothing is allocated once the vectors have
+  // reached the size the bound lets them reach (clearing keeps their memory).
   class TCache {
    public:
-    void Reset(size_t Words) {
+    static constexpr uint8_t kEmpty = 1, kStarts = 2, kFinal = 4;
+
+    // Sets of Words words, whose bit Final is the final state's.
+    void Reset(size_t Words, size_t Final) {
       FWords = Words;
+      FFinal = Final;
       // Memory bound of the kept sets and steps, about 16 MB.
       FMaxSets = std::max<size_t>(64, (size_t{16} << 20) / (Words * 8 + 256 * 4 + 64));
+      FSlots.assign(64, -1);
       Clear();
     }
     // How often the kept sets were dropped.
@@ -244,16 +286,18 @@ class TGRegularExpression::TSetMatcher {
       FSets.clear();
       FNext.clear();
       FFlags.clear();
-      FIndex.clear();
+      FHashes.clear();
+      std::fill(FSlots.begin(), FSlots.end(), -1);
     }
     size_t Count() const { return FFlags.size(); }
     bool Full() const { return Count() >= FMaxSets; }
     const uint64_t* Set(int32_t Id) const { return &FSets[static_cast<size_t>(Id) * FWords]; }
     int32_t Next(int32_t Id, uint8_t C) const { return FNext[static_cast<size_t>(Id) * 256 + C]; }
     void SetNext(int32_t Id, uint8_t C, int32_t To) { FNext[static_cast<size_t>(Id) * 256 + C] = To; }
-    bool Empty(int32_t Id) const { return FFlags[static_cast<size_t>(Id)] & 1; }
-    bool Flag(int32_t Id) const { return FFlags[static_cast<size_t>(Id)] & 2; }
-    void SetFlag(int32_t Id) { FFlags[static_cast<size_t>(Id)] |= 2; }
+    uint8_t Flags(int32_t Id) const { return FFlags[static_cast<size_t>(Id)]; }
+    bool Empty(int32_t Id) const { return FFlags[static_cast<size_t>(Id)] & kEmpty; }
+    bool Flag(int32_t Id) const { return FFlags[static_cast<size_t>(Id)] & kStarts; }
+    void SetFlag(int32_t Id) { FFlags[static_cast<size_t>(Id)] |= kStarts; }
 
     // The id of the set with these bits, added when new (Bits must not point into the cache).
     int32_t Intern(const uint64_t* Bits) {
@@ -264,40 +308,48 @@ class TGRegularExpression::TSetMatcher {
         hash ^= hash >> 29;
         empty = empty && Bits[w] == 0;
       }
-      auto [lo, hi] = FIndex.equal_range(hash);
-      for (auto it = lo; it != hi; ++it)
-        if (std::memcmp(Set(it->second), Bits, FWords * 8) == 0) return it->second;
+      size_t slot = Probe(hash, Bits);
+      if (FSlots[slot] >= 0) return FSlots[slot];
       const auto id = static_cast<int32_t>(Count());
       FSets.insert(FSets.end(), Bits, Bits + FWords);
       FNext.insert(FNext.end(), 256, -1);
-      FFlags.push_back(empty ? 1 : 0);
-      FIndex.emplace(hash, id);
+      const bool final = (Bits[FFinal >> 6] >> (FFinal & 63)) & 1u;
+      FFlags.push_back(static_cast<uint8_t>((empty ? kEmpty : 0) | (final ? kFinal : 0)));
+      FHashes.push_back(hash);
+      if (2 * Count() > FSlots.size()) {
+        // Kept at most half full: twice the slots, every set placed again.
+        FSlots.assign(2 * FSlots.size(), -1);
+        for (size_t k = 0; k < Count(); ++k) FSlots[Probe(FHashes[k], nullptr)] = static_cast<int32_t>(k);
+      } else {
+        FSlots[slot] = id;
+      }
       return id;
     }
 
    private:
+    // The slot holding the set with this hash and bits, or the free slot where it goes (Bits
+    // null: the first free slot).
+    size_t Probe(uint64_t Hash, const uint64_t* Bits) const {
+      const size_t mask = FSlots.size() - 1;
+      for (size_t slot = static_cast<size_t>(Hash) & mask;; slot = (slot + 1) & mask) {
+        const int32_t id = FSlots[slot];
+        if (id < 0) return slot;
+        if (Bits && FHashes[static_cast<size_t>(id)] == Hash && std::memcmp(Set(id), Bits, FWords * 8) == 0)
+          return slot;
+      }
+    }
+
     size_t FWords = 1;
+    size_t FFinal = 0;
     size_t FMaxSets = 64;
     uint64_t FClears = 0;
     std::vector<uint64_t> FSets;
     std::vector<int32_t> FNext;
-    std::vector<uint8_t> FFlags;  // 1: empty set, 2: (backward) a match starts here
-    std::unordered_multimap<uint64_t, int32_t> FIndex;
+    std::vector<uint8_t> FFlags;    // kEmpty, kStarts (backward: a match starts here), kFinal
+    std::vector<uint64_t> FHashes;  // per set
+    std::vector<int32_t> FSlots;    // open addressing, a power of two: set ids, -1 free
   };
 
-  static bool Reads(TRegExMatchType T) {
-    return T == TRegExMatchType::reAnyChar || T == TRegExMatchType::reChar || T == TRegExMatchType::reCharSet ||
-           T == TRegExMatchType::reNotCharSet;
-  }
-  static bool Takes(const TRegExState& S, char Ch) {
-    switch (S.MatchType) {
-      case TRegExMatchType::reAnyChar: return true;
-      case TRegExMatchType::reChar: return Ch == S.Character;
-      case TRegExMatchType::reCharSet: return S.CharSet.Contains(static_cast<uint8_t>(Ch));
-      case TRegExMatchType::reNotCharSet: return !S.CharSet.Contains(static_cast<uint8_t>(Ch));
-      default: return false;
-    }
-  }
   static void Set(uint64_t* Bits, size_t I) { Bits[I >> 6] |= uint64_t{1} << (I & 63); }
   static bool Has(const uint64_t* Bits, size_t I) { return (Bits[I >> 6] >> (I & 63)) & 1u; }
 
@@ -483,6 +535,8 @@ class TGRegularExpression::TSetMatcher {
   // A pass whose kept sets were dropped this often keeps no more: the text brings more sets
   // than the cache holds, and each would be computed, kept and dropped again.
   static constexpr uint64_t kThrash = 2;
+  // Characters a try reads before it looks for the run every match contains.
+  static constexpr int64_t kCheckAfter = 64;
 
   // FKind of a state: its bit when it reads a character, else one of these.
   static constexpr int32_t kEmpty = -1, kTerminal = -2, kDead = -3;
@@ -513,7 +567,35 @@ class TGRegularExpression::TSetMatcher {
   std::vector<int32_t> FStack;
   std::vector<uint64_t> FScratch;
   std::vector<uint64_t> FCurrent;  // the set a pass steps from once it keeps sets no more
+  std::vector<uint64_t> FInit;     // the set a backward pass starts from
+  int32_t FStartId = -1;           // the entry's set in FForward, while FForward.Clears() is FStartClears
+  uint64_t FStartClears = 0;
   TCache FForward, FBackward;
+};
+
+// What matching keeps between calls for the current states: the scan's working lists (sized
+// once, reused by every call) and the bit-set matcher when one was needed.
+class TGRegularExpression::TEngine {
+ public:
+  TEngine(const TRegExStates& States, int32_t StartState, bool CaseSensitive)
+      : Seen(States.size(), 0), Queued(States.size(), 0), Plan(States, StartState, CaseSensitive) {}
+
+  // A path of the scan: the state it waits in and the text position it started at.
+  struct TThread {
+    intptr_t State;
+    int64_t Start;
+  };
+  std::vector<TThread> Current, Stepping, Next;
+  std::vector<intptr_t> Stack;
+  // Per state: the generation (text position of some call) that took it or queued it.
+  std::vector<uint64_t> Seen, Queued;
+  uint64_t Generation = 0;
+  // State visits of the scans so far (the last one's in LastVisits).
+  int64_t ScanWork = 0, LastVisits = 0;
+  // Where matches can start and what they must contain.
+  detail::TRegexPrefilter Plan;
+  // Once made, the remembered steps carry every search.
+  std::unique_ptr<TSetMatcher> Sets;
 };
 
 // Here, where the bit-set matcher is complete.
@@ -521,45 +603,73 @@ TGRegularExpression::TGRegularExpression(const std::string& Expression) { SetExp
 
 TGRegularExpression::~TGRegularExpression() = default;
 
-void TGRegularExpression::DropSetMatcher() { FSetMatcher.reset(); }
+void TGRegularExpression::DropEngine() { FEngine.reset(); }
 
-TGRegularExpression::TSetMatcher& TGRegularExpression::SetMatcher() {
-  if (!FSetMatcher) FSetMatcher = std::make_unique<TSetMatcher>(FStates, FStartState, FCaseSensitive, FAnchorEnd);
-  return *FSetMatcher;
+TGRegularExpression::TEngine& TGRegularExpression::Engine() {
+  if (!FEngine) FEngine = std::make_unique<TEngine>(FStates, FStartState, FCaseSensitive);
+  return *FEngine;
 }
 
-int32_t TGRegularExpression::Scan(const std::string& Text, int32_t StartPos, bool WholeText, int64_t Budget,
-                                  int32_t& Len) const {
+TGRegularExpression::TSetMatcher& TGRegularExpression::SetMatcher() {
+  TEngine& engine = Engine();
+  if (!engine.Sets) engine.Sets = std::make_unique<TSetMatcher>(FStates, FStartState, FCaseSensitive, FAnchorEnd);
+  return *engine.Sets;
+}
+
+int32_t TGRegularExpression::Scan(const std::string& Text, int32_t StartPos, bool OneStart, bool WholeText,
+                                  int64_t Budget, bool Skip, int32_t& Len) {
   // Threads are (state, start) pairs kept in order of their start; a state is taken at most
   // once per text position, by the earliest start that reaches it (a later start there could
   // only repeat what the earlier one does). The first final state reached by the earliest
   // start gives the shortest match at the first start that has one.
+  // Skipping: a thread starts only where the text's byte can begin a match, and while no thread
+  // is alive the scan moves straight to the next such place; it ends when the rest of the text
+  // lacks a run of characters every match contains.
   Len = 0;
   const auto n = static_cast<int64_t>(Text.size());
   const auto ns = static_cast<intptr_t>(FStates.size());
-  struct TThread {
-    intptr_t State;
-    int64_t Start;
-  };
-  std::vector<TThread> current, stepping, next;
-  std::vector<intptr_t> stack;
-  std::vector<uint64_t> seen(static_cast<size_t>(ns), 0), queued(static_cast<size_t>(ns), 0);
+  TEngine& e = Engine();
+  const detail::TRegexPrefilter& plan = e.Plan;
+  const char* text = Text.data();
+  const auto size = static_cast<size_t>(n);
+  auto& current = e.Current;
+  auto& stepping = e.Stepping;
+  auto& next = e.Next;
+  auto& stack = e.Stack;
+  current.clear();
   int64_t best = 0, bestLen = 0;
-  uint64_t generation = 0;
+  int64_t pos = StartPos;
+  const int64_t budget = Budget;
+  struct TCount {  // the visits made, whichever way the scan ends
+    TEngine& E;
+    const int64_t& Left;
+    int64_t Given;
+    ~TCount() { E.LastVisits = Given - Left; }
+  } count{e, Budget, budget};
+  size_t required = 0;  // where the required run next occurs (0-based)
+  if (Skip && !OneStart) {
+    required = plan.Required().Find(text, static_cast<size_t>(pos - 1), size);
+    if (required >= size && !plan.Required().Empty()) return 0;
+    pos = static_cast<int64_t>(plan.NextStart(text, static_cast<size_t>(pos - 1), size)) + 1;
+    if (pos > n) return 0;
+  }
 
-  for (int64_t pos = StartPos;; ++pos) {
-    ++generation;
-    if (best == 0 && pos <= n) current.push_back({FStartState, pos});
+  for (;; ++pos) {
+    const uint64_t generation = ++e.Generation;
+    // One start: the position itself, also just past the end (an empty match there).
+    if (best == 0 && (OneStart ? pos == StartPos : pos <= n) &&
+        (!Skip || plan.Nullable() || (pos <= n && plan.CanStart(static_cast<uint8_t>(Text[static_cast<size_t>(pos - 1)])))))
+      current.push_back({FStartState, pos});
     stepping.clear();
-    for (const TThread& t : current) {
+    for (const TEngine::TThread& t : current) {
       if (best != 0 && t.Start >= best) break;
       stack.assign(1, t.State);
       bool matched = false;
       while (!stack.empty()) {
         const intptr_t s = stack.back();
         stack.pop_back();
-        if (s < 0 || s >= ns || seen[static_cast<size_t>(s)] == generation) continue;
-        seen[static_cast<size_t>(s)] = generation;
+        if (s < 0 || s >= ns || e.Seen[static_cast<size_t>(s)] == generation) continue;
+        e.Seen[static_cast<size_t>(s)] = generation;
         if (--Budget < 0) return -1;
         const TRegExState& st = FStates[static_cast<size_t>(s)];
         switch (st.MatchType) {
@@ -585,40 +695,93 @@ int32_t TGRegularExpression::Scan(const std::string& Text, int32_t StartPos, boo
     }
     if (pos > n) break;
 
-    const char ch = FCaseSensitive ? Text[static_cast<size_t>(pos - 1)] : UpCase8(Text[static_cast<size_t>(pos - 1)]);
+    const char ch = FCaseSensitive ? Text[static_cast<size_t>(pos - 1)] : detail::UpCase8(Text[static_cast<size_t>(pos - 1)]);
     next.clear();
-    for (const TThread& t : stepping) {
+    for (const TEngine::TThread& t : stepping) {
       if (best != 0 && t.Start >= best) continue;
       const TRegExState& st = FStates[static_cast<size_t>(t.State)];
-      bool advances = false;
-      switch (st.MatchType) {
-        case TRegExMatchType::reAnyChar: advances = true; break;
-        case TRegExMatchType::reChar: advances = ch == st.Character; break;
-        case TRegExMatchType::reCharSet: advances = st.CharSet.Contains(static_cast<uint8_t>(ch)); break;
-        case TRegExMatchType::reNotCharSet: advances = !st.CharSet.Contains(static_cast<uint8_t>(ch)); break;
-        default: break;
-      }
       const intptr_t to = st.NextState1;
-      if (!advances || to < 0 || to >= ns || queued[static_cast<size_t>(to)] == generation) continue;
-      queued[static_cast<size_t>(to)] = generation;
+      if (!detail::Takes(st, ch) || to < 0 || to >= ns || e.Queued[static_cast<size_t>(to)] == generation) continue;
+      e.Queued[static_cast<size_t>(to)] = generation;
       next.push_back({to, t.Start});
     }
     std::swap(current, next);
-    if (current.empty() && (best != 0 || pos >= n)) break;
+    if (current.empty()) {
+      if (best != 0 || pos >= n || OneStart) break;
+      if (Skip) {
+        // No path alive: on to the next place a match can start, if the required run follows.
+        const size_t from = plan.NextStart(text, static_cast<size_t>(pos), size);
+        if (from >= size) break;
+        if (required < from) {
+          required = plan.Required().Find(text, from, size);
+          if (required >= size) break;
+        }
+        pos = static_cast<int64_t>(from);  // the loop moves on to from + 1, 1-based
+      }
+    }
   }
   if (best == 0) return 0;
   Len = static_cast<int32_t>(bestLen);
   return static_cast<int32_t>(best);
 }
 
-bool TGRegularExpression::MatchSubString(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars) {
+bool TGRegularExpression::MatchFrom(const std::string& Text, int32_t StartPos, bool WholeText, int32_t& Len,
+                                    bool Plain) {
   Len = 0;
-  if (FStates.empty() || StartPos < 1 || static_cast<int64_t>(StartPos) > static_cast<int64_t>(Text.size()) + 1)
+  const auto n = static_cast<int64_t>(Text.size());
+  if (StartPos < 1 || static_cast<int64_t>(StartPos) > n + 1) return false;
+  if (Plain) return Scan(Text, StartPos, true, WholeText, std::numeric_limits<int64_t>::max(), false, Len) != 0;
+  // The byte there must be able to begin a match; a long try gives up when the rest lacks what
+  // every match holds.
+  const detail::TRegexPrefilter& plan = Engine().Plan;
+  if (!plan.Nullable() &&
+      (StartPos > n || !plan.CanStart(static_cast<uint8_t>(Text[static_cast<size_t>(StartPos - 1)]))))
     return false;
-  return SetMatcher().MatchAt(Text, StartPos, MatchAllChars || FAnchorEnd, Len);
+  int64_t steps = 0;
+  return SetMatcher().MatchAt(Text, StartPos, WholeText, Len, steps, &plan.Required());
 }
 
-int32_t TGRegularExpression::Match(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars) {
+int32_t TGRegularExpression::SearchWithSets(const std::string& Text, int32_t StartPos, int32_t& Len) {
+  // Forward from each place where a match can start, along remembered steps, while the required
+  // run still follows; when those tries together have read more than the rest of the text, one
+  // pass backward over the rest finds the start instead, so a search stays linear in the text
+  // (at most twice the text forward in tries, then one pass each way).
+  TEngine& e = Engine();
+  const detail::TRegexPrefilter& plan = e.Plan;
+  TSetMatcher& sets = SetMatcher();
+  const char* text = Text.data();
+  const size_t n = Text.size();
+  size_t from = static_cast<size_t>(StartPos - 1);
+  if (plan.Nullable() && !FAnchorEnd) return StartPos;  // the empty match right there
+  size_t required = plan.Required().Find(text, from, n);
+  if (required >= n && !plan.Required().Empty()) return 0;
+  if (FAnchorEnd) return sets.Search(Text, StartPos, Len);
+  int64_t budget = static_cast<int64_t>(n - from) + 256;
+  for (;; ++from) {
+    from = plan.NextStart(text, from, n);
+    if (from >= n) return 0;
+    if (required < from) {
+      required = plan.Required().Find(text, from, n);
+      if (required >= n) return 0;
+    }
+    int64_t steps = 0;
+    if (sets.MatchAt(Text, static_cast<int32_t>(from + 1), false, Len, steps)) return static_cast<int32_t>(from + 1);
+    budget -= steps;
+    if (budget < 0) {
+      Len = 0;
+      return sets.Search(Text, static_cast<int32_t>(from + 1), Len);
+    }
+  }
+}
+
+bool TGRegularExpression::MatchSubString(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars) {
+  Len = 0;
+  if (FStates.empty()) return false;
+  return MatchFrom(Text, StartPos, MatchAllChars || FAnchorEnd, Len, false);
+}
+
+int32_t TGRegularExpression::Find(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars,
+                                  bool Plain) {
   Len = 0;
   if (FStates.empty()) {
     if (FParseFailed || FExpression.empty()) return 0;
@@ -628,19 +791,36 @@ int32_t TGRegularExpression::Match(const std::string& Text, int32_t StartPos, in
   if (Text.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
     throw ERangeError(u"Text too long for a regular-expression match");
   if (StartPos < 1) return 0;
+  // A match that starts exactly at one position: through the overridable step, or the plain scan.
+  auto at = [&](int32_t Pos) {
+    return Plain ? MatchFrom(Text, Pos, MatchAllChars || FAnchorEnd, Len, true)
+                 : MatchSubString(Text, Pos, Len, MatchAllChars);
+  };
   if (FAnchorStart) {
     if (StartPos != 1) return 0;
-    return MatchSubString(Text, 1, Len, MatchAllChars) ? 1 : 0;
+    return at(1) ? 1 : 0;
   }
-  if (MatchAllChars) return MatchSubString(Text, StartPos, Len, true) ? StartPos : 0;
+  if (MatchAllChars) return at(StartPos) ? StartPos : 0;
   if (static_cast<int64_t>(StartPos) > static_cast<int64_t>(Text.size())) return 0;
-  // State by state first, which ends early when a match or the end of all paths comes soon;
-  // when that would visit many states per character, the bit-set matcher.
+  if (Plain) return Scan(Text, StartPos, false, FAnchorEnd, std::numeric_limits<int64_t>::max(), false, Len);
+  // State by state, which costs nothing to set up and ends early when a match or the end of all
+  // paths comes soon; the remembered steps of the bit-set matcher once a search would visit many
+  // states per character, or once the scans of this expression have cost more than making them.
+  TEngine& e = Engine();
+  if (e.Sets) return SearchWithSets(Text, StartPos, Len);
   const int64_t budget = 64 * (static_cast<int64_t>(Text.size()) - StartPos + 1) + 4096;
-  const int32_t found = Scan(Text, StartPos, FAnchorEnd, budget, Len);
-  if (found >= 0) return found;
+  const int32_t found = Scan(Text, StartPos, false, FAnchorEnd, budget, true, Len);
+  e.ScanWork += e.LastVisits;
+  if (found >= 0) {
+    if (e.ScanWork > 256 * (static_cast<int64_t>(FStates.size()) + 16)) SetMatcher();
+    return found;
+  }
   Len = 0;
-  return SetMatcher().Search(Text, StartPos, Len);
+  return SearchWithSets(Text, StartPos, Len);
+}
+
+int32_t TGRegularExpression::Match(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars) {
+  return Find(Text, StartPos, Len, MatchAllChars, false);
 }
 
 int32_t TGRegularExpression::Match(const std::string& Text, int32_t& Len, bool MatchAllChars) {
@@ -653,5 +833,18 @@ int32_t TGRegularExpression::Match(const std::string& Text, bool MatchAllChars) 
 }
 
 bool TGRegularExpression::ExactMatch(const std::string& Text) { return Match(Text, true) != 0; }
+
+namespace detail {
+
+int32_t TRegexTestAccess::MatchStateByState(TGRegularExpression& Rx, const std::string& Text, int32_t StartPos,
+                                            int32_t& Len, bool MatchAllChars) {
+  return Rx.Find(Text, StartPos, Len, MatchAllChars, true);
+}
+
+void TRegexTestAccess::UseSetMatcher(TGRegularExpression& Rx) {
+  if (!Rx.GetStates().empty()) Rx.SetMatcher();
+}
+
+}  // namespace detail
 
 }  // namespace kv

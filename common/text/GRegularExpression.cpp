@@ -1,4 +1,5 @@
 #include "common/text/GRegularExpression.h"
+#include "common/text/GRegularExpressionDetail.h"
 
 #include <algorithm>
 #include <limits>
@@ -58,6 +59,10 @@ class TGRegularExpression::TParser {
       R.FAnchorEnd = true;
       ++I;
     }
+    // The whole expression must be read: what stops the top level early (an unmatched right
+    // parenthesis, a second repetition operator, a hyphen or right bracket outside a class, a
+    // code 0) would otherwise drop the rest of the pattern without a word.
+    if (!AtEnd()) throw ERXException(String(SUnexpectedMeta));
     R.FIndex = static_cast<int32_t>(std::min<size_t>(I, std::numeric_limits<int32_t>::max()));
     Add(TRegExMatchType::reTerminal, 0, nullptr, -1, -1, false);
   }
@@ -73,7 +78,7 @@ class TGRegularExpression::TParser {
   bool AtEnd() const { return I > W.size(); }
   // Reading past the last character yields code 0.
   char Cur() const { return AtEnd() ? '\0' : W[I - 1]; }
-  char Fold(char C) const { return R.FCaseSensitive ? C : UpCase8(C); }
+  char Fold(char C) const { return R.FCaseSensitive ? C : detail::UpCase8(C); }
 
   intptr_t Add(TRegExMatchType Type, char C, const TCharSet* Set, intptr_t Next1, intptr_t Next2, bool Follow) {
     if (R.FStates.size() >= static_cast<size_t>(MaxStates)) throw ERXException(Format(STooManyStates, {MaxStates}));
@@ -270,7 +275,7 @@ void TGRegularExpression::Compile(std::string Text, bool CaseSensitive) {
   try {
     ParseExpression();
   } catch (...) {
-    DropSetMatcher();
+    DropEngine();
     FExpression = std::move(OldExpression);
     FStates = std::move(OldStates);
     FCaseSensitive = OldCaseSensitive;
@@ -286,7 +291,7 @@ void TGRegularExpression::Compile(std::string Text, bool CaseSensitive) {
 void TGRegularExpression::SetMaxExamples(int32_t Value) { FMaxExamples = std::max<int32_t>(Value, 1); }
 
 void TGRegularExpression::ParseExpression() {
-  DropSetMatcher();
+  DropEngine();
   FStates.clear();
   FAnchorStart = false;
   FAnchorEnd = false;
@@ -438,7 +443,7 @@ void TGRegularExpression::DoAssign(TPersistent* Source) {
     TPersistent::DoAssign(Source);
     return;
   }
-  DropSetMatcher();
+  DropEngine();
   FStates = source->FStates;
   FExpression = source->FExpression;
   FIndex = source->FIndex;

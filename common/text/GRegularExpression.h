@@ -4,22 +4,34 @@
 // anchors it at the end of the text; elsewhere a caret stands for a line feed and a dollar for a
 // carriage return. a|b alternation, (...) groups, . any character, [a-z] and [^a-z] classes
 // (reversed ranges are swapped), postfix * + ? (at most one per atom), \c takes c literally.
-// Where the top-level parse cannot continue (an unmatched right parenthesis, a second
-// repetition operator) the rest of the expression is ignored.
+// An expression that cannot be read to its end (an unmatched right parenthesis, a second
+// repetition operator, a hyphen or right bracket outside a class) raises ERXException
+// "Unexpected meta character found"; escaped, \) \- \] are literal characters.
 //
 // Matching reports the SHORTEST match at the FIRST position where one starts (with the end
 // anchor or MatchAllChars, a match that ends at the end of the text). The expression is
 // compiled into an array of automaton states (at most MaxStates); matching follows every path
 // at once, one text character at a time, with each state taken at most once per text position
-// (also for loops with empty bodies such as (a*)*). A search that would take long that way
-// moves to sets of states held as bit sets, with the step from each set seen once remembered,
-// so its cost stays linear in the text's length: however many distinct sets the text brings,
-// a character costs at most about 42,000 elementary operations at the state limit (two
-// passes of at most 5 * MaxStates + 5 * (MaxStates / 64 + 1) + 256 each), and one whose step
-// is remembered a table look-up.
+// (also for loops with empty bodies such as (a*)*). A search starts only where the text's byte
+// can begin a match, moves straight to the next such place (memchr, or the occurrences of a
+// run every match begins with), and gives up on a text that lacks a run of characters every
+// match contains (memmem; both folded for a case-blind expression). Once a search would visit
+// many states per character, or the searches of an expression have cost more than building
+// them, it moves to sets of states held as bit sets, with the step from each set seen once
+// remembered (a table look-up per character from then on), tried from each place a match can
+// start; when those tries read more than the text's length, one pass backward over the rest
+// and one forward find the start instead. So a search stays linear in the text's length:
+// however many distinct sets the text brings, a character costs at most about 84,000
+// elementary operations at the state limit (four passes of at most 5 * MaxStates +
+// 5 * (MaxStates / 64 + 1) + 256 each).
 // Positions are 1-based; a length is a count of characters.
+// What a match call needs besides the states (the scan's working lists, the bit-set matcher and
+// its remembered steps) is kept in the object and reused: once an expression has been used, a
+// match allocates no memory, except while the remembered steps grow with sets not seen before
+// (up to their bound).
 //
-// Thread safety: one thread at a time (Match compiles the expression when it finds no states).
+// Thread safety: one thread at a time (Match compiles the expression when it finds no states,
+// and every match works in memory kept in the object).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +44,10 @@
 #include "platform/rtl/TypInfo.h"
 
 namespace kv {
+
+namespace detail {
+struct TRegexTestAccess;
+}
 
 // The unit's exception: every parse error.
 KV_DECLARE_EXCEPTION(ERXException, Exception);
@@ -135,25 +151,36 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   class TParser;
   friend class TParser;
   class TSetMatcher;
-
-  // The platform's 8-bit upper-case routine: only a to z change.
-  static char UpCase8(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
+  class TEngine;
+  friend struct detail::TRegexTestAccess;
 
   // The expression as published text (each 8-bit character one code unit; wider code units
   // become '?').
   String GetExpressionText() const;
   void SetExpressionText(const String& Value);
 
-  // Scans for the first start at or after StartPos with a match, following each state on its
-  // own; returns that start (0: none) and the shortest length there, or -1 when more than
-  // Budget state visits would be needed.
-  int32_t Scan(const std::string& Text, int32_t StartPos, bool WholeText, int64_t Budget, int32_t& Len) const;
+  // Match with the fast paths, or (Plain) with the state-by-state scan alone.
+  int32_t Find(const std::string& Text, int32_t StartPos, int32_t& Len, bool MatchAllChars, bool Plain);
+  // Whether a match starts exactly at StartPos (WholeText: one that ends at the end of the text).
+  bool MatchFrom(const std::string& Text, int32_t StartPos, bool WholeText, int32_t& Len, bool Plain);
+  // Scans for the first start at or after StartPos with a match (OneStart: at StartPos only),
+  // following each state on its own; returns that start (0: none) and the shortest length
+  // there, or -1 when more than Budget state visits would be needed. Skip: only from the
+  // places where a match can start.
+  int32_t Scan(const std::string& Text, int32_t StartPos, bool OneStart, bool WholeText, int64_t Budget, bool Skip,
+               int32_t& Len);
+  // The first start at or after StartPos (at most the text's length) with a match, searched
+  // with the bit-set matcher's remembered steps; 0 when none.
+  int32_t SearchWithSets(const std::string& Text, int32_t StartPos, int32_t& Len);
   // Stores Text and the case setting and compiles them; restores the state before on a refusal.
   void Compile(std::string Text, bool CaseSensitive);
+  // What matching keeps for the current states (working lists, where matches can start, the
+  // bit-set matcher), made when first needed.
+  TEngine& Engine();
   // The bit-set matcher for the current states, made when first needed.
   TSetMatcher& SetMatcher();
-  // Forgets it when the states change.
-  void DropSetMatcher();
+  // Forgets all of it when the states change.
+  void DropEngine();
 
   TRegExStates FStates;
   std::string FExpression;
@@ -164,7 +191,7 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   int32_t FStartState = 0;
   int32_t FMaxExamples = 10;
   bool FParseFailed = false;
-  std::unique_ptr<TSetMatcher> FSetMatcher;
+  std::unique_ptr<TEngine> FEngine;
 };
 
 }  // namespace kv

@@ -4,10 +4,15 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 
+#include "common/text/GRegularExpressionDetail.h"
 #include "platform/rtl/Random.h"
+// The operators that feed the watch are those of the program's caller-size suite.
+#define KV_ALLOCATION_WATCH_ELSEWHERE
+#include "tests/AllocationWatchKit.h"
 #include "tests/platform/SmallStackKit.h"
 
 namespace kv {
@@ -62,8 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
         // case folding of the pattern, its classes and the text
         TMatchCase{"[a-c]x", "BX", false, false, 1, 2}, TMatchCase{"[a-c]x", "BX", true, false, 0, 0},
         TMatchCase{"ABC", "xabc", false, false, 2, 3}, TMatchCase{"[^a]", "aAb", false, false, 3, 1},
-        // the rest after an unmatched right parenthesis or a second operator is ignored
-        TMatchCase{"a)b", "xab", true, false, 2, 1}, TMatchCase{"a**", "b", true, false, 1, 0},
+        // escaped, the characters that stop a pattern outside a class are literal
+        TMatchCase{"ERROR\\]", "ERROR ERROR]", true, false, 7, 6},
+        TMatchCase{"svc\\-(1|2)[0-9] user", "svc svc-17 user", true, false, 5, 11},
+        TMatchCase{"a\\)b", "ab a)b", true, false, 4, 3}, TMatchCase{"a*\\?", "b?", true, false, 2, 1},
         // MatchAllChars asks for the whole text
         TMatchCase{"a+", "aaa", true, true, 1, 3}, TMatchCase{"a+", "aab", true, true, 0, 0},
         TMatchCase{"a*", "", true, true, 1, 0}, TMatchCase{"a*", "", true, false, 0, 0}));
@@ -104,6 +111,24 @@ TEST(GRegularExpression, ParseErrorsAndTheirTexts) {
       ADD_FAILURE() << c.Pattern << " compiled";
     } catch (const ERXException& e) {
       EXPECT_EQ(e.Message(), c.Message) << c.Pattern;
+    }
+  }
+}
+
+// Where the top level cannot read on, the rest of the pattern is refused rather than dropped:
+// each of these compiled before as the part in front of the character that stopped it.
+TEST(GRegularExpression, PatternsThatCannotBeReadWholeRaise) {
+  const std::string patterns[] = {
+      "a)b",    "(a)b)", "ab|c)d", "a**",    "a*?", "a+*",  "a?+", "(ab)*+", "ERROR]", "a]b",
+      "a-b",    "x-",    "a|b-",   "svc-(1|2)[0-9] user", "^ab)", "ab)$",  "[a-c]]", "a\\]]",
+      std::string("a\0b", 3),  // code 0 ends a term: the rest could not be read either
+  };
+  for (const std::string& p : patterns) {
+    try {
+      TGRegularExpression rx(p);
+      ADD_FAILURE() << p << " compiled as " << rx.GetStates().size() << " states";
+    } catch (const ERXException& e) {
+      EXPECT_EQ(e.Message(), u"Unexpected meta character found") << p;
     }
   }
 }
@@ -345,6 +370,163 @@ TEST(GRegularExpression, BitSetSearchAgreesWithTheStateScan) {
     }
   }
   EXPECT_GT(compared, 200);
+}
+
+// Random patterns of the whole syntax on random texts (with an example of the pattern inside
+// when it has one): every entry point answers as the plain state-by-state scan does, through the
+// skipping scan (a fresh instance), through the remembered steps (an instance made to use them
+// from the start) and, on long texts, through the hand-over to the backward search.
+TEST(GRegularExpression, FastPathsAgreeWithThePlainScan) {
+  std::mt19937 random(58);
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  const std::string letters = "abcAB";
+  std::function<std::string(int)> alternation = [&](int depth) -> std::string {
+    std::string p;
+    const size_t terms = 1 + pick(depth > 1 ? 1 : 3);
+    for (size_t t = 0; t < terms; ++t) {
+      if (t > 0) p += '|';
+      const size_t factors = 1 + pick(4);
+      for (size_t f = 0; f < factors; ++f) {
+        switch (pick(depth > 2 ? 6 : 8)) {
+          case 0: case 1: case 2: p += letters[pick(letters.size())]; break;
+          case 3: {
+            // escaped meta characters, carets and dollars inside (line feed, carriage return),
+            // a byte above 127
+            static const char* const specials[] = {"\\-", "\\.", "\\$", "\\^", "\\]", "\\)", "x", "^", "$", "\xE9"};
+            p += specials[pick(10)];
+            break;
+          }
+          case 4: p += '.'; break;
+          case 5: {
+            p += pick(3) == 0 ? "[^" : "[";
+            for (size_t r = 0, n = 1 + pick(2); r < n; ++r)
+              p += pick(2) ? std::string(1, "abcAz"[pick(5)]) + "-" + "abcBZ"[pick(5)] : std::string(1, "aB\r"[pick(3)]);
+            p += ']';
+            break;
+          }
+          default: p += "(" + alternation(depth + 1) + ")"; break;
+        }
+        if (pick(3) == 0) p += "*+?"[pick(3)];
+      }
+    }
+    return p;
+  };
+  auto randomText = [&](size_t n) {
+    static const std::string alphabet = "abcABxz-.\r\n$^\xE9";
+    std::string t;
+    for (size_t i = 0; i < n; ++i) t += alphabet[pick(alphabet.size())];
+    return t;
+  };
+  int compared = 0, matched = 0;
+  for (int round = 0; round < 1500; ++round) {
+    std::string p = (pick(6) == 0 ? "^" : "") + alternation(0) + (pick(5) == 0 ? "$" : "");
+    const bool caseSensitive = pick(3) != 0;
+    TGRegularExpression fresh, sets, plain;
+    try {
+      for (TGRegularExpression* rx : {&fresh, &sets, &plain}) {
+        rx->SetCaseSensitive(caseSensitive);
+        rx->SetExpression(p);
+      }
+    } catch (const ERXException&) {
+      continue;
+    }
+    detail::TRegexTestAccess::UseSetMatcher(sets);
+    const TRXStringArray examples = plain.Examples();
+    for (int k = 0; k < 6; ++k) {
+      std::string text = randomText(pick(k < 4 ? 12 : 300));
+      if (!examples.empty() && pick(3) != 0) text.insert(pick(text.size() + 1), examples[pick(examples.size())]);
+      const auto n = static_cast<int32_t>(text.size());
+      for (const int32_t start : {0, 1, 2, 1 + static_cast<int32_t>(pick(static_cast<size_t>(n) + 2)), n + 1, n + 2}) {
+        for (const bool all : {false, true}) {
+          int32_t len0 = -1;
+          const int32_t pos0 = detail::TRegexTestAccess::MatchStateByState(plain, text, start, len0, all);
+          for (TGRegularExpression* rx : {&fresh, &sets}) {
+            int32_t len = -1;
+            ASSERT_EQ(rx->Match(text, start, len, all), pos0) << p << " from " << start << (all ? " all" : "") << " on " << text;
+            ASSERT_EQ(len, len0) << p << " from " << start << (all ? " all" : "") << " on " << text;
+          }
+          ++compared;
+          matched += pos0 != 0;
+        }
+      }
+      int32_t len0 = -1, len = -1;
+      const int32_t pos0 = detail::TRegexTestAccess::MatchStateByState(plain, text, 1, len0, false);
+      int32_t whole0 = -1;
+      const bool exact0 = detail::TRegexTestAccess::MatchStateByState(plain, text, 1, whole0, true) != 0;
+      for (TGRegularExpression* rx : {&fresh, &sets}) {
+        ASSERT_EQ(rx->Match(text, len, false), pos0) << p << " on " << text;
+        ASSERT_EQ(len, len0) << p << " on " << text;
+        ASSERT_EQ(rx->Match(text, false), pos0) << p << " on " << text;
+        ASSERT_EQ(rx->Match(text, true), exact0 ? 1 : 0) << p << " on " << text;
+        ASSERT_EQ(rx->ExactMatch(text), exact0) << p << " on " << text;
+      }
+    }
+  }
+  EXPECT_GT(compared, 50000);
+  EXPECT_GT(matched, compared / 10);
+}
+
+// Once an expression has been used on some lines, matching them again allocates nothing, by
+// every entry point, for literals, classes, alternations, anchors and folded case, through the
+// state-by-state scan and through the remembered steps.
+TEST(GRegularExpression, MatchingAgainAllocatesNothing) {
+  {
+    // The watch sees this program's allocations.
+    allocationwatch::TAllocationWatch watch;
+    auto block = std::make_unique<std::string>(100, 'x');
+    ASSERT_GT(watch.Count(), 0);
+  }
+  std::vector<std::string> lines;
+  std::mt19937 random(7);
+  for (int i = 0; i < 200; ++i) {
+    const char* const messages[] = {"connection timeout to db", "payment 4711 declined", "GET /api/orders/12 503",
+                                    "Connection Refused by cache", "cache hit"};
+    lines.push_back("2024-03-14T12:00:" + std::to_string(10 + i % 50) + " " + (i % 7 ? "INFO " : "ERROR ") +
+                    messages[random() % 5]);
+  }
+  struct TCase {
+    const char* Pattern;
+    bool CaseSensitive;
+  } cases[] = {{"timeout", true},
+               {"ERROR.*connection (timeout|refused)", true},
+               {"payment [0-9]+ declined", true},
+               {"^2024.03.1[4-6]T12:", true},
+               {"(GET|POST) /api/(orders|carts)/[0-9]+ 5[0-9][0-9]", true},
+               {"connection refused", false},
+               {"[0-9]+ declined$", true},
+               {"a*", true}};
+  for (const TCase& c : cases) {
+    for (const bool sets : {false, true}) {
+      TGRegularExpression rx;
+      rx.SetCaseSensitive(c.CaseSensitive);
+      rx.SetExpression(c.Pattern);
+      if (sets) detail::TRegexTestAccess::UseSetMatcher(rx);
+      auto pass = [&] {
+        int64_t sum = 0;
+        int32_t len = 0;
+        for (const std::string& line : lines) {
+          sum += rx.Match(line, 3, len, false) + len + rx.Match(line, len, true) + rx.Match(line, false);
+          sum += rx.ExactMatch(line);
+        }
+        return sum;
+      };
+      // Memory is taken on first use and once more where the scan hands over to the remembered
+      // steps (when its work has passed their cost), then never again.
+      const int64_t first = pass();
+      int allocating = 0, last = 0;
+      for (int round = 0; round < 60; ++round) {
+        allocationwatch::TAllocationWatch watch;
+        EXPECT_EQ(pass(), first) << c.Pattern;
+        watch.Stop();
+        if (watch.Count() != 0) {
+          ++allocating;
+          last = round;
+        }
+      }
+      EXPECT_LE(allocating, 1) << c.Pattern << (sets ? " with remembered steps" : "");
+      EXPECT_LT(last, 50) << c.Pattern << (sets ? " with remembered steps" : "");
+    }
+  }
 }
 
 TEST(GRegularExpression, AssignCopiesAutomatonButNotMaxExamples) {
