@@ -464,7 +464,12 @@ String TGRegularExpression::GetExpressionText() const {
 void TGRegularExpression::SetExpressionText(const String& Value) {
   std::string text;
   text.reserve(Value.size());
-  for (char16_t c : Value) text += c < 256 ? static_cast<char>(c) : '?';
+  for (char16_t c : Value) {
+    // A wider code unit cannot occur in the 8-bit text matched, and a stand-in character would
+    // change what the pattern means ('?' is an operator): the text is refused as it stands.
+    if (c > 0xFF) throw ERXException(String(SUnexpectedMeta));
+    text += static_cast<char>(c);
+  }
   SetExpression(text);
 }
 

@@ -154,8 +154,8 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   class TEngine;
   friend struct detail::TRegexTestAccess;
 
-  // The expression as published text (each 8-bit character one code unit; wider code units
-  // become '?').
+  // The expression as published text (each 8-bit character one code unit; text with a wider
+  // code unit raises ERXException "Unexpected meta character found" and changes nothing).
   String GetExpressionText() const;
   void SetExpressionText(const String& Value);
 

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "common/text/GRegularExpressionDetail.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Random.h"
+#include "platform/rtl/TypInfo.h"
 // The operators that feed the watch are those of the program's caller-size suite.
 #define KV_ALLOCATION_WATCH_ELSEWHERE
 #include "tests/AllocationWatchKit.h"
@@ -130,6 +132,26 @@ TEST(GRegularExpression, PatternsThatCannotBeReadWholeRaise) {
     } catch (const ERXException& e) {
       EXPECT_EQ(e.Message(), u"Unexpected meta character found") << p;
     }
+  }
+}
+
+TEST(GRegularExpression, PublishedTextWiderThanEightBitsIsRefused) {
+  // Streamed expression text: each code unit up to 255 is one character of the pattern; a wider
+  // one was turned into '?' (an operator), so "ab\u20AC" matched "a".
+  TGRegularExpression rx("x");
+  const TPropInfo* prop = GetPropInfo(&rx, u"Expression");
+  ASSERT_NE(prop, nullptr);
+  SetStrProp(&rx, *prop, u"caf\u00E9");
+  EXPECT_EQ(GetStrProp(&rx, *prop), u"caf\u00E9");
+  EXPECT_EQ(rx.Match(std::string("un caf\xE9"), false), 4);
+  for (const char16_t* text : {u"ab\u20AC", u"\u0100", u"a\u4E2Db"}) {
+    try {
+      SetStrProp(&rx, *prop, text);
+      ADD_FAILURE() << StringToUtf8(text);
+    } catch (const ERXException& e) {
+      EXPECT_EQ(e.Message(), u"Unexpected meta character found");
+    }
+    EXPECT_EQ(rx.GetExpression(), "caf\xE9");
   }
 }
 
