@@ -43,9 +43,13 @@ TKvFitnessRuns ColumnStatistics(const TKvFitnessColumn& Column, const TKvFitness
   const TGAFitness* values = Column.Values();
   TKvFitnessRuns combined = TKvFitnessRuns::Combine(Runs, Count, values[0], Maximizing);
   if (!combined.SumExact) {
-    TGAFitness sum = values[0];
-    for (Integer i = 1; i < Column.GetCount(); ++i) sum += values[i];
-    combined.Range.Sum = sum;
+    TKvFitnessRange& range = combined.Range;
+    range.Sum = values[0];
+    range.ScaledSum = values[0] * TKvFitnessRange::Scale;
+    for (Integer i = 1; i < Column.GetCount(); ++i) {
+      range.Sum += values[i];
+      range.ScaledSum += values[i] * TKvFitnessRange::Scale;
+    }
   }
   return combined;
 }

@@ -35,6 +35,9 @@ TKvFitnessRuns TKvFitnessRuns::Combine(const TKvFitnessRun* Runs, Integer Count,
     whole = whole && run.Whole;
   }
   result.SumExact = whole && magnitude < 0x1p53;
+  // An exact sum is far from overflowing, and scaling by a power of two keeps it exact; a sum
+  // that is not exact is taken again in index order by the caller, with its scaled twin.
+  range.ScaledSum = range.Sum * TKvFitnessRange::Scale;
   return result;
 }
 

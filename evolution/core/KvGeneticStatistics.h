@@ -16,23 +16,42 @@ namespace kv {
 // The minimum, maximum and running sum of one kind of fitness over a population, gathered in
 // index order. A value below the minimum lowers it, otherwise a value above the maximum
 // raises it: the first value seeds both (a NaN first value stays until the next Start).
+//
+// ScaledSum is the same sum of every value times 2^-64 (exact for all but the tiniest values):
+// where finite fitnesses are so large that Sum overflows to an infinity, it stays finite, and the
+// average and the normalized values are taken from it instead of answering infinity and 0.
 struct TKvFitnessRange {
+  static constexpr TGAFitness Scale = 0x1p-64;
+
   TGAFitness Min = 0;
   TGAFitness Max = 0;
   TGAFitness Sum = 0;
+  TGAFitness ScaledSum = 0;
 
-  void Start(TGAFitness Value) { Min = Max = Sum = Value; }
+  void Start(TGAFitness Value) {
+    Min = Max = Sum = Value;
+    ScaledSum = Value * Scale;
+  }
   void Add(TGAFitness Value) {
     Sum += Value;
+    ScaledSum += Value * Scale;
     if (Value < Min)
       Min = Value;
     else if (Value > Max)
       Max = Value;
   }
+  // Whether Sum overflowed although the values were finite.
+  bool SumOverflowed() const { return std::isinf(Sum) && std::isfinite(ScaledSum); }
   // Sum / Count; with no individuals the middle of the range.
-  TGAFitness Average(Integer Count) const { return Count == 0 ? Min + (Max - Min) / 2 : Sum / Count; }
+  TGAFitness Average(Integer Count) const {
+    if (Count == 0) return Min + (Max / 2 - Min / 2);
+    return SumOverflowed() ? ScaledSum / Count / Scale : Sum / Count;
+  }
   // Value / Sum; 0 when the sum is 0.
-  TGAFitness Normalized(TGAFitness Value) const { return Sum == 0 ? 0 : Value / Sum; }
+  TGAFitness Normalized(TGAFitness Value) const {
+    if (Sum == 0) return 0;
+    return SumOverflowed() ? Value * Scale / ScaledSum : Value / Sum;
+  }
 };
 
 // What TKvFitnessRange and the choice of the fittest individual make of a run of consecutive

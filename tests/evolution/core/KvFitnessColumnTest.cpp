@@ -90,7 +90,8 @@ TEST(KvFitnessColumn, DescribesNothingUnlessEveryValueIsCachedAndSealed) {
 TEST(KvFitnessColumn, StatisticsOfRunsAreThoseOfOnePass) {
   const std::vector<double> wholes = {3, -7, 12, 12, 0, 5, -7, 9};
   const std::vector<double> fractions = {0.1, 1e16, 0.2, -1e16, 0.3, 0.7, 0.3, 1.3};
-  for (const auto& values : {wholes, fractions}) {
+  const std::vector<double> huge = {1e308, 1.5e308, -1e308, 1e308, 2, 1e308, 0.5, 1e308};  // the sum overflows
+  for (const auto& values : {wholes, fractions, huge}) {
     for (bool maximizing : {false, true}) {
       auto ga = ComponentWithGenes(values);
       TKvFitnessColumn& column = ga->GetPopulation()->GetFitnessColumn();
@@ -106,6 +107,7 @@ TEST(KvFitnessColumn, StatisticsOfRunsAreThoseOfOnePass) {
       EXPECT_EQ(whole.Range.Min, pass.Min);
       EXPECT_EQ(whole.Range.Max, pass.Max);
       EXPECT_EQ(whole.Range.Sum, pass.Sum);
+      EXPECT_EQ(whole.Range.ScaledSum, pass.ScaledSum);
       EXPECT_EQ(whole.Best, best);
       for (Integer runLength : {1, 3, 8}) {
         std::vector<TKvFitnessRun> runs;
@@ -118,6 +120,7 @@ TEST(KvFitnessColumn, StatisticsOfRunsAreThoseOfOnePass) {
         EXPECT_EQ(s.Range.Min, pass.Min);
         EXPECT_EQ(s.Range.Max, pass.Max);
         EXPECT_EQ(s.Range.Sum, pass.Sum) << "runs of " << runLength;
+        EXPECT_EQ(s.Range.ScaledSum, pass.ScaledSum) << "runs of " << runLength;
         EXPECT_EQ(s.Best, best);
       }
     }

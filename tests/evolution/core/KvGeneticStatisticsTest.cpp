@@ -69,6 +69,37 @@ TEST(KvGeneticStatistics, DiversityAndEmptyPopulation) {
   EXPECT_EQ(ga->GetAvgWeightedFitness(), 0);
 }
 
+// Finite fitnesses whose sum leaves the double range: the average, the diversity and the
+// normalized fitness are those of the values, not of an infinite sum (infinity and 0 before),
+// evaluated on the caller's thread and on the pool alike.
+TEST(KvGeneticStatistics, StatisticsOfFitnessesWhoseSumOverflows) {
+  const double big = 1e308, inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::vector<double> Genes;
+    double Average, Diversity, Normalized0;
+  } cases[] = {
+      {{big, big, big, big}, big, 1, 0.25},
+      {{big, big, -big, big}, big / 2, 0.5, 0.5},
+      {{big, inf, big}, inf, std::nan(""), 0},  // a true infinity stays one
+  };
+  for (const Case& c : cases) {
+    for (const bool parallel : {false, true}) {
+      SCOPED_TRACE(testing::Message() << testing::PrintToString(c.Genes) << " parallel " << parallel);
+      auto ga = Evaluated(c.Genes, FM::fmWeightedMaximize, 1);
+      if (parallel) ga->ParallelEvaluateFitness();
+      const auto near = [](double actual, double expected) {
+        return actual == expected || (actual != actual && expected != expected) ||
+               std::fabs(actual - expected) <= 1e-15 * std::fabs(expected);
+      };
+      EXPECT_PRED2(near, ga->GetAvgFitness(), c.Average);
+      EXPECT_PRED2(near, ga->GetAvgWeightedFitness(), c.Average);
+      EXPECT_PRED2(near, ga->GetDiversity(), c.Diversity);
+      EXPECT_PRED2(near, ga->GetPopulation()->GetItem(0)->GetNormalizedFitness(), c.Normalized0);
+      EXPECT_PRED2(near, ga->GetPopulation()->GetItem(0)->GetNormalizedWeigthedFitness(), c.Normalized0);
+    }
+  }
+}
+
 TEST(KvGeneticStatistics, CompareFitnessAndUnfitFitness) {
   // Raw 1 and 2; weighted (factor -1) -1 and -2.
   struct Case {
