@@ -160,7 +160,7 @@ void TParallel::WarmUp() {
   TLoopContext context;
   auto run = [&arrived, &context, threads] {
     Isolated([&] {
-        tbb::parallel_for(
+      tbb::parallel_for(
           tbb::blocked_range<int>(0, threads),
           [&arrived, threads](const tbb::blocked_range<int>& r) {
             arrived.fetch_add(static_cast<int>(r.size()), std::memory_order_relaxed);

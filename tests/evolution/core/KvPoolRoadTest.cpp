@@ -228,7 +228,7 @@ bool WaitFor(const std::function<bool()>& Done, std::chrono::milliseconds Limit 
 // threads, under a task-group context of the application's, which oneTBB cancels when a body
 // raises; the first exception comes back once the bodies that started have ended. Where the
 // library does not run on oneTBB (a ThreadSanitizer build, which cannot follow it), a thread
-// per body stands in.
+// per body stands in, each body's loops limited to two threads.
 class TApplicationLoop {
  public:
   explicit TApplicationLoop(int Threads)
@@ -255,6 +255,8 @@ class TApplicationLoop {
     std::vector<std::thread> threads;
     for (int i = 0; i < Count; ++i)
       threads.emplace_back([&, i] {
+        // Two threads for each body's loops: a sanitized thread is dear to start.
+        TParallelLimit limit(2);
         try {
           Body(i);
         } catch (...) {
@@ -418,12 +420,15 @@ bool BodiesReseedAndNestOnce(const TFamily& Family, const std::vector<std::vecto
 }
 
 // Whether a waiting thread would take another body depends on where oneTBB's threads find
-// their work: up to four rounds make the nesting all but certain where a wait allows it.
+// their work: up to four rounds of 24 bodies make the nesting all but certain where a wait
+// allows it. The stand-in of a ThreadSanitizer build, a thread per body, cannot nest: a few
+// bodies once.
 void BodiesReseedAndNest(const TFamily& Family) {
-  constexpr int kBodies = 24;
+  constexpr int kBodies = KV_APPLICATION_TBB ? 24 : 4;
+  constexpr int kRounds = KV_APPLICATION_TBB ? 4 : 1;
   std::vector<std::vector<String>> expected;
   for (int i = 0; i < kBodies; ++i) expected.push_back(CleanRun(Family, 300 + static_cast<UInt64>(i)));
-  for (int round = 1; round <= 4; ++round) {
+  for (int round = 1; round <= kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     if (!BodiesReseedAndNestOnce(Family, expected)) return;
   }
