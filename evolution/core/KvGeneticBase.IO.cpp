@@ -201,6 +201,7 @@ void TKvCustomGeneticComponent::LoadStaged(std::unique_ptr<TKvPopulation> Staged
 }
 
 void TKvCustomGeneticComponent::EvaluateLoadedPopulation() {
+  const TRunClaim claim(*this, SLoadWhileEvolving);
   TRun run{nullptr, TRunStep::rsLoad};
   FRun = &run;
   try {

@@ -197,8 +197,25 @@ TKvPoolRoad* TKvCustomGeneticComponent::InitializationPool() const {
 
 // ---- Initialisation and the generation loop -----------------------------------------------
 
+TKvCustomGeneticComponent::TRunClaim::TRunClaim(TKvCustomGeneticComponent& Component, const char16_t* Message) {
+  std::thread::id runner;
+  const std::thread::id self = std::this_thread::get_id();
+  if (Component.FRunner.compare_exchange_strong(runner, self, std::memory_order_acquire))
+    FClaimed = &Component;
+  else if (runner != self)
+    throw EGAException(String(Message));
+}
+
+TKvCustomGeneticComponent::TRunClaim::~TRunClaim() {
+  if (FClaimed) FClaimed->FRunner.store(std::thread::id(), std::memory_order_release);
+}
+
 void TKvCustomGeneticComponent::CheckNotEvolving(const char16_t* Message) const {
-  if (FRun) throw EGAException(String(Message));
+  // Idle; or another thread's run (a pool thread of the component's own run included); or a
+  // call on the running thread, refused inside a generation, initialisation or load.
+  const std::thread::id runner = FRunner.load(std::memory_order_acquire);
+  if (runner == std::thread::id()) return;
+  if (runner != std::this_thread::get_id() || FRun) throw EGAException(String(Message));
 }
 
 void TKvCustomGeneticComponent::CheckPopulationChange() const {
@@ -216,6 +233,7 @@ void TKvCustomGeneticComponent::Initialize() {
   // generation of ParallelEvolve makes, evaluates and copies the individuals on the pool (a
   // population of thousands spends most of its initialisation allocating and first touching
   // memory). Initialize called on its own stays on the caller's thread.
+  const TRunClaim claim(*this, SInitializeWhileEvolving);
   TRun* generation = FRun;
   if (generation && generation->Step == TRunStep::rsInitializationDue)
     generation->Step = TRunStep::rsGeneration;
@@ -248,6 +266,7 @@ void TKvCustomGeneticComponent::Initialize() {
 void TKvCustomGeneticComponent::DoInitialize() {}
 
 void TKvCustomGeneticComponent::Evolve() {
+  const TRunClaim claim(*this, SEvolveWhileEvolving);
   CheckNotEvolving(SEvolveWhileEvolving);
   TRun run{nullptr, TRunStep::rsGeneration};
   const TValueScope<TRun*> running(FRun, &run);
@@ -256,6 +275,7 @@ void TKvCustomGeneticComponent::Evolve() {
 }
 
 void TKvCustomGeneticComponent::ParallelEvolve() {
+  const TRunClaim claim(*this, SEvolveWhileEvolving);
   CheckNotEvolving(SEvolveWhileEvolving);
   TRun run{FPoolRoad.get(), TRunStep::rsGeneration};
   const TValueScope<TRun*> running(FRun, &run);
@@ -264,6 +284,9 @@ void TKvCustomGeneticComponent::ParallelEvolve() {
 }
 
 Integer TKvCustomGeneticComponent::Evolve(Integer Generations) {
+  // The claim holds from the first generation to the last: another thread cannot slip in
+  // between two of them.
+  const TRunClaim claim(*this, SEvolveWhileEvolving);
   CheckNotEvolving(SEvolveWhileEvolving);
   SetHalt(false);
   const Integer start = FGeneration;
@@ -276,6 +299,9 @@ Integer TKvCustomGeneticComponent::Evolve(Integer Generations) {
 }
 
 Integer TKvCustomGeneticComponent::ParallelEvolve(Integer Generations) {
+  // The claim holds from the first generation to the last: another thread cannot slip in
+  // between two of them.
+  const TRunClaim claim(*this, SEvolveWhileEvolving);
   CheckNotEvolving(SEvolveWhileEvolving);
   SetHalt(false);
   const Integer start = FGeneration;

@@ -15,8 +15,10 @@
 // on the thread pool is a unit of its own (KvPoolRoad.h), as is the fitness column of a
 // population that it writes and reads (KvFitnessColumn.h).
 //
-// Thread-safety: one thread at a time uses a component (Halt may be set from any thread).
-// Evolve runs on the caller's thread. ParallelEvolve breeds the pairs of child slots
+// Thread-safety: one thread at a time uses a component (Halt may be set from any thread). A
+// thread that calls Evolve, ParallelEvolve or Initialize while another thread runs the
+// component (from the first generation of Evolve(Generations) to its last) is refused with the
+// "while evolving" error. Evolve runs on the caller's thread. ParallelEvolve breeds the pairs of child slots
 // and evaluates fitness on the thread pool; the application's handlers are then called from
 // pool threads, and making them thread-safe is the application's affair. With
 // EvaluateWhileBreeding off (the default) the fitness handler is called once every pair is
@@ -30,6 +32,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "evolution/core/KvGAConsts.h"
@@ -478,6 +481,22 @@ class TKvCustomGeneticComponent : public TComponent {
     TKvPoolRoad* Pool = nullptr;
     TRunStep Step = TRunStep::rsGeneration;
   };
+  // Claims the component for the calling thread while it lives (FRunner): a thread that finds
+  // the component claimed by another raises EGAException Message; the thread that holds the
+  // claim (a handler of its own run, a generation that initialises) goes on, to the checks of
+  // CheckNotEvolving. Every road that sets FRun takes it first, and so do Evolve(Generations)
+  // and ParallelEvolve(Generations) for all their generations.
+  class TRunClaim {
+   public:
+    TRunClaim(TKvCustomGeneticComponent& Component, const char16_t* Message);
+    ~TRunClaim();
+    TRunClaim(const TRunClaim&) = delete;
+    TRunClaim& operator=(const TRunClaim&) = delete;
+
+   private:
+    // Set when this claim took the component (not when its thread held it already).
+    TKvCustomGeneticComponent* FClaimed = nullptr;
+  };
 
   // The steps of one generation (DoEvolve, DoParallelEvolve).
   // False when there is nothing to evolve (finished, or no individuals); initialises first, on
@@ -563,7 +582,11 @@ class TKvCustomGeneticComponent : public TComponent {
   Integer FGeneration = 0;
   std::atomic<bool> FHalt{false};
   // The running generation, initialisation or load evaluation; nil when the component is idle.
+  // Written only by the thread that holds FRunner.
   TRun* FRun = nullptr;
+  // The thread that runs the component; none when it is idle. Taken with one atomic exchange
+  // (TRunClaim), so that of two threads that enter at once exactly one runs.
+  std::atomic<std::thread::id> FRunner{};
   // Set while the component changes its populations itself (OwnPopulationChange), only on the
   // calling thread and never while a parallel loop that calls handlers runs.
   bool FOwnPopulationChange = false;

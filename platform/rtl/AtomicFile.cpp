@@ -23,6 +23,28 @@ namespace {
   throw EFCreateError(rtlconsts::SFCreateErrorEx, {FileName, SysErrorMessage(Error)});
 }
 
+// The temporary file of a save. A write the system refuses (a full disk, a file-size limit, an
+// error of the device) raises EWriteError at once, naming the file saved and the system's
+// reason; the plain stream would return the short count, and WriteBuffer would say no more
+// than "Stream write error".
+class TSaveStream final : public TFileStream {
+ public:
+  TSaveStream(const std::string& Temporary, const String& FileName)
+      : TFileStream(Utf8ToString(Temporary), fmOpenWrite), FSaved(FileName) {}
+
+  int64_t Write(const void* Buffer, int64_t Count) override {
+    errno = 0;
+    const int64_t written = TFileStream::Write(Buffer, Count);
+    // The stream stops at the first write that fails, which left its reason in errno.
+    if (written < Count)
+      throw EWriteError(rtlconsts::SFWriteErrorEx, {FSaved, SysErrorMessage(errno != 0 ? errno : EIO)});
+    return written;
+  }
+
+ private:
+  String FSaved;
+};
+
 // The file a save replaces: Path itself, or the file its chain of symbolic links leads to (a
 // link to a file that does not exist yet leads to that file). Replacing the link itself would
 // turn it into a regular file and leave its target as it was.
@@ -190,7 +212,7 @@ void WriteFileAtomically(const String& FileName, const std::function<void(TStrea
   const std::string temporary = CreateTemporary(FileName, target, kept);
   try {
     {
-      TFileStream stream(Utf8ToString(temporary), fmOpenWrite);
+      TSaveStream stream(temporary, FileName);
       Write(&stream);
       // The replaced file's owner and group, where the caller may give them (the superuser,
       // or an owner giving a group of its own); otherwise the new file is the caller's. Before

@@ -21,7 +21,9 @@ class TStream;
 // regular file (or a name that does not exist yet) is replaced: a directory, a device, a FIFO
 // or a socket is refused before anything is written, and again just before the rename. When
 // Write raises, or the file cannot be written, the temporary file is removed, FileName is left
-// as it was and the exception propagates. A file that cannot be created or replaced (a target
+// as it was and the exception propagates. A write to the stream that the system refuses (a
+// full disk, the process's file-size limit) raises EWriteError "Cannot write file \"%s\". %s"
+// with FileName and the system's reason. A file that cannot be created or replaced (a target
 // the caller may not write or one that is not a regular file included) raises EFCreateError
 // "Cannot create file \"%s\". %s", naming FileName as the caller gave it.
 //

@@ -9,7 +9,9 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Random.h"
+#include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/Sanitizers.h"
 
 // The loop runs on oneTBB's pool. ThreadSanitizer cannot follow oneTBB (the library is not
@@ -18,6 +20,7 @@
 // the loop is serial.
 #if KV_SANITIZE_THREAD
 #define KV_PARALLEL_THREADS 1
+#include <system_error>
 #include <thread>
 #include <vector>
 #elif defined(KV_HAVE_TBB)
@@ -65,6 +68,9 @@ struct TLoop {
   void* Body = nullptr;
   UInt64 Seed = 0;
   std::atomic<Integer> LowestFailed{INT_MAX};
+  // Blocks that ran, or were passed over because a lower block had raised: all of them once
+  // the loop is whole.
+  std::atomic<Integer> Accounted{0};
   std::mutex FailureLock;
   std::exception_ptr Failure;
 
@@ -80,7 +86,35 @@ struct TLoop {
       }
     }
   }
+
+  // After the join: the lowest raising block's exception; otherwise, when blocks never ran
+  // (the pool dropped them), an exception that says so, as the caller must not take the loop
+  // for done.
+  void Finish(Integer Blocks) {
+    if (Failure) std::rethrow_exception(Failure);
+    const Integer accounted = Accounted.load(std::memory_order_relaxed);
+    if (accounted != Blocks) throw EInvalidOperation(rtlconsts::SParallelLoopCut, {Blocks - accounted, Blocks});
+  }
 };
+
+#ifdef KV_PARALLEL_TBB
+// Runs Work in a region of its own: while the calling thread waits for the loop's tasks it runs
+// only those (and what they start), never the caller's unrelated tasks, whose code could change
+// the thread's state (its default generator, a limit) in the middle of the run.
+template <class F>
+void Isolated(const F& Work) {
+  tbb::this_task_arena::isolate(Work);
+}
+
+// The task-group context of a loop: isolated from the caller's, so that cancelling the
+// caller's work (an exception in one of its other tasks, a cancel of its group) does not stop
+// the loop's blocks; with the caller's floating-point settings, under which the blocks run on
+// the pool as they would on the calling thread.
+struct TLoopContext {
+  TLoopContext() { Context.capture_fp_settings(); }
+  tbb::task_group_context Context{tbb::task_group_context::isolated};
+};
+#endif
 
 }  // namespace
 
@@ -123,16 +157,19 @@ void TParallel::WarmUp() {
   // Each item waits (a short while at most) until every thread has taken one, so that the
   // items cannot all run on the threads that happen to be awake.
   std::atomic<int> arrived{0};
-  auto run = [&arrived, threads] {
-    tbb::parallel_for(
-        tbb::blocked_range<int>(0, threads),
-        [&arrived, threads](const tbb::blocked_range<int>& r) {
-          arrived.fetch_add(static_cast<int>(r.size()), std::memory_order_relaxed);
-          const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
-          while (arrived.load(std::memory_order_relaxed) < threads && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-        },
-        tbb::static_partitioner());
+  TLoopContext context;
+  auto run = [&arrived, &context, threads] {
+    Isolated([&] {
+      tbb::parallel_for(
+          tbb::blocked_range<int>(0, threads),
+          [&arrived, threads](const tbb::blocked_range<int>& r) {
+            arrived.fetch_add(static_cast<int>(r.size()), std::memory_order_relaxed);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+            while (arrived.load(std::memory_order_relaxed) < threads && std::chrono::steady_clock::now() < until)
+              std::this_thread::yield();
+          },
+          tbb::static_partitioner(), context.Context);
+    });
   };
   if (tlsLimit && tlsLimit->Arena)
     tlsLimit->Arena->execute(run);
@@ -214,16 +251,19 @@ void TParallel::ForBlocksImpl(Integer Low, Integer High, Integer BlockSize, UInt
   loop.Body = &run;
   loop.Seed = Seed;
 #if defined(KV_PARALLEL_TBB)
-  auto work = [&loop, blocks, Affinity] {
+  // The loop's own context: see TLoopContext.
+  TLoopContext context;
+  auto work = [&loop, &context, blocks, Affinity] {
     const tbb::blocked_range<Integer> range(0, blocks, 1);
     auto chunk = [&loop](const tbb::blocked_range<Integer>& r) {
       TParallelItemRandom generator(loop.Seed, r.begin());
       TRandomScope scope(generator.FGenerator);
       for (Integer b = r.begin(); b != r.end(); ++b) {
-        if (b > loop.LowestFailed.load(std::memory_order_relaxed)) return;
+        if (b > loop.LowestFailed.load(std::memory_order_relaxed)) break;
         generator.StartItem(b, b + 1 != r.end());
         loop.Run(b);
       }
+      loop.Accounted.fetch_add(static_cast<Integer>(r.size()), std::memory_order_relaxed);
     };
     if (Affinity) {
       TParallelAffinity::TImpl& a = *Affinity->FImpl;
@@ -231,9 +271,9 @@ void TParallel::ForBlocksImpl(Integer Low, Integer High, Integer BlockSize, UInt
         a.Partitioner.emplace();
         a.Blocks = blocks;
       }
-      tbb::parallel_for(range, chunk, *a.Partitioner);
+      Isolated([&] { tbb::parallel_for(range, chunk, *a.Partitioner, context.Context); });
     } else {
-      tbb::parallel_for(range, chunk);
+      Isolated([&] { tbb::parallel_for(range, chunk, tbb::auto_partitioner(), context.Context); });
     }
   };
   if (tlsLimit && tlsLimit->Arena)
@@ -246,17 +286,25 @@ void TParallel::ForBlocksImpl(Integer Low, Integer High, Integer BlockSize, UInt
     TParallelItemRandom generator(loop.Seed, 0);
     TRandomScope scope(generator.FGenerator);
     for (Integer b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
-      if (b > loop.LowestFailed.load(std::memory_order_relaxed)) continue;
-      generator.StartItem(b, false);
-      loop.Run(b);
+      if (b <= loop.LowestFailed.load(std::memory_order_relaxed)) {
+        generator.StartItem(b, false);
+        loop.Run(b);
+      }
+      loop.Accounted.fetch_add(1, std::memory_order_relaxed);
     }
   };
+  // A thread the system refuses to start leaves its share to the others (the caller's thread
+  // takes whatever is left).
   std::vector<std::thread> team;
-  for (Integer t = 1; t < std::min<Integer>(threads, blocks); ++t) team.emplace_back(work);
+  team.reserve(static_cast<size_t>(std::min<Integer>(threads, blocks)));
+  try {
+    for (Integer t = 1; t < std::min<Integer>(threads, blocks); ++t) team.emplace_back(work);
+  } catch (const std::system_error&) {
+  }
   work();
   for (auto& t : team) t.join();
 #endif
-  if (loop.Failure) std::rethrow_exception(loop.Failure);
+  loop.Finish(blocks);
 }
 
 TParallelLimit::TParallelLimit(int MaxThreads) : FImpl(std::make_unique<TImpl>()), FPrevious(tlsLimit) {

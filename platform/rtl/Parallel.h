@@ -10,13 +10,23 @@
 //
 // Exceptions: a block that raises does not stop the others below it; after the join the
 // exception of the lowest raising block is rethrown. Blocks above one that has already raised
-// may be skipped.
+// may be skipped. A loop runs whole or raises: should blocks be left unrun for any other reason,
+// the join raises EInvalidOperation "Parallel loop cut short: %d of %d blocks did not run"
+// instead of returning.
 //
 // The pool is oneTBB's; without it the loop runs serially on the caller's thread with the same
 // per-block generators and the same exception rule. On one thread (no pool, a TParallelLimit of
 // 1, or a single block) the blocks run in order on the calling thread and the first exception
 // leaves the loop at once. A ThreadSanitizer build runs the loop on a plain team of threads,
 // which the sanitizer can follow.
+//
+// Inside the application's own oneTBB work (a loop started in the body of its parallel_for, a
+// task group or an arena) a loop keeps to itself: it runs under a task-group context of its
+// own, so that the application's cancellation (another of its tasks raising, a cancelled group)
+// does not stop it, with the calling thread's floating-point settings; and while the calling
+// thread waits for the loop's blocks it runs only those, never another of the application's
+// tasks, whose code could reseed the thread's generator or change its state in the middle of
+// a run.
 #pragma once
 
 #include <memory>

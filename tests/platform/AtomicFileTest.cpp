@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,7 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/SysUtils.h"
 
 using namespace kv;
 
@@ -248,4 +252,59 @@ TEST_F(AtomicFileFolder, KeepsTheReplacedFilesOwnerAndGroup) {
   WriteFileAtomically(Utf8ToString(fresh.string()), [](TStream* s) { s->WriteBuffer("x", 1); });
   ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+// A save whose writes the system refuses part-way (here the process's file-size limit, as a
+// full disk would) raises EWriteError naming the file saved and the system's reason, and
+// leaves the old file as it was with no temporary file beside it. The limit is set in a child
+// process, which reports what the save raised through a pipe.
+TEST_F(AtomicFileFolder, AWriteTheSystemRefusesNamesTheFileAndTheCause) {
+  const auto target = Dir / "limited.xml";
+  std::ofstream(target) << "old";
+  const String name = Utf8ToString(target.string());
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(report[0]);
+    // Past the limit a write fails with EFBIG instead of the signal ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 4096;
+    int code = 3;
+    std::string text;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      code = 4;
+    } else {
+      try {
+        WriteFileAtomically(name, [](TStream* s) {
+          const std::string block(1000, 'x');
+          for (int i = 0; i < 64; ++i) s->WriteBuffer(block.data(), static_cast<int64_t>(block.size()));
+        });
+        code = 1;
+      } catch (const EWriteError& e) {
+        text = e.what();
+        code = 0;
+      } catch (const std::exception& e) {
+        text = e.what();
+        code = 2;
+      }
+    }
+    (void)!::write(report[1], text.data(), text.size());
+    ::_exit(code);
+  }
+  ::close(report[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(report[0], buffer, sizeof(buffer))) > 0;) text.append(buffer, static_cast<size_t>(n));
+  ::close(report[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "1: no exception, 2: another exception, 4: no limit; " << text;
+  EXPECT_EQ(text, "Cannot write file \"" + target.string() + "\". " + StringToUtf8(SysErrorMessage(EFBIG)));
+  EXPECT_EQ(Slurp(target), "old");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"limited.xml"});
 }
