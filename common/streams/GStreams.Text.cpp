@@ -422,6 +422,12 @@ double TGTextStream::GetFloat() {
 TGTextStream& TGTextStream::Put(StringView Str) {
   EnsureEncoding();
   const TBytes bytes = FEncoding->GetBytes(Str);
+  if (!FPreambleStreamed && !Str.empty() && FEncoding->GetPreamble().empty()) {
+    // The first text at the start: when its first character would be read as a mark, a mark
+    // goes in front of it (the preamble itself, empty here, follows from the first write).
+    const TBytes mark = FEncoding->GetPreambleFor(Str);
+    if (!mark.empty()) WriteBuffer(mark.data(), static_cast<int64_t>(mark.size()));
+  }
   WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   return *this;
 }

@@ -61,6 +61,14 @@ void CheckSavedValue(const TKvGPInstruction<TGAFloat>* Instruction, TGAFloat Val
   CheckFiniteConstant(Instruction ? Instruction->GetDisplayName() : String(), Value);
 }
 
+// A variant constant's document text. A document holds it as a string, so a double is written
+// in the shortest form that reads back to the same double, with a "." whatever the process's
+// number settings (its general text has 15 digits and the locale's separator); the other types
+// as their general text.
+String VariantDocumentText(const Variant& Value) {
+  return Value.VarType() == varDouble ? ToXML(Value.AsDouble()) : VarToStr(Value);
+}
+
 // The text of a node's value: the variable's name, the constant's value, "" otherwise.
 template <class T, class F>
 String NodeValueText(const TKvGPInstruction<T>* Instruction, F ValueText) {
@@ -102,7 +110,7 @@ void TKvGPVariantInstruction::LoadValueFromXML(const TIntf<IXMLInstructionType>&
 }
 
 void TKvGPVariantInstruction::SaveValueToXML(const TIntf<IXMLInstructionType>& InstructionXML) {
-  SetConstantValueText(InstructionXML, VarToStr(GetValue()));
+  SetConstantValueText(InstructionXML, VariantDocumentText(GetValue()));
 }
 
 // ---- Nodes --------------------------------------------------------------------------------
@@ -154,7 +162,7 @@ String TKvGPVariantNode::ValueToString() const {
 void TKvGPVariantNode::LoadValueFromXML(const TIntf<IXMLDnaType>& DNAXML) { SetValue(Variant(DNAXML->Get_Value())); }
 
 void TKvGPVariantNode::SaveValueToXML(const TIntf<IXMLDnaType>& DNAXML) const {
-  DNAXML->Set_Value(VarToStr(GetValue()));
+  DNAXML->Set_Value(VariantDocumentText(GetValue()));
 }
 
 }  // namespace kv

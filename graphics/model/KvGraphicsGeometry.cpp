@@ -495,8 +495,16 @@ TPathClickLocation PointInPath(const TPointF& P, const TKvPoints& Points) {
 // --- point text ---
 
 String KvPointToString(const TPointF& P, StringView Format) {
-  const TFormatSettings& us = USFormatSettings();
-  return u"(" + FormatFloat(Format, P.X, us) + u"," + FormatFloat(Format, P.Y, us) + u")";
+  // Only text that StringToKvPoint reads back is written: no infinity or NaN, and no number
+  // holding one of the separators (a pattern that groups thousands with ",").
+  const auto number = [Format](Single V) {
+    if (!std::isfinite(V)) throw EConvertError(u"A point that is not finite has no point text");
+    String text = KvSingleToText(V, Format);
+    if (text.find_first_of(u",()") != String::npos)
+      throw EConvertError(u"'%s' is not a valid point number format: '%s' would be misread", {String(Format), text});
+    return text;
+  };
+  return u"(" + number(P.X) + u"," + number(P.Y) + u")";
 }
 
 TPointF StringToKvPoint(StringView S) {
@@ -513,11 +521,12 @@ TPointF StringToKvPoint(StringView S) {
   const TFormatSettings& us = USFormatSettings();
   const double x = StrToFloat(xText, us);
   const double y = StrToFloat(yText, us);
-  // A number beyond the Single range is as unreadable as one with a stray character.
-  constexpr double kMax = std::numeric_limits<Single>::max();
-  if (std::fabs(x) > kMax) throw EConvertError(rtlconsts::SInvalidFloat, {String(xText)});
-  if (std::fabs(y) > kMax) throw EConvertError(rtlconsts::SInvalidFloat, {String(yText)});
-  return {static_cast<Single>(x), static_cast<Single>(y)};
+  // A number beyond the Single range is as unreadable as one with a stray character; one that
+  // rounds to the largest single (its 15-digit text) is that single.
+  TPointF p;
+  if (!KvNarrowToSingle(x, p.X)) throw EConvertError(rtlconsts::SInvalidFloat, {String(xText)});
+  if (!KvNarrowToSingle(y, p.Y)) throw EConvertError(rtlconsts::SInvalidFloat, {String(yText)});
+  return p;
 }
 
 }  // namespace kv::gfx::KV_GFX_NS

@@ -145,10 +145,13 @@ bool EvenOddInside(const TKvPoints& Points, Single X, Single Y);
 TPathClickLocation PointInPath(const TPoint& P, const TIntegerPoints& Points);
 TPathClickLocation PointInPath(const TPointF& P, const TKvPoints& Points);
 
-// Point text: "(" X "," Y ")" with each number through FormatFloat(Format) and
-// USFormatSettings, and back. StringToKvPoint ignores the text before the first separator
-// ("," "(" or ")"), reads X up to the second and Y up to the next one or the end, and raises
-// EConvertError when a number cannot be read or lies beyond the Single range.
+// Point text: "(" X "," Y ")" with each number through KvSingleToText(Format) (FormatFloat
+// and USFormatSettings), and back. KvPointToString raises EConvertError for a point that is
+// not finite and for a number whose text holds a separator (a pattern grouping thousands),
+// which would read back as other numbers. StringToKvPoint ignores the text before the first
+// separator ("," "(" or ")"), reads X up to the second and Y up to the next one or the end, and
+// raises EConvertError when a number cannot be read or lies beyond the Single range (the text
+// of the largest single, rounded, counts as it).
 String KvPointToString(const TPointF& P, StringView Format);
 TPointF StringToKvPoint(StringView S);
 

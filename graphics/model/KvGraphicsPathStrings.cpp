@@ -17,21 +17,6 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 bool IsCommandLetter(char16_t c) { return String(u"zmlchvsqtaZMLCHVSQTA").find(c) != String::npos; }
 
-// Magnitudes below this round to a finite single (to at most FLT_MAX); from it on they round
-// to infinity: 2^128 - 2^103, halfway between FLT_MAX and 2^128.
-constexpr double kSingleRoundingLimit = 0x1.ffffffp+127;
-
-// The single a double rounds to, or false when it rounds to infinity or is not finite. The
-// values between FLT_MAX and the rounding limit (the writer's 15-digit text of FLT_MAX is one)
-// are FLT_MAX: an explicit clamp, as a plain conversion outside the single range is undefined.
-bool NarrowToSingle(double V, Single& Out) {
-  if (!(std::fabs(V) < kSingleRoundingLimit)) return false;
-  constexpr double Max = std::numeric_limits<Single>::max();
-  Out = V > Max ? std::numeric_limits<Single>::max()
-                : V < -Max ? -std::numeric_limits<Single>::max() : static_cast<Single>(V);
-  return true;
-}
-
 // Whether a number text the converter refused is well formed but beyond the double range.
 bool OverflowsDouble(const String& Text) {
   std::string A;
@@ -162,7 +147,7 @@ class TPathTokenizer {
     double V = 0;
     Single Result = 0;
     if (TryStrToFloat(Text, V, USFormatSettings())) {
-      if (NarrowToSingle(V, Result)) return Result;
+      if (KvNarrowToSingle(V, Result)) return Result;
       Refuse(Text, Position);
     }
     if (OverflowsDouble(Text)) Refuse(Text, Position);
@@ -396,16 +381,7 @@ std::size_t WriteUnit(const std::vector<TKvPathPoint>& Pts, std::size_t I, const
   auto Num = [&](Single V) {
     if (!std::isfinite(V))
       throw EConvertError(u"A path point is not finite and has no path text");
-    String Text = FormatFloat(Pattern, static_cast<double>(V), USFormatSettings());
-    // A pattern with few significant digits can round a value near the single limit past it;
-    // such a value is written with the default pattern, whose 15 digits read back within.
-    if (std::fabs(V) > 1e38f) {
-      double Read = 0;
-      Single Back = 0;
-      if (!TryStrToFloat(Text, Read, USFormatSettings()) || !NarrowToSingle(Read, Back))
-        Text = FormatFloat(TKvPathData::DefaultFormatStr, static_cast<double>(V), USFormatSettings());
-    }
-    return Text;
+    return KvSingleToText(V, Pattern);
   };
   auto Pt = [&](const TPointF& P) {
     Out += Num(P.X);

@@ -1,5 +1,8 @@
 #include "graphics/model/KvGraphicsTypes.h"
 
+#include <cmath>
+#include <limits>
+
 namespace kv::gfx::KV_GFX_NS {
 
 namespace {
@@ -42,6 +45,34 @@ const TFormatSettings& USFormatSettings() {
     return fs;
   }();
   return settings;
+}
+
+namespace {
+
+// Magnitudes below this round to a finite single (to at most FLT_MAX); from it on they round
+// to infinity: 2^128 - 2^103, halfway between FLT_MAX and 2^128.
+constexpr double kSingleRoundingLimit = 0x1.ffffffp+127;
+
+}  // namespace
+
+bool KvNarrowToSingle(double V, Single& Out) {
+  if (!(std::fabs(V) < kSingleRoundingLimit)) return false;
+  constexpr double Max = std::numeric_limits<Single>::max();
+  // An explicit clamp: a plain conversion outside the single range is undefined.
+  Out = V > Max ? std::numeric_limits<Single>::max()
+                : V < -Max ? -std::numeric_limits<Single>::max() : static_cast<Single>(V);
+  return true;
+}
+
+String KvSingleToText(Single V, StringView Pattern) {
+  String Text = FormatFloat(Pattern, static_cast<double>(V), USFormatSettings());
+  if (std::fabs(V) > 1e38f) {
+    double Read = 0;
+    Single Back = 0;
+    if (!TryStrToFloat(Text, Read, USFormatSettings()) || !KvNarrowToSingle(Read, Back))
+      Text = FormatFloat(u"0", static_cast<double>(V), USFormatSettings());  // every integer digit
+  }
+  return Text;
 }
 
 }  // namespace kv::gfx::KV_GFX_NS

@@ -148,4 +148,14 @@ extern const TColorList AntiqueColorList;
 // and never changed. Read-only for the library's routines.
 const TFormatSettings& USFormatSettings();
 
+// The single a number read as a double stands for, or false when it rounds to infinity or is
+// not finite. The values between FLT_MAX and the rounding limit (2^128 - 2^103; the 15-digit
+// text of FLT_MAX is one) are FLT_MAX.
+bool KvNarrowToSingle(double V, Single& Out);
+// A finite single as number text through FormatFloat(Pattern) and USFormatSettings. A pattern
+// with few significant digits can round a value near the single limit past it ("0.000E-0"
+// gives "3.403E38"); such a value is written with its integer digits instead (the 15-digit
+// text, which KvNarrowToSingle reads back as the value).
+String KvSingleToText(Single V, StringView Pattern);
+
 }  // namespace kv::gfx::KV_GFX_NS

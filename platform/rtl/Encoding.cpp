@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/RtlConsts.h"
+
 namespace kv {
 
 namespace {
@@ -40,6 +43,14 @@ bool TEncoding::IsStandardEncoding(const TEncoding* AEncoding) {
                                   AEncoding == BigEndianUnicode() || AEncoding == Default());
 }
 
+TBytes TEncoding::GetPreambleFor(StringView Text) const {
+  TBytes preamble = GetPreamble();
+  if (!preamble.empty() || Text.empty() || Text[0] != 0xFEFF) return preamble;
+  const TBytes first = GetBytes(Text.substr(0, 1));
+  TEncoding* marked = nullptr;
+  return GetBufferEncoding(first, marked, nullptr) > 0 ? marked->GetPreamble() : preamble;
+}
+
 size_t TEncoding::GetBufferEncoding(const uint8_t* Buffer, size_t Count, TEncoding*& AEncoding,
                                     TEncoding* ADefaultEncoding) {
   if (AEncoding) {
@@ -65,6 +76,9 @@ size_t TEncoding::GetBufferEncoding(const uint8_t* Buffer, size_t Count, TEncodi
 }
 
 TBytes TUTF8Encoding::GetBytes(StringView S) const {
+  // A lone surrogate has no UTF-8 form: written as U+FFFD, it would read back as another text.
+  if (const size_t at = FindLoneSurrogate(S); at != StringView::npos)
+    throw EEncodingError(rtlconsts::SLoneSurrogate, {Integer{S[at]}, static_cast<Integer>(at)});
   const std::string utf8 = StringToUtf8(S);
   return TBytes(utf8.begin(), utf8.end());
 }

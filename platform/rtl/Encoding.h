@@ -21,13 +21,19 @@ using TBytes = std::vector<uint8_t>;
 class TEncoding : public TObject {
   KV_CLASS(TEncoding, TObject)
  public:
-  // The bytes of S in this encoding, without a preamble.
+  // The bytes of S in this encoding, without a preamble. UTF-8 refuses a lone surrogate with
+  // EEncodingError (it has no UTF-8 form).
   virtual TBytes GetBytes(StringView S) const = 0;
   // The text of Count bytes. Malformed input decodes to U+FFFD; it never fails.
   virtual String GetString(const uint8_t* Bytes, size_t Count) const = 0;
   String GetString(const TBytes& Bytes) const { return GetString(Bytes.data(), Bytes.size()); }
   // The byte-order mark written in front of a text file in this encoding (may be empty).
   virtual TBytes GetPreamble() const = 0;
+  // The mark to write in front of Text at the start of a file: the preamble, or, for an
+  // encoding without one, the mark that Text's first bytes would be taken for (U+FEFF in UTF-8
+  // or UTF-16 reads as a mark and would be dropped), so that a reader skips the mark and keeps
+  // the character. Empty otherwise.
+  TBytes GetPreambleFor(StringView Text) const;
 
   // UTF-8 with its byte-order mark as preamble.
   static TEncoding* UTF8();

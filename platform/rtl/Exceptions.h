@@ -70,6 +70,7 @@ KV_DECLARE_EXCEPTION(EIntfCastError, Exception);
 KV_DECLARE_EXCEPTION(EComponentError, Exception);
 KV_DECLARE_EXCEPTION(EPropertyError, Exception);
 KV_DECLARE_EXCEPTION(ENotSupportedException, Exception);
+KV_DECLARE_EXCEPTION(EEncodingError, Exception);
 
 // Raises EArgumentNilException "Argument must not be nil": the guard of the public functions
 // that need objects (pointers or interface references) and were handed nil.

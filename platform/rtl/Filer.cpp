@@ -96,6 +96,9 @@ void TWriter::WriteIdent(StringView Ident) {
 }
 
 void TWriter::WriteStr(StringView Value) {
+  // A lone surrogate would be written as U+FFFD and read back as another text.
+  if (const size_t at = FindLoneSurrogate(Value); at != StringView::npos)
+    throw EWriteError(rtlconsts::SLoneSurrogate, {Integer{Value[at]}, static_cast<Integer>(at)});
   const std::string bytes = StringToUtf8(Value);
   if (bytes.size() > std::numeric_limits<uint32_t>::max()) throw EWriteError(String(rtlconsts::SWriteError));
   uint8_t count[5];

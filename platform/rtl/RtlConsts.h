@@ -20,6 +20,7 @@ inline constexpr char16_t SClassNotFound[] = u"Class %s not found";
 inline constexpr char16_t SBitsIndexError[] = u"Bits index out of range (%d)";
 inline constexpr char16_t SReadError[] = u"Stream read error";
 inline constexpr char16_t SWriteError[] = u"Stream write error";
+inline constexpr char16_t SLoneSurrogate[] = u"The unpaired surrogate U+%.4X at index %d cannot be written as UTF-8";
 inline constexpr char16_t SSeekNotImplemented[] = u"Stream does not support seeking";
 inline constexpr char16_t SFOpenErrorEx[] = u"Cannot open file \"%s\". %s";
 inline constexpr char16_t SFCreateErrorEx[] = u"Cannot create file \"%s\". %s";

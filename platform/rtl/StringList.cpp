@@ -321,11 +321,12 @@ void TStrings::LoadFromFile(const String& FileName, TEncoding* Encoding) {
 void TStrings::SaveToStream(TStream* Stream, TEncoding* Encoding) const {
   if (!Stream) throw EArgumentNilException(String(rtlconsts::SArgumentNil));
   TEncoding* const encoding = Encoding ? Encoding : FEncoding ? FEncoding : TEncoding::Default();
+  const String text = GetText();
+  const TBytes bytes = encoding->GetBytes(text);
   if (FWriteBOM) {
-    const TBytes preamble = encoding->GetPreamble();
+    const TBytes preamble = encoding->GetPreambleFor(text);
     if (!preamble.empty()) Stream->WriteBuffer(preamble.data(), static_cast<int64_t>(preamble.size()));
   }
-  const TBytes bytes = encoding->GetBytes(GetText());
   if (!bytes.empty()) Stream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 

@@ -88,8 +88,12 @@ bool IsDefaultPropValue(TObject* Instance, const TPropInfo& PropInfo) {
     case TTypeKind::tkSet:
     case TTypeKind::tkInt64:
       return PropInfo.FHasDefault && GetOrdProp(Instance, PropInfo) == PropInfo.FOrdDefault;
-    case TTypeKind::tkFloat:
-      return GetFloatProp(Instance, PropInfo) == (PropInfo.FHasDefault ? PropInfo.FFloatDefault : 0.0);
+    case TTypeKind::tkFloat: {
+      // -0 is no default 0: left out, it would read back as +0.
+      const double v = GetFloatProp(Instance, PropInfo);
+      const double d = PropInfo.FHasDefault ? PropInfo.FFloatDefault : 0.0;
+      return v == d && std::signbit(v) == std::signbit(d);
+    }
     case TTypeKind::tkUString:
       return GetStrProp(Instance, PropInfo) == (PropInfo.FHasDefault ? PropInfo.FStrDefault : String());
     default:

@@ -33,6 +33,17 @@ String Utf8ToString(std::string_view s) {
   return out;
 }
 
+size_t FindLoneSurrogate(StringView s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] < 0xD800 || s[i] > 0xDFFF) continue;
+    if (s[i] <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
+      ++i;
+    else
+      return i;
+  }
+  return StringView::npos;
+}
+
 std::string StringToUtf8(StringView s) {
   std::string out;
   out.reserve(s.size());

@@ -28,6 +28,9 @@ using NativeInt = intptr_t;
 // become U+FFFD rather than failing.
 String Utf8ToString(std::string_view s);
 std::string StringToUtf8(StringView s);
+// The index of the first surrogate in s that is not half of a pair (which UTF-8 cannot hold:
+// StringToUtf8 gives U+FFFD for it), or StringView::npos.
+size_t FindLoneSurrogate(StringView s);
 
 // A set of enumeration values, as a word of bits indexed by the enumerator's value.
 // Thread safety: a value, safe for concurrent readers; a change needs one thread at a time.

@@ -17,6 +17,7 @@ inline constexpr char16_t SNotSingleTextNode[] = u"Element \"%s\" does not conta
 inline constexpr char16_t SNotAnElement[] = u"Operation is only valid on an element node";
 inline constexpr char16_t SNodeDetached[] = u"The XML node is no longer part of its document";
 inline constexpr char16_t SNodeUnattached[] = u"The XML node does not belong to a document";
+inline constexpr char16_t SNotXMLCharacter[] = u"The character U+%.4X at index %d cannot be held in an XML document";
 inline constexpr char16_t SInvalidXMLName[] = u"\"%s\" is not a valid XML name";
 inline constexpr char16_t SNotXMLNodeClass[] = u"%s is not an XML node class";
 

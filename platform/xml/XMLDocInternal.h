@@ -62,6 +62,8 @@ class TXMLNodeList : public TInterfacedObject, public virtual IXMLNodeList {
 
 namespace xmldetail {
 
+// The UTF-8 that pugixml keeps of a name or text. U+0000 (which would end the text there) and a
+// lone surrogate (which would become U+FFFD) have no place in a document: EXMLDocError.
 std::string ToUtf8(StringView s);
 String FromUtf8(const char* s);
 // The child nodes that the object model shows (no declarations or document types, no blank

@@ -1,4 +1,5 @@
 // Nodes, node lists and node collections of the XMLDoc unit.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,7 +17,13 @@ using namespace xmldetail;
 
 namespace xmldetail {
 
-std::string ToUtf8(StringView s) { return StringToUtf8(s); }
+std::string ToUtf8(StringView s) {
+  size_t at = s.find(u'\0');
+  at = std::min(at, FindLoneSurrogate(s));
+  if (at != StringView::npos)
+    throw EXMLDocError(xmlconsts::SNotXMLCharacter, {Integer{s[at]}, static_cast<Integer>(at)});
+  return StringToUtf8(s);
+}
 String FromUtf8(const char* s) { return Utf8ToString(s ? std::string_view(s) : std::string_view()); }
 
 bool IsListedChild(const pugi::xml_node& n) {
@@ -382,11 +389,12 @@ void TXMLNode::SetAttribute(StringView Name, const TXMLValue& Value) {
     }
     return;
   }
+  const std::string value = ToUtf8(*Value);  // refused before the element changes
   if (!a) {
     a = Checked(n.append_attribute(name.c_str()));
     Doc().AttributesChanged(FNode);
   }
-  Checked(a.set_value(ToUtf8(*Value).c_str()));
+  Checked(a.set_value(value.c_str()));
 }
 
 TIntf<IXMLNode> TXMLNode::AddChild(StringView TagName, Integer Index) {

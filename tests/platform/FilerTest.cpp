@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/TypInfo.h"
+#include "tests/RoundTripKit.h"
 
 using namespace kv;
 
@@ -570,4 +573,54 @@ TEST(Filer, ObjectsInsideItemsTakeTheirCopiesAtOnce) {
   TStringList* lines = static_cast<TLabelled*>(shelf->GetItems()->GetItem(0))->GetLines();
   ASSERT_EQ(lines->GetCount(), 1);
   EXPECT_EQ(lines->Get(0), u"second");
+}
+
+namespace {
+
+std::string StreamBytes(TComponent* c) {
+  TMemoryStream s;
+  WriteComponent(&s, c);
+  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.GetSize()));
+}
+
+}  // namespace
+
+// Save -> load -> save keeps every value bit for bit (the sign of a zero included) and gives the
+// same bytes; a text that UTF-8 cannot hold (a lone surrogate) is refused when written.
+TEST(Filer, EdgeValuesRoundTripBitForBit) {
+  const std::vector<double> doubles = [] {
+    std::vector<double> d = roundtrip::EdgeDoubles();
+    d.insert(d.end(), {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                       std::numeric_limits<double>::quiet_NaN()});
+    return d;
+  }();
+  const std::vector<float> singles = roundtrip::EdgeSingles();
+  const std::vector<int64_t> ints = roundtrip::EdgeInt64s();
+  const std::vector<String> texts = roundtrip::EdgeTexts(55);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto a = New<TGauge>(nullptr);
+    a->SetScale(doubles[i % doubles.size()]);
+    a->SetRatio(singles[i % singles.size()]);
+    a->SetBig(ints[i % ints.size()]);
+    a->SetLevel(static_cast<Integer>(ints[i % ints.size()]));
+    a->SetCaption(texts[i]);
+    if (roundtrip::HasLoneSurrogate(texts[i])) {
+      TMemoryStream s;
+      EXPECT_THROW(WriteComponent(&s, a.get()), EWriteError);
+      continue;
+    }
+    const std::string saved = StreamBytes(a.get());
+    TMemoryStream s;
+    s.WriteBuffer(saved.data(), static_cast<int64_t>(saved.size()));
+    s.SetPosition(0);
+    auto b = New<TGauge>(nullptr);
+    ReadComponent(&s, b.get());
+    EXPECT_EQ(std::bit_cast<uint64_t>(b->GetScale()), std::bit_cast<uint64_t>(a->GetScale()));
+    EXPECT_EQ(std::bit_cast<uint32_t>(b->GetRatio()), std::bit_cast<uint32_t>(a->GetRatio()));
+    EXPECT_EQ(b->GetBig(), a->GetBig());
+    EXPECT_EQ(b->GetLevel(), a->GetLevel());
+    EXPECT_EQ(b->GetCaption(), a->GetCaption());
+    EXPECT_EQ(StreamBytes(b.get()), saved);
+  }
 }

@@ -518,6 +518,38 @@ TEST_F(StringList, SaveAndLoadWithEachByteOrderMark) {
   }
 }
 
+// A first line that starts with U+FEFF is not taken for a byte-order mark when loaded, in any
+// encoding; a lone surrogate, which UTF-8 cannot hold, is refused by a UTF-8 save.
+TEST_F(StringList, FirstCharactersThatLookLikeAMarkAndLoneSurrogates) {
+  const Lines lines{u"\uFEFF", u"\uFEFFx", u"\U0001D11E"};
+  for (TEncoding* encoding : {TEncoding::UTF8(), TEncoding::Unicode(), TEncoding::BigEndianUnicode(), TEncoding::Default()}) {
+    SCOPED_TRACE(StringToUtf8(encoding->ClassName()));
+    auto list = New<TStringList>();
+    AddAll(*list, lines);
+    TBytesStream saved;
+    list->SaveToStream(&saved, encoding);
+    auto loaded = New<TStringList>();
+    saved.SetPosition(0);
+    loaded->LoadFromStream(&saved);
+    EXPECT_EQ(LinesOf(*loaded), lines);
+    TBytesStream again;
+    loaded->SaveToStream(&again);
+    EXPECT_EQ(again.Bytes(), saved.Bytes());
+
+    list->Add(String(1, char16_t(0xD800)));
+    TBytesStream lone;
+    if (encoding == TEncoding::UTF8() || encoding == TEncoding::Default()) {
+      EXPECT_THROW(list->SaveToStream(&lone, encoding), EEncodingError);
+      EXPECT_EQ(lone.GetSize(), 0);
+    } else {
+      list->SaveToStream(&lone, encoding);
+      lone.SetPosition(0);
+      loaded->LoadFromStream(&lone);
+      EXPECT_EQ(loaded->Get(3), String(1, char16_t(0xD800)));
+    }
+  }
+}
+
 TEST_F(StringList, LoadReadsFromThePositionAndToleratesBadBytes) {
   auto list = New<TStringList>();
   TBytesStream stream(TBytes{'s', 'k', 'i', 'p', 'a', 0xFF, '\r', '\n', 'b'});

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/RoundTripKit.h"
 
 namespace kv {
 namespace {
@@ -607,4 +608,54 @@ TEST(TGTextStreamTest, UnknownEncodingInSmallBlocks) {
 }
 
 }  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// Every character a text stream reads, until the end of the data (a #0 that is not the end is
+// a character of the text).
+String ReadAll(TGTextStream& S) {
+  String out;
+  for (;;) {
+    const Char c = S.GetChar();
+    if (c == 0 && S.EndOfData()) return out;
+    out.push_back(c);
+  }
+}
+
+}  // namespace
+
+// Text written to a new stream in each encoding reads back as itself with the encoding
+// detected from the data, a first character U+FEFF included; a second write gives the same
+// bytes. UTF-8 cannot hold a lone surrogate: writing one raises.
+TEST(TGTextStreamTest, EveryTextRoundTripsInEveryEncoding) {
+  for (TEncoding* encoding : {TEncoding::UTF8(), TEncoding::Unicode(), TEncoding::BigEndianUnicode(),
+                              TEncoding::Default()}) {
+    const bool utf16 = encoding == TEncoding::Unicode() || encoding == TEncoding::BigEndianUnicode();
+    for (const String& text : roundtrip::EdgeTexts(11, {}, 30)) {
+      SCOPED_TRACE(StringToUtf8(text));
+      const auto write = [&](StringView Text) {
+        TMemoryStream inner;
+        {
+          TGTextStream s(&inner, encoding);
+          s.SetPosition(0);
+          s.Put(Text);
+        }
+        return TBytes(inner.Memory(), inner.Memory() + inner.GetSize());
+      };
+      if (!utf16 && roundtrip::HasLoneSurrogate(text)) {
+        EXPECT_THROW(write(text), EEncodingError);
+        continue;
+      }
+      const TBytes bytes = write(text);
+      TBytesStream inner(bytes);
+      TGTextStream r(&inner);
+      const String back = ReadAll(r);
+      EXPECT_EQ(back, text);
+      EXPECT_EQ(write(back), bytes);
+    }
+  }
+}
+
 }  // namespace kv

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -8,6 +10,7 @@
 
 #include "tests/evolution/documents/DocumentTestKit.h"
 #include "tests/evolution/GATestKit.h"
+#include "tests/RoundTripKit.h"
 #include "evolution/documents/KvGADomainXML.h"
 #include "evolution/documents/KvGeneticAlgorithmXML.h"
 #include "platform/rtl/Random.h"
@@ -628,4 +631,66 @@ TEST(GeneticAlgorithmIO, BlankAndCarriageReturnTextRoundTrips) {
       u"<GADomain>\n    <GenoType Size=\"0\">\n    </GenoType>\n    <Chromosomes>\n    </Chromosomes>\n</GADomain>\n")));
   EXPECT_EQ(target->GetGenes()->GetCount(), 0);
   EXPECT_EQ(target->GetPopulation()->GetCount(), 0);
+}
+
+// Seeded genotypes of every gene kind at extreme sizes and ranges, with names and enumerated
+// values of every awkward character: save, load and save give the same genes and the same
+// document. A name XML cannot hold is refused by the save, which writes nothing.
+TEST(GeneticAlgorithmIO, EveryGeneKindAndTextRoundTrips) {
+  const std::vector<String> texts = roundtrip::EdgeTexts(21, {.LoneSurrogates = false, .Nul = false}, 40);
+  std::mt19937 gen(21);
+  const Integer sizes[] = {1, 2, 31, 32, 33, 52, 53, 63, 64};
+  auto source = NewAlgorithm();
+  TKvGAGenes* genes = source->GetGenes();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const auto kind = static_cast<TGeneType>(1 + i % 4);  // Boolean, integer, float, enumeration
+    TKvGAGene* gene = AddGene(genes, texts[i], kind, kind == TGeneType::gtEnumeration ? 0 : sizes[gen() % 9]);
+    if (kind == TGeneType::gtEnumeration) {
+      for (size_t k = 0; k < 1 + gen() % 5; ++k) gene->GetEnumerations()->Add(texts[(i + 7 * k + 1) % texts.size()]);
+      gene->SetMinValue(static_cast<double>(static_cast<int32_t>(gen())));
+    } else if (kind != TGeneType::gtBoolean) {
+      gene->SetPreserveSignBit(gen() % 2 == 0);
+      // A range that fits the size, at its top, its bottom, or around zero.
+      const double span = std::ldexp(1.0, gene->GetSize()) - 1;
+      const double bottom = std::array<double, 3>{-span, 0, -std::floor(span / 3)}[gen() % 3];
+      gene->SetMaxValue(bottom + span);
+      gene->SetMinValue(bottom);
+    }
+  }
+  source->SetInitialPopulation(2);
+  CountOnes(source.get());
+  source->Evolve(1);
+  TStringStream saved;
+  source->SaveToStream(&saved);
+
+  auto target = NewAlgorithm();
+  CountOnes(target.get());
+  TStringStream input(saved.DataString());
+  target->LoadFromStream(&input);
+  ASSERT_EQ(target->GetGenes()->GetCount(), genes->GetCount());
+  for (Integer i = 0; i < genes->GetCount(); ++i) {
+    const TKvGAGene* s = genes->GetItem(i);
+    const TKvGAGene* b = target->GetGenes()->GetItem(i);
+    SCOPED_TRACE(i);
+    EXPECT_EQ(b->GetDisplayName(), s->GetDisplayName());
+    EXPECT_EQ(b->GetGeneType(), s->GetGeneType());
+    EXPECT_EQ(b->GetSize(), s->GetSize());
+    EXPECT_EQ(b->GetPreserveSignBit(), s->GetPreserveSignBit());
+    EXPECT_EQ(b->GetMinValue(), s->GetMinValue());
+    EXPECT_EQ(b->GetMaxValue(), s->GetMaxValue());
+    if (s->IsEnumeration()) {
+      EXPECT_EQ(b->GetEnumerations()->GetText(), s->GetEnumerations()->GetText());
+    }
+  }
+  target->EvaluateFitness();
+  TStringStream again;
+  target->SaveToStream(&again);
+  EXPECT_EQ(again.DataString(), saved.DataString());
+
+  for (const String& bad : {String(u"a\0b", 3), String(1, char16_t(0xDC00))}) {
+    genes->GetItem(0)->SetName(bad);
+    TStringStream refused;
+    EXPECT_THROW(source->SaveToStream(&refused), EXMLDocError);
+    EXPECT_EQ(refused.GetSize(), 0);
+  }
 }

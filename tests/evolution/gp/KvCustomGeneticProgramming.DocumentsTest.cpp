@@ -1,6 +1,7 @@
 // The genetic-programming component's description and documents.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "evolution/gp/KvGPComponents.h"
 #include "tests/evolution/GPComponentKit.h"
 #include "tests/evolution/documents/DocumentTestKit.h"
+#include "tests/RoundTripKit.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Streams.h"
 
@@ -483,6 +485,53 @@ TEST(GPDocuments, BlankAndCarriageReturnConstantsRoundTrip) {
     EXPECT_EQ(constant->GetValue().AsString(), texts[i]);
   }
   target->EvaluateFitness();  // the statistics and the fittest individual, as the source had them
+  TStringStream again;
+  target->SaveToStream(&again);
+  EXPECT_EQ(again.DataString(), saved.DataString());
+}
+
+// Variant constants of every type come back as text (a document holds no variant types): the
+// text of a number reads back to the number it was, whatever the process's decimal separator,
+// a string comes back as itself, and a second save writes the same document.
+TEST(GPDocuments, VariantConstantsOfEveryTypeRoundTripAsTheirText) {
+  std::vector<std::pair<Variant, String>> values = {
+      {Variant(true), u"True"}, {Variant(false), u"False"}, {Variant(), u""}, {Variant::Null(), u""}};
+  for (const int64_t n : roundtrip::EdgeInt64s()) values.emplace_back(Variant(n), IntToStr(n));
+  for (const double d : roundtrip::EdgeDoubles()) values.emplace_back(Variant(d), String());
+  for (const String& text : roundtrip::EdgeTexts(3, {.LoneSurrogates = false, .Nul = false}, 20))
+    values.emplace_back(Variant(text), text);
+  TFormatSettings comma = FormatSettings();
+  comma.DecimalSeparator = u',';
+  const TFormatSettings kept = FormatSettings();
+  SetFormatSettings(comma);
+  auto source = New<TKvGeneticProgrammingVariant>(nullptr);
+  for (size_t i = 0; i < values.size(); ++i) {
+    TKvGPInstruction<Variant>* constant = source->GetInstructions()->Add();
+    constant->SetName(u"c" + IntToStr(static_cast<Integer>(i)));
+    constant->SetOperation(gpConstant);
+    constant->SetValue(values[i].first);
+  }
+  TStringStream saved;
+  source->SaveToStream(&saved);
+  SetFormatSettings(kept);
+
+  auto target = New<TKvGeneticProgrammingVariant>(nullptr);
+  TStringStream input(saved.DataString());
+  target->LoadFromStream(&input);
+  for (size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TKvGPInstruction<Variant>* constant =
+        target->GetInstructions()->GetItemByName(u"c" + IntToStr(static_cast<Integer>(i)));
+    ASSERT_TRUE(constant);
+    const String text = constant->GetValue().AsString();
+    if (values[i].first.VarType() == varDouble) {
+      const double d = values[i].first.AsDouble();
+      const double back = StrToFloat(text, TFormatSettings::Invariant());
+      EXPECT_EQ(std::bit_cast<uint64_t>(back), std::bit_cast<uint64_t>(d)) << StringToUtf8(text);
+    } else {
+      EXPECT_EQ(text, values[i].second);
+    }
+  }
   TStringStream again;
   target->SaveToStream(&again);
   EXPECT_EQ(again.DataString(), saved.DataString());

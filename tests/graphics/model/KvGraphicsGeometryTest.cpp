@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <string>
+#include <vector>
 
 #include <random>
 
@@ -10,6 +13,7 @@
 #include "graphics/model/KvGraphicsGeometry.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/graphics/GeometryPrinters.h"
+#include "tests/RoundTripKit.h"
 
 using namespace kv;
 using namespace kv::gfx::vcl;
@@ -276,6 +280,40 @@ TEST(KvGraphicsGeometry, PointText) {
   EXPECT_EQ(StringToKvPoint(u"(3,4"), (TPointF{3, 4}));
   const char16_t* bad[] = {u"1.5,-2", u"", u"(1,)", u"(a,2)", u"(1;2)", u"(1e39,0)", u"(0,-1e39)", u"(nan,1)"};
   for (const char16_t* t : bad) EXPECT_THROW(StringToKvPoint(t), EConvertError) << StringToUtf8(t);
+}
+
+}  // namespace
+
+namespace {
+
+// Point text written for every finite single under exact and coarse patterns reads back, and
+// writes again as the same text; a point that is not finite has no text and is refused, and so
+// is a number that a pattern grouping thousands writes with a ",".
+TEST(KvGraphicsGeometry, PointTextReadsBackWhatItWrites) {
+  std::vector<Single> values = roundtrip::EdgeSingles();
+  std::mt19937 gen(5);
+  for (int i = 0; i < 200; ++i) values.push_back(std::bit_cast<Single>(static_cast<uint32_t>(gen()) & 0xFF7FFFFFu));
+  for (const char16_t* pattern : {u"0.#########", u"0", u"0.000E-0", u"0.0E-0", u"#,##0.00"}) {
+    for (const Single v : values) {
+      SCOPED_TRACE(StringToUtf8(pattern) + " " + std::to_string(v));
+      const TPointF p{v, -v};
+      if (pattern[0] == u'#' && std::fabs(v) >= 999.995f && std::fabs(v) <= 1e38f) {
+        EXPECT_THROW(KvPointToString(p, pattern), EConvertError);
+        continue;
+      }
+      const String text = KvPointToString(p, pattern);
+      try {
+        EXPECT_EQ(KvPointToString(StringToKvPoint(text), pattern), text);
+      } catch (const EConvertError& e) {
+        ADD_FAILURE() << StringToUtf8(text) << ": " << e.what();
+      }
+    }
+  }
+  for (const Single bad : {std::numeric_limits<Single>::infinity(), -std::numeric_limits<Single>::infinity(),
+                           std::numeric_limits<Single>::quiet_NaN()}) {
+    EXPECT_THROW(KvPointToString({bad, 0}, u"0.##"), EConvertError);
+    EXPECT_THROW(KvPointToString({0, bad}, u"0.##"), EConvertError);
+  }
 }
 
 }  // namespace

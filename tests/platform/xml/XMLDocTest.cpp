@@ -8,6 +8,7 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/xml/XMLDoc.h"
+#include "tests/RoundTripKit.h"
 
 using namespace kv;
 
@@ -547,4 +548,37 @@ TEST(XMLDocument, TransientNodeObjectsGoWithTheirLastReference) {
   EXPECT_EQ(GetBox(doc)->Get_Items()->GetCount(), 0);
   // A node of no document opens no scope.
   EXPECT_NO_THROW(TXMLTransientNodes(nullptr));
+}
+
+// Seeded texts of every awkward character, as element text and as attribute values: save,
+// load and save give the same text and the same document. What XML cannot hold (U+0000, a
+// lone surrogate) is refused when set, and the document keeps its old value.
+TEST(XMLDocument, EveryTextRoundTripsOrIsRefusedWhenSet) {
+  for (const bool indent : {false, true}) {
+    for (const String& value : roundtrip::EdgeTexts(indent ? 7 : 8)) {
+      SCOPED_TRACE(StringToUtf8(value));
+      TIntf<IXMLDocument> doc = NewXMLDocument();
+      if (indent) doc->SetOptions(TXMLDocOptions{TXMLDocOption::doNodeAutoIndent});
+      TIntf<IXMLNode> root = doc->AddChild(u"r");
+      root->SetAttribute(u"v", u"old");
+      TIntf<IXMLNode> text = root->AddChild(u"t");
+      text->SetText(u"old");
+      if (value.find(u'\0') != String::npos || roundtrip::HasLoneSurrogate(value)) {
+        EXPECT_THROW(root->SetAttribute(u"v", value), EXMLDocError);
+        EXPECT_THROW(text->SetText(value), EXMLDocError);
+        EXPECT_EQ(root->GetAttribute(u"v"), TXMLValue(u"old"));
+        EXPECT_EQ(text->GetText(), u"old");
+        continue;
+      }
+      root->SetAttribute(u"v", value);
+      text->SetText(value);
+      const String saved = doc->GetXML();
+      TIntf<IXMLDocument> back = Parse(saved);
+      TIntf<IXMLNode> backRoot = back->GetDocumentElement();
+      EXPECT_EQ(backRoot->GetAttribute(u"v"), TXMLValue(value));
+      EXPECT_EQ(backRoot->GetChildNodes()->FindNode(u"t")->GetText(), value);
+      if (indent) back->SetOptions(TXMLDocOptions{TXMLDocOption::doNodeAutoIndent});
+      EXPECT_EQ(back->GetXML(), saved);
+    }
+  }
 }
