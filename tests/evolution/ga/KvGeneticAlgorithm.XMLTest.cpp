@@ -48,6 +48,19 @@ void CountOnes(TKvCustomGeneticAlgorithm* Algorithm) {
   });
 }
 
+// Source (counting ones) runs a generation and is saved; Target (counting ones too) loads
+// what was saved, which is returned.
+String EvolveSaveAndLoad(TKvCustomGeneticAlgorithm* Source, TKvCustomGeneticAlgorithm* Target) {
+  CountOnes(Source);
+  Source->Evolve(1);
+  TStringStream saved;
+  Source->SaveToStream(&saved);
+  CountOnes(Target);
+  TStringStream input(saved.DataString());
+  Target->LoadFromStream(&input);
+  return saved.DataString();
+}
+
 TKvGAGene* AddGene(TKvGAGenes* Genes, const String& Name, TGeneType Type, Integer Size) {
   TKvGAGene* gene = Genes->Add();
   gene->SetName(Name);
@@ -605,15 +618,8 @@ TEST(GeneticAlgorithmIO, BlankAndCarriageReturnTextRoundTrips) {
   TKvGAGene* shape = AddGene(source->GetGenes(), u"shape", TGeneType::gtEnumeration, 0);
   for (const char16_t* text : texts) shape->GetEnumerations()->Add(text);
   source->SetInitialPopulation(3);
-  CountOnes(source.get());
-  source->Evolve(1);
-  TStringStream saved;
-  source->SaveToStream(&saved);
-
   auto target = NewAlgorithm();
-  CountOnes(target.get());
-  TStringStream input(saved.DataString());
-  target->LoadFromStream(&input);
+  const String saved = EvolveSaveAndLoad(source.get(), target.get());
   const TKvGAGenes* genes = target->GetGenes();
   ASSERT_EQ(genes->GetCount(), 6);
   for (Integer i = 0; i < 5; ++i) {
@@ -624,7 +630,7 @@ TEST(GeneticAlgorithmIO, BlankAndCarriageReturnTextRoundTrips) {
   target->EvaluateFitness();  // the statistics and the fittest individual, as the source had them
   TStringStream again;
   target->SaveToStream(&again);
-  EXPECT_EQ(again.DataString(), saved.DataString());
+  EXPECT_EQ(again.DataString(), saved);
 
   // The genotype and the chromosomes of a domain, each emptied and indented by another tool.
   target->LoadFromXML(GetGADomain(Parse(
@@ -658,15 +664,8 @@ TEST(GeneticAlgorithmIO, EveryGeneKindAndTextRoundTrips) {
     }
   }
   source->SetInitialPopulation(2);
-  CountOnes(source.get());
-  source->Evolve(1);
-  TStringStream saved;
-  source->SaveToStream(&saved);
-
   auto target = NewAlgorithm();
-  CountOnes(target.get());
-  TStringStream input(saved.DataString());
-  target->LoadFromStream(&input);
+  const String saved = EvolveSaveAndLoad(source.get(), target.get());
   ASSERT_EQ(target->GetGenes()->GetCount(), genes->GetCount());
   for (Integer i = 0; i < genes->GetCount(); ++i) {
     const TKvGAGene* s = genes->GetItem(i);
@@ -685,7 +684,7 @@ TEST(GeneticAlgorithmIO, EveryGeneKindAndTextRoundTrips) {
   target->EvaluateFitness();
   TStringStream again;
   target->SaveToStream(&again);
-  EXPECT_EQ(again.DataString(), saved.DataString());
+  EXPECT_EQ(again.DataString(), saved);
 
   for (const String& bad : {String(u"a\0b", 3), String(1, char16_t(0xDC00))}) {
     genes->GetItem(0)->SetName(bad);

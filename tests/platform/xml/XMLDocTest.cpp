@@ -186,6 +186,22 @@ TEST(XMLDocument, BlankTextIsAValueAndIndentationIsNot) {
   }
 }
 
+namespace {
+
+// Doc is <r v="Value"><t>Value</t></r>: it is saved and read back, the attribute and the text
+// are Value again, and saving what was read (with the same indenting) writes the same document.
+void ExpectTextAndAttributeReadBack(const TIntf<IXMLDocument>& Doc, const String& Value, bool Indent) {
+  const String saved = Doc->GetXML();
+  TIntf<IXMLDocument> back = Parse(saved);
+  TIntf<IXMLNode> backRoot = back->GetDocumentElement();
+  EXPECT_EQ(backRoot->GetAttribute(u"v"), TXMLValue(Value));
+  EXPECT_EQ(backRoot->GetChildNodes()->FindNode(u"t")->GetText(), Value);
+  if (Indent) back->SetOptions(TXMLDocOptions{TXMLDocOption::doNodeAutoIndent});
+  EXPECT_EQ(back->GetXML(), saved);
+}
+
+}  // namespace
+
 // What XML readers normalise (a carriage return in text; tab, line feed and carriage return in
 // attribute values) is written as character references: save, load and save give the same.
 TEST(XMLDocument, TextAndAttributesRoundTripAsTheyAre) {
@@ -197,13 +213,7 @@ TEST(XMLDocument, TextAndAttributesRoundTripAsTheyAre) {
       TIntf<IXMLNode> root = doc->AddChild(u"r");
       root->SetAttribute(u"v", value);
       root->AddChild(u"t")->SetText(value);
-      const String saved = doc->GetXML();
-      TIntf<IXMLDocument> back = Parse(saved);
-      TIntf<IXMLNode> backRoot = back->GetDocumentElement();
-      EXPECT_EQ(backRoot->GetAttribute(u"v"), TXMLValue(value));
-      EXPECT_EQ(backRoot->GetChildNodes()->FindNode(u"t")->GetText(), value);
-      if (indent) back->SetOptions(TXMLDocOptions{TXMLDocOption::doNodeAutoIndent});
-      EXPECT_EQ(back->GetXML(), saved);
+      ExpectTextAndAttributeReadBack(doc, value, indent);
       EXPECT_EQ(Parse(u"<r>" + root->GetChildNodes()->FindNode(u"t")->GetXML() + u"</r>")
                     ->GetDocumentElement()->GetChildNodes()->GetNode(0)->GetText(), value);
     }
@@ -572,13 +582,7 @@ TEST(XMLDocument, EveryTextRoundTripsOrIsRefusedWhenSet) {
       }
       root->SetAttribute(u"v", value);
       text->SetText(value);
-      const String saved = doc->GetXML();
-      TIntf<IXMLDocument> back = Parse(saved);
-      TIntf<IXMLNode> backRoot = back->GetDocumentElement();
-      EXPECT_EQ(backRoot->GetAttribute(u"v"), TXMLValue(value));
-      EXPECT_EQ(backRoot->GetChildNodes()->FindNode(u"t")->GetText(), value);
-      if (indent) back->SetOptions(TXMLDocOptions{TXMLDocOption::doNodeAutoIndent});
-      EXPECT_EQ(back->GetXML(), saved);
+      ExpectTextAndAttributeReadBack(doc, value, indent);
     }
   }
 }
