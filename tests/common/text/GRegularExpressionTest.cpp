@@ -123,7 +123,6 @@ TEST(GRegularExpression, PatternsThatCannotBeReadWholeRaise) {
   const std::string patterns[] = {
       "a)b",    "(a)b)", "ab|c)d", "a**",    "a*?", "a+*",  "a?+", "(ab)*+", "ERROR]", "a]b",
       "a-b",    "x-",    "a|b-",   "svc-(1|2)[0-9] user", "^ab)", "ab)$",  "[a-c]]", "a\\]]",
-      std::string("a\0b", 3),  // code 0 ends a term: the rest could not be read either
   };
   for (const std::string& p : patterns) {
     try {
@@ -132,6 +131,71 @@ TEST(GRegularExpression, PatternsThatCannotBeReadWholeRaise) {
     } catch (const ERXException& e) {
       EXPECT_EQ(e.Message(), u"Unexpected meta character found") << p;
     }
+  }
+}
+
+// What a caret, a dollar, a line feed, a carriage return and a code 0 mean where they stand (the
+// header's table): each pattern against texts it must and must not match whole.
+TEST(GRegularExpression, LineCharactersAndCodeZeroMeanWhatTheHeaderSays) {
+  using namespace std::string_literals;
+  struct TRow {
+    std::string Pattern;
+    std::string Text;
+    bool Matches;
+  } rows[] = {
+      // a line feed or carriage return written as itself is that character
+      {"[\nb]", "\n", true},
+      {"[\nb]", "a", false},  // not a complement
+      {"\\\n", "\n", true},  // an escaped line feed
+      {"\\\n", "^", false},
+      {"\\\r", "\r", true},
+      {"\\\r", "$", false},
+      {"[\\\n]", "\n", true},
+      {"a\\\\\r", "a\\\r", true},  // an escaped backslash, then a carriage return: no anchor
+      {"a\\\\\r", "a\\", false},
+      // after an escaped backslash a caret or dollar inside is a line feed or carriage return
+      {"[\\\\$]", "\\", true},
+      {"[\\\\$]", "\r", true},
+      {"[\\\\$]", "$", false},
+      {"a\\\\^b", "a\\\nb", true},
+      {"a\\\\$b", "a\\\rb", true},
+      {"a\\\\$", "a\\", true},  // ... and the last dollar is the end anchor
+      {"a\\$", "a$", true},
+      // after an escaped left bracket a caret is a line feed, not a complement
+      {"\\[^a", "[\na", true},
+      {"\\[^a", "[a", false},
+      // a caret after a left bracket that is a class member is a line feed
+      {"[a[^]", "\n", true},
+      {"[a[^]", "^", false},
+      // carets and dollars in classes; escaped ones are themselves
+      {"[^^]", "\n", false},
+      {"[^^]", "^", true},
+      {"[a^$]", "\r", true},
+      {"[a^$]", "^", false},
+      {"[\\^\\$]", "$", true},
+      {"[\\^\\$]", "\n", false},
+      {"^^$$", "\n\r", true},  // anchor, line feed, carriage return, anchor
+      {"$a", "\ra", true},
+      // a code 0 is a literal wherever it stands, and nothing after it is dropped
+      {"\0"s, "\0"s, true},
+      {"[\0]"s, "\0"s, true},
+      {"(\0)"s, "\0"s, true},
+      {"a\0"s, "a\0"s, true},
+      {"a\0"s, "a", false},
+      {"a\0b"s, "a\0b"s, true},
+      {"a\0*b"s, "ab", true},
+      {"x|\0\0"s, "\0\0"s, true},
+  };
+  for (const TRow& row : rows) {
+    TGRegularExpression rx;
+    try {
+      rx.SetExpression(row.Pattern);
+    } catch (const ERXException& e) {
+      ADD_FAILURE() << testing::PrintToString(row.Pattern) << " raised " << StringToUtf8(e.Message());
+      continue;
+    }
+    EXPECT_EQ(rx.ExactMatch(row.Text), row.Matches)
+        << testing::PrintToString(row.Pattern) << " on " << testing::PrintToString(row.Text);
   }
 }
 
