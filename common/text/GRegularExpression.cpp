@@ -378,26 +378,22 @@ TRXStringArray TGRegularExpression::Examples(const std::string& Prefix, int32_t 
       case TRegExMatchType::reChar:
         prefix += st.Character;
         break;
-      case TRegExMatchType::reCharSet: {
-        char c = '?';
-        for (unsigned k = 0; k < 256; ++k)
-          if (st.CharSet.Contains(static_cast<uint8_t>(k))) {
-            c = static_cast<char>(k);
-            break;
-          }
-        prefix += c;
-        break;
-      }
+      case TRegExMatchType::reCharSet:
       case TRegExMatchType::reNotCharSet: {
-        char c = '?';
-        for (unsigned j = 0; j < 256; ++j) {
-          const unsigned k = (33 + j) & 0xFF;  // 33 .. 255, then 0 .. 32
-          if (!st.CharSet.Contains(static_cast<uint8_t>(k))) {
-            c = static_cast<char>(k);
-            break;
+        // A class: its lowest member; a complement: the first character it takes from the
+        // exclamation mark up, then the codes below it. Either as matching reads the text (a
+        // case-blind complement does not take a small letter whose capital it holds). A class
+        // that takes no character ends the path: it has no example.
+        const unsigned first = st.MatchType == TRegExMatchType::reCharSet ? 0 : 33;
+        bool found = false;
+        for (unsigned j = 0; j < 256 && !found; ++j) {
+          const auto c = static_cast<char>((first + j) & 0xFF);
+          if (detail::Takes(st, FCaseSensitive ? c : detail::UpCase8(c))) {
+            prefix += c;
+            found = true;
           }
         }
-        prefix += c;
+        if (!found) frames.back().Phase = 2;
         break;
       }
       case TRegExMatchType::reTerminal:

@@ -121,8 +121,11 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   bool ExactMatch(const std::string& Text);
 
   // Strings the expression accepts (anchors do not show): a walk of the state graph that enters
-  // no loop twice on one path, at most MaxExamples distinct strings, in the order found.
-  // Empty for an empty expression or one that failed to parse.
+  // no loop twice on one path, at most MaxExamples distinct strings, in the order found. A
+  // class gives its lowest member, a complemented class the first character from '!' up (then
+  // the codes below '!') that it takes as matching reads the text, case folded or not; a path
+  // through a class that takes no character gives no example. So ExactMatch accepts every
+  // example. Empty for an empty expression or one that failed to parse.
   TRXStringArray Examples();
 
   // Compiles Text (unconditionally) and stores it. An invalid expression raises ERXException

@@ -292,6 +292,13 @@ TEST(GRegularExpression, ExamplesOrderAndLimit) {
   EXPECT_EQ(TGRegularExpression("a*b").Examples(), (TRXStringArray{"b"}));
   EXPECT_EQ(TGRegularExpression("a+b").Examples(), (TRXStringArray{"ab"}));
   EXPECT_EQ(TGRegularExpression("^x[b-d][^!-z]?$").Examples(), (TRXStringArray{"xb{", "xb"}));
+  // A case-blind complement gives no small letter whose capital it holds; a class that takes no
+  // character leads to no example.
+  TGRegularExpression blind;
+  blind.SetCaseSensitive(false);
+  blind.SetExpression("[^!-z]");
+  EXPECT_EQ(blind.Examples(), (TRXStringArray{"{"}));
+  EXPECT_EQ(TGRegularExpression(std::string("a|[^\x01-\xFF\\\0]|b", 12)).Examples(), (TRXStringArray{"a", "b"}));
   EXPECT_EQ(TGRegularExpression("(a|a)(a|a)").Examples(), (TRXStringArray{"aa"}));
   EXPECT_TRUE(TGRegularExpression().Examples().empty());
 
@@ -302,6 +309,59 @@ TEST(GRegularExpression, ExamplesOrderAndLimit) {
   TGRegularExpression limit;
   limit.SetMaxExamples(0);
   EXPECT_EQ(limit.GetMaxExamples(), 1);
+}
+
+// Random case-blind and case-sensitive patterns over a small alphabet (classes, complements,
+// ranges, escapes, any character, code 0): ExactMatch accepts every example.
+TEST(GRegularExpression, ExactMatchAcceptsEveryExample) {
+  std::mt19937 random(6114);
+  TRandomGenerator dots(6114);  // the characters examples give for '.'
+  TRandomScope scope(dots);
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  const std::string chars("aAzZ!`{@[_\0\xE9^$\n\r", 16);
+  auto character = [&] {
+    const char c = chars[pick(chars.size())];
+    return c == '[' || pick(4) == 0 ? "\\" + std::string(1, c) : std::string(1, c);
+  };
+  std::function<std::string(int)> alternation = [&](int depth) -> std::string {
+    std::string p;
+    for (size_t t = 0, terms = 1 + pick(depth > 1 ? 1 : 3); t < terms; ++t) {
+      if (t > 0) p += '|';
+      for (size_t f = 0, factors = 1 + pick(3); f < factors; ++f) {
+        switch (pick(depth > 2 ? 4 : 5)) {
+          case 0: case 1: p += character(); break;
+          case 2: p += '.'; break;
+          case 3:
+            p += pick(2) ? "[^" : "[";
+            for (size_t r = 0, n = 1 + pick(3); r < n; ++r) p += pick(2) ? character() + "-" + character() : character();
+            p += ']';
+            break;
+          default: p += "(" + alternation(depth + 1) + ")"; break;
+        }
+        if (pick(3) == 0) p += "*+?"[pick(3)];
+      }
+    }
+    return p;
+  };
+  int checked = 0, blind = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const std::string p = (pick(5) == 0 ? "^" : "") + alternation(0) + (pick(5) == 0 ? "$" : "");
+    TGRegularExpression rx;
+    rx.SetCaseSensitive(pick(3) == 0);
+    try {
+      rx.SetExpression(p);
+    } catch (const ERXException&) {
+      continue;
+    }
+    for (const std::string& example : rx.Examples()) {
+      ASSERT_TRUE(rx.ExactMatch(example)) << testing::PrintToString(p) << (rx.GetCaseSensitive() ? "" : " case-blind")
+                                          << " gave " << testing::PrintToString(example);
+      ++checked;
+      blind += !rx.GetCaseSensitive();
+    }
+  }
+  EXPECT_GT(checked, 10000);
+  EXPECT_GT(blind, checked / 2);
 }
 
 TEST(GRegularExpression, ManyPathsToOneStringAndLongPatternsStayBounded) {
