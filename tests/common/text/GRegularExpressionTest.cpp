@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "common/text/GRegularExpressionDetail.h"
 #include "platform/rtl/Encoding.h"
@@ -140,51 +141,38 @@ TEST(GRegularExpression, LineCharactersAndCodeZeroMeanWhatTheHeaderSays) {
   using namespace std::string_literals;
   struct TRow {
     std::string Pattern;
-    std::string Text;
-    bool Matches;
+    std::vector<std::string> Accepted, Refused;  // texts it matches whole, and does not
   } rows[] = {
-      // a line feed or carriage return written as itself is that character
-      {"[\nb]", "\n", true},
-      {"[\nb]", "a", false},  // not a complement
-      {"\\\n", "\n", true},  // an escaped line feed
-      {"\\\n", "^", false},
-      {"\\\r", "\r", true},
-      {"\\\r", "$", false},
-      {"[\\\n]", "\n", true},
-      {"a\\\\\r", "a\\\r", true},  // an escaped backslash, then a carriage return: no anchor
-      {"a\\\\\r", "a\\", false},
+      // a line feed or carriage return written as itself is that character, escaped or not
+      {"[\nb]", {"\n", "b"}, {"a"}},  // not a complement
+      {"\\\n", {"\n"}, {"^"}},
+      {"\\\r", {"\r"}, {"$"}},
+      {"[\\\n]", {"\n"}, {}},
+      {"a\\\\\r", {"a\\\r"}, {"a\\"}},  // an escaped backslash, then a carriage return: no anchor
       // after an escaped backslash a caret or dollar inside is a line feed or carriage return
-      {"[\\\\$]", "\\", true},
-      {"[\\\\$]", "\r", true},
-      {"[\\\\$]", "$", false},
-      {"a\\\\^b", "a\\\nb", true},
-      {"a\\\\$b", "a\\\rb", true},
-      {"a\\\\$", "a\\", true},  // ... and the last dollar is the end anchor
-      {"a\\$", "a$", true},
+      {"[\\\\$]", {"\\", "\r"}, {"$"}},
+      {"a\\\\^b", {"a\\\nb"}, {}},
+      {"a\\\\$b", {"a\\\rb"}, {}},
+      {"a\\\\$", {"a\\"}, {}},  // ... and the last dollar is the end anchor
+      {"a\\$", {"a$"}, {"a\r"}},
       // after an escaped left bracket a caret is a line feed, not a complement
-      {"\\[^a", "[\na", true},
-      {"\\[^a", "[a", false},
+      {"\\[^a", {"[\na"}, {"[a"}},
       // a caret after a left bracket that is a class member is a line feed
-      {"[a[^]", "\n", true},
-      {"[a[^]", "^", false},
+      {"[a[^]", {"\n"}, {"^"}},
       // carets and dollars in classes; escaped ones are themselves
-      {"[^^]", "\n", false},
-      {"[^^]", "^", true},
-      {"[a^$]", "\r", true},
-      {"[a^$]", "^", false},
-      {"[\\^\\$]", "$", true},
-      {"[\\^\\$]", "\n", false},
-      {"^^$$", "\n\r", true},  // anchor, line feed, carriage return, anchor
-      {"$a", "\ra", true},
+      {"[^^]", {"^"}, {"\n"}},
+      {"[a^$]", {"\r", "\n"}, {"^"}},
+      {"[\\^\\$]", {"$", "^"}, {"\n"}},
+      {"^^$$", {"\n\r"}, {}},  // anchor, line feed, carriage return, anchor
+      {"$a", {"\ra"}, {}},
       // a code 0 is a literal wherever it stands, and nothing after it is dropped
-      {"\0"s, "\0"s, true},
-      {"[\0]"s, "\0"s, true},
-      {"(\0)"s, "\0"s, true},
-      {"a\0"s, "a\0"s, true},
-      {"a\0"s, "a", false},
-      {"a\0b"s, "a\0b"s, true},
-      {"a\0*b"s, "ab", true},
-      {"x|\0\0"s, "\0\0"s, true},
+      {"\0"s, {"\0"s}, {}},
+      {"[\0]"s, {"\0"s}, {}},
+      {"(\0)"s, {"\0"s}, {}},
+      {"a\0"s, {"a\0"s}, {"a"}},
+      {"a\0b"s, {"a\0b"s}, {"a"}},
+      {"a\0*b"s, {"ab", "a\0\0b"s}, {}},
+      {"x|\0\0"s, {"\0\0"s}, {}},
   };
   for (const TRow& row : rows) {
     TGRegularExpression rx;
@@ -194,8 +182,10 @@ TEST(GRegularExpression, LineCharactersAndCodeZeroMeanWhatTheHeaderSays) {
       ADD_FAILURE() << testing::PrintToString(row.Pattern) << " raised " << StringToUtf8(e.Message());
       continue;
     }
-    EXPECT_EQ(rx.ExactMatch(row.Text), row.Matches)
-        << testing::PrintToString(row.Pattern) << " on " << testing::PrintToString(row.Text);
+    for (const bool accepted : {true, false})
+      for (const std::string& text : accepted ? row.Accepted : row.Refused)
+        EXPECT_EQ(rx.ExactMatch(text), accepted)
+            << testing::PrintToString(row.Pattern) << " on " << testing::PrintToString(text);
   }
 }
 
