@@ -47,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         !rx.GetAnchorStart() && !rx.GetAnchorEnd())
       __builtin_trap();
   }
+  // Every example is one the expression accepts whole.
   rx.SetMaxExamples(4);
   for (const std::string& example : rx.Examples())
-    if (example.size() > rx.GetStates().size()) __builtin_trap();
+    if (example.size() > rx.GetStates().size() || !rx.ExactMatch(example)) __builtin_trap();
   return 0;
 }

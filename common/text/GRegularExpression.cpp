@@ -19,22 +19,6 @@ constexpr const char16_t* SUnexpectedMeta = u"Unexpected meta character found";
 constexpr const char16_t* SNestedTooDeeply = u"Groups nested too deeply";
 constexpr const char16_t* STooManyStates = u"Regular expression too long: more than %d states";
 
-
-void ReplaceAll(std::string& S, const std::string& From, const std::string& To) {
-  std::string out;
-  out.reserve(S.size());
-  size_t i = 0;
-  while (i < S.size()) {
-    if (S.compare(i, From.size(), From) == 0) {
-      out += To;
-      i += From.size();
-    } else {
-      out += S[i++];
-    }
-  }
-  S = std::move(out);
-}
-
 }  // namespace
 
 bool IsMetaCharacter(char C) {
@@ -48,20 +32,26 @@ bool IsMetaCharacter(char C) {
 // small stack). It builds the same states as the recursive form: concatenation and alternation
 // close their glue and choice states in the same order. States are appended to the owner's
 // array, at most MaxStates of them.
+//
+// Each character is read once, for what it means where it stands: the parser itself tells a
+// caret or dollar that stands for a line feed or carriage return from an anchor, a class
+// complement or an escaped one. The end of the expression is told by position, so a code 0 in
+// it is a character like any other.
 class TGRegularExpression::TParser {
  public:
-  TParser(TGRegularExpression& Owner, std::string Work) : R(Owner), W(std::move(Work)) {}
+  TParser(TGRegularExpression& Owner, const std::string& Expression) : R(Owner), W(Expression) {}
 
   void Run() {
+    R.FAnchorStart = W[0] == '^';
     I = R.FAnchorStart ? 2 : 1;
     R.FStartState = static_cast<int32_t>(Alternation());
-    if (!AtEnd() && Cur() == '$' && I == W.size()) {
+    if (AtEndAnchor()) {
       R.FAnchorEnd = true;
       ++I;
     }
     // The whole expression must be read: what stops the top level early (an unmatched right
-    // parenthesis, a second repetition operator, a hyphen or right bracket outside a class, a
-    // code 0) would otherwise drop the rest of the pattern without a word.
+    // parenthesis, a second repetition operator, a hyphen or right bracket outside a class)
+    // would otherwise drop the rest of the pattern without a word.
     if (!AtEnd()) throw ERXException(String(SUnexpectedMeta));
     R.FIndex = static_cast<int32_t>(std::min<size_t>(I, std::numeric_limits<int32_t>::max()));
     Add(TRegExMatchType::reTerminal, 0, nullptr, -1, -1, false);
@@ -78,6 +68,11 @@ class TGRegularExpression::TParser {
   bool AtEnd() const { return I > W.size(); }
   // Reading past the last character yields code 0.
   char Cur() const { return AtEnd() ? '\0' : W[I - 1]; }
+  // A dollar that is the last character of the expression is the end anchor.
+  bool AtEndAnchor() const { return I == W.size() && W[I - 1] == '$'; }
+  // A caret or dollar read as a character (not escaped, not an anchor, not the class
+  // complement) stands for a line feed or carriage return.
+  static char LineCharacter(char C) { return C == '^' ? '\n' : C == '$' ? '\r' : C; }
   char Fold(char C) const { return R.FCaseSensitive ? C : detail::UpCase8(C); }
 
   intptr_t Add(TRegExMatchType Type, char C, const TCharSet* Set, intptr_t Next1, intptr_t Next2, bool Follow) {
@@ -94,10 +89,12 @@ class TGRegularExpression::TParser {
   }
   intptr_t NextIndex() const { return static_cast<intptr_t>(R.FStates.size()); }
 
+  // The next factor belongs to the same term: a group, any character, a class or a character
+  // (a caret or dollar inside the expression included).
   bool TermContinues() const {
-    if (AtEnd()) return false;
+    if (AtEnd() || AtEndAnchor()) return false;
     const char c = Cur();
-    return c == '(' || c == '.' || c == '[' || (c != '\0' && !IsMetaCharacter(c));
+    return c == '(' || c == '.' || c == '[' || c == '^' || c == '$' || !IsMetaCharacter(c);
   }
 
   // alternation: term ('|' alternation)?; term: factor term?; factor: atom [*+?];
@@ -202,6 +199,8 @@ class TGRegularExpression::TParser {
       ++I;
       if (AtEnd()) return '\0';  // a trailing backslash stands for code 0
       c = Cur();
+    } else if ((c == '^' || c == '$') && !AtEndAnchor()) {
+      c = LineCharacter(c);
     } else if (IsMetaCharacter(c)) {
       throw ERXException(String(SUnexpectedMeta));
     }
@@ -218,6 +217,8 @@ class TGRegularExpression::TParser {
       c = Cur();
     } else if (c == '-' || c == ']') {
       throw ERXException(String(SUnexpectedMeta));
+    } else {
+      c = LineCharacter(c);
     }
     ++I;
     return c;
@@ -246,8 +247,8 @@ class TGRegularExpression::TParser {
   }
 
   TGRegularExpression& R;
-  std::string W;
-  size_t I = 1;  // 1-based cursor into W
+  const std::string& W;  // the expression as set
+  size_t I = 1;          // 1-based cursor into W
 };
 
 void TGRegularExpression::SetExpression(const std::string& Value) {
@@ -300,20 +301,8 @@ void TGRegularExpression::ParseExpression() {
   FParseFailed = false;
   if (FExpression.empty()) return;
 
-  // Carets and dollars inside the expression stand for line feed and carriage return; escaped
-  // ones, the class complement and the anchors keep their meaning.
-  std::string work = FExpression;
-  for (size_t i = 0; i < work.size(); ++i) {
-    if (work[i] == '^') work[i] = '\n';
-    else if (work[i] == '$' && i + 1 < work.size()) work[i] = '\r';
-  }
-  ReplaceAll(work, "\\\r", "\\$");
-  ReplaceAll(work, "\\\n", "\\^");
-  ReplaceAll(work, "[\n", "[^");
-  FAnchorStart = FExpression[0] == '^';
-
   try {
-    TParser(*this, std::move(work)).Run();
+    TParser(*this, FExpression).Run();
   } catch (...) {
     // A failed expression leaves no automaton behind: the instance matches nothing.
     FStates.clear();
@@ -389,26 +378,22 @@ TRXStringArray TGRegularExpression::Examples(const std::string& Prefix, int32_t 
       case TRegExMatchType::reChar:
         prefix += st.Character;
         break;
-      case TRegExMatchType::reCharSet: {
-        char c = '?';
-        for (unsigned k = 0; k < 256; ++k)
-          if (st.CharSet.Contains(static_cast<uint8_t>(k))) {
-            c = static_cast<char>(k);
-            break;
-          }
-        prefix += c;
-        break;
-      }
+      case TRegExMatchType::reCharSet:
       case TRegExMatchType::reNotCharSet: {
-        char c = '?';
-        for (unsigned j = 0; j < 256; ++j) {
-          const unsigned k = (33 + j) & 0xFF;  // 33 .. 255, then 0 .. 32
-          if (!st.CharSet.Contains(static_cast<uint8_t>(k))) {
-            c = static_cast<char>(k);
-            break;
+        // A class: its lowest member; a complement: the first character it takes from the
+        // exclamation mark up, then the codes below it. Either as matching reads the text (a
+        // case-blind complement does not take a small letter whose capital it holds). A class
+        // that takes no character ends the path: it has no example.
+        const unsigned first = st.MatchType == TRegExMatchType::reCharSet ? 0 : 33;
+        bool found = false;
+        for (unsigned j = 0; j < 256 && !found; ++j) {
+          const auto c = static_cast<char>((first + j) & 0xFF);
+          if (detail::Takes(st, FCaseSensitive ? c : detail::UpCase8(c))) {
+            prefix += c;
+            found = true;
           }
         }
-        prefix += c;
+        if (!found) frames.back().Phase = 2;
         break;
       }
       case TRegExMatchType::reTerminal:

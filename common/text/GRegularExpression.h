@@ -1,12 +1,24 @@
 // TGRegularExpression: a small regular-expression engine over 8-bit text.
 //
-// Syntax: ^ at the very start anchors the match at the first character, $ at the very end
-// anchors it at the end of the text; elsewhere a caret stands for a line feed and a dollar for a
-// carriage return. a|b alternation, (...) groups, . any character, [a-z] and [^a-z] classes
-// (reversed ranges are swapped), postfix * + ? (at most one per atom), \c takes c literally.
-// An expression that cannot be read to its end (an unmatched right parenthesis, a second
-// repetition operator, a hyphen or right bracket outside a class) raises ERXException
-// "Unexpected meta character found"; escaped, \) \- \] are literal characters.
+// Syntax: a|b alternation, (...) groups, . any character, [a-z] and [^a-z] classes (reversed
+// ranges are swapped), postfix * + ? (at most one per atom), \c takes c literally (a backslash
+// that ends the expression stands for code 0). An expression that cannot be read to its end (an
+// unmatched right parenthesis, a second repetition operator, a hyphen or right bracket outside
+// a class) raises ERXException "Unexpected meta character found"; escaped, \) \- \] are
+// literal characters.
+// What a caret or dollar means depends on where it stands:
+//   ^ as the first character of the expression   the start anchor (the match starts at the
+//                                                first character of the text)
+//   $ as the last character of the expression    the end anchor (the match ends at the end of
+//                                                the text), unless a backslash escapes it
+//   ^ right after the [ that opens a class       the class complement
+//   \^ and \$, in a class or not                  a caret and a dollar
+//   any other ^ or $, in a class or not          a line feed (10) and a carriage return (13)
+// So ^^ is the start anchor and a line feed, [^^] any character but a line feed, [\\$] a
+// backslash or a carriage return, \[^a a left bracket, a line feed and a. A line feed or
+// carriage return written as itself, escaped or not, in a class or not, is that character
+// (never an anchor or a complement), and so is a code 0: the expression is 8-bit text held with
+// its length, and every byte in it is a character.
 //
 // Matching reports the SHORTEST match at the FIRST position where one starts (with the end
 // anchor or MatchAllChars, a match that ends at the end of the text). The expression is
@@ -109,8 +121,11 @@ class TGRegularExpression : public TPersistent, public TPublishedProperties {
   bool ExactMatch(const std::string& Text);
 
   // Strings the expression accepts (anchors do not show): a walk of the state graph that enters
-  // no loop twice on one path, at most MaxExamples distinct strings, in the order found.
-  // Empty for an empty expression or one that failed to parse.
+  // no loop twice on one path, at most MaxExamples distinct strings, in the order found. A
+  // class gives its lowest member, a complemented class the first character from '!' up (then
+  // the codes below '!') that it takes as matching reads the text, case folded or not; a path
+  // through a class that takes no character gives no example. So ExactMatch accepts every
+  // example. Empty for an empty expression or one that failed to parse.
   TRXStringArray Examples();
 
   // Compiles Text (unconditionally) and stores it. An invalid expression raises ERXException

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "common/text/GRegularExpressionDetail.h"
 #include "platform/rtl/Encoding.h"
@@ -123,7 +124,6 @@ TEST(GRegularExpression, PatternsThatCannotBeReadWholeRaise) {
   const std::string patterns[] = {
       "a)b",    "(a)b)", "ab|c)d", "a**",    "a*?", "a+*",  "a?+", "(ab)*+", "ERROR]", "a]b",
       "a-b",    "x-",    "a|b-",   "svc-(1|2)[0-9] user", "^ab)", "ab)$",  "[a-c]]", "a\\]]",
-      std::string("a\0b", 3),  // code 0 ends a term: the rest could not be read either
   };
   for (const std::string& p : patterns) {
     try {
@@ -132,6 +132,60 @@ TEST(GRegularExpression, PatternsThatCannotBeReadWholeRaise) {
     } catch (const ERXException& e) {
       EXPECT_EQ(e.Message(), u"Unexpected meta character found") << p;
     }
+  }
+}
+
+// What a caret, a dollar, a line feed, a carriage return and a code 0 mean where they stand (the
+// header's table): each pattern against texts it must and must not match whole.
+TEST(GRegularExpression, LineCharactersAndCodeZeroMeanWhatTheHeaderSays) {
+  using namespace std::string_literals;
+  struct TRow {
+    std::string Pattern;
+    std::vector<std::string> Accepted, Refused;  // texts it matches whole, and does not
+  } rows[] = {
+      // a line feed or carriage return written as itself is that character, escaped or not
+      {"[\nb]", {"\n", "b"}, {"a"}},  // not a complement
+      {"\\\n", {"\n"}, {"^"}},
+      {"\\\r", {"\r"}, {"$"}},
+      {"[\\\n]", {"\n"}, {}},
+      {"a\\\\\r", {"a\\\r"}, {"a\\"}},  // an escaped backslash, then a carriage return: no anchor
+      // after an escaped backslash a caret or dollar inside is a line feed or carriage return
+      {"[\\\\$]", {"\\", "\r"}, {"$"}},
+      {"a\\\\^b", {"a\\\nb"}, {}},
+      {"a\\\\$b", {"a\\\rb"}, {}},
+      {"a\\\\$", {"a\\"}, {}},  // ... and the last dollar is the end anchor
+      {"a\\$", {"a$"}, {"a\r"}},
+      // after an escaped left bracket a caret is a line feed, not a complement
+      {"\\[^a", {"[\na"}, {"[a"}},
+      // a caret after a left bracket that is a class member is a line feed
+      {"[a[^]", {"\n"}, {"^"}},
+      // carets and dollars in classes; escaped ones are themselves
+      {"[^^]", {"^"}, {"\n"}},
+      {"[a^$]", {"\r", "\n"}, {"^"}},
+      {"[\\^\\$]", {"$", "^"}, {"\n"}},
+      {"^^$$", {"\n\r"}, {}},  // anchor, line feed, carriage return, anchor
+      {"$a", {"\ra"}, {}},
+      // a code 0 is a literal wherever it stands, and nothing after it is dropped
+      {"\0"s, {"\0"s}, {}},
+      {"[\0]"s, {"\0"s}, {}},
+      {"(\0)"s, {"\0"s}, {}},
+      {"a\0"s, {"a\0"s}, {"a"}},
+      {"a\0b"s, {"a\0b"s}, {"a"}},
+      {"a\0*b"s, {"ab", "a\0\0b"s}, {}},
+      {"x|\0\0"s, {"\0\0"s}, {}},
+  };
+  for (const TRow& row : rows) {
+    TGRegularExpression rx;
+    try {
+      rx.SetExpression(row.Pattern);
+    } catch (const ERXException& e) {
+      ADD_FAILURE() << testing::PrintToString(row.Pattern) << " raised " << StringToUtf8(e.Message());
+      continue;
+    }
+    for (const bool accepted : {true, false})
+      for (const std::string& text : accepted ? row.Accepted : row.Refused)
+        EXPECT_EQ(rx.ExactMatch(text), accepted)
+            << testing::PrintToString(row.Pattern) << " on " << testing::PrintToString(text);
   }
 }
 
@@ -228,6 +282,13 @@ TEST(GRegularExpression, ExamplesOrderAndLimit) {
   EXPECT_EQ(TGRegularExpression("a*b").Examples(), (TRXStringArray{"b"}));
   EXPECT_EQ(TGRegularExpression("a+b").Examples(), (TRXStringArray{"ab"}));
   EXPECT_EQ(TGRegularExpression("^x[b-d][^!-z]?$").Examples(), (TRXStringArray{"xb{", "xb"}));
+  // A case-blind complement gives no small letter whose capital it holds; a class that takes no
+  // character leads to no example.
+  TGRegularExpression blind;
+  blind.SetCaseSensitive(false);
+  blind.SetExpression("[^!-z]");
+  EXPECT_EQ(blind.Examples(), (TRXStringArray{"{"}));
+  EXPECT_EQ(TGRegularExpression(std::string("a|[^\x01-\xFF\\\0]|b", 12)).Examples(), (TRXStringArray{"a", "b"}));
   EXPECT_EQ(TGRegularExpression("(a|a)(a|a)").Examples(), (TRXStringArray{"aa"}));
   EXPECT_TRUE(TGRegularExpression().Examples().empty());
 
@@ -238,6 +299,59 @@ TEST(GRegularExpression, ExamplesOrderAndLimit) {
   TGRegularExpression limit;
   limit.SetMaxExamples(0);
   EXPECT_EQ(limit.GetMaxExamples(), 1);
+}
+
+// Random case-blind and case-sensitive patterns over a small alphabet (classes, complements,
+// ranges, escapes, any character, code 0): ExactMatch accepts every example.
+TEST(GRegularExpression, ExactMatchAcceptsEveryExample) {
+  std::mt19937 random(6114);
+  TRandomGenerator dots(6114);  // the characters examples give for '.'
+  TRandomScope scope(dots);
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  const std::string chars("aAzZ!`{@[_\0\xE9^$\n\r", 16);
+  auto character = [&] {
+    const char c = chars[pick(chars.size())];
+    return c == '[' || pick(4) == 0 ? "\\" + std::string(1, c) : std::string(1, c);
+  };
+  std::function<std::string(int)> alternation = [&](int depth) -> std::string {
+    std::string p;
+    for (size_t t = 0, terms = 1 + pick(depth > 1 ? 1 : 3); t < terms; ++t) {
+      if (t > 0) p += '|';
+      for (size_t f = 0, factors = 1 + pick(3); f < factors; ++f) {
+        switch (pick(depth > 2 ? 4 : 5)) {
+          case 0: case 1: p += character(); break;
+          case 2: p += '.'; break;
+          case 3:
+            p += pick(2) ? "[^" : "[";
+            for (size_t r = 0, n = 1 + pick(3); r < n; ++r) p += pick(2) ? character() + "-" + character() : character();
+            p += ']';
+            break;
+          default: p += "(" + alternation(depth + 1) + ")"; break;
+        }
+        if (pick(3) == 0) p += "*+?"[pick(3)];
+      }
+    }
+    return p;
+  };
+  int checked = 0, blind = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const std::string p = (pick(5) == 0 ? "^" : "") + alternation(0) + (pick(5) == 0 ? "$" : "");
+    TGRegularExpression rx;
+    rx.SetCaseSensitive(pick(3) == 0);
+    try {
+      rx.SetExpression(p);
+    } catch (const ERXException&) {
+      continue;
+    }
+    for (const std::string& example : rx.Examples()) {
+      ASSERT_TRUE(rx.ExactMatch(example)) << testing::PrintToString(p) << (rx.GetCaseSensitive() ? "" : " case-blind")
+                                          << " gave " << testing::PrintToString(example);
+      ++checked;
+      blind += !rx.GetCaseSensitive();
+    }
+  }
+  EXPECT_GT(checked, 10000);
+  EXPECT_GT(blind, checked / 2);
 }
 
 TEST(GRegularExpression, ManyPathsToOneStringAndLongPatternsStayBounded) {
