@@ -168,10 +168,17 @@ void TActivityNetwork::ModifySuccessor(TGGraphNode* Node, TGGraphNode* Successor
   auto* to = dynamic_cast<TAOEEvent*>(Successor);
   auto* task = dynamic_cast<TAOETask*>(Edge);
   if (!from || !to || !task) return;
-  // A sum below the 32-bit range never raises the successor's time; one above it would.
-  const int64_t sum = int64_t{from->GetEarliestEventTime()} + task->GetWeight();
-  if (sum <= to->GetEarliestEventTime()) return;
-  to->SetEarliestEventTime(OffsetTime(from->GetEarliestEventTime(), task->GetWeight(), to));
+  // A time past the 32-bit range (or onto the no-bound marker) is later than every time the
+  // range holds; it is kept as the marker, which the events after it inherit. An order or an
+  // acyclicity check asks for no time and raises nothing for it: the times raise, once the
+  // network is known to be acyclic (ComputeTimes). A sum below the range never raises a time.
+  TGraphWeight time = GraphWeightUnbounded;
+  if (from->GetEarliestEventTime() != GraphWeightUnbounded) {
+    const int64_t sum = int64_t{from->GetEarliestEventTime()} + task->GetWeight();
+    if (sum <= to->GetEarliestEventTime()) return;
+    if (!FiniteWeight(sum, time)) time = GraphWeightUnbounded;
+  }
+  to->SetEarliestEventTime(time);
 }
 
 void TActivityNetwork::ComputeTimes(TStrings& L) {
@@ -190,6 +197,13 @@ void TActivityNetwork::ComputeTimes(TStrings& L) {
   // Forward pass, through ModifySuccessor.
   TopologicalOrder(&L);
   if (!IsAcyclic()) throw EGraphException(String(graphmsg::SNotAcyclic));
+  // The first event in the order whose earliest time left the range: its own time, as every
+  // event before it has a time in the range.
+  for (Integer k = 0; k < L.GetCount(); ++k) {
+    const auto* event = static_cast<TAOEEvent*>(static_cast<TGGraphNode*>(L.GetObject(k)));
+    if (event->GetEarliestEventTime() == GraphWeightUnbounded)
+      throw EGraphException(graphmsg::SEventTimeOutOfRange, {event->GetCaption()});
+  }
 
   // Backward pass: from the last event in the order, the latest time an event can occur
   // without delaying its successors.

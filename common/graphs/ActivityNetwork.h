@@ -87,7 +87,9 @@ class TActivityNetwork : public TGGraph {
   explicit TActivityNetwork(TComponent* AOwner);
 
   // The common step, then the forward pass: the successor's earliest time rises to the
-  // node's earliest time plus the task's duration when that is later.
+  // node's earliest time plus the task's duration when that is later. A time past the 32-bit
+  // range is kept as GraphWeightUnbounded, without an error: a topological order or an
+  // acyclicity check on the network needs no time (the computations below raise for it).
   void ModifySuccessor(TGGraphNode* Node, TGGraphNode* Successor, TGGraphEdge* Edge) override;
   // The event at Index; EInvalidCast for a node of another class, EListError outside the list.
   TAOEEvent* GetNode(Integer Index) const { return As<TAOEEvent>(TGGraph::GetNode(Index)); }

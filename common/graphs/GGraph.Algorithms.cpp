@@ -31,15 +31,21 @@ TWeightedEdge* WeightedEdge(TGGraphEdge* Edge) {
   return w;
 }
 
-// A binary min-heap of node positions keyed by (weight, position), with the place of every
+// A node's distance while the search runs, in 64 bits: a path longer than a 32-bit weight holds
+// is kept as what it is until the node is taken, so a shorter path found later still replaces
+// it. NoDistance marks a node no path has reached yet.
+using TDistance = int64_t;
+constexpr TDistance NoDistance = INT64_MAX;
+
+// A binary min-heap of node positions keyed by (distance, position), with the place of every
 // position in the heap so that a key can be lowered in place. Taking the minimum gives the
-// lightest node, ties to the first in node order: the nearest-node scan's answer in O(log V).
+// nearest node, ties to the first in node order: the nearest-node scan's answer in O(log V).
 class TNodeHeap {
  public:
   explicit TNodeHeap(size_t Count) : FPlace(Count, -1), FKey(Count, 0) { FHeap.reserve(Count); }
 
   // Every position in Positions, with its key; then heap order in O(V).
-  void Build(const std::vector<uint32_t>& Positions, const std::vector<TGraphWeight>& Keys) {
+  void Build(const std::vector<uint32_t>& Positions, const std::vector<TDistance>& Keys) {
     for (uint32_t p : Positions) {
       FKey[p] = Keys[p];
       FPlace[p] = static_cast<int64_t>(FHeap.size());
@@ -57,8 +63,8 @@ class TNodeHeap {
     if (!FHeap.empty()) SiftDown(0);
     return top;
   }
-  void SetKey(uint32_t Position, TGraphWeight Key) {
-    const TGraphWeight old = FKey[Position];
+  void SetKey(uint32_t Position, TDistance Key) {
+    const TDistance old = FKey[Position];
     FKey[Position] = Key;
     const auto i = static_cast<size_t>(FPlace[Position]);
     if (Key < old) SiftUp(i);
@@ -94,7 +100,7 @@ class TNodeHeap {
 
   std::vector<uint32_t> FHeap;
   std::vector<int64_t> FPlace;  // -1: not in the heap
-  std::vector<TGraphWeight> FKey;
+  std::vector<TDistance> FKey;
 };
 
 }  // namespace
@@ -244,6 +250,30 @@ void TGCustomGraph::RunShortestPath(TGGraphNode* StartNode) {
     else node->SetVisited(true);
   };
 
+  // Distances by position. Every path to a node is offered to it, and the shortest is kept:
+  // its length goes to the node's Weight when a 32-bit weight holds it; one that does not (past
+  // the range, or onto the unreached marker) is kept only here, and raises when the node is
+  // taken, which is when its distance is final. A node that joined the graph during the search
+  // (position -1) is not taken in turn: it keeps what its Weight holds.
+  std::vector<TDistance> distance(count, NoDistance);
+  TNodeHeap heap(count);
+  // True when the node's Weight took the length, so its path is to be the one that led there.
+  const auto offer = [&](TWeightedNode* node, int64_t p, TDistance length) {
+    if (p >= 0) {
+      auto& best = distance[static_cast<size_t>(p)];
+      if (length >= best) return false;
+      best = length;
+      if (heap.Contains(static_cast<uint32_t>(p))) heap.SetKey(static_cast<uint32_t>(p), length);
+    } else if (node->GetWeight() != GraphWeightUnbounded && length >= node->GetWeight()) {
+      return false;
+    }
+    TGraphWeight weight;
+    if (!FiniteWeight(length, weight)) return false;
+    node->SetWeight(weight);
+    checkNoneLeft();
+    return true;
+  };
+
   // The start node's neighbours begin at the weight of the edge to them.
   for (Integer i = 0; i < start->GetEdgeCount(); ++i) {
     TGGraphEdge* edge = start->GetEdge(i);
@@ -255,34 +285,35 @@ void TGCustomGraph::RunShortestPath(TGGraphNode* StartNode) {
       target = edge->GetFromNode();
     }
     const TGraphWeight w = WeightedEdge(edge)->GetWeight();
-    TWeightedNode* neighbour = WeightedNode(target);
-    if (neighbour->GetWeight() > w) {
-      neighbour->SetWeight(w);
-      checkNoneLeft();
-    }
+    offer(WeightedNode(target), positionOf(target), w);
   }
   markVisited(start);
   start->SetWeight(0);
   checkNoneLeft();
+  if (const int64_t p = positionOf(start); p >= 0) distance[static_cast<size_t>(p)] = 0;
   if (GetNodeCount() < 2) return;
 
   // Every node is compared by the nearest-node choice, so every node must be weighted.
   std::vector<TWeightedNode*> weighted(count);
-  std::vector<TGraphWeight> keys(count);
   std::vector<uint32_t> waiting;
   waiting.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     weighted[i] = WeightedNode(nodes[i]);
-    keys[i] = weighted[i]->GetWeight();
     if (nodes[i] != start) waiting.push_back(static_cast<uint32_t>(i));
   }
-  TNodeHeap heap(count);
-  heap.Build(waiting, keys);
+  heap.Build(waiting, distance);
 
   // NodeCount - 1 nodes are taken in turn, the nearest first; the last is not relaxed.
   const size_t turns = static_cast<size_t>(GetNodeCount()) - 1;
   for (size_t turn = 0; turn < turns; ++turn) {
-    TWeightedNode* n = heap.Empty() ? start : weighted[heap.PopMin()];
+    TWeightedNode* n = start;
+    if (!heap.Empty()) {
+      const uint32_t p = heap.PopMin();
+      n = weighted[p];
+      TGraphWeight unused;
+      if (distance[p] != NoDistance && !FiniteWeight(distance[p], unused))
+        throw EGraphException(graphmsg::SNodeDistanceOutOfRange, {n->GetCaption()});
+    }
     markVisited(n);
     if (FEnumeratingPaths) n->EnsureShortestPath().AddObject(n->GetCaption(), n);
     if (turn + 1 == turns) break;
@@ -295,16 +326,8 @@ void TGCustomGraph::RunShortestPath(TGGraphNode* StartNode) {
       if (n->GetWeight() == GraphWeightUnbounded) continue;
       const int64_t p = positionOf(candidate);
       TWeightedNode* reached = p >= 0 ? weighted[static_cast<size_t>(p)] : WeightedNode(candidate);
-      // A sum past the 32-bit range matters only where it would be the new distance: below the
-      // node's finite distance (a negative sum), or to a node not reached yet.
-      const int64_t sum = int64_t{n->GetWeight()} + WeightedEdge(edge)->GetWeight();
-      if (reached->GetWeight() != GraphWeightUnbounded && sum >= reached->GetWeight()) continue;
-      TGraphWeight d;
-      if (!FiniteWeight(sum, d)) throw EGraphException(graphmsg::SNodeDistanceOutOfRange, {candidate->GetCaption()});
-      reached->SetWeight(d);
-      checkNoneLeft();
-      if (FEnumeratingPaths) reached->EnsureShortestPath().Assign(n->GetShortestPath());
-      if (p >= 0 && heap.Contains(static_cast<uint32_t>(p))) heap.SetKey(static_cast<uint32_t>(p), d);
+      const TDistance length = TDistance{n->GetWeight()} + WeightedEdge(edge)->GetWeight();
+      if (offer(reached, p, length) && FEnumeratingPaths) reached->EnsureShortestPath().Assign(n->GetShortestPath());
     }
   }
 }

@@ -468,8 +468,10 @@ class TGCustomGraph : public TComponent, public TPublishedProperties {
   virtual TGGraphNode* Extract(const String& Caption);
   // Every weighted node's Weight becomes its distance from StartNode (Dijkstra's algorithm,
   // ties in GetNodes order). EGraphException "Graph is not a weighted graph" when a node or
-  // edge it reads is not weighted, and "Distance of node "%s" is out of range" when a distance
-  // leaves the 32-bit range or lands on GraphWeightUnbounded (which marks an unreached node).
+  // edge it reads is not weighted, and "Distance of node "%s" is out of range" when a node's
+  // shortest distance leaves the 32-bit range or lands on GraphWeightUnbounded (which marks an
+  // unreached node), naming the first such node taken. Paths are summed in 64 bits: a longer
+  // path past the range does not matter where a shorter one fits.
   virtual void ShortestPath(TGGraphNode* StartNode);
   // Fills OrderedNodes (cleared first, unsorted) with the captions and nodes in topological
   // order and returns it; with nil, decides acyclicity without keeping a list (returns nil).

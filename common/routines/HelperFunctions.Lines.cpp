@@ -1,20 +1,20 @@
 // Line indexes and character offsets of multi-line text in edit controls.
 #include "common/routines/HelperFunctions.h"
 
+#include <cstdint>
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/StringList.h"
-#include "platform/rtl/SysUtils.h"
 
 namespace kv {
 
 namespace {
 
-// The length of a line plus its two break characters, overflow-checked.
-Integer LineSpan(const TStrings* Lines, Integer Index) {
-  const size_t length = Lines->Get(Index).size();
-  if (length > static_cast<size_t>(INT32_MAX)) return CheckedAdd(INT32_MAX, Integer{2});
-  return CheckedAdd(static_cast<Integer>(length), Integer{2});
+// The length of a line plus its two break characters. Offsets are summed from these in 64
+// bits, so that only an answer (not a line on the way to it) can leave the 32-bit range.
+int64_t LineSpan(const TStrings* Lines, Integer Index) {
+  return static_cast<int64_t>(Lines->Get(Index).size()) + 2;
 }
 
 // Walks Text counting characters with each line break (CR LF or CR) as one. Visit(offset,
@@ -41,9 +41,10 @@ void WalkText(StringView Text, F Visit) {
 Integer GetSelStart(const TStrings* Lines, Integer LineIndex) {
   if (LineIndex <= 0 || !Lines) return 0;
   const Integer last = LineIndex < Lines->GetCount() ? LineIndex : Lines->GetCount();
-  Integer result = 0;
-  for (Integer i = 0; i < last; ++i) result = CheckedAdd(result, LineSpan(Lines, i));
-  return result;
+  int64_t result = 0;
+  for (Integer i = 0; i < last; ++i) result += LineSpan(Lines, i);
+  if (result > INT32_MAX) throw EIntOverflow(String(rtlconsts::SIntOverflow));
+  return static_cast<Integer>(result);
 }
 
 Integer GetSelStart(StringView Text, Integer LineIndex) {
@@ -71,9 +72,9 @@ Integer GetSelStartIndex(StringView Text, Integer SelStart) {
 
 Integer GetSelStartIndex(const TStrings* Lines, Integer SelStart) {
   if (!Lines || Lines->GetCount() == 0) return -1;
-  Integer end = 0;
+  int64_t end = 0;
   for (Integer i = 0; i < Lines->GetCount(); ++i) {
-    end = CheckedAdd(end, LineSpan(Lines, i));
+    end += LineSpan(Lines, i);
     if (SelStart < end) return i;
   }
   return Lines->GetCount() - 1;

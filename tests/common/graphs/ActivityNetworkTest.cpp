@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -266,6 +267,45 @@ TEST(ActivityNetwork, TimesAtAndPastThe32BitBound) {
       EXPECT_EQ(af->GetCriticality(), 0);
     } catch (const EGraphException& e) {
       EXPECT_EQ(e.Message(), String(c.Raised ? c.Raised : u"(nothing expected)"));
+    }
+  }
+}
+
+// A time past the 32-bit range raises only where times are asked for: a copy of the network,
+// its topological order and its acyclicity need none; and a cyclic network is refused as such.
+TEST(ActivityNetwork, TimesPastTheBoundRaiseOnlyWhenTimesAreComputed) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::tuple<int, int, TGraphWeight>> Tasks;  // between S, A, B, F
+    bool Acyclic;
+    std::vector<String> Order;
+    const char16_t* Raised;  // by GetEarliestCompletionTime
+  };
+  const TCase cases[] = {
+      {"a chain past the bound", {{0, 1, 2000000000}, {1, 3, 2000000000}}, true, {u"B", u"S", u"A", u"F"},
+       u"Time of event \"F\" is out of range"},
+      {"a task onto the no-bound marker", {{0, 3, 2147483647}}, true, {u"B", u"A", u"S", u"F"},
+       u"Time of event \"F\" is out of range"},
+      {"past the bound into a cycle", {{0, 1, 2147483647}, {1, 2, 1}, {2, 1, 1}}, false, {u"F", u"S"},
+       u"Graph is not acyclic"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto net = New<TActivityNetwork>(nullptr);
+    net->SetDirected(true);
+    const std::vector<TAOEEvent*> events{Event(*net, u"S"), Event(*net, u"A"), Event(*net, u"B"), Event(*net, u"F")};
+    for (auto [from, to, duration] : c.Tasks) Task(events[static_cast<size_t>(from)], events[static_cast<size_t>(to)], duration);
+    auto copy = New<TActivityNetwork>(nullptr);
+    copy->Assign(net.get());
+    EXPECT_EQ(copy->IsAcyclic(), c.Acyclic);
+    EXPECT_EQ(Lines(*net->TopologicalOrder()), c.Order);
+    EXPECT_EQ(net->IsAcyclic(), c.Acyclic);
+    TGraphWeight time = 0;
+    try {
+      net->GetEarliestCompletionTime(nullptr, nullptr, time);
+      FAIL() << "nothing raised";
+    } catch (const EGraphException& e) {
+      EXPECT_EQ(e.Message(), String(c.Raised));
     }
   }
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "platform/rtl/Filer.h"
@@ -653,43 +656,7 @@ TEST(GGraphAlgorithms, ShortestPathsOnTheTriangleWithTiesAndUnreachedNodes) {
   EXPECT_EQ(only->GetWeight(), 0);
 }
 
-TEST(GGraphAlgorithms, ShortestPathDistancesPastThe32BitBoundAndUnweightedGraphsAreRefused) {
-  // A -> B -> C; A -> C lasting Direct when that is not 0. A distance that leaves the 32-bit
-  // range, or lands on the unreached marker, where it would be the node's distance raises
-  // naming the node; one that would not be its distance is passed over.
-  struct TCase {
-    const char* Name;
-    TGraphWeight AB, BC, Direct;
-    const char16_t* Raised;
-    TGraphWeight C;
-  };
-  const TCase cases[] = {
-      {"past the bound", 2147483000, 2147483000, 0, u"Distance of node \"C\" is out of range", 0},
-      {"onto the marker", 2147483000, 647, 0, u"Distance of node \"C\" is out of range", 0},
-      {"one below the marker", 2147483000, 646, 0, nullptr, 2147483646},
-      {"below the bound", -2147483000, -2147483000, 0, u"Distance of node \"C\" is out of range", 0},
-      {"past the bound, not the shortest", 2147483000, 2147483000, 2147483001, nullptr, 2147483001},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    auto g = MakeGraph(true);
-    TWeightedNode* a = AddWeighted(*g, u"A");
-    TWeightedNode* b = AddWeighted(*g, u"B");
-    TWeightedNode* cn = AddWeighted(*g, u"C");
-    AddWeighted(*g, u"D");  // taken last, so the edges out of B are still relaxed
-    Link(a, b, c.AB);
-    Link(b, cn, c.BC);
-    if (c.Direct != 0) Link(a, cn, c.Direct);
-    try {
-      g->ShortestPath(a);
-      EXPECT_EQ(c.Raised, nullptr) << "nothing raised";
-      EXPECT_EQ(b->GetWeight(), c.AB);
-      EXPECT_EQ(cn->GetWeight(), c.C);
-    } catch (const EGraphException& e) {
-      EXPECT_EQ(e.Message(), String(c.Raised ? c.Raised : u"(nothing expected)"));
-    }
-  }
-
+TEST(GGraphAlgorithms, ShortestPathOnUnweightedGraphsIsRefused) {
   int changes = 0;  // before the graph, whose destruction still tells the handler
   auto g = MakeGraph(true);
   TWeightedNode* a = AddWeighted(*g, u"A");
@@ -711,95 +678,196 @@ TEST(GGraphAlgorithms, ShortestPathDistancesPastThe32BitBoundAndUnweightedGraphs
 
 namespace {
 
+using TEdgeList = std::vector<std::tuple<int, int, TGraphWeight>>;  // from, to, weight
+
 // Dijkstra's algorithm with a linear scan for the nearest node, on a copy of the graph's
-// adjacency: the reference the heap-based search must match weight for weight and path for
-// path.
+// adjacency, with 64-bit sums: the reference the heap-based search must match weight for
+// weight and path for path, and, where a distance does not fit a 32-bit weight (past the range
+// or onto the unreached marker), in the node that raises: the first such node taken.
+constexpr int64_t NoPath = INT64_MAX;
 struct TReference {
-  std::vector<TGraphWeight> Weight;
+  std::vector<int64_t> Distance;  // NoPath: unreached
   std::vector<std::vector<int>> Path;
+  int OutOfRange = -1;
 };
 
-TReference ReferencePaths(const std::vector<std::vector<std::tuple<int, int, TGraphWeight>>>& Edges, bool Directed,
-                          int Start) {
+TReference ReferencePaths(const std::vector<TEdgeList>& Edges, bool Directed, int Start) {
   const int n = static_cast<int>(Edges.size());
-  TReference r{std::vector<TGraphWeight>(static_cast<size_t>(n), GraphWeightUnbounded),
+  const auto at = [](auto& v, int i) -> auto& { return v[static_cast<size_t>(i)]; };
+  TReference r{std::vector<int64_t>(static_cast<size_t>(n), NoPath),
                std::vector<std::vector<int>>(static_cast<size_t>(n), std::vector<int>{Start})};
   std::vector<bool> visited(static_cast<size_t>(n), false);
-  for (auto [from, to, w] : Edges[static_cast<size_t>(Start)]) {
+  for (auto [from, to, w] : at(Edges, Start)) {
     int target = to;
     if (!Directed && to == Start) {
       if (from == Start) continue;
       target = from;
     }
-    if (r.Weight[static_cast<size_t>(target)] > w) r.Weight[static_cast<size_t>(target)] = w;
+    if (at(r.Distance, target) > w) at(r.Distance, target) = w;
   }
   visited[static_cast<size_t>(Start)] = true;
-  r.Weight[static_cast<size_t>(Start)] = 0;
-  if (n < 2) return r;
+  at(r.Distance, Start) = 0;
   const auto closest = [&] {
     int best = -1;
     for (int i = 0; i < n; ++i)
-      if (i != Start && !visited[static_cast<size_t>(i)] &&
-          (best < 0 || r.Weight[static_cast<size_t>(i)] < r.Weight[static_cast<size_t>(best)]))
+      if (i != Start && !visited[static_cast<size_t>(i)] && (best < 0 || at(r.Distance, i) < at(r.Distance, best)))
         best = i;
     return best < 0 ? Start : best;
   };
-  for (int turn = 0; turn < n - 2; ++turn) {
+  const auto take = [&] {
     const int u = closest();
+    const int64_t d = at(r.Distance, u);
+    if (d != NoPath && (d < INT32_MIN || d >= INT32_MAX)) r.OutOfRange = u;
     visited[static_cast<size_t>(u)] = true;
-    r.Path[static_cast<size_t>(u)].push_back(u);
-    for (auto [from, to, w] : Edges[static_cast<size_t>(u)]) {
+    at(r.Path, u).push_back(u);
+    return u;
+  };
+  for (int turn = 0; turn < n - 1 && r.OutOfRange < 0; ++turn) {
+    const int u = take();
+    if (turn == n - 2 || r.OutOfRange >= 0 || at(r.Distance, u) == NoPath) continue;
+    for (auto [from, to, w] : at(Edges, u)) {
       int cand;
       if (!visited[static_cast<size_t>(to)] && to != u) cand = to;
       else if (!visited[static_cast<size_t>(from)] && from != u) cand = from;
       else continue;
-      if (r.Weight[static_cast<size_t>(u)] == GraphWeightUnbounded) continue;
-      const TGraphWeight d = r.Weight[static_cast<size_t>(u)] + w;  // small weights: no overflow
-      if (d < r.Weight[static_cast<size_t>(cand)]) {
-        r.Weight[static_cast<size_t>(cand)] = d;
-        r.Path[static_cast<size_t>(cand)] = r.Path[static_cast<size_t>(u)];
+      if (at(r.Distance, u) + w < at(r.Distance, cand)) {
+        at(r.Distance, cand) = at(r.Distance, u) + w;
+        at(r.Path, cand) = at(r.Path, u);
       }
     }
   }
-  const int last = closest();
-  r.Path[static_cast<size_t>(last)].push_back(last);
   return r;
+}
+
+String Caption(int I) { return I < 26 ? String(1, static_cast<char16_t>(u'A' + I)) : u"N" + IntToStr(I); }
+
+// Builds the graph with Count nodes captioned A, B, ... and the edges in the order given, runs
+// ShortestPath (or EnumerateShortestPaths) from Start and checks the result against the
+// reference. Returns the caption of the node the search raised for, empty when it did not.
+String CheckShortestPaths(bool Directed, int Count, const TEdgeList& EdgesMade, int Start, bool Enumerate) {
+  auto g = MakeGraph(Directed);
+  std::vector<TWeightedNode*> nodes;
+  for (int i = 0; i < Count; ++i) nodes.push_back(AddWeighted(*g, Caption(i)));
+  for (auto [from, to, w] : EdgesMade) Link(nodes[static_cast<size_t>(from)], nodes[static_cast<size_t>(to)], w);
+  std::vector<TEdgeList> adjacency(static_cast<size_t>(Count));
+  const auto index = [&](const TGGraphNode* node) {
+    return static_cast<int>(std::find(nodes.begin(), nodes.end(), node) - nodes.begin());
+  };
+  for (int i = 0; i < Count; ++i)
+    for (TGGraphEdge* e : nodes[static_cast<size_t>(i)]->GetEdges())
+      adjacency[static_cast<size_t>(i)].emplace_back(index(e->GetFromNode()), index(e->GetToNode()),
+                                                     As<TWeightedEdge>(e)->GetWeight());
+  const TReference expected = ReferencePaths(adjacency, Directed, Start);
+  const String expectedRaise = expected.OutOfRange < 0 ? String() : Caption(expected.OutOfRange);
+  try {
+    if (Enumerate) g->EnumerateShortestPaths(nodes[static_cast<size_t>(Start)]);
+    else g->ShortestPath(nodes[static_cast<size_t>(Start)]);
+  } catch (const EGraphException& e) {
+    EXPECT_EQ(e.Message(), u"Distance of node \"" + expectedRaise + u"\" is out of range");
+    return expectedRaise.empty() ? u"?" : expectedRaise;
+  }
+  EXPECT_EQ(expectedRaise, String()) << "nothing raised";
+  for (int i = 0; i < Count; ++i) {
+    SCOPED_TRACE(testing::Message() << "node " << i);
+    const int64_t d = expected.Distance[static_cast<size_t>(i)];
+    EXPECT_EQ(nodes[static_cast<size_t>(i)]->GetWeight(), d == NoPath ? GraphWeightUnbounded : d);
+    if (!Enumerate) continue;
+    std::vector<String> path;
+    for (int p : expected.Path[static_cast<size_t>(i)]) path.push_back(Caption(p));
+    EXPECT_EQ(Lines(*nodes[static_cast<size_t>(i)]->GetShortestPath()), path);
+  }
+  return String();
 }
 
 }  // namespace
 
+// A node raises only when its shortest distance does not fit a 32-bit weight (past the range or
+// onto the unreached marker), however the paths to it are found: a longer path past the range,
+// from the start node's own edges too, is passed over.
+TEST(GGraphAlgorithms, ShortestPathDistancesNearThe32BitBound) {
+  enum { A, B, C, D, E };
+  struct TCase {
+    const char* Name;
+    bool Directed;
+    int Count;
+    TEdgeList Edges;
+    const char16_t* Raised;  // the node named, when one is
+  };
+  const TCase cases[] = {
+      {"past the bound", true, 4, {{A, B, 2147483000}, {B, C, 2147483000}}, u"C"},
+      {"onto the marker", true, 4, {{A, B, 2147483000}, {B, C, 647}}, u"C"},
+      {"one below the marker", true, 4, {{A, B, 2147483000}, {B, C, 646}}, nullptr},
+      {"below the bound", true, 4, {{A, B, -2147483000}, {B, C, -2147483000}}, u"C"},
+      {"past the bound, not the shortest", true, 4,
+       {{A, B, 2147483000}, {B, C, 2147483000}, {A, C, 2147483001}}, nullptr},
+      {"past the bound first, a shorter path later", true, 4, {{A, B, 1}, {B, C, 2147483647}, {A, D, 2}, {D, C, 3}},
+       nullptr},
+      {"the same, undirected, an edge seen from its target", false, 4,
+       {{A, B, 1}, {C, B, 2147483647}, {A, D, 2}, {D, C, 3}}, nullptr},
+      {"the shorter path one below the marker", true, 4,
+       {{A, B, 1}, {B, C, 2147483647}, {A, D, 2}, {D, C, 2147483644}}, nullptr},
+      {"a start edge onto the marker", true, 2, {{A, B, 2147483647}}, u"B"},
+      {"a start edge onto the marker, a node behind", true, 3, {{A, B, 2147483647}, {B, C, 1}}, u"B"},
+      {"a start edge onto the marker, undirected, seen from its target", false, 2, {{B, A, 2147483647}}, u"B"},
+      {"a start edge one below the marker", true, 3, {{A, B, 2147483646}, {B, C, -1}}, nullptr},
+      {"a start edge onto the marker, a shorter path later", true, 3, {{A, B, 2147483647}, {A, C, 1}, {C, B, 5}},
+       nullptr},
+      {"two nodes past the bound, an unreached one: the nearer is named", true, 5,
+       {{A, C, 2147483000}, {C, D, 1000}, {C, E, 700}}, u"E"},
+  };
+  for (const TCase& c : cases)
+    for (bool enumerate : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.Name << (enumerate ? ", paths enumerated" : ""));
+      EXPECT_EQ(CheckShortestPaths(c.Directed, c.Count, c.Edges, A, enumerate), String(c.Raised ? c.Raised : u""));
+    }
+}
+
 TEST(GGraphAlgorithms, ShortestPathsMatchTheLinearScanOnRandomGraphs) {
-  std::mt19937 rng(2024);
-  for (int round = 0; round < 40; ++round) {
-    const bool directed = round % 2 == 0;
-    const int n = 2 + static_cast<int>(rng() % 40);
-    auto g = MakeGraph(directed);
-    std::vector<TWeightedNode*> nodes;
-    for (int i = 0; i < n; ++i) nodes.push_back(AddWeighted(*g, u"N" + IntToStr(i)));
-    const int edges = static_cast<int>(rng() % static_cast<unsigned>(3 * n));
-    for (int i = 0; i < edges; ++i) {
+  struct TSweep {
+    const char* Name;
+    int Rounds;
+    unsigned MaxNodes;
+    TGraphWeight (*Weight)(std::mt19937& Rng, int Round);
+    int MinRaised, MaxRaised;  // rounds in which a distance leaves the range
+  };
+  const TSweep sweeps[] = {
       // Small weights give many ties; a few negative ones are not refused either.
-      const TGraphWeight w = static_cast<TGraphWeight>(rng() % 8) - (round % 5 == 0 ? 2 : 0);
-      Link(nodes[rng() % static_cast<unsigned>(n)], nodes[rng() % static_cast<unsigned>(n)], w);
+      {"small weights", 40, 40,
+       [](std::mt19937& rng, int round) { return static_cast<TGraphWeight>(rng() % 8) - (round % 5 == 0 ? 2 : 0); }, 0,
+       0},
+      // Weights near a half and near the whole of the 32-bit range (and of its negative side in
+      // some rounds): sums of two land on either side of the bound, and both outcomes are well
+      // represented.
+      {"weights near the bound", 400, 8,
+       [](std::mt19937& rng, int round) {
+         const auto jitter = static_cast<TGraphWeight>(rng() % 4);
+         switch (rng() % (round % 4 == 0 ? 5 : 3)) {
+           case 0: return jitter;
+           case 1: return 1073741822 + jitter;
+           case 2: return 2147483647 - jitter;
+           case 3: return -1073741823 - jitter;
+           default: return INT32_MIN + jitter;
+         }
+       },
+       40, 360},
+  };
+  std::mt19937 rng(2024);
+  for (const TSweep& sweep : sweeps) {
+    int raised = 0;
+    for (int round = 0; round < sweep.Rounds; ++round) {
+      SCOPED_TRACE(testing::Message() << sweep.Name << ", round " << round);
+      const int n = 2 + static_cast<int>(rng() % sweep.MaxNodes);
+      TEdgeList edges(rng() % static_cast<unsigned>(3 * n));
+      for (auto& [from, to, w] : edges) {
+        from = static_cast<int>(rng() % static_cast<unsigned>(n));
+        to = static_cast<int>(rng() % static_cast<unsigned>(n));
+        w = sweep.Weight(rng, round);
+      }
+      const int start = static_cast<int>(rng() % static_cast<unsigned>(n));
+      if (!CheckShortestPaths(round % 2 == 0, n, edges, start, true).empty()) ++raised;
     }
-    std::vector<std::vector<std::tuple<int, int, TGraphWeight>>> adjacency(static_cast<size_t>(n));
-    const auto index = [&](const TGGraphNode* node) {
-      return static_cast<int>(std::find(nodes.begin(), nodes.end(), node) - nodes.begin());
-    };
-    for (int i = 0; i < n; ++i)
-      for (TGGraphEdge* e : nodes[static_cast<size_t>(i)]->GetEdges())
-        adjacency[static_cast<size_t>(i)].emplace_back(index(e->GetFromNode()), index(e->GetToNode()),
-                                                       As<TWeightedEdge>(e)->GetWeight());
-    const int start = static_cast<int>(rng() % static_cast<unsigned>(n));
-    const TReference expected = ReferencePaths(adjacency, directed, start);
-    g->EnumerateShortestPaths(nodes[static_cast<size_t>(start)]);
-    for (int i = 0; i < n; ++i) {
-      SCOPED_TRACE(testing::Message() << "round " << round << " node " << i);
-      EXPECT_EQ(nodes[static_cast<size_t>(i)]->GetWeight(), expected.Weight[static_cast<size_t>(i)]);
-      std::vector<String> path;
-      for (int p : expected.Path[static_cast<size_t>(i)]) path.push_back(u"N" + IntToStr(p));
-      EXPECT_EQ(Lines(*nodes[static_cast<size_t>(i)]->GetShortestPath()), path);
-    }
+    EXPECT_GE(raised, sweep.MinRaised) << sweep.Name;
+    EXPECT_LE(raised, sweep.MaxRaised) << sweep.Name;
   }
 }
 
