@@ -84,6 +84,11 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   void CurveTo(const TPointF& ControlPoint1, const TPointF& ControlPoint2, const TPointF& EndPoint);
   void CurveToRel(const TPointF& ControlPoint1, const TPointF& ControlPoint2, const TPointF& EndPoint);
   void QuadCurveTo(const TPointF& ControlPoint, const TPointF& EndPoint);
+  // A curve whose first control point mirrors the point stored before the last one about the
+  // last point, whatever that point is (a line's start is mirrored as a curve's second control
+  // point is), when the path has more than two points and does not end with a move; else the
+  // first control point is the current point. (Path text's S and s follow SVG path data
+  // instead: see SetPathString.)
   void SmoothCurveTo(const TPointF& ControlPoint2, const TPointF& EndPoint);
   void SmoothCurveToRel(const TPointF& ControlPoint2, const TPointF& EndPoint);
   void ClosePath();
@@ -136,10 +141,18 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   static constexpr const char16_t* DefaultFormatStr = u"0.#########";
 
   // --- path text ---
-  // Replaces the points with those of the text. Lenient with malformed text: a bad or missing
-  // number abandons its command, the rest still runs. A number beyond the single range (also
-  // beyond the double range), "INF" or "NAN" where a number belongs, or a point the numbers
-  // add up to beyond the single range raise EConvertError and leave the path unchanged.
+  // Replaces the points with those of the text, read as SVG path data: numbers may carry a
+  // sign ("+" or "-", also in the exponent) and run together where the next one begins
+  // (".5.5", "1-2"); S and s mirror the second control point of a C, c, S or s curve right
+  // before them and T and t the control point of a Q, q, T or t curve right before them, and
+  // after anything else (a close too) start from the current point; quadratics and arcs become
+  // cubic curves. Lenient with malformed text, it keeps what it could read and invents
+  // nothing: a bad or missing number abandons its command (a command letter at the end of the
+  // text adds nothing), the rest still runs; text that belongs to no command (numbers after a
+  // close among it) ends the reading. A path made of a lone move gets a close. A number beyond
+  // the single range (also beyond the double range), "INF" or "NAN" where a number belongs, or
+  // a point the numbers add up to beyond the single range raise EConvertError and leave the
+  // path unchanged.
   void SetPathString(const String& Value);
   // Raises EConvertError for a point that is not finite: whatever text it writes reads back.
   String GetPathString() const;
