@@ -131,6 +131,9 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   void SetOnChanged(const TNotifyEvent& Value) { FOnChanged = Value; }
 
   // --- properties ---
+  // The rule by which both builds fill the path on their canvases: fmNonZero by the non-zero
+  // winding rule (a figure inside another drawn the same way round fills), fmEvenOdd by the
+  // even-odd rule (it leaves a hole). The hit tests do not consult it.
   TKvFillMode GetFillMode() const { return FFillMode; }
   void SetFillMode(TKvFillMode Value);
   const String& GetFormatStr() const { return FFormatStr; }
