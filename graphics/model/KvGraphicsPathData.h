@@ -175,6 +175,13 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   void Flatten(Single Flatness);
   TPointF FlattenToPolygon(TKvPoints& Polygon, Single Flatness);
   TKvPolygons ToPolygons();
+  // Lengths run along the figure polygons, whose curves are sampled about every 0.25 units of
+  // their length (units of the coordinates, whatever they stand for), so the accuracy depends
+  // on the path's size: lines are exact; a circle of radius 1 measures 0.4% short, of radius 2
+  // 0.07%, of radius 5 0.01% (a curve bending with radius r >= 2 loses about 1/(384 r^2) of its
+  // length); a curve shorter than about 0.6 units counts as its chord, so any circle of radius
+  // below 0.4 measures 10% short. To measure a small path closely, measure a copy scaled up by
+  // k (Clone, then Scale(k, k)) and divide its length by k.
   double CalculateDistances();
   double GetLength();
   TDistances GetDistances();
