@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "graphics/drawing/KvGraphicsRestore.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace kv::gfx::fmx {
@@ -111,6 +112,9 @@ void FillPath(const TKvPathData& Path, TCanvas* Canvas, Single Opacity) {
   if (Canvas->GetFill()->GetKind() != kv::fmx::TBrushKind::None && p.GetCount() > 0 &&
       p.Points().back().Kind != TPathPointKind::Close)
     p.ClosePath();
+  const TRestoreOnExit RestoreRule([Canvas, Old = Canvas->GetFillRule()] { Canvas->SetFillRule(Old); });
+  Canvas->SetFillRule(Path.GetFillMode() == TKvFillMode::fmNonZero ? kv::fmx::TFillRule::NonZero
+                                                                   : kv::fmx::TFillRule::EvenOdd);
   Canvas->FillPath(p, Opacity);
 }
 

@@ -20,8 +20,11 @@ void AppendPath(TKvPathData& Path, const kv::fmx::TPathData& Source);
 void AssignPathTo(const TKvPathData& Path, kv::fmx::TPathData& Dest);
 // Strokes the path with the canvas's stroke at Opacity.
 void DrawPath(const TKvPathData& Path, TCanvas* Canvas, Single Opacity);
-// Fills the path with the canvas's fill at Opacity; an open last figure is filled as if
-// closed, through a closed copy (Path itself is not changed).
+// Fills the path with the canvas's fill at Opacity, under the path's FillMode (fmNonZero fills
+// by the non-zero winding rule, fmEvenOdd by the even-odd rule; the canvas's own fill rule is
+// put back afterwards, also when drawing raises), as the VCL build's FillPath does on its
+// canvas. An open last figure is filled as if closed, through a closed copy (Path itself is
+// not changed).
 void FillPath(const TKvPathData& Path, TCanvas* Canvas, Single Opacity);
 
 }  // namespace kv::gfx::fmx

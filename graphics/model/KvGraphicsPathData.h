@@ -84,6 +84,11 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   void CurveTo(const TPointF& ControlPoint1, const TPointF& ControlPoint2, const TPointF& EndPoint);
   void CurveToRel(const TPointF& ControlPoint1, const TPointF& ControlPoint2, const TPointF& EndPoint);
   void QuadCurveTo(const TPointF& ControlPoint, const TPointF& EndPoint);
+  // A curve whose first control point mirrors the point stored before the last one about the
+  // last point, whatever that point is (a line's start is mirrored as a curve's second control
+  // point is), when the path has more than two points and does not end with a move; else the
+  // first control point is the current point. (Path text's S and s follow SVG path data
+  // instead: see SetPathString.)
   void SmoothCurveTo(const TPointF& ControlPoint2, const TPointF& EndPoint);
   void SmoothCurveToRel(const TPointF& ControlPoint2, const TPointF& EndPoint);
   void ClosePath();
@@ -126,6 +131,9 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   void SetOnChanged(const TNotifyEvent& Value) { FOnChanged = Value; }
 
   // --- properties ---
+  // The rule by which both builds fill the path on their canvases: fmNonZero by the non-zero
+  // winding rule (a figure inside another drawn the same way round fills), fmEvenOdd by the
+  // even-odd rule (it leaves a hole). The hit tests do not consult it.
   TKvFillMode GetFillMode() const { return FFillMode; }
   void SetFillMode(TKvFillMode Value);
   const String& GetFormatStr() const { return FFormatStr; }
@@ -136,10 +144,18 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   static constexpr const char16_t* DefaultFormatStr = u"0.#########";
 
   // --- path text ---
-  // Replaces the points with those of the text. Lenient with malformed text: a bad or missing
-  // number abandons its command, the rest still runs. A number beyond the single range (also
-  // beyond the double range), "INF" or "NAN" where a number belongs, or a point the numbers
-  // add up to beyond the single range raise EConvertError and leave the path unchanged.
+  // Replaces the points with those of the text, read as SVG path data: numbers may carry a
+  // sign ("+" or "-", also in the exponent) and run together where the next one begins
+  // (".5.5", "1-2"); S and s mirror the second control point of a C, c, S or s curve right
+  // before them and T and t the control point of a Q, q, T or t curve right before them, and
+  // after anything else (a close too) start from the current point; quadratics and arcs become
+  // cubic curves. Lenient with malformed text, it keeps what it could read and invents
+  // nothing: a bad or missing number abandons its command (a command letter at the end of the
+  // text adds nothing), the rest still runs; text that belongs to no command (numbers after a
+  // close among it) ends the reading. A path made of a lone move gets a close. A number beyond
+  // the single range (also beyond the double range), "INF" or "NAN" where a number belongs, or
+  // a point the numbers add up to beyond the single range raise EConvertError and leave the
+  // path unchanged.
   void SetPathString(const String& Value);
   // Raises EConvertError for a point that is not finite: whatever text it writes reads back.
   String GetPathString() const;
@@ -159,6 +175,13 @@ class TKvPathData : public TPersistent, public TPublishedProperties {
   void Flatten(Single Flatness);
   TPointF FlattenToPolygon(TKvPoints& Polygon, Single Flatness);
   TKvPolygons ToPolygons();
+  // Lengths run along the figure polygons, whose curves are sampled about every 0.25 units of
+  // their length (units of the coordinates, whatever they stand for), so the accuracy depends
+  // on the path's size: lines are exact; a circle of radius 1 measures 0.4% short, of radius 2
+  // 0.07%, of radius 5 0.01% (a curve bending with radius r >= 2 loses about 1/(384 r^2) of its
+  // length); a curve shorter than about 0.6 units counts as its chord, so any circle of radius
+  // below 0.4 measures 10% short. To measure a small path closely, measure a copy scaled up by
+  // k (Clone, then Scale(k, k)) and divide its length by k.
   double CalculateDistances();
   double GetLength();
   TDistances GetDistances();

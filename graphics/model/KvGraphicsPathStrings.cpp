@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "graphics/model/KvGraphicsPathData.h"
 #include "platform/rtl/Exceptions.h"
@@ -20,7 +21,9 @@ bool IsCommandLetter(char16_t c) { return String(u"zmlchvsqtaZMLCHVSQTA").find(c
 // Whether a number text the converter refused is well formed but beyond the double range.
 bool OverflowsDouble(const String& Text) {
   std::string A;
-  for (const char16_t c : Text) {
+  // The converter below takes a leading "-" but no leading "+".
+  const std::size_t From = !Text.empty() && Text[0] == u'+' ? 1 : 0;
+  for (const char16_t c : StringView(Text).substr(From)) {
     if (c > 0x7f) return false;
     A += static_cast<char>(c);
   }
@@ -71,7 +74,8 @@ class TPathTokenizer {
       }
       // An exponent is whole: a point after it begins the next number ("1e2.5" is 100, 0.5).
       if (c == u'.' && Exponent) break;
-      if (c == u'-') {
+      // A sign leads a number or its exponent; anywhere else it begins the next number.
+      if (c == u'-' || c == u'+') {
         const char16_t Prev = Taken ? S[P - 1] : u'\0';
         if (Taken && Prev != u'e' && Prev != u'E') break;
         ++P;
@@ -86,7 +90,7 @@ class TPathTokenizer {
       ++P;
     }
     String Result = S.substr(Start, P - Start);
-    if (Result.empty() || Result == u"-") RefuseNonFiniteWord(Start);
+    if (Result.empty() || Result == u"-" || Result == u"+") RefuseNonFiniteWord(Start);
     NumberStart = Start;
     SkipSeparator();
     return Result;
@@ -108,8 +112,9 @@ class TPathTokenizer {
     return Result;
   }
 
+  // A point whose numbers are missing (also at the end of the text) or malformed raises the
+  // conversion error, so that its command adds nothing for it.
   TPointF GetPoint() {
-    if (!Within()) return {};
     SkipBlanksAndCommas();
     const String X = GetNum();
     const std::size_t XStart = NumberStart;
@@ -127,12 +132,12 @@ class TPathTokenizer {
     return ToSingle(Text, NumberStart);
   }
 
-  // Whether a number follows, so that a command repeats: a digit, a "-", or a "." before a
+  // Whether a number follows, so that a command repeats: a digit, a sign, or a "." before a
   // digit (".5.5" is two numbers, compact text leaves no separator between them).
   bool MoreFollows() const {
     if (!Within()) return false;
     const char16_t c = S[P];
-    return IsDigit(c) || c == u'-' || (c == u'.' && P + 1 < S.size() && IsDigit(S[P + 1]));
+    return IsDigit(c) || c == u'-' || c == u'+' || (c == u'.' && P + 1 < S.size() && IsDigit(S[P + 1]));
   }
 
   // Set when a number was refused: the error leaves the parse, not only its command.
@@ -154,10 +159,10 @@ class TPathTokenizer {
     return static_cast<Single>(StrToFloat(Text, USFormatSettings()));  // raises
   }
 
-  // "INF", "-INF", "NAN" (any letter case, also "Infinity") where a number belongs.
+  // "INF", "-INF", "+INF", "NAN" (any letter case, also "Infinity") where a number belongs.
   void RefuseNonFiniteWord(std::size_t Start) {
     std::size_t Q = Start;
-    if (Q < S.size() && S[Q] == u'-') ++Q;
+    if (Q < S.size() && (S[Q] == u'-' || S[Q] == u'+')) ++Q;
     String Word;
     while (Q < S.size() && Word.size() < 3 && S[Q] < 0x80) Word += static_cast<char16_t>(S[Q++] | 0x20);
     if (Word == u"inf" || Word == u"nan") {
@@ -215,13 +220,27 @@ void TKvPathData::SetPathString(const String& Value) {
 void TKvPathData::ParsePathString(const String& Value) {
   String Text = Value;
   for (char16_t& c : Text)
-    if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
+    if (c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f') c = u' ';
   TPathTokenizer T(Text);
   std::size_t PrevPos = static_cast<std::size_t>(-1);
   char16_t PrevCommand = 0;
-  TPointF LastControl;
+  // What a smooth curve reflects: S and s the second control point of a C, c, S or s curve
+  // right before them, T and t the control point of a Q, q, T or t curve right before them.
+  // After any other command (a line, an arc, a move, a close, a command that added no curve)
+  // the current point stands in, so the first control point is the current point.
+  enum class TPrevCurve { None, Cubic, Quadratic };
+  TPrevCurve PrevCurve = TPrevCurve::None;
+  TPointF PrevControl;
+  auto Mirror = [](const TPointF& Q, const TPointF& About) -> TPointF {
+    return {2 * About.X - Q.X, 2 * About.Y - Q.Y};
+  };
+  auto CubicAdded = [&] {
+    PrevCurve = TPrevCurve::Cubic;
+    PrevControl = PointOf(FPathData[FPathData.size() - 2]);
+  };
 
   auto RunCommand = [&](char16_t Cmd) {
+    const TPrevCurve Before = std::exchange(PrevCurve, TPrevCurve::None);
     switch (Cmd) {
       case u'M':
       case u'm': {
@@ -232,7 +251,6 @@ void TKvPathData::ParsePathString(const String& Value) {
           const TPointF Q = T.GetPoint();
           Rel ? LineToRel(Q) : LineTo(Q);
         }
-        LastControl = LastPoint();
         break;
       }
       case u'L':
@@ -241,23 +259,18 @@ void TKvPathData::ParsePathString(const String& Value) {
           const TPointF P = T.GetPoint();
           Cmd == u'l' ? LineToRel(P) : LineTo(P);
         } while (T.MoreFollows());
-        LastControl = LastPoint();
         break;
       case u'H':
         HLineTo(T.GetNumber());
-        LastControl = LastPoint();
         break;
       case u'h':
         HLineToRel(T.GetNumber());
-        LastControl = LastPoint();
         break;
       case u'V':
         VLineTo(T.GetNumber());
-        LastControl = LastPoint();
         break;
       case u'v':
         VLineToRel(T.GetNumber());
-        LastControl = LastPoint();
         break;
       case u'C':
       case u'c':
@@ -266,18 +279,26 @@ void TKvPathData::ParsePathString(const String& Value) {
           const TPointF B = T.GetPoint();
           const TPointF E = T.GetPoint();
           Cmd == u'c' ? CurveToRel(A, B, E) : CurveTo(A, B, E);
+          CubicAdded();
         } while (T.MoreFollows());
-        LastControl = LastPoint();
         break;
       case u'S':
-      case u's':
+      case u's': {
+        bool Reflect = Before == TPrevCurve::Cubic;
         do {
-          const TPointF B = T.GetPoint();
-          const TPointF E = T.GetPoint();
-          Cmd == u's' ? SmoothCurveToRel(B, E) : SmoothCurveTo(B, E);
+          TPointF B = T.GetPoint();
+          TPointF E = T.GetPoint();
+          const TPointF L = LastPoint();
+          if (Cmd == u's') {
+            B = Plus(L, B);
+            E = Plus(L, E);
+          }
+          CurveTo(Reflect ? Mirror(PrevControl, L) : L, B, E);
+          CubicAdded();
+          Reflect = true;
         } while (T.MoreFollows());
-        LastControl = LastPoint();
         break;
+      }
       case u'Q':
       case u'q': {
         const bool Rel = Cmd == u'q';
@@ -290,7 +311,8 @@ void TKvPathData::ParsePathString(const String& Value) {
           TPointF C1, C2;
           QuadToCubic(P0, K, E, C1, C2);
           CurveTo(C1, C2, E);
-          LastControl = K;
+          PrevCurve = TPrevCurve::Quadratic;
+          PrevControl = K;
           if (!T.MoreFollows()) break;
           P0 = E;
           K = T.GetPoint();
@@ -302,17 +324,18 @@ void TKvPathData::ParsePathString(const String& Value) {
       case u't': {
         const bool Rel = Cmd == u't';
         TPointF P0 = LastPoint();
-        TPointF K{2 * P0.X - LastControl.X, 2 * P0.Y - LastControl.Y};
+        TPointF K = Before == TPrevCurve::Quadratic ? Mirror(PrevControl, P0) : P0;
         TPointF E = T.GetPoint();
         if (Rel) E = Plus(P0, E);
         for (;;) {
           TPointF C1, C2;
           QuadToCubic(P0, K, E, C1, C2);
           CurveTo(C1, C2, E);
-          LastControl = K;
+          PrevCurve = TPrevCurve::Quadratic;
+          PrevControl = K;
           if (!T.MoreFollows()) break;
           P0 = E;
-          K = {2 * P0.X - K.X, 2 * P0.Y - K.Y};
+          K = Mirror(K, P0);
           E = T.GetPoint();
           if (Rel) E = Plus(P0, E);
         }
@@ -328,7 +351,6 @@ void TKvPathData::ParsePathString(const String& Value) {
         TPointF End = T.GetPoint();
         if (Cmd == u'a') End = Plus(Start, End);
         AddArcSvg(Start, Radius, Rotation, LargeArc, Sweep, End);
-        LastControl = LastPoint();
         break;
       }
       case u'Z':
@@ -346,11 +368,13 @@ void TKvPathData::ParsePathString(const String& Value) {
     // Numbers without a letter repeat the previous command, also a one-character number at
     // the very end of the text. Once only blanks were left (the tokenizer is past the end)
     // nothing runs: trailing blanks after a Z, as the writer leaves them, add no second close.
-    // Numbers repeated after a move continue as lines (relative ones after "m").
+    // Numbers repeated after a move continue as lines (relative ones after "m"). A close takes
+    // no numbers: numbers after it repeat nothing and end the reading, as any text does that
+    // belongs to no command.
     String Pending;
     if (!Tok.empty())
       Pending = Tok;
-    else if (T.Within() && PrevCommand != 0)
+    else if (T.Within() && PrevCommand != 0 && PrevCommand != u'Z' && PrevCommand != u'z')
       Pending = String(1, PrevCommand == u'M' ? u'L' : PrevCommand == u'm' ? u'l' : PrevCommand);
     for (const char16_t Cmd : Pending) {
       PrevCommand = Cmd;

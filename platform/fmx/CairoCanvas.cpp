@@ -173,6 +173,10 @@ void WithOpacity(cairo_t* cr, Single Opacity, F&& Draw) {
   cairo_paint_with_alpha(cr, Opacity);
 }
 
+cairo_fill_rule_t FillRuleOf(const TCanvas& Canvas) {
+  return Canvas.GetFillRule() == TFillRule::NonZero ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
+}
+
 TRectF PathBounds(cairo_t* cr, bool Fill) {
   double x1, y1, x2, y2;
   if (Fill) cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
@@ -345,7 +349,7 @@ void TCairoCanvas::DoShape(const char16_t* /*Name*/, const TPathData& Path, bool
   if (!beyond) {
     AddPath(cr, Path);
     if (Fill) {
-      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      cairo_set_fill_rule(cr, FillRuleOf(*this));
       if (!SetBrush(cr, *GetFill(), PathBounds(cr, false))) return;
     } else {
       SetStrokeProps(cr, *GetStroke());
@@ -365,7 +369,7 @@ void TCairoCanvas::DoShape(const char16_t* /*Name*/, const TPathData& Path, bool
                 std::max(bounds.Bottom, p.Point.Y)};
     }
     if (Fill) {
-      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      cairo_set_fill_rule(cr, FillRuleOf(*this));
       if (!SetBrush(cr, *GetFill(), bounds)) return;
     } else {
       SetStrokeProps(cr, *GetStroke());

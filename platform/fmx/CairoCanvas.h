@@ -1,7 +1,7 @@
 // The Cairo render target of the stand-in FMX canvas: draws anti-aliased on a TBitmap, with
-// the canvas matrix, the device clip, solid, gradient and bitmap brushes, stroke thickness,
-// cap, join and dash, and text in real faces (fontconfig/FreeType through Cairo's font
-// interface). A call below opacity 1 is drawn whole into a group that is then blended once,
+// the canvas matrix, the device clip, the canvas's fill rule, solid, gradient and bitmap
+// brushes, stroke thickness, cap, join and dash, and text in real faces (fontconfig/FreeType
+// through Cairo's font interface). A call below opacity 1 is drawn whole into a group that is then blended once,
 // so a stroke that crosses itself is not darker where it overlaps. Linear gradients run from
 // the start to the stop position and radial ones from the ellipse of the shape's bounds (offset
 // 0) to the centre (offset 1), both as fractions of the shape's bounds.

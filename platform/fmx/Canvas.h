@@ -3,7 +3,7 @@
 // drawing calls that each take an opacity from 0 to 1 (values outside are clamped; NaN draws
 // nothing). Lines, rectangles with shaped corners, ellipses, arcs, polygons (a polygon is
 // drawn as given: an open polyline stays open; ClosePolygon points separate figures), paths,
-// text in a rectangle and bitmaps. A brush that paints nothing (kind None, a transparent
+// text in a rectangle and bitmaps. Fills follow the canvas's fill rule (even-odd unless set). A brush that paints nothing (kind None, a transparent
 // colour, a gradient without stops) draws nothing and the call is still made.
 // Descendants draw (TCairoCanvas on a TBitmap) or record (TRecordingCanvas); the base keeps the
 // state. One thread at a time per canvas.
@@ -25,6 +25,12 @@ class TBitmap;
 // The clip: none (the whole canvas) or a rectangle in device pixels.
 using TClipState = std::optional<TRectF>;
 
+// The rule by which a fill decides what lies inside figures that cross or hold one another:
+// EvenOdd (inside when a ray from the point crosses the outline an odd number of times, so a
+// figure inside another leaves a hole) or NonZero (inside when the outline winds round the
+// point, so a figure inside another drawn the same way round fills).
+enum class TFillRule { EvenOdd, NonZero };
+
 class TCanvas : public TPersistent {
   KV_CLASS(TCanvas, TPersistent)
  public:
@@ -45,6 +51,9 @@ class TCanvas : public TPersistent {
   void SetStrokeCap(TStrokeCap Value) { FStroke->SetCap(Value); }
   void SetStrokeJoin(TStrokeJoin Value) { FStroke->SetJoin(Value); }
   void SetStrokeDash(TStrokeDash Value) { FStroke->SetDash(Value); }
+  // The rule of every fill call (paths, polygons and the shapes); EvenOdd until set.
+  TFillRule GetFillRule() const { return FFillRule; }
+  void SetFillRule(TFillRule Value) { FFillRule = Value; }
 
   // The transform from the drawing calls' coordinates to device pixels.
   const TMatrix& GetMatrix() const { return FMatrix; }
@@ -113,6 +122,7 @@ class TCanvas : public TPersistent {
   std::unique_ptr<TFont> FFont;
   TMatrix FMatrix = MatrixIdentity();
   TClipState FClip;
+  TFillRule FFillRule = TFillRule::EvenOdd;
   Integer FSceneCount = 0;
 };
 

@@ -45,6 +45,7 @@ TCanvasCall& TRecordingCanvas::Record(const char16_t* Name, Single Opacity, std:
   c.FontSize = GetFont()->GetSize();
   c.Matrix = GetMatrix();
   c.Clip = GetClipState();
+  c.FillRule = GetFillRule();
   FCalls.push_back(std::move(c));
   return FCalls.back();
 }

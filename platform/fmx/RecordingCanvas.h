@@ -1,6 +1,6 @@
 // A canvas that draws nothing and records every call: its name, its arguments, its points
 // (a polygon's points, or the points of a path) and a snapshot of the fill, the stroke, the
-// font, the matrix and the clip at that moment. Tests of drawing routines compare the recorded
+// font, the matrix, the clip and the fill rule at that moment. Tests of drawing routines compare the recorded
 // sequence with the one they expect. Text is measured with fixed metrics: every character
 // advances 8 pixels and a line is 16 pixels high. IntersectClipRect is recorded; measuring is
 // not. One thread at a time.
@@ -46,6 +46,7 @@ struct TCanvasCall {
   Single FontSize = 0;
   TMatrix Matrix;
   TClipState Clip;
+  TFillRule FillRule = TFillRule::EvenOdd;
   // "Name(a,b,...)" with the arguments (shortest round-trip form), then the points as
   // "(x,y)", the text in quotes and "@opacity" when below 1: DrawLine((0,0),(5,5))@0.5.
   std::string ToString() const;

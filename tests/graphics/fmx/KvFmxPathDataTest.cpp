@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "platform/fmx/Bitmap.h"
 #include "platform/fmx/RecordingCanvas.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/graphics/FillRulePictures.h"
 
 using namespace kv;
 using namespace kv::gfx::fmx;
@@ -90,6 +92,37 @@ TEST(KvFmxPathData, FillPathClosesAnOpenFigureOnACopy) {
   c.GetFill()->SetKind(kv::fmx::TBrushKind::None);
   FillPath(tri, &c, 1);
   EXPECT_EQ(c.Calls()[2].Kinds.size(), 3u);
+}
+
+TEST(KvFmxPathData, FillsByThePathsFillMode) {
+  constexpr int N = gfx::testkit::FillRulePictureSize;
+  for (const auto& Case : gfx::testkit::FillRuleCases) {
+    kv::fmx::TBitmap B(N, N);
+    kv::fmx::TCanvas& C = *B.GetCanvas();
+    C.BeginScene();
+    C.Clear(kv::fmx::TAlphaColors::White);
+    C.GetFill()->SetColor(kv::fmx::TAlphaColors::Red);
+    TKvPathData P;
+    P.SetPathString(Case.Text);
+    P.SetFillMode(Case.NonZero ? TKvFillMode::fmNonZero : TKvFillMode::fmEvenOdd);
+    FillPath(P, &C, 1);
+    C.EndScene();
+    EXPECT_EQ(C.GetFillRule(), kv::fmx::TFillRule::EvenOdd);  // the canvas's own rule is back
+    gfx::testkit::ExpectFillRulePicture(
+        Case, [&](int X, int Y) { return B.GetPixel(X, Y); }, kv::fmx::TAlphaColors::Red,
+        kv::fmx::TAlphaColors::White);
+  }
+  // The canvas's own fill calls take its rule.
+  kv::fmx::TRecordingCanvas R;
+  R.SetFillRule(kv::fmx::TFillRule::NonZero);
+  TKvPathData P;
+  P.SetPathString(u"M0 0H9V9Z");
+  FillPath(P, &R, 1);
+  R.FillPolygon({{0, 0}, {9, 0}, {9, 9}}, 1);
+  ASSERT_EQ(R.Calls().size(), 2u);
+  EXPECT_EQ(R.Calls()[0].FillRule, kv::fmx::TFillRule::EvenOdd);  // the path's
+  EXPECT_EQ(R.Calls()[1].FillRule, kv::fmx::TFillRule::NonZero);  // the canvas's
+  EXPECT_EQ(R.GetFillRule(), kv::fmx::TFillRule::NonZero);
 }
 
 TEST(KvFmxPathData, EndpointArcRulingsHoldInThisBuild) {

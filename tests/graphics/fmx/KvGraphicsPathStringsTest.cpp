@@ -1,8 +1,10 @@
-// The FMX build's path text: the writer's text reads back to the same path.
+// The FMX build's path text: it reads as SVG path data, and the writer's text reads back to
+// the same path.
 #include "graphics/model/KvGraphicsPathData.h"
 
 #include <gtest/gtest.h>
 
+#include "tests/graphics/PathTextReadings.h"
 #include "tests/graphics/PathTextRoundTrip.h"
 
 using namespace kv;
@@ -19,6 +21,8 @@ TEST(KvFmxPathStrings, TrailingBlanksAddNoSecondClose) {
   EXPECT_EQ(P.GetCount(), 4);
   EXPECT_EQ(P.GetPathString(), u"M0,0 L10,0 L10,10 Z ");
 }
+
+TEST(KvFmxPathStrings, TextReadsAsSvgPathData) { gfx::testkit::ExpectSvgReadings<TKvPathData>(); }
 
 TEST(KvFmxPathStrings, SeededRandomTextsSurviveTheRoundTrip) {
   gfx::testkit::TPathTextGenerator Texts(8101);

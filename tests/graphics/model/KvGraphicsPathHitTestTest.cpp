@@ -10,6 +10,7 @@
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/RecordingCanvas.h"
+#include "tests/graphics/FillRulePictures.h"
 #include "tests/graphics/GeometryPrinters.h"
 
 using namespace kv;
@@ -279,6 +280,24 @@ TEST(KvGraphicsPathDraw, FillsOnABitmap) {
   EXPECT_EQ(B.GetPixel(20, 20), kv::vcl::clRed);
   EXPECT_EQ(B.GetPixel(2, 2), kv::vcl::clWhite);
   EXPECT_EQ(B.GetPixel(8, 8), kv::vcl::clWhite);  // outside the circle, inside its box
+}
+
+TEST(KvGraphicsPathDraw, FillsByThePathsFillMode) {
+  constexpr int N = gfx::testkit::FillRulePictureSize;
+  for (const auto& Case : gfx::testkit::FillRuleCases) {
+    kv::vcl::TBitmap B(N, N);
+    kv::vcl::TCanvas* C = B.GetCanvas();
+    C->GetBrush()->SetColor(kv::vcl::clWhite);
+    C->FillRect({0, 0, N, N});
+    C->GetBrush()->SetColor(kv::vcl::clRed);
+    C->GetPen()->SetStyle(kv::vcl::TPenStyle::psClear);
+    TKvPathData P;
+    P.SetPathString(Case.Text);
+    P.SetFillMode(Case.NonZero ? TKvFillMode::fmNonZero : TKvFillMode::fmEvenOdd);
+    P.FillPath(C, 1);
+    gfx::testkit::ExpectFillRulePicture(
+        Case, [&](int X, int Y) { return B.GetPixel(X, Y); }, kv::vcl::clRed, kv::vcl::clWhite);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "graphics/model/KvGraphicsPathData.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/graphics/PathTextReadings.h"
 #include "tests/graphics/PathTextRoundTrip.h"
 
 using namespace kv;
@@ -31,7 +32,7 @@ TEST(KvGraphicsPathStrings, TokenTableAndQuirks) {
       {u"M10-5 L1,1", {{K::ppMoveTo, {10, -5}}, {K::ppLineTo, {1, 1}}}},
       {u"M.5.5 L1.2.3", {{K::ppMoveTo, {0.5f, 0.5f}}, {K::ppLineTo, {1.2f, 0.3f}}}},
       {u"M1e1,2 L0,0", {{K::ppMoveTo, {10, 2}}, {K::ppLineTo, {0, 0}}}},
-      {u"M1e+1,2", {}},
+      {u"M1e+1,2", {{K::ppMoveTo, {10, 2}}, {K::ppClose, {10, 2}}}},
       {u"10,10 L 20,20", {}},
       {u"M0,0\th 5\n6 7", {{K::ppMoveTo, {0, 0}}, {K::ppLineTo, {5, 0}}, {K::ppLineTo, {11, 0}}, {K::ppLineTo, {18, 0}}}},
       {u"M0,0 h 5 6 70", {{K::ppMoveTo, {0, 0}}, {K::ppLineTo, {5, 0}}, {K::ppLineTo, {11, 0}}, {K::ppLineTo, {81, 0}}}},
@@ -80,6 +81,8 @@ TEST(KvGraphicsPathStrings, CompactNumbersReadAsSvgMeansThem) {
     }
   }
 }
+
+TEST(KvGraphicsPathStrings, TextReadsAsSvgPathData) { gfx::testkit::ExpectSvgReadings<TKvPathData>(); }
 
 TEST(KvGraphicsPathStrings, QuadraticsBecomeCubics) {
   auto Q = Parse(u"M0 0 Q 10 0 10 10");
@@ -151,6 +154,7 @@ TEST(KvGraphicsPathStrings, NumbersBeyondTheSingleRangeAreRefused) {
       u"M0,0 V -1e999",      u"M0,0 L INF,5 L1,1",     u"M0,0 L 1,-INF",     u"M0,0 L NAN,NAN",
       u"M0 0 L nan 1",       u"M0,0 L Infinity,0",     u"M0,0 a1e39 1 0 0 1 5 5",
       u"M3e38,0 l3e38,0",    u"M0,0 Q1,1 3e38,0 t3e38,0", u"M3e38,0 c0,0 0,0 3e38,0 L1,1",
+      u"M0,0 L+1e39,5",      u"M0,0 L1,+INF",          u"M0,0 H1e+39",
   };
   for (const char16_t* Text : Refused) {
     SCOPED_TRACE(StringToUtf8(Text));
@@ -170,13 +174,16 @@ TEST(KvGraphicsPathStrings, NumbersBeyondTheSingleRangeAreRefused) {
   } catch (const EConvertError& E) {
     EXPECT_NE(E.Message().find(u"'1e39' at position 7"), String::npos) << StringToUtf8(E.Message());
   }
-  // Malformed numbers stay lenient; the largest single and the tiniest numbers are read.
+  // Malformed numbers stay lenient; the largest single and the tiniest numbers are read,
+  // with either sign written.
   EXPECT_EQ(Parse(u"M0,0 L1e,5 L1,1").size(), 2u);
-  const auto Max = Parse(u"M3.4028234663852886e38,-3.40282346638529e38 L1e-50,0");
-  ASSERT_EQ(Max.size(), 2u);
+  const auto Max = Parse(u"M3.4028234663852886e38,-3.40282346638529e38 L1e-50,0 L+3.4028234663852886e+38,+1e-50");
+  ASSERT_EQ(Max.size(), 3u);
   EXPECT_EQ(Max[0].Point.X, std::numeric_limits<Single>::max());
   EXPECT_EQ(Max[0].Point.Y, -std::numeric_limits<Single>::max());
   EXPECT_EQ(Max[1].Point.X, 0);
+  EXPECT_EQ(Max[2].Point.X, std::numeric_limits<Single>::max());
+  EXPECT_EQ(Max[2].Point.Y, 0);
 }
 
 TEST(KvGraphicsPathStrings, WhatIsWrittenReadsBack) {
@@ -223,12 +230,16 @@ TEST(KvGraphicsPathStrings, FormatStrAndRefusedPatterns) {
   P.SetFormatStr(u"0.00");
   EXPECT_TRUE(P.IsFormatStrStored());
   EXPECT_EQ(P.GetPathString(), u"M1.00,2.00 ");
-  for (const char16_t* Bad : {u"#,##0.00", u"0.00E+00", u"0.0;(0.0)", u"'x'0"}) {
+  for (const char16_t* Bad : {u"#,##0.00", u"0.0;(0.0)", u"'x'0"}) {
     EXPECT_THROW(P.SetFormatStr(Bad), EConvertError) << String(Bad).size();
     EXPECT_EQ(P.GetFormatStr(), u"0.00");
   }
-  // What the writer produces reads back as the same path.
+  // What the writer produces reads back as the same path, also an exponent with its sign.
   TKvPathData R;
+  R.SetPathString(P.GetPathString());
+  EXPECT_EQ(R.GetPathString(), u"M1,2 Z ");
+  P.SetFormatStr(u"0.00E+00");
+  EXPECT_EQ(P.GetPathString(), u"M1.00E+00,2.00E+00 ");
   R.SetPathString(P.GetPathString());
   EXPECT_EQ(R.GetPathString(), u"M1,2 Z ");
 }

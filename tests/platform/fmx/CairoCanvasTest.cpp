@@ -83,6 +83,25 @@ TEST(FmxCairoCanvas, ClipAndMatrix) {
   EXPECT_EQ(s.At(35, 20).G, 255);  // right of the clip
 }
 
+TEST(FmxCairoCanvas, FillsByTheCanvasFillRule) {
+  // A square inside a square, both the same way round: the even-odd rule leaves the inner one
+  // empty, the non-zero rule fills it; the ring between them is filled either way. The second
+  // outer square reaches far beyond Cairo's coordinate range.
+  for (const Single Outer : {5.0f, 1e12f}) {
+    const TPolygon Nested = {{5, 5}, {Outer * 7, 5}, {Outer * 7, Outer * 7}, {5, Outer * 7}, ClosePolygon,
+                             {15, 15}, {25, 15}, {25, 25}, {15, 25}};
+    for (const TFillRule Rule : {TFillRule::EvenOdd, TFillRule::NonZero}) {
+      Surface s;
+      s.Canvas.GetFill()->SetColor(TAlphaColors::Red);
+      s.Canvas.SetFillRule(Rule);
+      s.Canvas.FillPolygon(Nested, 1);
+      const bool NonZero = Rule == TFillRule::NonZero;
+      EXPECT_EQ(s.Bitmap.GetPixel(10, 10), TAlphaColors::Red) << Outer << NonZero;
+      EXPECT_EQ(s.Bitmap.GetPixel(20, 20), NonZero ? TAlphaColors::Red : TAlphaColors::White) << Outer << NonZero;
+    }
+  }
+}
+
 TEST(FmxCairoCanvas, BrushThatPaintsNothingLeavesPixels) {
   Surface s;
   s.Canvas.GetFill()->SetKind(TBrushKind::Gradient);  // no stops
