@@ -3,8 +3,9 @@
 // drawing calls that each take an opacity from 0 to 1 (values outside are clamped; NaN draws
 // nothing). Lines, rectangles with shaped corners, ellipses, arcs, polygons (a polygon is
 // drawn as given: an open polyline stays open; ClosePolygon points separate figures), paths,
-// text in a rectangle and bitmaps. Fills follow the canvas's fill rule (even-odd unless set). A brush that paints nothing (kind None, a transparent
-// colour, a gradient without stops) draws nothing and the call is still made.
+// text in a rectangle and bitmaps. Fills follow the canvas's fill rule (even-odd unless set).
+// A brush that paints nothing (kind None, a transparent colour, a gradient without stops) draws
+// nothing and the call is still made.
 // Descendants draw (TCairoCanvas on a TBitmap) or record (TRecordingCanvas); the base keeps the
 // state. One thread at a time per canvas.
 #pragma once
