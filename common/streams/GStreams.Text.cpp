@@ -6,6 +6,7 @@
 #include "common/streams/GStreams.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Utf8.h"
 
 namespace kv {
 
@@ -13,18 +14,7 @@ const String WhiteSpaceDelimiters = u" \r\n\t";
 const String PunctuationDelimiters = u",./?<>;:\"[{]}`~!@#$%^&*()-=+\\|'";
 
 namespace {
-constexpr Char kReplacement = 0xFFFD;
 constexpr char16_t SBomTooLong[] = u"Invalid stream encoding determination, EOF reached";
-
-// The length of a UTF-8 sequence from its lead byte; 0 for a byte that cannot lead one.
-inline size_t Utf8SequenceLength(uint8_t Lead) {
-  if (Lead < 0x80) return 1;
-  if (Lead < 0xC2) return 0;
-  if (Lead < 0xE0) return 2;
-  if (Lead < 0xF0) return 3;
-  if (Lead < 0xF5) return 4;
-  return 0;
-}
 }  // namespace
 
 TGTextStream::TGTextStream(TStream* Stream, TEncoding* Encoding)
@@ -174,12 +164,15 @@ Char TGTextStream::GetChar() {
     case TDecoder::dcUtf8: c = DecodeUtf8(); break;
     case TDecoder::dcUtf16LE: c = DecodeUtf16(false); break;
     case TDecoder::dcUtf16BE: c = DecodeUtf16(true); break;
-    case TDecoder::dcOther: c = DecodeOther(); break;
+    case TDecoder::dcOther:
+      c = DecodeOther();
+      // This decoder leaves FCharStart on the character's first byte (in the block as it is now).
+      FLastCount = std::min(FBufferPtr - FCharStart, MaxCharBytes);
+      std::memcpy(FLastBytes, FBuffer.data() + FBufferPtr - FLastCount, FLastCount);
+      FCharKept = true;
+      break;
   }
-  // The decoders leave FCharStart on the character's first byte (in the block as it is now).
   FLastChar = c;
-  FLastCount = std::min(FBufferPtr - FCharStart, MaxCharBytes);
-  std::memcpy(FLastBytes, FBuffer.data() + FBufferPtr - FLastCount, FLastCount);
   FLastLeftPending = FPendingLow != 0;
   return c;
 }
@@ -189,55 +182,57 @@ bool TGTextStream::GetChar(Char& AChar) {
   return AChar != 0;
 }
 
+// The byte source of the UTF-8 and UTF-16 decoders: the bytes of one character, taken from the
+// block and kept in FLastBytes; the block is refilled when it runs out in the middle.
+class TGTextStream::TCharBytes {
+ public:
+  explicit TCharBytes(TGTextStream& Stream) : FStream(Stream) {
+    FStream.FCharStart = FStream.FBufferPtr;
+    FStream.FCharKept = true;
+    FStream.FLastCount = 0;
+  }
+  bool Peek(uint8_t& Byte) {
+    if (FStream.FBufferPtr == FStream.FBufferEnd && !FStream.RefillCharBytes()) return false;
+    Byte = FStream.FBuffer[FStream.FBufferPtr];
+    return true;
+  }
+  void Take() { FStream.FLastBytes[FStream.FLastCount++] = FStream.FBuffer[FStream.FBufferPtr++]; }
+
+ private:
+  TGTextStream& FStream;
+};
+
+bool TGTextStream::RefillCharBytes() {
+  // The bytes taken so far go to the start of the block with the new ones behind them, so that
+  // a put back finds them in front of the current place; a block too small for them and one
+  // more byte lets them go.
+  if (FCharKept && FLastCount < FBuffer.size()) FBufferPtr = FCharStart;
+  else FCharKept = false;
+  Refill();
+  if (FCharKept) {
+    FCharStart = 0;
+    FBufferPtr = FLastCount;
+  }
+  return FBufferPtr < FBufferEnd;
+}
+
 Char TGTextStream::DecodeUtf8() {
-  FCharStart = FBufferPtr;
-  const uint8_t lead = FBuffer[FBufferPtr];
-  if (lead < 0x80) {
-    ++FBufferPtr;
-    return lead;
-  }
-  const size_t length = Utf8SequenceLength(lead);
-  if (length == 0) {
-    ++FBufferPtr;
-    return kReplacement;
-  }
-  if (FBufferEnd - FBufferPtr < length) {
-    Refill();
-    FCharStart = FBufferPtr;
-  }
-  const size_t available = std::min(length, FBufferEnd - FBufferPtr);
-  const uint8_t* p = FBuffer.data() + FBufferPtr;
-  // The second byte's range excludes overlong forms, surrogates and code points past U+10FFFF.
-  uint8_t low = 0x80, high = 0xBF;
-  if (lead == 0xE0) low = 0xA0;
-  else if (lead == 0xED) high = 0x9F;
-  else if (lead == 0xF0) low = 0x90;
-  else if (lead == 0xF4) high = 0x8F;
-  uint32_t code = lead & (0xFF >> (length + 1));
-  size_t i = 1;
-  for (; i < available; ++i) {
-    const uint8_t b = p[i];
-    if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) break;
-    code = (code << 6) | (b & 0x3F);
-  }
-  FBufferPtr += i;
-  if (i < length) return kReplacement;  // malformed or cut off by the end of the data
+  TCharBytes bytes(*this);
+  const char32_t code = DecodeUtf8Char(bytes);
+  if (code == Utf8IllFormed) return ReplacementCharacter;
   if (code < 0x10000) return static_cast<Char>(code);
-  code -= 0x10000;
-  FPendingLow = static_cast<Char>(0xDC00 | (code & 0x3FF));
-  return static_cast<Char>(0xD800 | (code >> 10));
+  FPendingLow = static_cast<Char>(0xDC00 | ((code - 0x10000) & 0x3FF));
+  return static_cast<Char>(0xD800 | ((code - 0x10000) >> 10));
 }
 
 Char TGTextStream::DecodeUtf16(bool BigEndian) {
-  if (FBufferEnd - FBufferPtr < 2) Refill();
-  FCharStart = FBufferPtr;
-  if (FBufferEnd - FBufferPtr < 2) {
-    ++FBufferPtr;  // an odd byte at the end of the data
-    return kReplacement;
-  }
-  const uint8_t* p = FBuffer.data() + FBufferPtr;
-  FBufferPtr += 2;
-  return BigEndian ? static_cast<Char>(p[0] << 8 | p[1]) : static_cast<Char>(p[1] << 8 | p[0]);
+  TCharBytes bytes(*this);
+  uint8_t first = 0, second = 0;
+  bytes.Peek(first);
+  bytes.Take();
+  if (!bytes.Peek(second)) return ReplacementCharacter;  // an odd byte at the end of the data
+  bytes.Take();
+  return BigEndian ? static_cast<Char>(first << 8 | second) : static_cast<Char>(second << 8 | first);
 }
 
 Char TGTextStream::DecodeOther() {
@@ -257,7 +252,7 @@ Char TGTextStream::DecodeOther() {
   }
   FCharStart = FBufferPtr;
   ++FBufferPtr;
-  return kReplacement;
+  return ReplacementCharacter;
 }
 
 void TGTextStream::PutBack(Char Value) {
@@ -268,7 +263,8 @@ void TGTextStream::PutBack(Char Value) {
     if (FLastFromPending) {
       FPendingLow = Value;
     } else {
-      PushBackBytes(FLastBytes, FLastCount);
+      if (FCharKept) PushBackBytes(FLastBytes, FLastCount);
+      else TGBufferStream::Seek(-static_cast<int64_t>(FLastCount), Word{1});  // not in the block
       if (FLastLeftPending) FPendingLow = 0;
     }
     ForgetLastChar();
@@ -335,7 +331,7 @@ void TGTextStream::PutBack(Char Value) {
 String TGTextStream::GetToken() {
   String result;
   Char c;
-  while (GetChar(c)) {
+  while (NextChar(c)) {
     if (IsDelimiter(c)) {
       PutBack(c);
       return result;
@@ -367,11 +363,11 @@ String TGTextStream::GetToken(const String& Delimiters, bool RestoreOld) {
 String TGTextStream::GetLine() {
   String result;
   Char c;
-  while (GetChar(c)) {
+  while (NextChar(c)) {
     if (c == u'\n') break;
     if (c == u'\r') {
       Char next;
-      if (GetChar(next) && next != u'\n') PutBack(next);
+      if (NextChar(next) && next != u'\n') PutBack(next);
       break;
     }
     result += c;
@@ -380,9 +376,8 @@ String TGTextStream::GetLine() {
 }
 
 void TGTextStream::SkipSpaces() {
-  for (;;) {
-    const Char c = GetChar();
-    if (FEndOfData) return;
+  Char c;
+  while (NextChar(c)) {
     if (c > 32) {
       PutBack(c);
       return;
@@ -391,20 +386,20 @@ void TGTextStream::SkipSpaces() {
 }
 
 bool TGTextStream::SkipInLineSpaces() {
-  for (;;) {
-    const Char c = GetChar();
-    if (FEndOfData) return false;
+  Char c;
+  while (NextChar(c)) {
     if (c > 32) {
       PutBack(c);
       return false;
     }
     if (c == u'\n') return true;
     if (c == u'\r') {
-      const Char next = GetChar();
-      if (!FEndOfData && next != u'\n') PutBack(next);
+      Char next;
+      if (NextChar(next) && next != u'\n') PutBack(next);
       return true;
     }
   }
+  return false;
 }
 
 Integer TGTextStream::GetInteger() {

@@ -144,27 +144,32 @@ class TGTextStream : public TGBufferStream {
   using TGBufferStream::PutBack;
   using TGBufferStream::Seek;
 
-  // Reading. GetChar returns one 16-bit character per call and #0 at the end of the data.
-  // Malformed bytes read as U+FFFD; a UTF-8 character beyond 16 bits reads as its two
-  // surrogates in two calls. The bytes of the last character read are kept, so that putting
-  // that character back restores exactly what was read (a U+FFFD goes back as the malformed
-  // bytes it stood for).
+  // Reading. GetChar returns one 16-bit character per call and #0 at the end of the data; a
+  // NUL in the data is a character like any other, also read as #0, and EndOfData tells the
+  // two apart. Ill-formed UTF-8 reads as one U+FFFD for each maximal subpart (the decoder all
+  // readers share), odd UTF-16 bytes at the end as U+FFFD; a UTF-8 character beyond 16 bits
+  // reads as its two surrogates in two calls. Whatever the block size, a character whose bytes
+  // straddle blocks reads like any other. The bytes of the last character read are kept, so
+  // that putting that character back restores exactly what was read (a U+FFFD goes back as
+  // the malformed bytes it stood for).
   virtual Char GetChar();
-  // Stores the character; false when it is #0.
+  // Stores the character; false when it is #0 (a NUL of the data included).
   virtual bool GetChar(Char& AChar);
-  // Characters up to the next delimiter, which stays unread (an empty token at a delimiter).
+  // Characters up to the next delimiter, which stays unread (an empty token at a delimiter),
+  // or to the end of the data.
   String GetToken();
   String GetToken(const String& Delimiters, bool RestoreOld);
-  // Characters up to CR, LF or CR LF, which is consumed; empty at the end of the data.
+  // Characters up to CR, LF or CR LF, which is consumed, or to the end of the data; empty at
+  // the end of the data.
   virtual String GetLine();
-  // Skips characters up to 32 (blanks and controls); stops at the end of the data.
+  // Skips characters up to 32 (blanks and controls, NUL included); stops at the end of the data.
   void SkipSpaces();
   // Skips blanks within the line; true when a line end was passed (and consumed).
   virtual bool SkipInLineSpaces();
   // SkipSpaces, GetToken and the platform's conversion (EConvertError for other text).
   Integer GetInteger();
   double GetFloat();
-  // True once GetChar has met the end of the data (reset by a seek).
+  // True when the last GetChar met the end of the data (reset by a seek and by a put back).
   bool EndOfData() const { return FEndOfData; }
 
   // Writing. Each Put returns the stream for chaining.
@@ -194,6 +199,8 @@ class TGTextStream : public TGBufferStream {
 
   // The last character read goes back as the bytes it was read from; any other character is
   // encoded. EStreamError "Overflow on push back" when the block has no room for its bytes.
+  // A block smaller than the last character's bytes cannot take them back: the stream then
+  // seeks back to where they start.
   void PutBack(Char Value) override;
 
   const String& GetDelimiters() const { return FDelimiters; }
@@ -208,14 +215,24 @@ class TGTextStream : public TGBufferStream {
 
  private:
   enum class TDecoder { dcUtf8, dcUtf16LE, dcUtf16BE, dcOther };
+  class TCharBytes;
 
   TGTextStream(std::unique_ptr<TStream> Owned, TEncoding* Encoding);
   void SetEncoding(TEncoding* Value);
   void EnsureEncoding() { if (!FEncoding) SetEncoding(TEncoding::Default()); }
   bool IsDelimiter(Char C) const;
+  // GetChar for the readers that loop to the end of the data: false there, true for every
+  // character read (#0 included).
+  bool NextChar(Char& C) {
+    C = GetChar();
+    return !FEndOfData;
+  }
   Char DecodeUtf8();
   Char DecodeUtf16(bool BigEndian);
   Char DecodeOther();
+  // Brings more bytes into the empty rest of the block for the character being decoded;
+  // false at the end of the data.
+  bool RefillCharBytes();
   void ForgetLastChar() { FLastCount = 0; FLastFromPending = false; }
 
   // The most bytes one character is decoded from (an unknown encoding is tried up to this).
@@ -229,13 +246,15 @@ class TGTextStream : public TGBufferStream {
   Char FPendingLow = 0;  // the low surrogate of a UTF-8 character beyond 16 bits
   // The last character GetChar returned and where it came from: the bytes it was decoded from
   // (FLastCount of them; none when it came from FPendingLow), and whether its decoding left a
-  // low surrogate pending. FCharStart is where the decoder found the character's first byte.
+  // low surrogate pending. FCharStart is where the decoder found the character's first byte;
+  // FCharKept, whether its bytes are still together in the block, in front of FBufferPtr.
   Char FLastChar = 0;
   uint8_t FLastBytes[MaxCharBytes] = {};
   size_t FLastCount = 0;
   bool FLastFromPending = false;
   bool FLastLeftPending = false;
   size_t FCharStart = 0;
+  bool FCharKept = true;
   bool FEndOfData = false;
   uint64_t FDelimiterBits[4] = {};  // delimiters below 256, for a quick test
   std::unique_ptr<TStream> FOwnedStream;

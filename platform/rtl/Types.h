@@ -24,8 +24,8 @@ using Single = float;
 using Double = double;
 using NativeInt = intptr_t;
 
-// UTF-8 <-> UTF-16 at the boundary (file names, console, what()). Invalid input sequences
-// become U+FFFD rather than failing.
+// UTF-8 <-> UTF-16 at the boundary (file names, console, what()). Ill-formed input becomes
+// U+FFFD rather than failing, one for each maximal subpart (platform/rtl/Utf8.h decodes).
 String Utf8ToString(std::string_view s);
 std::string StringToUtf8(StringView s);
 // The index of the first surrogate in s that is not half of a pair (which UTF-8 cannot hold:

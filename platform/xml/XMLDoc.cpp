@@ -14,6 +14,7 @@
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Utf8.h"
 #include "platform/xml/XMLConsts.h"
 #include "platform/xml/XMLDocInternal.h"
 
@@ -35,32 +36,10 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | 
   throw EDOMParseError(xmlconsts::SXMLParseError, {String(Reason), static_cast<int64_t>(Offset)});
 }
 
-// Strict UTF-8: no overlong forms, surrogates or code points beyond U+10FFFF. pugixml keeps
-// the bytes of UTF-8 input as they are, and text in any other encoding reaches it converted.
-bool IsValidUtf8(const char* s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s);
-  while (*p) {
-    const unsigned c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    int n;
-    unsigned min;
-    unsigned cp;
-    if (c >= 0xC2 && c <= 0xDF) n = 1, min = 0x80, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF) n = 2, min = 0x800, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4) n = 3, min = 0x10000, cp = c & 0x07;
-    else return false;
-    for (int i = 1; i <= n; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (p[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    p += n + 1;
-  }
-  return true;
-}
+// Strict UTF-8 (no overlong forms, surrogates or code points beyond U+10FFFF), by the decoder
+// every reader uses. pugixml keeps the bytes of UTF-8 input as they are, and text in any other
+// encoding reaches it converted. Its names and values end at a NUL, which XML text cannot hold.
+bool IsValidUtf8(const char* s) { return IsWellFormedUtf8(std::string_view(s)); }
 
 // pugixml drops unpaired surrogates of UTF-16 input without a word: such text is refused
 // before it is parsed. Bytes are taken as UTF-16 when they start as pugixml detects it.

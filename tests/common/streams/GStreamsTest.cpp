@@ -6,7 +6,9 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/StringList.h"
 #include "tests/RoundTripKit.h"
+#include "tests/Utf8CasesKit.h"
 
 namespace kv {
 namespace {
@@ -350,6 +352,70 @@ TEST(TGTextStreamTest, MalformedAndCutOffBytesReadAsReplacement) {
   EXPECT_EQ(u.GetChar(), 0);
 }
 
+// A NUL is a character: lines and tokens run on past it to the end of the data, as the string
+// lists read the same bytes. Tokens are cut at each delimiter (space, CR, LF, tab).
+TEST(TGTextStreamTest, NulIsACharacterForEveryReader) {
+  using Strings = std::vector<String>;
+  struct TCase {
+    TBytes Bytes;
+    Strings Lines;
+    Strings Tokens;
+  };
+  const String nul(1, Char{0});
+  const TCase cases[] = {
+      {Bytes(std::string("ab\0cd\n", 6)), {u"ab" + nul + u"cd"}, {u"ab" + nul + u"cd", u""}},
+      {Bytes(std::string("a\r\0b", 4)), {u"a", nul + u"b"}, {u"a", nul + u"b"}},
+      {Bytes(std::string(1, '\0')), {nul}, {nul}},
+      {Bytes(std::string("\0\0 x\0\n\0", 7)), {nul + nul + u" x" + nul, nul}, {nul + nul, u"x" + nul, nul}},
+      {{0xFF, 0xFE, 'a', 0, 0, 0, 'b', 0, '\r', 0, '\n', 0}, {u"a" + nul + u"b"}, {u"a" + nul + u"b", u"", u""}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    TBytesStream linesInner(c.Bytes);
+    TGTextStream lines(&linesInner);
+    Strings read;
+    for (String line = lines.GetLine(); !line.empty() || !lines.EndOfData(); line = lines.GetLine())
+      read.push_back(line);
+    EXPECT_EQ(read, c.Lines);
+
+    TBytesStream tokensInner(c.Bytes);
+    TGTextStream tokens(&tokensInner);
+    Strings cut;
+    do cut.push_back(tokens.GetToken());
+    while (tokens.GetChar(), !tokens.EndOfData());
+    EXPECT_EQ(cut, c.Tokens);
+
+    TBytesStream listInner(c.Bytes);
+    TStringList list;
+    list.LoadFromStream(&listInner);
+    Strings listed;
+    for (int32_t i = 0; i < list.GetCount(); ++i) listed.push_back(list.Get(i));
+    EXPECT_EQ(listed, c.Lines);
+  }
+}
+
+// Ill-formed UTF-8 reads as the decoder every reader shares makes it, also when the bytes come
+// a block of one to five bytes at a time; every character put back and read again ends at the
+// same place (the bytes of a character a block cannot hold are sought back).
+TEST(TGTextStreamTest, Utf8ReadsAlikeInEveryBlockSize) {
+  for (const utf8cases::TCase& c : utf8cases::Cases())
+    for (uint32_t block : {8192u, 1u, 2u, 3u, 4u, 5u}) {
+      SCOPED_TRACE(testing::Message() << "case " << (&c - utf8cases::Cases().data()) << ", block " << block);
+      TBytesStream inner(Bytes(c.Bytes));
+      TGTextStream s(&inner, TEncoding::UTF8());
+      s.SetBufferSize(block);
+      String read;
+      for (Char ch = s.GetChar(); !s.EndOfData(); ch = s.GetChar()) {
+        const int64_t after = s.GetPosition();
+        s.PutBack(ch);
+        ASSERT_EQ(s.GetChar(), ch);
+        ASSERT_EQ(s.GetPosition(), after);
+        read += ch;
+      }
+      EXPECT_EQ(read, c.Text);
+    }
+}
+
 TEST(TGTextStreamTest, PutBackOfMultiByteCharacters) {
   TStringStream inner(u"\u00e9\u20ac!");
   TGTextStream s(&inner);
@@ -414,13 +480,13 @@ class TQuadEncoding : public TEncoding {
   TBytes GetPreamble() const override { return {}; }
 };
 
-// Lines as GetLine cuts them: at CR, LF or CR LF, and at a NUL, which reads as the end.
+// Lines as GetLine cuts them: at CR, LF or CR LF.
 std::vector<String> SplitLines(const String& Text) {
   std::vector<String> lines;
   String line;
   for (size_t i = 0; i < Text.size(); ++i) {
     const Char c = Text[i];
-    if (c != u'\r' && c != u'\n' && c != 0) {
+    if (c != u'\r' && c != u'\n') {
       line += c;
       continue;
     }
@@ -432,11 +498,6 @@ std::vector<String> SplitLines(const String& Text) {
   }
   if (!line.empty()) lines.push_back(line);
   return lines;
-}
-
-String WithoutNul(String S) {
-  std::erase(S, Char{0});
-  return S;
 }
 
 // Short, malformed inputs (each read in every encoding, through every reading routine, with
@@ -492,12 +553,12 @@ TEST(TGTextStreamTest, HostileBytesReadSafelyThroughEveryRoutine) {
             joined += token;
             continue;
           }
-          const Char c = tokens->GetChar();  // the delimiter (or a NUL) that ended it
+          const Char c = tokens->GetChar();  // the delimiter that ended it
           if (tokens->EndOfData()) break;
           joined += c;
         }
         EXPECT_TRUE(tokens->EndOfData());
-        EXPECT_EQ(WithoutNul(joined), WithoutNul(all));
+        EXPECT_EQ(joined, all);
 
         TBytesStream linesInner(input);
         const auto lines = open(linesInner);
