@@ -59,21 +59,103 @@ bool IsValidUtf16(const uint8_t* p, size_t Units, bool BigEndian) {
   return true;
 }
 
-void CheckEncoding(const void* Data, size_t Size, bool Utf16Native) {
+// Visits every node of the tree below Root, and Root, in document order, without recursion:
+// documents may nest deeply.
+template <class F>
+void ForEachNode(const pugi::xml_node& Root, F&& Visit) {
+  for (pugi::xml_node n = Root; n;) {
+    Visit(n);
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != Root && !n.next_sibling()) n = n.parent();
+    n = n == Root ? pugi::xml_node() : n.next_sibling();
+  }
+}
+
+// The code units pugixml reads the bytes in: their width and byte order, detected as pugixml
+// detects them, from a byte-order mark or from how the text starts ('<' beside zero bytes).
+// Anything else is read a byte at a time (UTF-8, or a declared single-byte encoding).
+struct TCodeUnits {
+  size_t Width = 1;
+  bool BigEndian = false;
+};
+
+TCodeUnits DetectCodeUnits(const uint8_t* b, size_t Size) {
+  if (Size < 4) return {};
+  auto starts = [&](std::initializer_list<uint8_t> prefix) { return std::equal(prefix.begin(), prefix.end(), b); };
+  if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0x00, 0x00, 0x00, 0x3C})) return {4, true};
+  if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x3C, 0x00, 0x00, 0x00})) return {4, false};
+  if (starts({0xFE, 0xFF}) || starts({0x00, 0x3C})) return {2, true};
+  if (starts({0xFF, 0xFE}) || starts({0x3C, 0x00})) return {2, false};
+  return {};
+}
+
+TCodeUnits CheckEncoding(const void* Data, size_t Size, bool Utf16Native) {
   const auto* b = static_cast<const uint8_t*>(Data);
-  auto starts = [&](std::initializer_list<uint8_t> prefix) {
-    return Size >= prefix.size() && std::equal(prefix.begin(), prefix.end(), b);
+  const TCodeUnits units =
+      Utf16Native ? TCodeUnits{2, std::endian::native == std::endian::big} : DetectCodeUnits(b, Size);
+  if (units.Width == 2 && !IsValidUtf16(b, Size / 2, units.BigEndian)) RaiseParse(xmlconsts::SInvalidEncoding, 0);
+  // XML text cannot hold U+0000, and pugixml takes one for the end of the text: whatever
+  // follows it would be dropped without a word, or read as a truncated document.
+  for (size_t at = 0; at + units.Width <= Size; at += units.Width)
+    if (std::all_of(b + at, b + at + units.Width, [](uint8_t x) { return x == 0; }))
+      RaiseParse(Format(xmlconsts::SNotXMLCharacter, {Integer{0}, static_cast<int64_t>(at / units.Width)}),
+                 static_cast<ptrdiff_t>(at));
+  return units;
+}
+
+// Whether the text may hold a character reference to code 0 ("&#0;", "&#x00;"): an ampersand,
+// a number sign, perhaps an x, then a zero, in the document's code units. A cheap look that
+// finds every such reference and, in ordinary documents, nothing.
+bool MayHoldZeroReference(const uint8_t* b, size_t Size, const TCodeUnits& Units) {
+  const size_t count = Size / Units.Width;
+  auto unit = [&](size_t i) {
+    uint32_t u = 0;
+    for (size_t k = 0; k < Units.Width; ++k) {
+      const uint8_t x = b[i * Units.Width + (Units.BigEndian ? k : Units.Width - 1 - k)];
+      u = u << 8 | x;
+    }
+    return u;
   };
-  bool ok = true;
-  if (Utf16Native)
-    ok = IsValidUtf16(b, Size / 2, std::endian::native == std::endian::big);
-  else if (starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x3C, 0x00, 0x00, 0x00}))
-    ok = true;  // UTF-32
-  else if (starts({0xFF, 0xFE}) || starts({0x3C, 0x00, 0x3F, 0x00}))
-    ok = IsValidUtf16(b, Size / 2, false);
-  else if (starts({0xFE, 0xFF}) || starts({0x00, 0x3C, 0x00, 0x3F}))
-    ok = IsValidUtf16(b, Size / 2, true);
-  if (!ok) RaiseParse(xmlconsts::SInvalidEncoding, 0);
+  for (size_t i = 0; i + 2 < count; ++i) {
+    if (unit(i) != '&' || unit(i + 1) != '#') continue;
+    size_t j = i + 2;
+    if (unit(j) == 'x' || unit(j) == 'X') ++j;
+    if (j < count && unit(j) == '0') return true;
+  }
+  return false;
+}
+
+// Whether a value, as written (references not decoded), holds a reference to code 0.
+bool HoldsZeroReference(std::string_view Value) {
+  for (size_t at = Value.find("&#"); at != std::string_view::npos; at = Value.find("&#", at + 1)) {
+    size_t j = at + 2;
+    const bool hex = j < Value.size() && (Value[j] == 'x' || Value[j] == 'X');
+    if (hex) ++j;
+    const size_t digits = j;
+    while (j < Value.size() && Value[j] == '0') ++j;
+    if (j > digits && j < Value.size() && Value[j] == ';') return true;
+  }
+  return false;
+}
+
+// pugixml decodes a reference to code 0 in text or an attribute value into a NUL that ends the
+// value, so the rest of it would be dropped without a word; XML text cannot hold that
+// character. The text is parsed once more with references left as written to find one.
+void CheckZeroReferences(const void* Data, size_t Size, const TCodeUnits& Units, pugi::xml_encoding Encoding) {
+  if (!MayHoldZeroReference(static_cast<const uint8_t*>(Data), Size, Units)) return;
+  pugi::xml_document raw;
+  if (!raw.load_buffer(Data, Size, kParseOptions & ~pugi::parse_escapes, Encoding)) return;
+  ForEachNode(raw, [](const pugi::xml_node& n) {
+    bool zero = n.type() == pugi::node_pcdata && HoldsZeroReference(n.value());
+    for (pugi::xml_attribute a = n.first_attribute(); !zero && a; a = a.next_attribute())
+      zero = HoldsZeroReference(a.value());
+    if (zero)
+      RaiseParse(Format(xmlconsts::SNotXMLCharacter, {Integer{0}, static_cast<int64_t>(n.offset_debug())}),
+                 n.offset_debug());
+  });
 }
 
 void CheckText(const pugi::xml_node& n) {
@@ -123,22 +205,15 @@ void CheckWellFormed(pugi::xml_document& Tree) {
     }
   }
   if (elements == 0) RaiseParse(xmlconsts::SNoDocumentElement, 0);
-  // Walk the whole tree without recursion: documents may nest deeply.
   const pugi::xml_node root = Tree;
-  for (pugi::xml_node n = root; n;) {
+  ForEachNode(root, [&root](const pugi::xml_node& n) {
     CheckText(n);
     if (n.type() == pugi::node_doctype)
       throw EDOMParseError(xmlconsts::SDocTypeProhibited, {static_cast<int64_t>(n.offset_debug())});
     if (n.type() == pugi::node_declaration && n.parent() != root)
       RaiseParse(xmlconsts::SMisplacedDeclaration, n.offset_debug());
     if (n.type() == pugi::node_element) CheckAttributes(n);
-    if (n.first_child()) {
-      n = n.first_child();
-      continue;
-    }
-    while (n != root && !n.next_sibling()) n = n.parent();
-    n = n == root ? pugi::xml_node() : n.next_sibling();
-  }
+  });
   // The text in memory is Unicode and is saved as UTF-8: an encoding named by the loaded
   // declaration no longer applies.
   if (pugi::xml_node decl = Tree.first_child(); decl.type() == pugi::node_declaration)
@@ -337,12 +412,13 @@ void TXMLDocument::SetVersion(StringView Version) {
 
 void TXMLDocument::LoadFromBuffer(const void* Data, size_t Size, bool Utf16Native) {
   // Parse into a tree of its own: the document changes only when the whole text is sound.
-  CheckEncoding(Data, Size, Utf16Native);
+  const TCodeUnits units = CheckEncoding(Data, Size, Utf16Native);
+  const pugi::xml_encoding encoding = Utf16Native ? pugi::encoding_utf16 : pugi::encoding_auto;
   auto tree = std::make_unique<pugi::xml_document>();
-  const pugi::xml_parse_result r =
-      tree->load_buffer(Data, Size, kParseOptions, Utf16Native ? pugi::encoding_utf16 : pugi::encoding_auto);
+  const pugi::xml_parse_result r = tree->load_buffer(Data, Size, kParseOptions, encoding);
   if (!r) RaiseParse(FromUtf8(r.description()), r.offset);
   CheckWellFormed(*tree);
+  CheckZeroReferences(Data, Size, units, encoding);
   ForgetAll();
   FState->Tree = std::move(tree);
 }

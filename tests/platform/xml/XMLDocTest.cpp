@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -461,6 +462,69 @@ TEST(XMLLoad, EncodingsFromByteOrderMarkOrDeclaration) {
   // A declared single-byte encoding without a byte-order mark.
   const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xe9</r>";
   EXPECT_EQ(load(TBytes(latin1.begin(), latin1.end()))->GetDocumentElement()->GetText(), u"\u00e9");
+}
+
+TEST(XMLLoad, CodeZeroIsRefusedInEveryEncoding) {
+  // Each text once with a NUL and once with a space in its place: the first is refused in every
+  // encoding (the rest of the document is not dropped), the second loads.
+  const std::u16string texts[] = {
+      u"<r/>#<!--x-->", u"<r>a#b</r>", u"<r a='#'/>", u"<!--#--><r/>", u"<r><!--#--></r>", u"<r/>#",
+  };
+  auto bytes = [](const std::u16string& text, TEncoding* enc, bool mark) {
+    TBytes b = mark ? enc->GetPreamble() : TBytes();
+    const TBytes body = enc->GetBytes(text);
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+  };
+  auto load = [](const TBytes& b) {
+    TBytesStream stream(b);
+    NewXMLDocument()->LoadFromStream(&stream);
+  };
+  for (const std::u16string& t : texts) {
+    std::u16string nul = t, blank = t;
+    std::replace(nul.begin(), nul.end(), u'#', u'\0');
+    std::replace(blank.begin(), blank.end(), u'#', u' ');
+    EXPECT_NE(ParseError(nul).find(u"U+0000"), String::npos) << StringToUtf8(blank);
+    EXPECT_EQ(ParseError(blank), u"<loaded>") << StringToUtf8(blank);
+    for (TEncoding* enc : {TEncoding::UTF8(), TEncoding::Unicode(), TEncoding::BigEndianUnicode()})
+      for (const bool mark : {false, true}) {
+        const std::string where = StringToUtf8(blank) + " " + StringToUtf8(enc->ClassName()) + (mark ? " marked" : "");
+        EXPECT_NO_THROW(load(bytes(blank, enc, mark))) << where;
+        try {
+          load(bytes(nul, enc, mark));
+          ADD_FAILURE() << where;
+        } catch (const EDOMParseError& e) {
+          EXPECT_NE(e.Message().find(u"U+0000"), String::npos) << where << ": " << StringToUtf8(e.Message());
+        }
+      }
+  }
+  // A reference to code 0 is refused as the character itself is; the references and text
+  // beside it read as written.
+  for (const char16_t* text : {u"<r>a&#0;b</r>", u"<r>a&#x0;b</r>", u"<r>a&#X00;b</r>", u"<r a='x&#000;y'/>",
+                               u"<r><s>&#0;</s></r>"})
+    EXPECT_NE(ParseError(text).find(u"U+0000"), String::npos) << StringToUtf8(text);
+  const struct {
+    const char16_t* Text;
+    const char16_t* Value;
+  } valid[] = {
+      {u"<r>a&#48;b</r>", u"a0b"},           {u"<r>a&#x30;b</r>", u"a0b"},
+      {u"<r>&#10;&#x0A;</r>", u"\n\n"},      {u"<r><![CDATA[&#0;]]></r>", u"&#0;"},
+      {u"<r>&amp;#0;</r>", u"&#0;"},         {u"<r>&#0</r>", u"&#0"},
+      {u"<r><!--&#0;-->x</r>", u"x"},
+  };
+  for (const auto& v : valid) EXPECT_EQ(Parse(v.Text)->GetDocumentElement()->GetText(), v.Value) << StringToUtf8(v.Text);
+  // UTF-32 in both byte orders, told by how the text starts.
+  for (const bool big : {false, true}) {
+    for (const char* text : {"<r/> ", "<r/>\0"}) {
+      TBytes b;
+      for (const char* c = text; c < text + 5; ++c) {
+        const uint8_t unit[4] = {static_cast<uint8_t>(*c), 0, 0, 0};
+        for (int k = 0; k < 4; ++k) b.push_back(unit[big ? 3 - k : k]);
+      }
+      if (text[4] == ' ') EXPECT_NO_THROW(load(b)) << big;
+      else EXPECT_THROW(load(b), EDOMParseError) << big;
+    }
+  }
 }
 
 TEST(XMLLoad, FilesLoadAndMissingFilesRaise) {
