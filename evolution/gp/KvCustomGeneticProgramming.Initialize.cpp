@@ -85,15 +85,15 @@ Int64 TKvCustomGeneticProgramming<T>::MinTreeNodes(Integer Budget, bool Grow) co
 // same rule with other draws. The first tree of individual i under the level budget k is drawn
 // from a generator of its own, seeded from a seed of that k (drawn once from the caller's
 // generator) and i, so it is the same whichever thread builds it and whenever. The pool builds
-// the first trees of every individual not yet passed under the current k, with their texts
-// when duplicates are rejected; then one pass on the caller's thread, in index order, counts
-// them against the limits as the serial road does and rejects duplicates, rebuilding them from
-// the caller's generator. When the retries run out and k rises, the trees built ahead for the
-// old k are dropped and the pool builds the rest again under the new one, so that the rise
-// applies to every later individual, as on the serial road (at most GPMaxDuplicateDepthRaises
-// times). A first tree the pool could not build (past its share of the limits, or raising) is
-// built again in the pass from its own generator, with the limits of that point, so the pass
-// raises exactly what building in order would.
+// the first trees of the individuals ahead of a pass on the caller's thread under the current
+// k, with their texts when duplicates are rejected, in windows that double while k holds; the
+// pass, in index order, counts them against the limits as the serial road does and rejects
+// duplicates, rebuilding them from the caller's generator. When the retries run out and k
+// rises, the trees built ahead for the old k are dropped and the pool builds the following
+// ones under the new k, so that the rise applies to every later individual, as on the serial
+// road (at most GPMaxDuplicateDepthRaises times). A first tree the pool could not build (past
+// its share of the limits, or raising) is built again in the pass from its own generator, with
+// the limits of that point, so the pass raises exactly what building in order would.
 template <class T>
 Integer TKvCustomGeneticProgramming<T>::InitializePrograms() {
   return BuildPrograms(InitializationPool() != nullptr);
@@ -174,6 +174,11 @@ Integer TKvCustomGeneticProgramming<T>::BuildPrograms(bool Parallel) {
   std::array<UInt64, GPMaxDuplicateDepthRaises + 1> levelSeeds{};
   // The individuals from this one on have no first tree built for the current k.
   Integer ahead = 0;
+  // How many first trees the next build ahead makes: without duplicate rejection all of them;
+  // with it a few blocks per thread at first and after each rise (which loses the trees built
+  // ahead), twice as many each time after that.
+  const Integer firstWindow = retries >= 1 ? kInitializationBlock * 4 * TParallel::MaxThreads() : n;
+  Integer window = firstWindow;
   // The trees are handed over on the threads that built them.
   TParallelAffinity affinity;
   if (Parallel) {
@@ -182,17 +187,17 @@ Integer TKvCustomGeneticProgramming<T>::BuildPrograms(bool Parallel) {
     first.resize(static_cast<size_t>(n));
     if (retries >= 1) firstKeys.resize(static_cast<size_t>(n));
   }
-  // Builds on the pool the first trees of individuals From .. n - 1 under the current k,
-  // dropping those built for a lower one. A tree that needs more than its share of the
-  // population limit is left to the pass, so the trees being built at once never hold more
-  // than the limit.
-  const auto buildAhead = [&](Integer From) {
+  // Builds on the pool the first trees of individuals From .. To - 1 under the current k. A tree
+  // that needs more than its share of the population limit is left to the pass, so the trees
+  // being built at once never hold more than the limit. The loop runs over the whole population
+  // (blocks outside the range do nothing), so that each block goes back to the same thread.
+  const auto buildAhead = [&](Integer From, Integer To) {
     const UInt64 seed = levelSeeds[static_cast<size_t>(raises)];
     const Int64 share = std::min<Int64>(treeLimit, std::max<Int64>(1, populationLimit / TParallel::MaxThreads()));
     std::atomic<Int64> made{total};
     TParallel::ForBlocks(0, n - 1, kInitializationBlock, seed, &affinity, [&](Integer, Integer First, Integer Last) {
       First = std::max(First, From);
-      for (Integer i = First; i <= Last; ++i) first[static_cast<size_t>(i)].reset();
+      Last = std::min(Last, To - 1);
       for (Integer i = First; i <= Last; ++i) {
         if (made.load(std::memory_order_relaxed) > populationLimit) return;
         TParallelItemRandom random(seed, i);
@@ -213,8 +218,9 @@ Integer TKvCustomGeneticProgramming<T>::BuildPrograms(bool Parallel) {
   // counts it: built again from its own generator when the pool left it.
   const auto firstOf = [&](Integer i) {
     if (i >= ahead) {
-      buildAhead(i);
-      ahead = n;
+      ahead = i + std::min(window, n - i);
+      buildAhead(i, ahead);
+      window = window > n / 2 ? n : window * 2;
     }
     std::unique_ptr<TNode> tree = std::move(first[static_cast<size_t>(i)]);
     const Int64 room = populationLimit - total;
@@ -248,7 +254,11 @@ Integer TKvCustomGeneticProgramming<T>::BuildPrograms(bool Parallel) {
           ++k;
           ++raises;
           // The first trees built ahead of this individual were built for the old k.
-          if (Parallel) ahead = i + 1;
+          if (Parallel) {
+            for (Integer j = i + 1; j < ahead; ++j) first[static_cast<size_t>(j)].reset();
+            ahead = i + 1;
+            window = firstWindow;
+          }
         }
         key = tree->ToString();
       }
