@@ -384,8 +384,9 @@ struct TFirstPopulation {
 
 // The first population of a boolean problem at the 6-multiplexer's usual settings (its four
 // functions and six terminals, 500 individuals, ramped half-and-half of 6 levels, 10 duplicate
-// retries) from Seed, built by the serial road or by the parallel one on at most Threads threads.
-TFirstPopulation MultiplexerFirstPopulation(UInt64 Seed, bool Parallel, int Threads) {
+// retries) from Seed, built by the serial road or by the parallel one on at most Threads threads;
+// the programs' texts only when Texts is set.
+TFirstPopulation MultiplexerFirstPopulation(UInt64 Seed, bool Parallel, int Threads, bool Texts = false) {
   TParallelLimit limit(Threads);
   TRandomGenerator g(Seed);
   TRandomScope scope(g);
@@ -406,7 +407,7 @@ TFirstPopulation MultiplexerFirstPopulation(UInt64 Seed, bool Parallel, int Thre
   TFirstPopulation result;
   for (Integer i = 0; i < 500; ++i) {
     const TKvGPNode<TGAFloat>* program = gp->GetPopulation()->GetItem(i)->GetDNA();
-    result.Programs.push_back(program->ToString());
+    if (Texts) result.Programs.push_back(program->ToString());
     result.MeanSize += program->Size() / 500.0;
     result.MeanDepth += program->Depth() / 500.0;
   }
@@ -427,14 +428,14 @@ TEST(KvCustomGeneticProgramming, ParallelFirstPopulationFollowsTheSerialDuplicat
   double serialSize = 0, parallelSize = 0, serialDepth = 0, parallelDepth = 0;
   for (UInt64 seed = 1; seed <= 16; ++seed) {
     const TFirstPopulation serial = MultiplexerFirstPopulation(seed, false, 1);
-    const TFirstPopulation parallel = MultiplexerFirstPopulation(seed, true, 1);
+    const TFirstPopulation parallel = MultiplexerFirstPopulation(seed, true, 1, seed == 1);
     serialSize += serial.MeanSize;
     parallelSize += parallel.MeanSize;
     serialDepth += serial.MeanDepth;
     parallelDepth += parallel.MeanDepth;
     if (seed == 1) {
       for (int threads : {3, 8})
-        EXPECT_EQ(MultiplexerFirstPopulation(seed, true, threads).Programs, parallel.Programs) << threads << " threads";
+        EXPECT_EQ(MultiplexerFirstPopulation(seed, true, threads, true).Programs, parallel.Programs) << threads << " threads";
     }
   }
   EXPECT_NEAR(parallelSize / serialSize, 1, 0.2) << parallelSize / 16 << " against " << serialSize / 16 << " nodes";
