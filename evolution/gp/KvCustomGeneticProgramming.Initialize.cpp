@@ -1,4 +1,5 @@
 // Program initialisation: the full and grow builders and the six initialisation methods.
+#include <array>
 #include <atomic>
 #include <limits>
 #include <string>
@@ -80,16 +81,19 @@ Int64 TKvCustomGeneticProgramming<T>::MinTreeNodes(Integer Budget, bool Grow) co
 // that the retries did not replace is kept. An instruction set that cannot yield further
 // distinct programs therefore ends the run in bounded time instead of deepening the trees.
 //
-// The parallel road (ParallelEvolve's initialisation, InitializeProgramsInParallel) gives the
-// programs that building the first trees one after another in fixed blocks of individuals,
-// each block under a generator of its own (seeded from one seed drawn from the caller's
-// generator and the block's number), would give, with the duplicates rebuilt from the caller's
-// generator: the same on any number of threads, and other programs than this road's. The
-// first trees are built on the thread pool, with their texts when duplicates are rejected;
-// then one pass on the caller's thread, in index order, counts them against the limits as the
-// serial road does and rejects duplicates. A first tree the pool could not build (past its
-// share of the limits, or raising) is built again in that pass from its block's generator,
-// with the limits of that point, so the pass raises exactly what building in order would.
+// The parallel road (ParallelEvolve's initialisation, InitializeProgramsInParallel) follows the
+// same rule with other draws. The first tree of individual i under the level budget k is drawn
+// from a generator of its own, seeded from a seed of that k (drawn once from the caller's
+// generator) and i, so it is the same whichever thread builds it and whenever. The pool builds
+// the first trees of the individuals ahead of a pass on the caller's thread under the current
+// k, with their texts when duplicates are rejected, in windows that double while k holds; the
+// pass, in index order, counts them against the limits as the serial road does and rejects
+// duplicates, rebuilding them from the caller's generator. When the retries run out and k
+// rises, the trees built ahead for the old k are dropped and the pool builds the following
+// ones under the new k, so that the rise applies to every later individual, as on the serial
+// road (at most GPMaxDuplicateDepthRaises times). A first tree the pool could not build (past
+// its share of the limits, or raising) is built again in the pass from its own generator, with
+// the limits of that point, so the pass raises exactly what building in order would.
 template <class T>
 Integer TKvCustomGeneticProgramming<T>::InitializePrograms() {
   return BuildPrograms(InitializationPool() != nullptr);
@@ -107,8 +111,7 @@ void TKvCustomGeneticProgramming<T>::DoInitialize() {
 
 namespace {
 
-// Individuals per block of the parallel road: the blocks, and so the programs, do not depend on
-// the number of threads.
+// Individuals per block of the parallel road's loops (the programs do not depend on it).
 constexpr Integer kInitializationBlock = 16;
 
 }  // namespace
@@ -149,35 +152,6 @@ Integer TKvCustomGeneticProgramming<T>::BuildPrograms(bool Parallel) {
   }
 
   for (Integer i = 0; i < FInstructions->GetCount(); ++i) FInstructions->GetItem(i)->Initialize();
-  // The parallel road's first trees and their texts; a tree left nil is built in the pass.
-  std::vector<std::unique_ptr<TNode>> first;
-  std::vector<String> firstKeys;
-  UInt64 seed = 0;
-  // The trees are handed over on the threads that built them.
-  TParallelAffinity affinity;
-  if (Parallel) {
-    seed = CurrentRandom().NextSeed();
-    first.resize(static_cast<size_t>(n));
-    if (retries >= 1) firstKeys.resize(static_cast<size_t>(n));
-    // A tree that needs more than its share of the population limit is left to the pass, so the
-    // trees being built at once never hold more than the limit.
-    const Int64 share = std::min<Int64>(treeLimit, std::max<Int64>(1, populationLimit / TParallel::MaxThreads()));
-    std::atomic<Int64> made{0};
-    TParallel::ForBlocks(0, n - 1, kInitializationBlock, seed, &affinity, [&](Integer, Integer First, Integer Last) {
-      for (Integer i = First; i <= Last; ++i) {
-        if (made.load(std::memory_order_relaxed) > populationLimit) return;
-        std::unique_ptr<TNode> tree;
-        try {
-          tree.reset(BuildTree(nullptr, 0, budgetOf(i, 2), growOf(i), share));
-        } catch (...) {
-          return;  // the pass builds it again and raises what it raises
-        }
-        made.fetch_add(tree->Size(), std::memory_order_relaxed);
-        if (retries >= 1) firstKeys[static_cast<size_t>(i)] = tree->ToString();
-        first[static_cast<size_t>(i)] = std::move(tree);
-      }
-    });
-  }
   std::vector<std::unique_ptr<TNode>> trees(static_cast<size_t>(n));
   Int64 total = 0;            // nodes of the trees kept so far
   Int64 rebuildBudget = populationLimit;  // nodes that duplicate rebuilds may still make
@@ -191,21 +165,70 @@ Integer TKvCustomGeneticProgramming<T>::BuildPrograms(bool Parallel) {
                             populationBound ? populationLimit : treeLimit);
     return std::unique_ptr<TNode>(tree);
   };
+
+  // The parallel road's first trees, built ahead under the current k, and their texts; a tree
+  // left nil is built in the pass.
+  std::vector<std::unique_ptr<TNode>> first;
+  std::vector<String> firstKeys;
+  // The seed of the first trees under each k (2 + the number of raises).
+  std::array<UInt64, GPMaxDuplicateDepthRaises + 1> levelSeeds{};
+  // The individuals from this one on have no first tree built for the current k.
+  Integer ahead = 0;
+  // How many first trees the next build ahead makes: without duplicate rejection all of them;
+  // with it a few blocks per thread at first and after each rise (which loses the trees built
+  // ahead), twice as many each time after that.
+  const Integer firstWindow = retries >= 1 ? kInitializationBlock * 4 * TParallel::MaxThreads() : n;
+  Integer window = firstWindow;
+  // The trees are handed over on the threads that built them.
+  TParallelAffinity affinity;
+  if (Parallel) {
+    TRandomGenerator seeds(CurrentRandom().NextSeed());
+    for (UInt64& seed : levelSeeds) seed = seeds.NextSeed();
+    first.resize(static_cast<size_t>(n));
+    if (retries >= 1) firstKeys.resize(static_cast<size_t>(n));
+  }
+  // Builds on the pool the first trees of individuals From .. To - 1 under the current k. A tree
+  // that needs more than its share of the population limit is left to the pass, so the trees
+  // being built at once never hold more than the limit. The loop runs over the whole population
+  // (blocks outside the range do nothing), so that each block goes back to the same thread.
+  const auto buildAhead = [&](Integer From, Integer To) {
+    const UInt64 seed = levelSeeds[static_cast<size_t>(raises)];
+    const Int64 share = std::min<Int64>(treeLimit, std::max<Int64>(1, populationLimit / TParallel::MaxThreads()));
+    std::atomic<Int64> made{total};
+    TParallel::ForBlocks(0, n - 1, kInitializationBlock, seed, &affinity, [&](Integer, Integer First, Integer Last) {
+      First = std::max(First, From);
+      Last = std::min(Last, To - 1);
+      for (Integer i = First; i <= Last; ++i) {
+        if (made.load(std::memory_order_relaxed) > populationLimit) return;
+        TParallelItemRandom random(seed, i);
+        TRandomScope scope(random);
+        std::unique_ptr<TNode> tree;
+        try {
+          tree.reset(BuildTree(nullptr, 0, budgetOf(i, k), growOf(i), share));
+        } catch (...) {
+          return;  // the pass builds it again and raises what it raises
+        }
+        made.fetch_add(tree->Size(), std::memory_order_relaxed);
+        if (retries >= 1) firstKeys[static_cast<size_t>(i)] = tree->ToString();
+        first[static_cast<size_t>(i)] = std::move(tree);
+      }
+    });
+  };
   // The parallel road's first tree of individual i, counted against the limits as build(i)
-  // counts it: built again from its block's generator when the pool left it (the draws of the
-  // block's earlier trees replayed first).
+  // counts it: built again from its own generator when the pool left it.
   const auto firstOf = [&](Integer i) {
+    if (i >= ahead) {
+      ahead = i + std::min(window, n - i);
+      buildAhead(i, ahead);
+      window = window > n / 2 ? n : window * 2;
+    }
     std::unique_ptr<TNode> tree = std::move(first[static_cast<size_t>(i)]);
     const Int64 room = populationLimit - total;
     if (tree && tree->Size() > room) throw EGPTreeTooLarge(SInitialPopulationTooLarge, {populationLimit});
     if (tree) return tree;
-    const Integer block = i / kInitializationBlock;
-    TParallelItemRandom random(seed, block);
+    TParallelItemRandom random(levelSeeds[static_cast<size_t>(raises)], i);
     TRandomScope scope(random);
-    for (Integer j = block * kInitializationBlock; j < i; ++j) {
-      const std::unique_ptr<TNode> replayed(BuildTree(nullptr, 0, budgetOf(j, 2), growOf(j), treeLimit));
-    }
-    tree = build(i, 2);
+    tree = build(i, k);
     if (retries >= 1) firstKeys[static_cast<size_t>(i)] = tree->ToString();
     return tree;
   };
@@ -230,6 +253,12 @@ Integer TKvCustomGeneticProgramming<T>::BuildPrograms(bool Parallel) {
           counter = retries;
           ++k;
           ++raises;
+          // The first trees built ahead of this individual were built for the old k.
+          if (Parallel) {
+            for (Integer j = i + 1; j < ahead; ++j) first[static_cast<size_t>(j)].reset();
+            ahead = i + 1;
+            window = firstWindow;
+          }
         }
         key = tree->ToString();
       }
@@ -242,7 +271,7 @@ Integer TKvCustomGeneticProgramming<T>::BuildPrograms(bool Parallel) {
     // nodes are in the cache; the update bracket keeps the marks from counting as changes one by
     // one on several threads. Nothing here draws.
     TUpdateScope update(*population);
-    TParallel::ForBlocks(0, n - 1, kInitializationBlock, seed, &affinity, [&](Integer, Integer First, Integer Last) {
+    TParallel::ForBlocks(0, n - 1, kInitializationBlock, 0, &affinity, [&](Integer, Integer First, Integer Last) {
       for (Integer i = First; i <= Last; ++i) population->GetItem(i)->AssignDNA(trees[static_cast<size_t>(i)].release());
     });
   } else {

@@ -307,9 +307,12 @@ class TKvCustomGeneticProgramming : public TKvCustomGeneticComponent, public IKv
   // trees rebuilt because of duplicates. In the initialisation that a generation of
   // ParallelEvolve runs, the programs are built on the thread pool (InitializeProgramsInParallel).
   virtual Integer InitializePrograms();
-  // InitializePrograms on the thread pool, for ParallelEvolve's initialisation: the same checks,
-  // limits and duplicate rule, and programs that do not depend on the number of threads (see the
-  // source; they are not those InitializePrograms builds).
+  // InitializePrograms on the thread pool, for ParallelEvolve's initialisation (see the source).
+  // The same as the serial road: the checks and limits and what they raise, each individual's
+  // method and level budget, and the duplicate rule, under which a rise of the budget when the
+  // retries run out applies to every later individual; so the programs' sizes and depths
+  // follow the same distribution. Not the same: the draws, and so the programs, the duplicates
+  // met and where the budget rises. The programs do not depend on the number of threads.
   Integer InitializeProgramsInParallel();
   // The node budget of one initial tree; descendants may raise (or, in tests, lower) it.
   virtual Integer MaxInitialTreeNodes() const { return GPMaxInitialTreeNodes; }

@@ -350,19 +350,19 @@ std::vector<String> ParallelInitialization(const TInitializationCase& Case, int 
 }  // namespace
 
 // The parallel initialisation builds the same programs, rebuilds the same duplicates and raises
-// the same limit on any number of threads. The four full trees of 8 levels of seed 11 have 99,
-// 95, 46 and 97 nodes, 337 in all: under a population limit of 337 nodes the pool on 8 threads
-// builds no tree above 42 nodes and leaves them all to the pass on the caller's thread, which
-// builds each again from its block's generator (the block's earlier trees first); one node
-// less and the last tree does not fit.
+// the same limit on any number of threads. The four full trees of 8 levels of seed 11 have 17,
+// 87, 8 and 81 nodes, 193 in all: under a population limit of 193 nodes the pool on 8 threads
+// builds no tree above 24 nodes and leaves the two large ones to the pass on the caller's
+// thread, which builds each again from its own generator; one node less and the last tree does
+// not fit.
 TEST(KvCustomGeneticProgramming, ParallelInitializationGivesTheSameProgramsOnAnyNumberOfThreads) {
   using enum TGPInitializationMethod;
   const TInitializationCase cases[] = {
       {"ramped, duplicates kept", imRampedHalfAndHalf, 5, 100, 0, 0, 0},
       {"duplicates rebuilt, depth raised", imGrow, 2, 60, 2, 0, 0},
-      {"trees left to the pass", imFull, 8, 4, 0, 337, 0},
-      {"population limit", imFull, 8, 4, 0, 336, 0},
-      {"tree limit", imFull, 8, 4, 0, 0, 98},
+      {"trees left to the pass", imFull, 8, 4, 0, 193, 0},
+      {"population limit", imFull, 8, 4, 0, 192, 0},
+      {"tree limit", imFull, 8, 4, 0, 0, 86},
   };
   for (const TInitializationCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -371,8 +371,75 @@ TEST(KvCustomGeneticProgramming, ParallelInitializationGivesTheSameProgramsOnAny
   }
   EXPECT_NE(ParallelInitialization(cases[1], 1).front(), u"0");
   EXPECT_EQ(ParallelInitialization(cases[2], 1).front(), u"0");
-  EXPECT_EQ(ParallelInitialization(cases[3], 1).front(), u"raised: Initial programs exceed the limit of 336 nodes per population");
-  EXPECT_EQ(ParallelInitialization(cases[4], 1).front(), u"raised: Program tree exceeds the initialisation budget of 98 nodes");
+  EXPECT_EQ(ParallelInitialization(cases[3], 1).front(), u"raised: Initial programs exceed the limit of 192 nodes per population");
+  EXPECT_EQ(ParallelInitialization(cases[4], 1).front(), u"raised: Program tree exceeds the initialisation budget of 86 nodes");
+}
+
+namespace {
+
+struct TFirstPopulation {
+  std::vector<String> Programs;
+  double MeanSize = 0, MeanDepth = 0;
+};
+
+// The first population of a boolean problem at the 6-multiplexer's usual settings (its four
+// functions and six terminals, 500 individuals, ramped half-and-half of 6 levels, 10 duplicate
+// retries) from Seed, built by the serial road or by the parallel one on at most Threads threads;
+// the programs' texts only when Texts is set.
+TFirstPopulation MultiplexerFirstPopulation(UInt64 Seed, bool Parallel, int Threads, bool Texts = false) {
+  TParallelLimit limit(Threads);
+  TRandomGenerator g(Seed);
+  TRandomScope scope(g);
+  auto gp = New<TTestGP>(nullptr);
+  Add(*gp, u"and", gpFunction, 2);
+  Add(*gp, u"or", gpFunction, 2);
+  Add(*gp, u"not", gpFunction, 1);
+  Add(*gp, u"if", gpFunction, 3);
+  for (const char16_t* name : {u"a0", u"a1", u"d0", u"d1", u"d2", u"d3"}) Add(*gp, name, gpVariable);
+  gp->SetInitializationMethod(TGPInitializationMethod::imRampedHalfAndHalf);
+  gp->SetInitializationDepth(6);
+  gp->SetInitialDuplicatesRetries(10);
+  for (Integer i = 0; i < 500; ++i) gp->GetPopulation()->Add();
+  if (Parallel)
+    gp->InitializeProgramsInParallel();
+  else
+    gp->InitializePrograms();
+  TFirstPopulation result;
+  for (Integer i = 0; i < 500; ++i) {
+    const TKvGPNode<TGAFloat>* program = gp->GetPopulation()->GetItem(i)->GetDNA();
+    if (Texts) result.Programs.push_back(program->ToString());
+    result.MeanSize += program->Size() / 500.0;
+    result.MeanDepth += program->Depth() / 500.0;
+  }
+  return result;
+}
+
+}  // namespace
+
+// Both roads raise the level budget for every later individual when the duplicate retries run
+// out: here the small programs at the start of the ramp meet duplicates at once, and the
+// budget rises by four levels before the ramp goes on. The programs differ between the roads;
+// their sizes and depths do not, and the parallel road's do not depend on the threads. One
+// seed's mean size spreads by some 17% (the rises come sooner or later, and sizes of trees of
+// up to 10 levels spread widely), so the means are taken over 16 seeds, where chance alone
+// moves them apart by some 6%; building the later individuals under the starting budget gives
+// a tenth of the size.
+TEST(KvCustomGeneticProgramming, ParallelFirstPopulationFollowsTheSerialDuplicateRule) {
+  double serialSize = 0, parallelSize = 0, serialDepth = 0, parallelDepth = 0;
+  for (UInt64 seed = 1; seed <= 16; ++seed) {
+    const TFirstPopulation serial = MultiplexerFirstPopulation(seed, false, 1);
+    const TFirstPopulation parallel = MultiplexerFirstPopulation(seed, true, 1, seed == 1);
+    serialSize += serial.MeanSize;
+    parallelSize += parallel.MeanSize;
+    serialDepth += serial.MeanDepth;
+    parallelDepth += parallel.MeanDepth;
+    if (seed == 1) {
+      for (int threads : {3, 8})
+        EXPECT_EQ(MultiplexerFirstPopulation(seed, true, threads, true).Programs, parallel.Programs) << threads << " threads";
+    }
+  }
+  EXPECT_NEAR(parallelSize / serialSize, 1, 0.2) << parallelSize / 16 << " against " << serialSize / 16 << " nodes";
+  EXPECT_NEAR(parallelDepth / serialDepth, 1, 0.08) << parallelDepth / 16 << " against " << serialDepth / 16;
 }
 
 namespace {

@@ -275,7 +275,7 @@ uint64_t SeededRunHash(int Threads, bool EvaluateWhileBreeding) {
 // Pins the outcome of seeded runs, so that work on the speed of breeding and evaluation cannot
 // change a program or a fitness unnoticed. The parallel run, whose first generation builds and
 // evaluates the initial programs on the thread pool, gives one result on any number of threads
-// (each block of individuals and each pair draws from its own generator), which differs from
+// (each initial program and each pair draws from its own generator), which differs from
 // the serial one, and the same whether the children are evaluated in a second loop or as each
 // pair is bred.
 TEST(GPComponents, SeededRunsKeepTheirResults) {
@@ -285,10 +285,10 @@ TEST(GPComponents, SeededRunsKeepTheirResults) {
     uint64_t Serial, Parallel;
   };
   const TCase cases[] = {
-      {"float tree", &SeededRunHash<TKvGeneticProgramming>, 17270224149482581484ull, 17618733664944620930ull},
+      {"float tree", &SeededRunHash<TKvGeneticProgramming>, 17270224149482581484ull, 278947848409426904ull},
       {"float tree, overridden SelectParent", &SeededRunHash<TSelectingGP>, 17270224149482581484ull,
-       17618733664944620930ull},
-      {"binary", &SeededRunHash<TKvBinaryGeneticProgramming>, 17611902105883152002ull, 4673485558984351825ull},
+       278947848409426904ull},
+      {"binary", &SeededRunHash<TKvBinaryGeneticProgramming>, 17611902105883152002ull, 18086087675707433202ull},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
