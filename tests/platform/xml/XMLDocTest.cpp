@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Encoding.h"
@@ -503,16 +504,13 @@ TEST(XMLLoad, CodeZeroIsRefusedInEveryEncoding) {
   for (const char16_t* text : {u"<r>a&#0;b</r>", u"<r>a&#x0;b</r>", u"<r>a&#X00;b</r>", u"<r a='x&#000;y'/>",
                                u"<r><s>&#0;</s></r>"})
     EXPECT_NE(ParseError(text).find(u"U+0000"), String::npos) << StringToUtf8(text);
-  const struct {
-    const char16_t* Text;
-    const char16_t* Value;
-  } valid[] = {
-      {u"<r>a&#48;b</r>", u"a0b"},           {u"<r>a&#x30;b</r>", u"a0b"},
-      {u"<r>&#10;&#x0A;</r>", u"\n\n"},      {u"<r><![CDATA[&#0;]]></r>", u"&#0;"},
-      {u"<r>&amp;#0;</r>", u"&#0;"},         {u"<r>&#0</r>", u"&#0"},
+  const std::pair<const char16_t*, const char16_t*> valid[] = {
+      {u"<r>a&#48;b</r>", u"a0b"},      {u"<r>a&#x30;b</r>", u"a0b"}, {u"<r>&#10;&#x0A;</r>", u"\n\n"},
+      {u"<r><![CDATA[&#0;]]></r>", u"&#0;"}, {u"<r>&amp;#0;</r>", u"&#0;"},  {u"<r>&#0</r>", u"&#0"},
       {u"<r><!--&#0;-->x</r>", u"x"},
   };
-  for (const auto& v : valid) EXPECT_EQ(Parse(v.Text)->GetDocumentElement()->GetText(), v.Value) << StringToUtf8(v.Text);
+  for (const auto& [text, value] : valid)
+    EXPECT_EQ(Parse(text)->GetDocumentElement()->GetText(), value) << StringToUtf8(text);
   // UTF-32 in both byte orders, told by how the text starts.
   for (const bool big : {false, true}) {
     for (const char* text : {"<r/> ", "<r/>\0"}) {
