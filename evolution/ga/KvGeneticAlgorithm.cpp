@@ -4,12 +4,14 @@
 #include "evolution/ga/KvGeneticAlgorithm.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "common/generics/KvDictionary.h"
 #include "evolution/core/KvPoolRoad.h"
+#include "platform/rtl/BlockMemory.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Generics.h"
 #include "platform/rtl/Random.h"
@@ -246,9 +248,14 @@ TKvPoolCapabilities TKvCustomGeneticAlgorithm::PoolCapabilities(TKvIndividualCla
     capabilities.CopiesIndividuals = true;
   }
   // An individual, its chromosome object and the chromosome's words are made one after the
-  // other and mostly sit side by side: the lines after the individual hold them, and asking
-  // for those lines needs no read of the pointers (each a wait of its own).
-  capabilities.PrefetchLines = std::min<Integer>(8, 2 + (48 + 16 + FGeneSize / 8 + 63) / 64);
+  // other and lie side by side in the block memory (words of more than BlockMemoryMaxBlock
+  // bytes go to the heap): the lines after the individual hold them, and asking for those
+  // lines needs no read of the pointers (each a wait of its own). One line more covers an
+  // individual that does not start on a line.
+  const auto wordBytes = static_cast<std::size_t>(8 * ((Int64{FGeneSize} + 63) / 64));
+  const std::size_t adjacent =
+      sizeof(TKvGAIndividual) + sizeof(TKvGABits) + (wordBytes <= BlockMemoryMaxBlock ? wordBytes : 0);
+  capabilities.PrefetchLines = static_cast<Integer>(std::min<std::size_t>(8, (adjacent + 63) / 64 + 1));
   return capabilities;
 }
 
