@@ -106,7 +106,9 @@ class TKvPoolRoad {
   // The winners of the next Count tournaments over the parents' column drawn from Random.
   void DrawTournamentsAhead(const TKvPopulation* Parents, TRandomGenerator& Random, TKvIndividual** Winners,
                             Integer Count) const;
-  void Prefetch(TKvIndividual* const* Items, Integer Count) const;
+  // Asks for the PrefetchLines cache lines from Item on (a hint), to be read, or with Write to
+  // be written.
+  void Prefetch(const TKvIndividual* Item, bool Write) const;
   // Sizes the children's column and the block results for Count individuals.
   void StartFitnessBlocks(Integer Count);
   // A block of the fitness loop: evaluates the children of pairs First .. Last into the column
