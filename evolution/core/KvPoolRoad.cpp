@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <utility>
 
 #include "evolution/core/KvFitnessColumn.h"
@@ -88,15 +89,6 @@ void TKvPoolRoad::PrepareBreeding() {
   // When the parents' column describes them (the last generation wrote it and nothing changed
   // since), every one is cached and the tournaments read the column: no pass over the parents.
   const bool described = parents->GetFitnessColumn().Describes(*parents);
-  if (described && TParallel::MaxThreads() == 1) {
-    // On one thread no tournament is drawn ahead (BreedBlock), and with the column nothing
-    // touches a parent before its pair breeds from it: each parent object, and each child slot,
-    // would be one miss after another. A pass asking for all of them in index order brings them
-    // in at streaming speed, as the serial road's evaluation and statistics passes do.
-    TKvPopulation* children = c.FPopulation.get();
-    for (Integer i = 0; i < parents->GetCount(); ++i) __builtin_prefetch(parents->GetItem(i));
-    for (Integer i = 0; i < children->GetCount(); ++i) __builtin_prefetch(children->GetItem(i));
-  }
   if (!described) {
     // The parents were bred on other threads: asking for them a few ahead overlaps the
     // transfers.
@@ -120,6 +112,15 @@ void TKvPoolRoad::PrepareBreeding() {
   selection.PairElitistRange = c.AllValuesEqual() ? -1 : c.ElitistRange(parents->GetCount());
   // The column the tournaments read, when they read one.
   if (!described && c.UsesColumnTournaments()) parents->GetFitnessColumn().Take(*parents);
+  // The tournaments over the column can be drawn ahead of the pairs (BreedBlock). That pays
+  // when the parents are not in this core's caches: bred by other threads, or on one thread
+  // when the two populations are more than the core's own caches hold (then nothing touches a
+  // parent before its pair breeds from it, one miss after another). A population that fits
+  // is read from the caches, and drawing ahead would only repeat the draws.
+  const auto generationBytes = static_cast<std::size_t>(parents->GetCount() + c.FPopulation->GetCount()) *
+                               static_cast<std::size_t>(FCapabilities.PrefetchLines) * 64;
+  FDrawAhead = c.UsesColumnTournaments() && parents->GetFitnessColumn().Describes(*parents) &&
+               (TParallel::MaxThreads() > 1 || generationBytes > CoreCacheBytes());
 }
 
 void TKvPoolRoad::Breed() {
@@ -161,10 +162,7 @@ void TKvPoolRoad::BreedBlock(Integer First, Integer Last) {
   const UInt64 seed = CurrentRandom().NextSeed();
   TRandomGenerator selection(seed);
   TKvPopulation* parents = c.FPreviousGeneration.get();
-  // On one thread the parents are in this core's caches already: no hint is worth its draws.
-  const bool ahead = c.UsesColumnTournaments() && parents->GetFitnessColumn().Describes(*parents) &&
-                     TParallel::MaxThreads() > 1;
-  if (!ahead) {
+  if (!FDrawAhead) {
     for (Integer j = First; j <= Last; ++j) c.EvolvePair(j, &selection);
     return;
   }

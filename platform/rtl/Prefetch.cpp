@@ -1,10 +1,24 @@
 #include "platform/rtl/Prefetch.h"
 
+#include <unistd.h>
+
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #include <cpuid.h>
 #endif
 
 namespace kv {
+
+std::size_t CoreCacheBytes() {
+  static const std::size_t bytes = [] {
+    constexpr std::size_t kUnknown = std::size_t{1} << 20;
+#ifdef _SC_LEVEL2_CACHE_SIZE
+    const long reported = sysconf(_SC_LEVEL2_CACHE_SIZE);
+    if (reported > 0) return static_cast<std::size_t>(reported);
+#endif
+    return kUnknown;
+  }();
+  return bytes;
+}
 
 bool ProcessorHasPrefetchW() {
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)

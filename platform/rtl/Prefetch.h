@@ -1,10 +1,17 @@
 // Cache hints: asking for memory a while before it is read or written, so that its transfer
 // overlaps other work. A hint changes no result, and an address it is given need not be valid.
 //
-// Thread-safety: free functions without state of their own; the processor check is made once.
+// Thread-safety: free functions without state of their own; the processor checks are made once.
 #pragma once
 
+#include <cstddef>
+
 namespace kv {
+
+// The bytes one core's own caches hold (its second-level cache, as the system reports it; 1 MiB
+// when it does not say), asked once: work whose data exceeds it is read from further away, and
+// asking for that data ahead pays.
+std::size_t CoreCacheBytes();
 
 // Whether the processor has PREFETCHW (the write prefetch of x86 processors), checked once.
 bool ProcessorHasPrefetchW();
