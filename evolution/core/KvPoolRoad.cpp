@@ -44,6 +44,7 @@ void TKvPoolRoad::GrowPopulation(TKvPopulation* Population, Integer Count) {
   ForIndividualBlocks(Count, 0, [&](Integer First, Integer Last) {
     for (Integer i = std::max(First, have); i <= Last; ++i) made[static_cast<size_t>(i - have)] = FCapabilities.MakeIndividual();
   });
+  Population->SetCapacity(Count);
   // Each individual was made on another thread, whose cache holds it: asking for a few ahead
   // overlaps the transfers instead of waiting for each in turn.
   constexpr size_t kAhead = 8;
