@@ -22,9 +22,13 @@ std::size_t CoreCacheBytes() {
 
 bool ProcessorHasPrefetchW() {
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-  // CPUID 0x80000001, ECX bit 8: PREFETCHW (named 3DNowPrefetch by AMD, PRFCHW by Intel).
+  // CPUID 0x80000001, ECX bit 8: PREFETCHW (named 3DNowPrefetch by AMD, PRFCHW by Intel), when
+  // the processor has that leaf. (The plain instruction: clang's __get_cpuid converts the leaf
+  // numbers to int, which its sanitizer build reports.)
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (!__get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx)) return false;
+  __cpuid(0x80000000u, eax, ebx, ecx, edx);
+  if (eax < 0x80000001u) return false;
+  __cpuid(0x80000001u, eax, ebx, ecx, edx);
   return (ecx >> 8) & 1u;
 #else
   return false;
