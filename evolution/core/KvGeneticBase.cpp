@@ -128,6 +128,7 @@ void TKvCustomGeneticComponent::CopyIntoPreviousGeneration(TKvPopulation* Value)
   TUpdateScope update(*copy);
   OwnPopulationChange([copy, Value] {
     copy->Clear();
+    copy->SetCapacity(Value->GetCount());
     while (copy->GetCount() < Value->GetCount()) copy->Add();
   });
   for (Integer i = 0; i < Value->GetCount(); ++i) copy->GetItem(i)->Assign(Value->GetItem(i));
@@ -244,6 +245,7 @@ void TKvCustomGeneticComponent::Initialize() {
   TKvPoolRoad* pool = run.Pool;
   FInitialized = false;
   OwnPopulationChange([this, pool] {
+    FPopulation->SetCapacity(FSettings.InitialPopulation);
     if (pool) pool->GrowPopulation(FPopulation.get(), FSettings.InitialPopulation);
     while (FPopulation->GetCount() < FSettings.InitialPopulation) FPopulation->Add();
   });

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <utility>
 
 #include "evolution/core/KvFitnessColumn.h"
 #include "evolution/core/KvGeneticBase.h"
 #include "evolution/core/KvGeneticSelection.h"
 #include "platform/rtl/Parallel.h"
+#include "platform/rtl/Prefetch.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/UpdateScope.h"
 
@@ -42,10 +44,16 @@ void TKvPoolRoad::GrowPopulation(TKvPopulation* Population, Integer Count) {
   ForIndividualBlocks(Count, 0, [&](Integer First, Integer Last) {
     for (Integer i = std::max(First, have); i <= Last; ++i) made[static_cast<size_t>(i - have)] = FCapabilities.MakeIndividual();
   });
-  for (std::unique_ptr<TKvIndividual>& item : made) {
+  Population->SetCapacity(Count);
+  // Each individual was made on another thread, whose cache holds it: asking for a few ahead
+  // overlaps the transfers instead of waiting for each in turn.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < std::min(made.size(), kAhead); ++i) Prefetch(made[i].get(), true);
+  for (size_t i = 0; i < made.size(); ++i) {
+    if (i + kAhead < made.size()) Prefetch(made[i + kAhead].get(), true);
     // As TCollection::Add: should joining fail, the item leaves the population as it dies.
-    item->SetCollection(Population);
-    item.release();
+    made[i]->SetCollection(Population);
+    made[i].release();
   }
 }
 
@@ -82,15 +90,6 @@ void TKvPoolRoad::PrepareBreeding() {
   // When the parents' column describes them (the last generation wrote it and nothing changed
   // since), every one is cached and the tournaments read the column: no pass over the parents.
   const bool described = parents->GetFitnessColumn().Describes(*parents);
-  if (described && TParallel::MaxThreads() == 1) {
-    // On one thread no tournament is drawn ahead (BreedBlock), and with the column nothing
-    // touches a parent before its pair breeds from it: each parent object, and each child slot,
-    // would be one miss after another. A pass asking for all of them in index order brings them
-    // in at streaming speed, as the serial road's evaluation and statistics passes do.
-    TKvPopulation* children = c.FPopulation.get();
-    for (Integer i = 0; i < parents->GetCount(); ++i) __builtin_prefetch(parents->GetItem(i));
-    for (Integer i = 0; i < children->GetCount(); ++i) __builtin_prefetch(children->GetItem(i));
-  }
   if (!described) {
     // The parents were bred on other threads: asking for them a few ahead overlaps the
     // transfers.
@@ -114,6 +113,15 @@ void TKvPoolRoad::PrepareBreeding() {
   selection.PairElitistRange = c.AllValuesEqual() ? -1 : c.ElitistRange(parents->GetCount());
   // The column the tournaments read, when they read one.
   if (!described && c.UsesColumnTournaments()) parents->GetFitnessColumn().Take(*parents);
+  // The tournaments over the column can be drawn ahead of the pairs (BreedBlock). That pays
+  // when the parents are not in this core's caches: bred by other threads, or on one thread
+  // when the two populations are more than the core's own caches hold (then nothing touches a
+  // parent before its pair breeds from it, one miss after another). A population that fits
+  // is read from the caches, and drawing ahead would only repeat the draws.
+  const auto generationBytes = static_cast<std::size_t>(parents->GetCount() + c.FPopulation->GetCount()) *
+                               static_cast<std::size_t>(FCapabilities.PrefetchLines) * 64;
+  FDrawAhead = c.UsesColumnTournaments() && parents->GetFitnessColumn().Describes(*parents) &&
+               (TParallel::MaxThreads() > 1 || generationBytes > CoreCacheBytes());
 }
 
 void TKvPoolRoad::Breed() {
@@ -155,31 +163,36 @@ void TKvPoolRoad::BreedBlock(Integer First, Integer Last) {
   const UInt64 seed = CurrentRandom().NextSeed();
   TRandomGenerator selection(seed);
   TKvPopulation* parents = c.FPreviousGeneration.get();
-  // On one thread the parents are in this core's caches already: no hint is worth its draws.
-  const bool ahead = c.UsesColumnTournaments() && parents->GetFitnessColumn().Describes(*parents) &&
-                     TParallel::MaxThreads() > 1;
-  if (!ahead) {
+  if (!FDrawAhead) {
     for (Integer j = First; j <= Last; ++j) c.EvolvePair(j, &selection);
     return;
   }
   // The tournaments of each run of up to 16 pairs are drawn ahead on a generator in step with
-  // the selection's, and the parents they pick (written by other threads a generation earlier)
-  // and the children's slots are asked for together instead of one cache miss after another.
-  // The pairs then select through SelectParent as ever, drawing the same numbers; a class whose
-  // selection draws otherwise only makes the hint miss.
+  // the selection's, and the memory of the parents they pick (written by other threads a
+  // generation earlier) and of the children's slots is asked for a pair ahead of the pair that
+  // breeds from it: it arrives while the pair before breeds, and no more lines are on the way
+  // at once than a core can follow. The pairs then select through SelectParent as ever, drawing
+  // the same numbers; a class whose selection draws otherwise only makes the hint miss.
   TRandomGenerator drawn(seed);
   constexpr Integer kRun = 16;
   TKvPopulation* children = c.FPopulation.get();
-  const Integer count = children->GetCount();
+  const Integer lastChild = children->GetCount() - 1;
   for (Integer first = First; first <= Last; first += kRun) {
     const Integer last = std::min(Last, first + kRun - 1);
-    std::array<TKvIndividual*, 4 * kRun> items;
-    Integer n = 2 * (last - first + 1);
-    DrawTournamentsAhead(parents, drawn, items.data(), n);
-    for (Integer i = 2 * first; i <= std::min(2 * last + 1, count - 1); ++i)
-      items[static_cast<size_t>(n++)] = children->GetItem(i);
-    Prefetch(items.data(), n);
-    for (Integer j = first; j <= last; ++j) c.EvolvePair(j, &selection);
+    std::array<TKvIndividual*, 2 * kRun> winners;
+    DrawTournamentsAhead(parents, drawn, winners.data(), 2 * (last - first + 1));
+    // Pair j's parents are winners[2 (j - first)] and the next; its children the slots 2j, 2j + 1.
+    auto ask = [&](Integer j) {
+      const auto k = static_cast<size_t>(2 * (j - first));
+      Prefetch(winners[k], false);
+      Prefetch(winners[k + 1], false);
+      for (Integer i = 2 * j; i <= std::min(2 * j + 1, lastChild); ++i) Prefetch(children->GetItem(i), true);
+    };
+    ask(first);
+    for (Integer j = first; j <= last; ++j) {
+      if (j < last) ask(j + 1);
+      c.EvolvePair(j, &selection);
+    }
   }
 }
 
@@ -210,11 +223,15 @@ void TKvPoolRoad::DrawTournamentsAhead(const TKvPopulation* Parents, TRandomGene
   }
 }
 
-void TKvPoolRoad::Prefetch(TKvIndividual* const* Items, Integer Count) const {
+void TKvPoolRoad::Prefetch(const TKvIndividual* Item, bool Write) const {
+  const auto* item = reinterpret_cast<const char*>(Item);
   const Integer lines = FCapabilities.PrefetchLines;
-  for (Integer i = 0; i < Count; ++i) {
-    const auto* item = reinterpret_cast<const char*>(Items[i]);
-    for (Integer l = 0; l < lines; ++l) __builtin_prefetch(item + 64 * l);
+  // A child slot is written: asked for as such, its lines come owned by this core instead of
+  // shared with the cores that read them as parents, whose copies the writes would wait for.
+  if (Write) {
+    for (Integer l = 0; l < lines; ++l) PrefetchForWrite(item + 64 * l);
+  } else {
+    for (Integer l = 0; l < lines; ++l) PrefetchForRead(item + 64 * l);
   }
 }
 

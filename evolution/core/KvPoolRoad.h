@@ -83,8 +83,9 @@ class TKvPoolRoad {
   // pool where the class allows (MakeIndividual, CopiesIndividuals).
   void CopyToPreviousGeneration();
   // Before the pair loop, on the caller's thread: evaluates marked parents, takes the parents'
-  // fitness column for the tournaments when it does not describe them, and builds the selection
-  // data, so that the loop only reads shared state.
+  // fitness column for the tournaments when it does not describe them, builds the selection
+  // data, so that the loop only reads shared state, and decides whether the blocks draw their
+  // tournaments ahead.
   void PrepareBreeding();
   // Breeds every pair of child slots; with the component's EvaluateWhileBreeding (and the
   // class's consent) each block evaluates its children too.
@@ -106,7 +107,9 @@ class TKvPoolRoad {
   // The winners of the next Count tournaments over the parents' column drawn from Random.
   void DrawTournamentsAhead(const TKvPopulation* Parents, TRandomGenerator& Random, TKvIndividual** Winners,
                             Integer Count) const;
-  void Prefetch(TKvIndividual* const* Items, Integer Count) const;
+  // Asks for the PrefetchLines cache lines from Item on (a hint), to be read, or with Write to
+  // be written.
+  void Prefetch(const TKvIndividual* Item, bool Write) const;
   // Sizes the children's column and the block results for Count individuals.
   void StartFitnessBlocks(Integer Count);
   // A block of the fitness loop: evaluates the children of pairs First .. Last into the column
@@ -121,6 +124,8 @@ class TKvPoolRoad {
   std::unique_ptr<TParallelAffinity> FAffinity;
   // Set by a generation that evaluated the children while breeding them.
   bool FChildrenEvaluated = false;
+  // Whether the generation's blocks draw their tournaments ahead of the pairs (PrepareBreeding).
+  bool FDrawAhead = false;
   // The statistics of each block of the fitness loop, a cache line each.
   struct alignas(64) TFitnessBlock {
     TKvFitnessRun Run;

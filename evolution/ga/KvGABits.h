@@ -8,6 +8,7 @@
 
 #include "common/values/KvEncodedBits.h"
 #include "evolution/core/KvGAConsts.h"
+#include "platform/rtl/BlockMemory.h"
 
 namespace kv {
 
@@ -16,7 +17,8 @@ class TRandomSource;
 
 // A chromosome: a bit string that knows its individual and carries the genetic operators.
 // Every operator but Clear marks the owner's fitness stale (without announcing a change).
-class TKvGABits : public TKvEncodedBits {
+// Chromosome objects live in the block memory, beside their individuals and words.
+class TKvGABits : public TKvEncodedBits, public TBlockMemoryObject {
   KV_CLASS(TKvGABits, TKvEncodedBits)
  public:
   using TCtorArg = TKvGAIndividual*;

@@ -10,6 +10,7 @@
 #include "evolution/ga/KvGABits.h"
 #include "evolution/ga/KvGeneticAlgorithm.h"
 #include "evolution/core/KvGeneticBase.h"
+#include "platform/rtl/BlockMemory.h"
 #include "platform/rtl/TypInfo.h"
 
 namespace kv {
@@ -18,7 +19,10 @@ struct IXMLNode;
 struct IXMLChromosome;
 struct IXMLChromosomes;
 
-class TKvGAIndividual : public TKvIndividual, public TPublishedProperties {
+// Individuals (of this class and of derived ones) live in the block memory, as their chromosomes
+// do: an individual, its chromosome object and the chromosome's words, made one after another,
+// lie side by side (platform/rtl/BlockMemory.h).
+class TKvGAIndividual : public TKvIndividual, public TPublishedProperties, public TBlockMemoryObject {
   KV_CLASS(TKvGAIndividual, TKvIndividual)
  public:
   explicit TKvGAIndividual(TCollection* Collection);

@@ -4,12 +4,15 @@
 #include "evolution/ga/KvGeneticAlgorithm.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "common/generics/KvDictionary.h"
 #include "evolution/core/KvPoolRoad.h"
+#include "platform/rtl/BlockMemory.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Generics.h"
 #include "platform/rtl/Random.h"
@@ -67,7 +70,10 @@ void TKvCustomGeneticAlgorithm::DoAssign(TPersistent* Source) {
 void TKvCustomGeneticAlgorithm::PopulationNotify(TCollectionItem* Item, TCollectionNotification Action) {
   TKvCustomGeneticComponent::PopulationNotify(Item, Action);
   if (Action != TCollectionNotification::cnAdded) return;
-  auto* individual = dynamic_cast<TKvGAIndividual*>(Item);
+  // Every individual a population adds comes through here: the population's own class is
+  // recognised without a dynamic cast.
+  auto* individual = typeid(*Item) == typeid(TKvGAIndividual) ? static_cast<TKvGAIndividual*>(Item)
+                                                               : dynamic_cast<TKvGAIndividual*>(Item);
   if (!individual) return;
   // A form read adds individuals one by one: each is counted before its chromosome is made.
   if (GetComponentState().Contains(TComponentStateItem::csLoading)) {
@@ -246,9 +252,14 @@ TKvPoolCapabilities TKvCustomGeneticAlgorithm::PoolCapabilities(TKvIndividualCla
     capabilities.CopiesIndividuals = true;
   }
   // An individual, its chromosome object and the chromosome's words are made one after the
-  // other and mostly sit side by side: the lines after the individual hold them, and asking
-  // for those lines needs no read of the pointers (each a wait of its own).
-  capabilities.PrefetchLines = std::min<Integer>(8, 2 + (48 + 16 + FGeneSize / 8 + 63) / 64);
+  // other and lie side by side in the block memory (words of more than BlockMemoryMaxBlock
+  // bytes go to the heap): the lines after the individual hold them, and asking for those
+  // lines needs no read of the pointers (each a wait of its own). One line more covers an
+  // individual that does not start on a line.
+  const auto wordBytes = static_cast<std::size_t>(8 * ((Int64{FGeneSize} + 63) / 64));
+  const std::size_t adjacent =
+      sizeof(TKvGAIndividual) + sizeof(TKvGABits) + (wordBytes <= BlockMemoryMaxBlock ? wordBytes : 0);
+  capabilities.PrefetchLines = static_cast<Integer>(std::min<std::size_t>(8, (adjacent + 63) / 64 + 1));
   return capabilities;
 }
 
@@ -271,18 +282,20 @@ Integer TKvCustomGeneticAlgorithm::InitializeChromosomes() {
   // (Where the class lets the pool make its individuals: their chromosomes touch nothing else.)
   TKvPoolRoad* pool = InitializationPool();
   const bool onPool = pool && pool->Capabilities().MakeIndividual;
-  // The keys the blocks took, so that the check reads no individual another thread wrote.
-  std::vector<TChromosomeKey> keys;
+  // The hashes the blocks took, so that the check reads no individual another thread wrote;
+  // written by the blocks, not cleared first.
+  std::unique_ptr<UInt64[]> hashes;
   if (onPool) {
-    if (budget > 0) keys.resize(static_cast<size_t>(count));
+    if (budget > 0) hashes = std::make_unique_for_overwrite<UInt64[]>(static_cast<size_t>(count));
     // Inside the update the chromosomes' changes are not counted on the population, which
     // the blocks would otherwise all write.
     TUpdateScope update(*population);
-    pool->ForIndividualBlocks(count, CurrentRandom().NextSeed(), [population, &keys](Integer First, Integer Last) {
+    UInt64* taken = hashes.get();
+    pool->ForIndividualBlocks(count, CurrentRandom().NextSeed(), [population, taken](Integer First, Integer Last) {
       for (Integer i = First; i <= Last; ++i) {
         TKvGABits* bits = population->GetItem(i)->GetBits();
         bits->Randomize();
-        if (!keys.empty()) keys[static_cast<size_t>(i)] = {bits->Hash(), bits};
+        if (taken) taken[i] = bits->Hash();
       }
     });
   }
@@ -295,14 +308,12 @@ Integer TKvCustomGeneticAlgorithm::InitializeChromosomes() {
     // Random chromosomes of any length worth evolving all differ: when no two hashes are
     // equal, every chromosome registers as unique and the check below would change nothing.
     // (A dictionary for a large population costs more in fresh memory than the check.)
-    std::sort(keys.begin(), keys.end(), [](const TChromosomeKey& a, const TChromosomeKey& b) { return a.Hash < b.Hash; });
-    const auto sameHash = [](const TChromosomeKey& a, const TChromosomeKey& b) { return a.Hash == b.Hash; };
-    if (std::adjacent_find(keys.begin(), keys.end(), sameHash) == keys.end()) return count;
-    // Otherwise in index order again.
-    for (Integer i = 0; i < count; ++i) {
-      TKvGABits* bits = population->GetItem(i)->GetBits();
-      keys[static_cast<size_t>(i)] = {bits->Hash(), bits};
-    }
+    UInt64* const first = hashes.get();
+    UInt64* const last = first + count;
+    std::sort(first, last);
+    if (std::adjacent_find(first, last) == last) return count;
+    // Otherwise in index order again, on the chromosomes as the blocks left them.
+    hashes.reset();
   }
   // A registered chromosome does not change while the dictionary lives, so it can serve as
   // its own key.
@@ -314,13 +325,9 @@ Integer TKvCustomGeneticAlgorithm::InitializeChromosomes() {
   Integer unique = 0;
   for (Integer i = 0; i < count; ++i) {
     TKvGAIndividual* individual = population->GetItem(i);
-    TKey key;
-    if (onPool) {
-      key = keys[static_cast<size_t>(i)];
-    } else {
-      individual->GetBits()->Randomize();
-      key = {individual->GetBits()->Hash(), individual->GetBits()};
-    }
+    TKvGABits* bits = individual->GetBits();
+    if (!onPool) bits->Randomize();
+    TKey key{bits->Hash(), bits};
     while (budget > 0) {
       if (!registered.ContainsKey(key)) {
         registered.Add(key, individual);

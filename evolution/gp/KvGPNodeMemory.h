@@ -1,21 +1,13 @@
 // Memory for program nodes and their child lists.
 //
 // Breeding copies and frees whole trees all the time: every child starts as a copy of a
-// parent, and the tree it held before is freed. The blocks of nodes and child lists are small
-// and of few sizes, so each thread keeps the blocks it frees in lists by size (16-byte steps up
-// to GPNodeMemoryMaxBlock) and hands them out again. A block freed on another thread than the
-// one that made it simply joins the freeing thread's lists. Each thread's lists are bounded
-// (GPNodeMemoryMaxCached bytes per size); what is beyond the bound, and everything left when
-// the thread ends, goes to a pool shared by the threads, which a thread without free blocks
-// asks first. New blocks are cut from chunks of 2 MiB asked to be backed by huge pages, a
-// batch at a time, so that growing trees do not fault in page after page. The chunks are kept
-// for the life of the process: memory that once held nodes stays reserved for nodes. Larger
-// blocks go to the heap.
-// Under AddressSanitizer and ThreadSanitizer every block goes straight to the heap, so the
-// sanitizers still see each free.
+// parent, and the tree it held before is freed. Nodes and child lists take their blocks from
+// the block memory (platform/rtl/BlockMemory.h): each thread keeps the blocks it frees in lists
+// by size and hands them out again, and new blocks are cut from chunks of 2 MiB backed by huge
+// pages, so that growing trees do not fault in page after page. The names below are the node
+// memory's own for it.
 //
-// Thread-safety: every function may be called from any thread; each thread touches only its
-// own lists, and the shared pool is locked.
+// Thread-safety: every function may be called from any thread (see BlockMemory.h).
 #pragma once
 
 #include <cstddef>
@@ -25,36 +17,23 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/BlockMemory.h"
+
 namespace kv {
 
 // Largest block size kept in the per-thread lists, and the most bytes kept per size.
-inline constexpr std::size_t GPNodeMemoryMaxBlock = 256;
-inline constexpr std::size_t GPNodeMemoryMaxCached = std::size_t{8} << 20;
+inline constexpr std::size_t GPNodeMemoryMaxBlock = BlockMemoryMaxBlock;
+inline constexpr std::size_t GPNodeMemoryMaxCached = BlockMemoryMaxCached;
 
 // A block of at least Size bytes (aligned for any object of that size); std::bad_alloc when
 // the heap is exhausted.
-void* GPNodeAllocate(std::size_t Size);
+inline void* GPNodeAllocate(std::size_t Size) { return BlockAllocate(Size); }
 // Gives back a block that GPNodeAllocate made for the same Size. Nil is ignored.
-void GPNodeRelease(void* Block, std::size_t Size) noexcept;
+inline void GPNodeRelease(void* Block, std::size_t Size) noexcept { BlockRelease(Block, Size); }
 
 // A standard allocator over GPNodeAllocate, for the child lists of nodes.
-// Thread-safety: stateless; any thread may use any copy.
 template <class V>
-struct TGPNodeAllocator {
-  using value_type = V;
-  TGPNodeAllocator() noexcept = default;
-  template <class U>
-  TGPNodeAllocator(const TGPNodeAllocator<U>&) noexcept {}
-  V* allocate(std::size_t N) {
-    if (N > static_cast<std::size_t>(-1) / sizeof(V)) throw std::bad_array_new_length();
-    return static_cast<V*>(GPNodeAllocate(N * sizeof(V)));
-  }
-  void deallocate(V* P, std::size_t N) noexcept { GPNodeRelease(P, N * sizeof(V)); }
-  template <class U>
-  bool operator==(const TGPNodeAllocator<U>&) const noexcept {
-    return true;
-  }
-};
+using TGPNodeAllocator = TBlockAllocator<V>;
 
 // The child list of a program node: room for GPChildListInline children inside the list
 // itself, which covers the functions of most instruction sets, and an array from the node

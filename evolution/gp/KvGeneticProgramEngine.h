@@ -541,8 +541,10 @@ TKvGPInstructions<T>* TKvGPInstruction<T>::GetCollection() const {
 // Thread-safety: a tree is changed by one thread at a time. Reading it (Execute, Size,
 // Depth, ToString, SaveToXML, Clone as a source) is safe from many threads at once while
 // nobody changes it; the measure caches are atomic.
+// Nodes of every class, the library's and derived ones, live in the node memory
+// (TBlockMemoryObject); a derived class aligned beyond the heap's default goes to the heap.
 template <class T>
-class TKvGPNode : public TPersistent {
+class TKvGPNode : public TPersistent, public TBlockMemoryObject {
   KV_CLASS_NAMED(TKvGPNode, TPersistent, u"TKvGPNode")
  public:
   // The present children, owned; up to two lie inside the node, more in an array from the
@@ -555,17 +557,6 @@ class TKvGPNode : public TPersistent {
   }
   // Frees the subtree (without recursion) and leaves the parent.
   ~TKvGPNode() override;
-
-  // Nodes of every class, the library's and derived ones, live in the node memory; the
-  // deleting destructor passes the size of the node's own class.
-  static void* operator new(std::size_t Size) { return GPNodeAllocate(Size); }
-  static void operator delete(void* Block, std::size_t Size) noexcept { GPNodeRelease(Block, Size); }
-  // A derived class aligned beyond the heap's default goes to the heap as it is.
-  static void* operator new(std::size_t Size, std::align_val_t Align) { return ::operator new(Size, Align); }
-  static void operator delete(void* Block, std::size_t, std::align_val_t Align) noexcept {
-    // The unsized global form: clang declares the sized ones only with -fsized-deallocation.
-    ::operator delete(Block, Align);
-  }
 
   // ---- Structure ----
   Integer GetChildCount() const { return static_cast<Integer>(FChildren.size()); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/rtl/BlockMemory.h"
 #include "platform/rtl/Objects.h"
 #include "platform/rtl/Types.h"
 
@@ -35,7 +36,10 @@ class TBits : public TObject {
   uint64_t* MutableWords() { return FWords.data(); }
 
  private:
-  std::vector<uint64_t> FWords;  // bits at and after FSize are always 0
+  // Bits at and after FSize are always 0. The words of arrays up to BlockMemoryMaxBlock bytes
+  // live in the block memory: arrays made one after another (the chromosomes of a population)
+  // lie beside the objects made with them.
+  std::vector<uint64_t, TBlockAllocator<uint64_t>> FWords;
   Integer FSize = 0;
 };
 

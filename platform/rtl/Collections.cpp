@@ -203,6 +203,10 @@ void TCollection::Changed() {
   if (FUpdateCount == 0) Update(nullptr);
 }
 
+void TCollection::SetCapacity(Integer Value) {
+  if (Value > GetCount()) FItems.reserve(static_cast<size_t>(Value));
+}
+
 void TCollection::InsertItem(TCollectionItem* Item) {
   FItems.emplace_back(Item);
   Item->FCollection = this;

@@ -105,6 +105,10 @@ class TCollection : public TPersistent {
   // Frees every item, last first, inside one update batch.
   void Clear();
   Integer GetCount() const { return static_cast<Integer>(FItems.size()); }
+  // Room in the list for Capacity items, so that adding up to that many does not grow it step
+  // by step; a value at or below Count changes nothing. Not a change of the collection.
+  Integer GetCapacity() const { return static_cast<Integer>(FItems.capacity()); }
+  void SetCapacity(Integer Value);
 
   // Inline: the evolution loops read every item of a population several times a generation.
   TCollectionItem* GetItem(Integer Index) const {

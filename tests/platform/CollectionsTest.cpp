@@ -106,6 +106,30 @@ TEST(Collection, NotificationAndUpdateOrder) {
   EXPECT_EQ(c.Log, (std::vector<String>{u"u b", u"d a", u"x a", u"u *", u"x c", u"x b", u"u *"}));
 }
 
+TEST(Collection, CapacityMakesRoomWithoutChangingTheCollection) {
+  TLoggedCollection c;
+  c.AddNamed(u"a");
+  c.AddNamed(u"b");
+  c.Log.clear();
+  // Room is made for the asked number: adding up to it keeps the list where it is.
+  c.SetCapacity(100);
+  EXPECT_GE(c.GetCapacity(), 100);
+  const Integer room = c.GetCapacity();
+  const TCollectionItem* first = c.GetItem(0);
+  for (Integer i = 2; i < 100; ++i) c.AddNamed(u"n");
+  EXPECT_EQ(c.GetCapacity(), room);
+  EXPECT_EQ(c.GetItem(0), first);
+  // Making room is no change: nothing was announced but the additions. A value at or below
+  // the count (or below zero) changes nothing.
+  EXPECT_EQ(c.Log.size(), 2u * 98u);
+  for (const Integer value : {0, -1, 50, 100}) {
+    c.SetCapacity(value);
+    EXPECT_EQ(c.GetCount(), 100);
+    EXPECT_EQ(c.GetCapacity(), room);
+  }
+  EXPECT_EQ(c.Names().substr(0, 2), u"ab");
+}
+
 TEST(Collection, DestroyingAnItemLeavesItsCollection) {
   TLoggedCollection c;
   c.AddNamed(u"a");

@@ -17,6 +17,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Filer.h"
 #include "platform/rtl/Parallel.h"
+#include "platform/rtl/Prefetch.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/SysUtils.h"
@@ -830,10 +831,11 @@ class TSelectingAlgorithm : public TTestAlgorithm {
 };
 
 template <class TAlgorithm = TTestAlgorithm>
-UInt64 SeededRunHash(TGASelectionMethod Method, int Threads, bool Drawing = false) {
+UInt64 SeededRunHash(TGASelectionMethod Method, int Threads, bool Drawing = false, Integer Population = 61,
+                     Integer Generations = 20) {
   auto ga = New<TAlgorithm>();
   AddGenes(ga->GetGenes(), {64, 64, 64, 8});
-  ga->SetInitialPopulation(61);
+  ga->SetInitialPopulation(Population);
   ga->SetFitnessMethod(TGAFitnessMethod::fmMaximize);
   ga->SetSelectionMethod(Method);
   ga->SetCrossoverMethod(TGACrossoverMethod::cmBitBoundary);
@@ -844,10 +846,10 @@ UInt64 SeededRunHash(TGASelectionMethod Method, int Threads, bool Drawing = fals
   });
   SetRandSeed(20261217);
   if (Threads == 0) {
-    ga->Evolve(20);
+    ga->Evolve(Generations);
   } else {
     TParallelLimit limit(Threads);
-    ga->ParallelEvolve(20);
+    ga->ParallelEvolve(Generations);
   }
   UInt64 h = 0xCBF29CE484222325ull;
   auto mix = [&h](UInt64 v) { h = (h ^ v) * 0x100000001B3ull; };
@@ -890,6 +892,23 @@ TEST(GeneticAlgorithm, SeededRunFinalPopulationIsPinnedOnAnyNumberOfThreads) {
     for (int threads : {1, 2, 8})
       EXPECT_EQ(SeededRunHash<TSelectingAlgorithm>(c.Method, threads, c.Drawing), c.Parallel)
           << threads << " threads, overridden SelectParent";
+  }
+}
+
+// On one thread the blocks draw their tournaments ahead of the pairs only when the two
+// populations are more than a core's own caches hold (on more threads always). Drawing ahead is
+// a hint: a population that large runs as it does for a class that never draws ahead (one that
+// overrides SelectParent declares no built-in step), on one thread and on several, with the
+// children evaluated while breeding and after it.
+TEST(GeneticAlgorithm, ALargePopulationRunsTheSameWhetherOrNotItsTournamentsAreDrawnAhead) {
+  // Two populations of at least two cache lines an individual exceed the core's caches.
+  const auto large = static_cast<Integer>(CoreCacheBytes() / (2 * 2 * 64)) + 1;
+  constexpr auto kTournament = TGASelectionMethod::smTournament;
+  const UInt64 reference = SeededRunHash<TSelectingAlgorithm>(kTournament, 1, false, large, 3);
+  for (int threads : {1, 2, 8}) {
+    EXPECT_EQ(SeededRunHash(kTournament, threads, false, large, 3), reference) << threads << " threads";
+    EXPECT_EQ(SeededRunHash<TOneRegionAlgorithm>(kTournament, threads, false, large, 3), reference)
+        << threads << " threads, one region";
   }
 }
 
