@@ -5,6 +5,8 @@
 // memory of genetic programming, which is this memory under its own names.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -49,7 +51,13 @@ TEST(BlockMemory, BlocksMadeInTurnLieSideBySideAtTheirAlignment) {
     for (const TCase& c : cases) blocks.push_back(BlockAllocate(c.Size));
     for (std::size_t i = 0; i < blocks.size(); ++i) BlockRelease(blocks[i], cases[i].Size);
   }).join();
-  for (std::size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(Address(blocks[i]) % cases[i].Alignment, 0u) << cases[i].Size;
+  // Any block is aligned for any object; the lists also align a block to its size's power of
+  // two (under the sanitizers every block comes from the heap, which promises the first only).
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const std::size_t alignment =
+        kListsInUse ? cases[i].Alignment : std::min(cases[i].Alignment, alignof(std::max_align_t));
+    EXPECT_EQ(Address(blocks[i]) % alignment, 0u) << cases[i].Size;
+  }
   if (!kListsInUse) return;
   // The thread may start on what an ended thread left of its run, which holds the first blocks
   // at least; the rest then comes from the next run: one break at most.
