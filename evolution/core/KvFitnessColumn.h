@@ -12,6 +12,9 @@
 
 #include "evolution/core/KvGAConsts.h"
 #include "evolution/core/KvGeneticStatistics.h"
+#include "platform/rtl/CacheLineAllocator.h"
+
+#include <vector>
 
 namespace kv {
 
@@ -55,7 +58,9 @@ class TKvFitnessColumn {
   Integer GetCount() const { return static_cast<Integer>(FValues.size()); }
 
  private:
-  TGAFitnessArray FValues;
+  // From a cache line on: the blocks of a parallel generation write runs of values whose
+  // lengths are multiples of a line (KvPoolRoad.h), so no two blocks write the same line.
+  std::vector<TGAFitness, TCacheLineAllocator<TGAFitness>> FValues;
   Int64 FChanges = -1;
   bool FFilling = false;
   bool FComplete = false;

@@ -9,6 +9,7 @@
 #include "evolution/core/KvFitnessColumn.h"
 #include "evolution/core/KvGeneticBase.h"
 #include "evolution/core/KvGeneticSelection.h"
+#include "platform/rtl/CacheLineAllocator.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Prefetch.h"
 #include "platform/rtl/Random.h"
@@ -146,6 +147,7 @@ void TKvPoolRoad::Breed() {
     StartFitnessBlocks(count);
     TParallel::ForBlocks(0, pairs - 1, perBlock, breedSeed, FAffinity.get(),
                          [this, evaluateSeed](Integer Block, Integer First, Integer Last) {
+                           AskForFitnessBlock(Block, First, Last);
                            BreedBlock(First, Last);
                            EvaluateBlock(Block, First, Last, &evaluateSeed);
                          });
@@ -194,6 +196,19 @@ void TKvPoolRoad::BreedBlock(Integer First, Integer Last) {
       c.EvolvePair(j, &selection);
     }
   }
+}
+
+void TKvPoolRoad::AskForFitnessBlock(Integer Block, Integer First, Integer Last) const {
+  // The block's run of the children's column and its statistics line were read by other
+  // threads since this thread last wrote them (the tournaments, the statistics): asked for now,
+  // they come owned by this core while the pairs breed, instead of one wait each at the end.
+  TKvPopulation* population = FComponent.FPopulation.get();
+  const TGAFitness* column = population->GetFitnessColumn().Values();
+  const Integer last = std::min(2 * Last + 1, population->GetCount() - 1);
+  constexpr Integer kPerLine = static_cast<Integer>(CacheLineBytes / sizeof(TGAFitness));
+  for (Integer i = 2 * First; i <= last; i += kPerLine) PrefetchForWrite(column + i);
+  PrefetchForWrite(column + last);
+  PrefetchForWrite(&FFitnessBlocks[static_cast<size_t>(Block)]);
 }
 
 void TKvPoolRoad::DrawTournamentsAhead(const TKvPopulation* Parents, TRandomGenerator& Random,

@@ -104,6 +104,8 @@ class TKvPoolRoad {
   // copy of that generator, and the parents' and children's memory asked for before the pairs
   // are bred, without changing a draw.
   void BreedBlock(Integer First, Integer Last);
+  // Asks for the block's values of the children's column and its statistics, to be written.
+  void AskForFitnessBlock(Integer Block, Integer First, Integer Last) const;
   // The winners of the next Count tournaments over the parents' column drawn from Random.
   void DrawTournamentsAhead(const TKvPopulation* Parents, TRandomGenerator& Random, TKvIndividual** Winners,
                             Integer Count) const;

@@ -11,6 +11,7 @@
 
 #include "platform/rtl/FastThreadLocal.h"
 #include "platform/rtl/Sanitizers.h"
+#include "platform/rtl/SpinWait.h"
 
 namespace kv {
 
@@ -63,7 +64,7 @@ class TPool {
   // none. A thread asks on every new block it is short of, so the common answer costs no lock.
   bool TakeList(std::size_t Class, TBatch& List) {
     if (FListCount[Class].load(std::memory_order_relaxed) == 0) return false;
-    std::lock_guard<std::mutex> lock(FLock);
+    std::lock_guard<TSpinLock> lock(FLock);
     std::vector<TBatch>& lists = FLists[Class];
     if (lists.empty()) return false;
     List = lists.back();
@@ -74,14 +75,14 @@ class TPool {
   // Takes over a list of free blocks of Class.
   void Keep(std::size_t Class, TBatch List) {
     if (List.Count == 0) return;
-    std::lock_guard<std::mutex> lock(FLock);
+    std::lock_guard<TSpinLock> lock(FLock);
     std::vector<TBatch>& lists = FLists[Class];
     lists.push_back(List);
     FListCount[Class].store(lists.size(), std::memory_order_relaxed);
   }
   // Memory for a thread's new blocks: what an ended thread left of its run, or a fresh run.
   TRun TakeRun() {
-    std::lock_guard<std::mutex> lock(FLock);
+    std::lock_guard<TSpinLock> lock(FLock);
     if (!FRuns.empty()) {
       const TRun run = FRuns.back();
       FRuns.pop_back();
@@ -96,7 +97,7 @@ class TPool {
   // dropped.
   void KeepRun(TRun Run) {
     if (static_cast<std::size_t>(Run.Limit - Run.Cursor) < kRunKept) return;
-    std::lock_guard<std::mutex> lock(FLock);
+    std::lock_guard<TSpinLock> lock(FLock);
     FRuns.push_back(Run);
   }
 
@@ -112,11 +113,20 @@ class TPool {
 #ifdef MADV_HUGEPAGE
     madvise(reinterpret_cast<void*>(aligned), kChunk, MADV_HUGEPAGE);
 #endif
+    // The chunk's huge page is brought in here, once, by the thread that takes the chunk (the
+    // others wait for the pool's lock). Left to the first touch of each thread's run, the
+    // threads would fault the same huge page at once, and the system would clear a huge page
+    // for each of them before all but one are dropped: eight threads took three to ten times
+    // as long as one. (A fault, unlike asking the system to populate the range, does not hold
+    // the process's memory map against the other threads' mappings meanwhile.)
+    *reinterpret_cast<volatile char*>(aligned) = 0;
     FCursor = reinterpret_cast<char*>(aligned);
     FLimit = FCursor + kChunk;
   }
 
-  std::mutex FLock;
+  // Spun on, not slept on: the threads that wait for a new chunk's memory can do nothing else
+  // meanwhile, and waking them from sleep one after another took longer than the chunk itself.
+  TSpinLock FLock;
   std::vector<TBatch> FLists[kClasses];
   // The number of lists in FLists[Class], read without the lock.
   std::atomic<std::size_t> FListCount[kClasses] = {};

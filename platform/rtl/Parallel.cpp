@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ParallelTeam.h"
 #include "platform/rtl/Random.h"
 #include "platform/rtl/RtlConsts.h"
 #include "platform/rtl/Sanitizers.h"
@@ -40,9 +41,6 @@ struct TParallelLimit::TImpl {
   int MaxThreads = 1;
 #ifdef KV_PARALLEL_TBB
   std::unique_ptr<tbb::task_arena> Arena;
-  // The tasks StartThreads gave the arena to ask for its threads (none before it ran). They
-  // hold what they share, and the limit waits for them before the arena goes.
-  std::unique_ptr<tbb::task_group> StartTasks;
 #endif
 };
 
@@ -151,60 +149,16 @@ int TParallel::MaxThreads() {
 }
 
 void TParallel::WarmUp() {
-#if defined(KV_PARALLEL_TBB)
-  const int threads = TParallel::MaxThreads();
-  if (threads <= 1) return;
-  // Each item waits (a short while at most) until every thread has taken one, so that the
-  // items cannot all run on the threads that happen to be awake.
-  std::atomic<int> arrived{0};
-  TLoopContext context;
-  auto run = [&arrived, &context, threads] {
-    Isolated([&] {
-      tbb::parallel_for(
-          tbb::blocked_range<int>(0, threads),
-          [&arrived, threads](const tbb::blocked_range<int>& r) {
-            arrived.fetch_add(static_cast<int>(r.size()), std::memory_order_relaxed);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
-            while (arrived.load(std::memory_order_relaxed) < threads && std::chrono::steady_clock::now() < until)
-              std::this_thread::yield();
-          },
-          tbb::static_partitioner(), context.Context);
-    });
-  };
-  if (tlsLimit && tlsLimit->Arena)
-    tlsLimit->Arena->execute(run);
-  else
-    run();
+#if defined(KV_PARALLEL_TBB) || defined(KV_PARALLEL_THREADS)
+  if (TParallel::MaxThreads() <= 1) return;
+  if (TParallelTeam* team = TParallelTeam::Get()) team->WaitStarted();
 #endif
 }
 
 void TParallel::StartThreads() {
-#if defined(KV_PARALLEL_TBB)
-  const int threads = TParallel::MaxThreads();
-  if (threads <= 1) return;
-  // One task for each thread but the caller's. Each waits a short while for the others, so
-  // that the pool keeps asking for threads until as many have started; the tasks own what
-  // they share, as the caller does not wait for them. Once per pool: started threads stay,
-  // and the tasks would only hold them up.
-  auto start = [threads](auto&& Enqueue) {
-    auto arrived = std::make_shared<std::atomic<int>>(0);
-    auto task = [arrived, others = threads - 1] {
-      arrived->fetch_add(1, std::memory_order_relaxed);
-      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-      while (arrived->load(std::memory_order_relaxed) < others && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
-    };
-    for (int t = 1; t < threads; ++t) Enqueue(task);
-  };
-  if (tlsLimit && tlsLimit->Arena) {
-    TParallelLimit::TImpl* limit = tlsLimit;
-    if (limit->StartTasks) return;
-    limit->StartTasks = std::make_unique<tbb::task_group>();
-    start([limit](auto& task) { limit->Arena->execute([&] { limit->StartTasks->run(task); }); });
-  } else {
-    static std::once_flag once;
-    std::call_once(once, [&] { start([](auto& task) { tbb::this_task_arena::enqueue(task); }); });
-  }
+#if defined(KV_PARALLEL_TBB) || defined(KV_PARALLEL_THREADS)
+  if (TParallel::MaxThreads() <= 1) return;
+  TParallelTeam::StartAsync();
 #endif
 }
 
@@ -250,6 +204,27 @@ void TParallel::ForBlocksImpl(Integer Low, Integer High, Integer BlockSize, UInt
   loop.Invoke = [](void* body, Integer b) { (*static_cast<decltype(run)*>(body))(b); };
   loop.Body = &run;
   loop.Seed = Seed;
+  // The team, unless it runs another loop (of another thread, or the one this loop is nested
+  // in). Each member runs its share of the blocks in order under one generator, seeding the
+  // next block's ahead; a block taken from another member's share is seeded on its own.
+  if (TParallelTeam* team = TParallelTeam::Get()) {
+    auto member = [](void* context, int Member, TParallelClaims& Claims) noexcept {
+      TLoop& l = *static_cast<TLoop*>(context);
+      TParallelItemRandom generator(l.Seed, 0);
+      TRandomScope scope(generator.FGenerator);
+      Integer ran = 0;
+      for (Integer b, next; Claims.Claim(Member, b, next); ++ran) {
+        if (b > l.LowestFailed.load(std::memory_order_relaxed)) continue;
+        generator.StartItem(b, next == b + 1);
+        l.Run(b);
+      }
+      l.Accounted.fetch_add(ran, std::memory_order_relaxed);
+    };
+    if (team->TryRun(blocks, std::min<Integer>(threads, blocks), member, &loop)) {
+      loop.Finish(blocks);
+      return;
+    }
+  }
 #if defined(KV_PARALLEL_TBB)
   // The loop's own context: see TLoopContext.
   TLoopContext context;
@@ -315,13 +290,6 @@ TParallelLimit::TParallelLimit(int MaxThreads) : FImpl(std::make_unique<TImpl>()
   tlsLimit = FImpl.get();
 }
 
-TParallelLimit::~TParallelLimit() {
-#ifdef KV_PARALLEL_TBB
-  // Tasks left in an arena that ends are never run, nor freed: finish the start tasks first
-  // (each waits a millisecond at most).
-  if (FImpl->StartTasks) FImpl->Arena->execute([this] { FImpl->StartTasks->wait(); });
-#endif
-  tlsLimit = FPrevious;
-}
+TParallelLimit::~TParallelLimit() { tlsLimit = FPrevious; }
 
 }  // namespace kv

@@ -14,19 +14,27 @@
 // the join raises EInvalidOperation "Parallel loop cut short: %d of %d blocks did not run"
 // instead of returning.
 //
-// The pool is oneTBB's; without it the loop runs serially on the caller's thread with the same
-// per-block generators and the same exception rule. On one thread (no pool, a TParallelLimit of
-// 1, or a single block) the blocks run in order on the calling thread and the first exception
-// leaves the loop at once. A ThreadSanitizer build runs the loop on a plain team of threads,
-// which the sanitizer can follow.
+// The threads: the library's own team (ParallelTeam.h), one worker per core the process may
+// run on but the caller's, which watch for the next loop a while after each one, so that a
+// generation loop of tens of microseconds does not wait for its threads to be handed the work
+// or gathered back; each worker takes its share of the blocks in order, the same share each
+// time a loop over as many blocks runs (block b goes back to the thread whose caches hold what
+// it wrote the last time), and takes blocks of others once its own are done. A loop started
+// while the team runs another (a loop of another thread, or one started inside a block of a
+// loop) runs on oneTBB's pool instead; without oneTBB the loop runs serially on the caller's
+// thread with the same per-block generators and the same exception rule. On one thread (a
+// TParallelLimit of 1, a process bound to one core, or a single block) the blocks run in order
+// on the calling thread and the first exception leaves the loop at once. A ThreadSanitizer
+// build runs a loop the team does not take on a plain team of threads, which the sanitizer can
+// follow.
 //
-// Inside the application's own oneTBB work (a loop started in the body of its parallel_for, a
-// task group or an arena) a loop keeps to itself: it runs under a task-group context of its
-// own, so that the application's cancellation (another of its tasks raising, a cancelled group)
-// does not stop it, with the calling thread's floating-point settings; and while the calling
+// Every block runs with the calling thread's floating-point settings, and while the calling
 // thread waits for the loop's blocks it runs only those, never another of the application's
 // tasks, whose code could reseed the thread's generator or change its state in the middle of
-// a run.
+// a run. Inside the application's own oneTBB work (a loop started in the body of its
+// parallel_for, a task group or an arena) a loop keeps to itself: on oneTBB's pool it runs
+// under a task-group context of its own, so that the application's cancellation (another of
+// its tasks raising, a cancelled group) does not stop it.
 #pragma once
 
 #include <memory>
@@ -48,8 +56,9 @@ class TParallel {
   // block draws from one generator of its own, installed as the current source, seeded from Seed
   // and the block's number (TParallelItemRandom(Seed, Block)): as the blocks do not depend on
   // the number of threads, neither do the draws, and a block pays for one seeding however many
-  // items it holds. With an Affinity, block b goes where the same Affinity sent block b the last
-  // time, as far as the pool allows. Exceptions: see above.
+  // items it holds. On the team, block b goes to the same thread as in the last loop over as
+  // many blocks; on oneTBB's pool, with an Affinity, where the same Affinity sent block b the
+  // last time, as far as the pool allows. Exceptions: see above.
   template <class F>
   static void ForBlocks(Integer Low, Integer High, Integer BlockSize, UInt64 Seed, TParallelAffinity* Affinity,
                         F&& Body) {
@@ -62,7 +71,7 @@ class TParallel {
   // The number of threads a loop started on the calling thread may use.
   static int MaxThreads();
 
-  // Starts the threads a loop on the calling thread would use and has each take one item, so
+  // Starts the threads a loop on the calling thread would use and waits until each runs, so
   // that the first loop that follows does not pay for starting them. Draws nothing; cheap once
   // the threads run.
   static void WarmUp();
@@ -77,10 +86,10 @@ class TParallel {
                             TInvokeBlock Invoke, void* Body);
 };
 
-// Where the blocks of a loop ran, for the next loop over as many blocks: kept by a caller that
-// runs such loops again and again (a generation loop), so that each block goes back to the
-// thread whose cache holds what it wrote the last time. A loop over another number of blocks
-// starts the record afresh.
+// Where the blocks of a loop on oneTBB's pool ran, for the next loop over as many blocks: kept by
+// a caller that runs such loops again and again (a generation loop), so that each block goes
+// back to the thread whose cache holds what it wrote the last time (the team does so of itself).
+// A loop over another number of blocks starts the record afresh.
 // Thread safety: one loop at a time uses an affinity.
 class TParallelAffinity {
  public:

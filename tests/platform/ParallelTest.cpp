@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cfenv>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -114,4 +120,82 @@ TEST(Parallel, LowestFailingBlockIsRethrownAfterTheJoin) {
     }
     for (int i = 0; i < 9; ++i) EXPECT_EQ(ran[i].load(), 1) << "index " << i << ", " << threads << " threads";
   }
+}
+
+// Loops started at once on several threads, and loops started inside a block of a loop: one
+// loop at a time runs on the library's team, the others elsewhere, and every loop runs each of
+// its items once and draws as on one thread.
+TEST(Parallel, LoopsOfSeveralThreadsAndNestedLoopsRunWhole) {
+  auto sumOfDraws = [](UInt64 Seed) {
+    std::vector<double> draws(200);
+    TParallel::ForBlocks(0, 199, 3, Seed, nullptr, [&](Integer, Integer first, Integer last) {
+      for (Integer i = first; i <= last; ++i) draws[i] = Random();
+    });
+    double sum = 0;
+    for (double d : draws) sum += d;
+    return sum;
+  };
+  std::vector<double> expected(4);
+  {
+    TParallelLimit one(1);
+    for (UInt64 s = 0; s < 4; ++s) expected[s] = sumOfDraws(s);
+  }
+  std::vector<std::thread> callers;
+  std::atomic<int> wrong{0};
+  for (UInt64 s = 0; s < 4; ++s)
+    callers.emplace_back([&, s] {
+      for (int pass = 0; pass < 200; ++pass)
+        if (sumOfDraws(s) != expected[s]) wrong.fetch_add(1);
+    });
+  for (auto& c : callers) c.join();
+  EXPECT_EQ(wrong.load(), 0);
+
+  TParallelLimit limit(8);
+  std::vector<std::atomic<int>> hits(64 * 64);
+  TParallel::ForBlocks(0, 63, 1, 1, nullptr, [&](Integer outer, Integer, Integer) {
+    TParallel::ForBlocks(0, 63, 5, 2, nullptr, [&](Integer, Integer first, Integer last) {
+      for (Integer i = first; i <= last; ++i) hits[outer * 64 + i].fetch_add(1, std::memory_order_relaxed);
+    });
+  });
+  for (auto& h : hits) ASSERT_EQ(h.load(), 1);
+}
+
+// Every block runs with the caller's floating-point settings, and the threads that ran it go
+// back to their own afterwards.
+TEST(Parallel, BlocksRunWithTheCallersRounding) {
+  TParallelLimit limit(8);
+  auto roundings = [] {
+    std::vector<int> seen(32, -1);
+    TParallel::ForBlocks(0, 31, 1, 0, nullptr, [&](Integer b, Integer, Integer) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      seen[b] = std::fegetround();
+    });
+    return seen;
+  };
+  const int own = std::fegetround();
+  ASSERT_EQ(std::fesetround(FE_DOWNWARD), 0);
+  const std::vector<int> downward = roundings();
+  std::fesetround(own);
+  const std::vector<int> after = roundings();
+  for (int b = 0; b < 32; ++b) {
+    EXPECT_EQ(downward[b], FE_DOWNWARD) << "block " << b;
+    EXPECT_EQ(after[b], own) << "block " << b;
+  }
+}
+
+// A loop whose blocks take a while runs on more than one thread where the process may use more
+// than one core.
+TEST(Parallel, SlowBlocksShareTheThreads) {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) != 0 || CPU_COUNT(&cores) < 2) GTEST_SKIP() << "one core";
+  TParallelLimit limit(8);
+  std::mutex lock;
+  std::set<std::thread::id> threads;
+  TParallel::ForBlocks(0, 15, 1, 0, nullptr, [&](Integer, Integer, Integer) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard guard(lock);
+    threads.insert(std::this_thread::get_id());
+  });
+  EXPECT_GT(threads.size(), 1u);
 }
