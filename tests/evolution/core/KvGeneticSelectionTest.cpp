@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "tests/evolution/GeneticTestKit.h"
@@ -217,7 +218,7 @@ class TContraryComponent : public TGeneComponent {
   KV_CLASS(TContraryComponent, TGeneComponent)
  public:
   explicit TContraryComponent(TComponent* AOwner = nullptr) : TGeneComponent(AOwner) {}
-  int WeighingComparisons = 0;
+  std::atomic<int> WeighingComparisons{0};
   TKvIndividual* Fittest(TKvIndividual* Parent1, TKvIndividual* Parent2, bool UsePureFitness) override {
     if (!UsePureFitness) ++WeighingComparisons;
     return TGeneComponent::Fittest(Parent1, Parent2, UsePureFitness) == Parent1 ? Parent2 : Parent1;
@@ -248,7 +249,7 @@ TEST(KvGeneticSelection, OverriddenFittestAndWeightedFitnessAreHonoured) {
     else
       ga->Evolve();
     // Eight parents drawn, each by a tournament of two: one comparison each.
-    EXPECT_EQ(ga->WeighingComparisons, 8) << parallel;
+    EXPECT_EQ(ga->WeighingComparisons.load(), 8) << parallel;
     EXPECT_EQ(ga->GetMaxWeightedFitness(), 2 * ga->GetMaxFitness()) << parallel;
     EXPECT_EQ(ga->GetMinWeightedFitness(), 2 * ga->GetMinFitness()) << parallel;
   }
