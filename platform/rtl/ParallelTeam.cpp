@@ -2,6 +2,7 @@
 
 #include "platform/rtl/SpinWait.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -24,6 +26,8 @@ using TClock = std::chrono::steady_clock;
 // not have scheduled because the cores are taken).
 constexpr auto kWatch = std::chrono::microseconds(200);
 constexpr auto kSpinOnly = std::chrono::microseconds(20);
+// The smallest stack a worker gets.
+constexpr std::size_t kMinStack = std::size_t{4} << 20;
 
 // Waits until Done() holds or, with a Limit, until Limit has passed since Since; true when Done()
 // holds. Spins first, then yields the core between looks.
@@ -148,15 +152,37 @@ bool TParallelClaims::Claim(int Member, Integer& Block, Integer& Next) {
 TParallelTeam::TParallelTeam(int Workers)
     : FWorkerCount(0), FShares(new TShare[static_cast<std::size_t>(Workers) + 1]), FWorkers(new TWorkers(Workers)) {
   // The threads live as long as the process (they never end, the team is never destroyed):
-  // detached, they hold nothing a program's exit waits for.
+  // detached, they hold nothing a program's exit waits for. Their stacks are as large as the
+  // system's default for a thread and at least 4 MiB, as oneTBB's pool threads have (the
+  // programs of genetic programming recurse once per level of a tree).
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return;
+  std::size_t stack = 0;
+  if (pthread_attr_getstacksize(&attributes, &stack) != 0 || stack < kMinStack)
+    pthread_attr_setstacksize(&attributes, kMinStack);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  struct TStart {
+    TParallelTeam* Team;
+    int Member;
+  };
   for (int w = 1; w <= Workers; ++w) {
-    try {
-      std::thread([this, w] { WorkerMain(w); }).detach();
-    } catch (const std::system_error&) {
+    auto* start = new (std::nothrow) TStart{this, w};
+    pthread_t thread;
+    if (!start || pthread_create(
+                      &thread, &attributes,
+                      [](void* Start) -> void* {
+                        const TStart s = *static_cast<TStart*>(Start);
+                        delete static_cast<TStart*>(Start);
+                        s.Team->WorkerMain(s.Member);
+                        return nullptr;
+                      },
+                      start) != 0) {
+      delete start;
       break;
     }
     FWorkerCount = w;
   }
+  pthread_attr_destroy(&attributes);
 }
 
 TParallelTeam* TParallelTeam::Get() {
