@@ -345,6 +345,13 @@ void TKvCustomGeneticComponent::EvolvePair(Integer Pair, TRandomGenerator* Selec
   if (Pair == FSelection->LastPair) FSelection->LastPairCursor = cursor.Value(FSelection->PairElitistRange);
 }
 
+void TKvCustomGeneticComponent::EvolveDrawnPair(Integer Pair, TKvIndividual* Parent1, TKvIndividual* Parent2) {
+  BreedPair(2 * Pair, Parent1, Parent2);
+  // The tournaments leave the pair's cursor where it starts.
+  if (Pair == FSelection->LastPair)
+    FSelection->LastPairCursor = TPairCursor{this, Pair, -1, false, nullptr, nullptr}.Get(FSelection->PairElitistRange);
+}
+
 Integer& TKvCustomGeneticComponent::SelectionCursor() {
   if (TPairCursor* c = PairCursorOf(this)) return c->Get(FSelection->PairElitistRange);
   return FSelection->Cursor;

@@ -186,7 +186,7 @@ void TKvCustomGeneticComponent::SetInitialDuplicatesRetries(Integer Value) {
 
 TKvBuiltInSteps TKvCustomGeneticComponent::BuiltInSteps() const {
   if (typeid(*this) == typeid(TKvCustomGeneticComponent))
-    return {TKvBuiltInStep::bsFittest, TKvBuiltInStep::bsWeightedFitness};
+    return {TKvBuiltInStep::bsFittest, TKvBuiltInStep::bsWeightedFitness, TKvBuiltInStep::bsSelection};
   return {};
 }
 

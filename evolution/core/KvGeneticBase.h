@@ -96,6 +96,11 @@ enum class TKvBuiltInStep : uint8_t {
   // The genetic algorithm's InitializeChild, Crossover, DoCrossover, Mutate and DoMutate: each
   // child may then be written from both parents at once (TKvCustomGeneticAlgorithm::DoReproduce).
   bsReproduction,
+  // SelectParent, its built-in methods and DoEvolveOneStep as the base has them: a parallel
+  // generation that drew a pair's tournaments ahead from the parents' fitness column (to ask
+  // for the parents' memory early, KvPoolRoad.h) then breeds the pair from those winners
+  // instead of drawing the same tournaments again.
+  bsSelection,
 };
 using TKvBuiltInSteps = TSet<TKvBuiltInStep>;
 
@@ -426,8 +431,8 @@ class TKvCustomGeneticComponent : public TComponent {
   // draws and results are the same either way, only the time differs. A declaration holds for
   // one class and is not inherited: the library's classes declare their steps for objects of
   // exactly their class, and a descendant runs every step through its virtual methods until it
-  // overrides this to say which steps it keeps. Here: bsFittest and bsWeightedFitness for this
-  // class itself.
+  // overrides this to say which steps it keeps. Here: bsFittest, bsWeightedFitness and
+  // bsSelection for this class itself.
   virtual TKvBuiltInSteps BuiltInSteps() const;
   // Whether the class declared Step (BuiltInSteps, asked once when the object is made).
   bool KeepsBuiltIn(TKvBuiltInStep Step) const { return FBuiltInSteps.Contains(Step); }
@@ -513,6 +518,9 @@ class TKvCustomGeneticComponent : public TComponent {
   // DoParallelEvolveOneStep(Pair) with the pair's selections drawing from Selection (nil: from
   // the current source).
   void EvolvePair(Integer Pair, TRandomGenerator* Selection);
+  // EvolvePair for a class with the built-in selection whose pair's parents were drawn ahead:
+  // the same breeding, from Parent1 and Parent2.
+  void EvolveDrawnPair(Integer Pair, TKvIndividual* Parent1, TKvIndividual* Parent2);
   // Whether the selection method is the built-in tournament over raw fitness with the class's
   // built-in Fittest: the tournaments then read the parents' fitness column.
   bool UsesColumnTournaments() const;

@@ -114,15 +114,18 @@ void TKvPoolRoad::PrepareBreeding() {
   selection.PairElitistRange = c.AllValuesEqual() ? -1 : c.ElitistRange(parents->GetCount());
   // The column the tournaments read, when they read one.
   if (!described && c.UsesColumnTournaments()) parents->GetFitnessColumn().Take(*parents);
-  // The tournaments over the column can be drawn ahead of the pairs (BreedBlock). That pays
-  // when the parents are not in this core's caches: bred by other threads, or on one thread
-  // when the two populations are more than the core's own caches hold (then nothing touches a
-  // parent before its pair breeds from it, one miss after another). A population that fits
-  // is read from the caches, and drawing ahead would only repeat the draws.
+  // The tournaments over the column can be drawn ahead of the pairs (BreedBlock). A class that
+  // keeps the built-in selection then breeds from the winners drawn ahead, which costs nothing
+  // more than drawing the tournaments in the pairs. For any other class the pairs draw again,
+  // and drawing ahead pays only when the parents are not in this core's caches: bred by other
+  // threads, or on one thread when the two populations are more than the core's own caches
+  // hold (then nothing touches a parent before its pair breeds from it, one miss after
+  // another).
   const auto generationBytes = static_cast<std::size_t>(parents->GetCount() + c.FPopulation->GetCount()) *
                                static_cast<std::size_t>(FCapabilities.PrefetchLines) * 64;
   FDrawAhead = c.UsesColumnTournaments() && parents->GetFitnessColumn().Describes(*parents) &&
-               (TParallel::MaxThreads() > 1 || generationBytes > CoreCacheBytes());
+               (c.KeepsBuiltIn(TKvBuiltInStep::bsSelection) || TParallel::MaxThreads() > 1 ||
+                generationBytes > CoreCacheBytes());
 }
 
 void TKvPoolRoad::Breed() {
@@ -173,9 +176,12 @@ void TKvPoolRoad::BreedBlock(Integer First, Integer Last) {
   // the selection's, and the memory of the parents they pick (written by other threads a
   // generation earlier) and of the children's slots is asked for a pair ahead of the pair that
   // breeds from it: it arrives while the pair before breeds, and no more lines are on the way
-  // at once than a core can follow. The pairs then select through SelectParent as ever, drawing
-  // the same numbers; a class whose selection draws otherwise only makes the hint miss.
+  // at once than a core can follow. A class that keeps the built-in selection (bsSelection)
+  // breeds each pair from the winners drawn here; any other selects through SelectParent as
+  // ever, drawing the same numbers (a class whose selection draws otherwise only makes the hint
+  // miss).
   TRandomGenerator drawn(seed);
+  const bool drawnParents = c.KeepsBuiltIn(TKvBuiltInStep::bsSelection);
   constexpr Integer kRun = 16;
   TKvPopulation* children = c.FPopulation.get();
   const Integer lastChild = children->GetCount() - 1;
@@ -193,7 +199,12 @@ void TKvPoolRoad::BreedBlock(Integer First, Integer Last) {
     ask(first);
     for (Integer j = first; j <= last; ++j) {
       if (j < last) ask(j + 1);
-      c.EvolvePair(j, &selection);
+      if (drawnParents) {
+        const auto k = static_cast<size_t>(2 * (j - first));
+        c.EvolveDrawnPair(j, winners[k], winners[k + 1]);
+      } else {
+        c.EvolvePair(j, &selection);
+      }
     }
   }
 }

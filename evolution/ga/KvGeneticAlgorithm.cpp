@@ -43,7 +43,8 @@ void TKvCustomGeneticAlgorithm::AfterConstruction() {
 
 TKvBuiltInSteps TKvCustomGeneticAlgorithm::BuiltInSteps() const {
   if (typeid(*this) == typeid(TKvCustomGeneticAlgorithm) || typeid(*this) == typeid(TKvGeneticAlgorithm))
-    return {TKvBuiltInStep::bsFittest, TKvBuiltInStep::bsWeightedFitness, TKvBuiltInStep::bsReproduction};
+    return {TKvBuiltInStep::bsFittest, TKvBuiltInStep::bsWeightedFitness, TKvBuiltInStep::bsReproduction,
+            TKvBuiltInStep::bsSelection};
   return {};
 }
 

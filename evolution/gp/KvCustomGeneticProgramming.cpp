@@ -303,7 +303,7 @@ void TKvCustomGeneticProgramming<T>::PopulationUpdate(TCollectionItem* Item) {
 
 template <class T>
 TKvBuiltInSteps TKvCustomGeneticProgramming<T>::BuiltInSteps() const {
-  if (IsLibraryGeneticProgrammingClass(typeid(*this))) return {TKvBuiltInStep::bsFittest};
+  if (IsLibraryGeneticProgrammingClass(typeid(*this))) return {TKvBuiltInStep::bsFittest, TKvBuiltInStep::bsSelection};
   return {};
 }
 

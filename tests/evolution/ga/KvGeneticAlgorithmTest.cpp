@@ -826,8 +826,10 @@ class TSelectingAlgorithm : public TTestAlgorithm {
  public:
   explicit TSelectingAlgorithm(TComponent* AOwner = nullptr) : TTestAlgorithm(AOwner) {}
   TKvIndividual* SelectParent(TKvPopulation* Population) override {
+    Calls.fetch_add(1, std::memory_order_relaxed);
     return TTestAlgorithm::SelectParent(Population);
   }
+  std::atomic<int> Calls{0};
 };
 
 template <class TAlgorithm = TTestAlgorithm>
@@ -892,6 +894,25 @@ TEST(GeneticAlgorithm, SeededRunFinalPopulationIsPinnedOnAnyNumberOfThreads) {
     for (int threads : {1, 2, 8})
       EXPECT_EQ(SeededRunHash<TSelectingAlgorithm>(c.Method, threads, c.Drawing), c.Parallel)
           << threads << " threads, overridden SelectParent";
+  }
+}
+
+// The parallel road breeds a pair from the tournaments it drew ahead only for the library's own
+// classes: a class that overrides SelectParent has it called for both parents of every pair, on
+// any number of threads.
+TEST(GeneticAlgorithm, AnOverriddenSelectParentIsCalledForEveryParentInParallel) {
+  for (int threads : {1, 8}) {
+    auto ga = New<TSelectingAlgorithm>();
+    AddGenes(ga->GetGenes(), {64, 8});
+    ga->SetInitialPopulation(61);
+    ga->SetFitnessMethod(TGAFitnessMethod::fmMaximize);
+    ga->SetSelectionMethod(TGASelectionMethod::smTournament);
+    ga->SetOnEvaluateFitness([](TObject*, TKvIndividual* item, TGAFitness& f) {
+      f = static_cast<TKvGAIndividual*>(item)->GetBits()->NumberOfOnes();
+    });
+    TParallelLimit limit(threads);
+    ga->ParallelEvolve(5);
+    EXPECT_EQ(ga->Calls.load(), 2 * 31 * 5) << threads << " threads";
   }
 }
 
