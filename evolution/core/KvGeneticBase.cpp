@@ -246,6 +246,8 @@ void TKvCustomGeneticComponent::Initialize() {
   FInitialized = false;
   OwnPopulationChange([this, pool] {
     FPopulation->SetCapacity(FSettings.InitialPopulation);
+    // The memory of the population and of its copy in the previous generation, at once.
+    if (pool) pool->PrepareMemory(2 * Int64{FSettings.InitialPopulation} - FPopulation->GetCount());
     if (pool) pool->GrowPopulation(FPopulation.get(), FSettings.InitialPopulation);
     while (FPopulation->GetCount() < FSettings.InitialPopulation) FPopulation->Add();
   });

@@ -9,6 +9,7 @@
 #include "evolution/core/KvFitnessColumn.h"
 #include "evolution/core/KvGeneticBase.h"
 #include "evolution/core/KvGeneticSelection.h"
+#include "platform/rtl/BlockMemory.h"
 #include "platform/rtl/CacheLineAllocator.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Prefetch.h"
@@ -36,9 +37,16 @@ void TKvPoolRoad::ForIndividualBlocks(Integer Count, UInt64 Seed, const std::fun
 
 // ---- The first generation's initialisation ------------------------------------------------
 
+void TKvPoolRoad::PrepareMemory(Int64 Count) {
+  if (Count > 0 && FCapabilities.MakeIndividual && FCapabilities.BlockBytes > 0)
+    BlockMemoryPrepare(static_cast<std::size_t>(Count) * FCapabilities.BlockBytes);
+}
+
 void TKvPoolRoad::GrowPopulation(TKvPopulation* Population, Integer Count) {
   const Integer have = Population->GetCount();
   if (Count <= have || !FCapabilities.MakeIndividual) return;
+  // Their memory first, brought in on several threads at once.
+  PrepareMemory(Count - have);
   // Made apart from the population, each on the thread that will breed into its slot, then
   // listed in order on this thread: the population sees the additions Add would make.
   std::vector<std::unique_ptr<TKvIndividual>> made(static_cast<size_t>(Count - have));

@@ -14,6 +14,7 @@
 // component's generation, which waits for the blocks it hands to the pool.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -51,6 +52,10 @@ struct TKvPoolCapabilities {
   // each by one thread, inside their population's update, when the first parallel generation
   // copies the population into the previous generation.
   bool CopiesIndividuals = false;
+  // The bytes of block memory (platform/rtl/BlockMemory.h) an individual MakeIndividual makes
+  // takes with its parts: the memory of the individuals a generation makes on the pool is then
+  // brought in at once, on several threads, before they are made. 0: nothing is prepared.
+  std::size_t BlockBytes = 0;
   // Cache lines of each parent and child slot a block asks for before it breeds a run of pairs
   // (a hint, which changes no result): 2, the individual object, unless the class knows that
   // more of what breeding touches lies right after it.
@@ -76,6 +81,10 @@ class TKvPoolRoad {
   void ForIndividualBlocks(Integer Count, UInt64 Seed, const std::function<void(Integer, Integer)>& Body);
 
   // ---- The steps of a parallel generation, in their order ----
+  // Brings in the block memory of Count individuals MakeIndividual would make (BlockBytes), on
+  // several threads at once: the first generation asks for its population and the copy in the
+  // previous generation together.
+  void PrepareMemory(Int64 Count);
   // Adds individuals to Population up to Count, made on the pool (MakeIndividual); without
   // MakeIndividual leaves it to the caller.
   void GrowPopulation(TKvPopulation* Population, Integer Count);

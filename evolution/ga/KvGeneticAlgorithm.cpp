@@ -261,6 +261,8 @@ TKvPoolCapabilities TKvCustomGeneticAlgorithm::PoolCapabilities(TKvIndividualCla
   const std::size_t adjacent =
       sizeof(TKvGAIndividual) + sizeof(TKvGABits) + (wordBytes <= BlockMemoryMaxBlock ? wordBytes : 0);
   capabilities.PrefetchLines = static_cast<Integer>(std::min<std::size_t>(8, (adjacent + 63) / 64 + 1));
+  // With the padding that aligns each part, at most a line more.
+  if (capabilities.MakeIndividual) capabilities.BlockBytes = adjacent + 64;
   return capabilities;
 }
 

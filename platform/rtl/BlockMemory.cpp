@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rtl/FastThreadLocal.h"
+#include "platform/rtl/Parallel.h"
 #include "platform/rtl/Sanitizers.h"
 #include "platform/rtl/SpinWait.h"
 
@@ -101,8 +102,34 @@ class TPool {
     FRuns.push_back(Run);
   }
 
+  // Brings in chunks for about Bytes of new blocks beyond what the pool holds, each on a thread
+  // of a parallel loop: chunks brought in one after another under the lock cost as many times
+  // one chunk, and a chunk the system has to find memory for can take milliseconds.
+  void Prepare(std::size_t Bytes) {
+    std::size_t held;
+    {
+      std::lock_guard<TSpinLock> lock(FLock);
+      held = static_cast<std::size_t>(FLimit - FCursor) + FPrepared.size() * kChunk;
+    }
+    if (Bytes <= held) return;
+    const std::size_t chunks = (Bytes - held + kChunk - 1) / kChunk;
+    std::vector<char*> made(chunks, nullptr);
+    try {
+      TParallel::ForBlocks(0, static_cast<Integer>(chunks) - 1, 1, 0, nullptr,
+                           [&made](Integer b, Integer, Integer) { made[static_cast<std::size_t>(b)] = MapChunk(); });
+    } catch (const std::bad_alloc&) {
+      // What could be made is kept; the rest is made when it is needed, or fails then.
+    }
+    std::lock_guard<TSpinLock> lock(FLock);
+    for (char* chunk : made)
+      if (chunk) FPrepared.push_back(chunk);
+  }
+
  private:
-  void NewChunk() {
+  // A chunk of kChunk bytes at its own alignment, asked to be backed by a huge page and brought
+  // in (a fault, unlike asking the system to populate the range, does not hold the process's
+  // memory map against the other threads' mappings meanwhile).
+  static char* MapChunk() {
     // Twice the size, so that an aligned chunk lies inside; the rest is given back.
     void* area = mmap(nullptr, 2 * kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (area == MAP_FAILED) throw std::bad_alloc();
@@ -113,14 +140,24 @@ class TPool {
 #ifdef MADV_HUGEPAGE
     madvise(reinterpret_cast<void*>(aligned), kChunk, MADV_HUGEPAGE);
 #endif
-    // The chunk's huge page is brought in here, once, by the thread that takes the chunk (the
-    // others wait for the pool's lock). Left to the first touch of each thread's run, the
-    // threads would fault the same huge page at once, and the system would clear a huge page
-    // for each of them before all but one are dropped: eight threads took three to ten times
-    // as long as one. (A fault, unlike asking the system to populate the range, does not hold
-    // the process's memory map against the other threads' mappings meanwhile.)
     *reinterpret_cast<volatile char*>(aligned) = 0;
-    FCursor = reinterpret_cast<char*>(aligned);
+    return reinterpret_cast<char*>(aligned);
+  }
+
+  // The current chunk is used up: the next, a prepared one if there is one.
+  void NewChunk() {
+    char* chunk;
+    if (!FPrepared.empty()) {
+      chunk = FPrepared.back();
+      FPrepared.pop_back();
+    } else {
+      // Brought in here, once, by the thread that takes the chunk (the others wait for the
+      // pool's lock). Left to the first touch of each thread's run, the threads would fault the
+      // same huge page at once, and the system would clear a huge page for each of them before
+      // all but one are dropped: eight threads took three to ten times as long as one.
+      chunk = MapChunk();
+    }
+    FCursor = chunk;
     FLimit = FCursor + kChunk;
   }
 
@@ -133,6 +170,8 @@ class TPool {
   std::vector<TRun> FRuns;
   char* FCursor = nullptr;
   char* FLimit = nullptr;
+  // Chunks brought in ahead (Prepare), not yet cut from.
+  std::vector<char*> FPrepared;
 };
 
 // The pool outlives every thread and every static object that may still free a block: it is
@@ -251,6 +290,10 @@ char* Cut(TRun& Run, std::size_t Size) {
 }
 
 }  // namespace
+
+void BlockMemoryPrepare(std::size_t Bytes) {
+  if (kCache) Pool().Prepare(Bytes);
+}
 
 void* BlockAllocate(std::size_t Size) {
   if (!kCache || Size > BlockMemoryMaxBlock) return ::operator new(Size);

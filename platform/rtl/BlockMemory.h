@@ -13,7 +13,8 @@
 // a cache line): an object and the blocks it makes next (an individual, its chromosome and the
 // chromosome's words) lie side by side, and a block of 64 bytes fills exactly one cache line.
 // The runs come from chunks of 2 MiB asked to be backed by huge pages, so that a population of
-// thousands does not fault its memory in page after page. The chunks are kept for the life of
+// thousands does not fault its memory in page after page; BlockMemoryPrepare brings in the
+// chunks a large population will take at once, on several threads. The chunks are kept for the life of
 // the process: memory that once held blocks stays reserved for blocks. Larger blocks, and blocks
 // of classes aligned beyond the heap's default, go to the heap.
 //
@@ -38,6 +39,11 @@ inline constexpr std::size_t BlockMemoryMaxCached = std::size_t{8} << 20;
 void* BlockAllocate(std::size_t Size);
 // Gives back a block that BlockAllocate made for the same Size. Nil is ignored.
 void BlockRelease(void* Block, std::size_t Size) noexcept;
+// Makes room ahead for about Bytes of new blocks, the chunks it takes brought in at once on the
+// threads of a parallel loop: a program about to make many blocks on many threads calls it
+// first, so that they do not wait for the chunks one after another. A hint: draws nothing and
+// changes no block; without memory for a chunk it leaves the rest to be made when needed.
+void BlockMemoryPrepare(std::size_t Bytes);
 
 // A standard allocator over BlockAllocate.
 // Thread-safety: stateless; any thread may use any copy.
