@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <exception>
 #include <memory>
