@@ -3,6 +3,7 @@
 #include <atomic>
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,7 @@
 #elif defined(KV_HAVE_TBB)
 #define KV_PARALLEL_TBB 1
 #include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
@@ -139,7 +141,11 @@ void TParallelItemRandom::StartItem(Integer Index, bool Ahead) {
 int TParallel::MaxThreads() {
   if (tlsLimit) return tlsLimit->MaxThreads;
 #if defined(KV_PARALLEL_TBB)
-  return tbb::this_task_arena::max_concurrency();
+  // The application's arena and its global cap on oneTBB's parallelism bound the library's
+  // threads as they bound oneTBB's.
+  const std::size_t allowed = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+  return std::max(1, std::min(tbb::this_task_arena::max_concurrency(),
+                              static_cast<int>(std::min<std::size_t>(allowed, INT_MAX))));
 #elif defined(KV_PARALLEL_THREADS)
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 #else

@@ -68,7 +68,9 @@ class TParallel {
                   const_cast<void*>(static_cast<const void*>(std::addressof(Body))));
   }
 
-  // The number of threads a loop started on the calling thread may use.
+  // The number of threads a loop started on the calling thread may use: the TParallelLimit in
+  // force, else as many as the application's oneTBB arena and its global cap
+  // (tbb::global_control's max_allowed_parallelism) allow.
   static int MaxThreads();
 
   // Starts the threads a loop on the calling thread would use and waits until each runs, so

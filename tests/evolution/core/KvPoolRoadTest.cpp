@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -118,6 +119,23 @@ TEST(KvPoolRoad, AClassThatForbidsEvaluatingWhileBreedingSeesTheWholeGenerationB
 }
 
 // ---- Inside the application's own parallel work --------------------------------------------
+
+#if KV_APPLICATION_TBB
+// An application that caps oneTBB's parallelism caps the library's loops too, although they
+// run on threads of the library's own.
+TEST(KvPoolRoad, TheApplicationsCapOnOneTbbCapsTheLoops) {
+  const tbb::global_control control(tbb::global_control::max_allowed_parallelism, 2);
+  EXPECT_LE(TParallel::MaxThreads(), 2);
+  std::mutex lock;
+  std::set<std::thread::id> threads;
+  TParallel::ForBlocks(0, 15, 1, 0, nullptr, [&](Integer, Integer, Integer) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::lock_guard guard(lock);
+    threads.insert(std::this_thread::get_id());
+  });
+  EXPECT_LE(threads.size(), 2u);
+}
+#endif
 
 namespace {
 
