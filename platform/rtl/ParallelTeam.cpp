@@ -251,7 +251,9 @@ bool TParallelTeam::TryRun(Integer Blocks, int Members, TBody Body, void* Contex
 
 void TParallelTeam::WorkerMain(int Member) {
   TWorkers& w = *FWorkers;
-  std::uint32_t seen = LoopOf(w.State.load(std::memory_order_acquire));
+  // No loop seen yet (loops are numbered from 1): a worker that starts while the loop that
+  // started the team is open joins it.
+  std::uint32_t seen = 0;
   // The thread's first allocation sets up its heap (which maps memory, waiting for any other
   // thread that holds the process's memory map): done now, not in the first loop's blocks.
   ::operator delete(::operator new(1));

@@ -5,8 +5,6 @@
 #include <atomic>
 #include <cfenv>
 #include <chrono>
-#include <mutex>
-#include <set>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -183,19 +181,20 @@ TEST(Parallel, BlocksRunWithTheCallersRounding) {
   }
 }
 
-// A loop whose blocks take a while runs on more than one thread where the process may use more
-// than one core.
-TEST(Parallel, SlowBlocksShareTheThreads) {
+// A loop runs on more than one thread where the process may use more than one core: its first
+// block waits (a few seconds at most, for a machine whose cores are all taken) until another
+// thread has run a block.
+TEST(Parallel, ALoopSharesTheThreads) {
   cpu_set_t cores;
   CPU_ZERO(&cores);
   if (sched_getaffinity(0, sizeof cores, &cores) != 0 || CPU_COUNT(&cores) < 2) GTEST_SKIP() << "one core";
   TParallelLimit limit(8);
-  std::mutex lock;
-  std::set<std::thread::id> threads;
-  TParallel::ForBlocks(0, 15, 1, 0, nullptr, [&](Integer, Integer, Integer) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::lock_guard guard(lock);
-    threads.insert(std::this_thread::get_id());
+  std::atomic<bool> another{false};
+  TParallel::ForBlocks(0, 15, 1, 0, nullptr, [&, first = std::this_thread::get_id()](Integer b, Integer, Integer) {
+    if (std::this_thread::get_id() != first) another = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (b == 0 && !another && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
   });
-  EXPECT_GT(threads.size(), 1u);
+  EXPECT_TRUE(another);
 }
