@@ -24,6 +24,9 @@ constexpr std::size_t kStep = 16;
 constexpr std::size_t kClasses = BlockMemoryMaxBlock / kStep;
 // The runs are cut from chunks of this size, aligned to it (the size of a huge page).
 constexpr std::size_t kChunk = std::size_t{2} << 20;
+// The most chunks BlockMemoryPrepare holds ready at once (128 MiB): beyond, memory is made when
+// it is needed.
+constexpr std::size_t kMaxPrepared = 64;
 // The bytes a thread takes from a chunk at a time for its new blocks.
 constexpr std::size_t kRun = std::size_t{64} << 10;
 static_assert(kChunk % kRun == 0, "a chunk holds whole runs");
@@ -107,22 +110,31 @@ class TPool {
   // one chunk, and a chunk the system has to find memory for can take milliseconds.
   void Prepare(std::size_t Bytes) {
     std::size_t held;
+    std::size_t room;
     {
       std::lock_guard<TSpinLock> lock(FLock);
       held = static_cast<std::size_t>(FLimit - FCursor) + FPrepared.size() * kChunk;
+      room = kMaxPrepared - std::min(kMaxPrepared, FPrepared.size());
     }
     if (Bytes <= held) return;
-    const std::size_t chunks = (Bytes - held + kChunk - 1) / kChunk;
-    std::vector<char*> made(chunks, nullptr);
+    const std::size_t wanted = (Bytes - held) / kChunk + ((Bytes - held) % kChunk != 0 ? 1 : 0);
+    const std::size_t chunks = std::min(wanted, room);
+    if (chunks == 0) return;
     try {
-      TParallel::ForBlocks(0, static_cast<Integer>(chunks) - 1, 1, 0, nullptr,
-                           [&made](Integer b, Integer, Integer) { made[static_cast<std::size_t>(b)] = MapChunk(); });
+      std::vector<char*> made(chunks, nullptr);
+      try {
+        TParallel::ForBlocks(0, static_cast<Integer>(chunks) - 1, 1, 0, nullptr,
+                             [&made](Integer b, Integer, Integer) { made[static_cast<std::size_t>(b)] = MapChunk(); });
+      } catch (const std::bad_alloc&) {
+        // What could be made is kept; the rest is made when it is needed, or fails then.
+      }
+      std::lock_guard<TSpinLock> lock(FLock);
+      for (char* chunk : made)
+        if (chunk) FPrepared.push_back(chunk);
     } catch (const std::bad_alloc&) {
-      // What could be made is kept; the rest is made when it is needed, or fails then.
+      // No memory for the list of chunks: a hint is given up (a chunk already made and not
+      // listed stays unused).
     }
-    std::lock_guard<TSpinLock> lock(FLock);
-    for (char* chunk : made)
-      if (chunk) FPrepared.push_back(chunk);
   }
 
  private:

@@ -41,8 +41,9 @@ void* BlockAllocate(std::size_t Size);
 void BlockRelease(void* Block, std::size_t Size) noexcept;
 // Makes room ahead for about Bytes of new blocks, the chunks it takes brought in at once on the
 // threads of a parallel loop: a program about to make many blocks on many threads calls it
-// first, so that they do not wait for the chunks one after another. A hint: draws nothing and
-// changes no block; without memory for a chunk it leaves the rest to be made when needed.
+// first, so that they do not wait for the chunks one after another. A hint: draws nothing,
+// changes no block and raises nothing; it holds 128 MiB ready at most, and without memory for a
+// chunk it leaves the rest to be made when needed.
 void BlockMemoryPrepare(std::size_t Bytes);
 
 // A standard allocator over BlockAllocate.

@@ -109,3 +109,40 @@ TEST(BlockMemory, ObjectsAndAllocatorsTakeTheirBlocksFromIt) {
   std::vector<std::uint64_t, TBlockAllocator<std::uint64_t>> large(BlockMemoryMaxBlock, 1);
   EXPECT_EQ(large.back(), 1u);
 }
+
+// Memory asked for ahead serves the blocks threads make next: blocks made at once on several
+// threads from the prepared chunks are each their own (every block keeps what its thread wrote).
+// Asking for nothing, or for more than there is, is a hint like any other: it returns, having
+// made ready a bounded amount.
+TEST(BlockMemory, PreparedMemoryServesTheBlocksThreadsMake) {
+  BlockMemoryPrepare(0);
+  BlockMemoryPrepare(std::size_t{1} << 40);
+  BlockMemoryPrepare(static_cast<std::size_t>(-1));
+  constexpr int kThreads = 4;
+  constexpr std::size_t kBlocks = 20000;
+  BlockMemoryPrepare(kThreads * kBlocks * 96);
+  std::vector<std::vector<unsigned char*>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&made, t] {
+      for (std::size_t i = 0; i < kBlocks; ++i) {
+        auto* block = static_cast<unsigned char*>(BlockAllocate(96));
+        std::fill(block, block + 96, static_cast<unsigned char>(t * 31 + i % 7));
+        made[static_cast<std::size_t>(t)].push_back(block);
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  std::vector<std::uintptr_t> addresses;
+  for (int t = 0; t < kThreads; ++t)
+    for (std::size_t i = 0; i < kBlocks; ++i) {
+      const unsigned char* block = made[static_cast<std::size_t>(t)][i];
+      const auto expected = static_cast<unsigned char>(t * 31 + i % 7);
+      ASSERT_TRUE(std::all_of(block, block + 96, [expected](unsigned char b) { return b == expected; }))
+          << "thread " << t << ", block " << i;
+      addresses.push_back(Address(block));
+    }
+  std::sort(addresses.begin(), addresses.end());
+  EXPECT_EQ(std::adjacent_find(addresses.begin(), addresses.end()), addresses.end());
+  for (auto& blocks : made)
+    for (unsigned char* block : blocks) BlockRelease(block, 96);
+}
