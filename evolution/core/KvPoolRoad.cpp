@@ -42,7 +42,7 @@ void TKvPoolRoad::PrepareMemory(Int64 Count) {
     BlockMemoryPrepare(static_cast<std::size_t>(Count) * FCapabilities.BlockBytes);
 }
 
-void TKvPoolRoad::GrowPopulation(TKvPopulation* Population, Integer Count) {
+void TKvPoolRoad::GrowPopulation(TKvPopulation* Population, Integer Count, const TKvPopulation* Source) {
   const Integer have = Population->GetCount();
   if (Count <= have || !FCapabilities.MakeIndividual) return;
   // Their memory first, brought in on several threads at once.
@@ -51,7 +51,11 @@ void TKvPoolRoad::GrowPopulation(TKvPopulation* Population, Integer Count) {
   // listed in order on this thread: the population sees the additions Add would make.
   std::vector<std::unique_ptr<TKvIndividual>> made(static_cast<size_t>(Count - have));
   ForIndividualBlocks(Count, 0, [&](Integer First, Integer Last) {
-    for (Integer i = std::max(First, have); i <= Last; ++i) made[static_cast<size_t>(i - have)] = FCapabilities.MakeIndividual();
+    for (Integer i = std::max(First, have); i <= Last; ++i) {
+      std::unique_ptr<TKvIndividual>& item = made[static_cast<size_t>(i - have)];
+      item = FCapabilities.MakeIndividual();
+      if (Source) item->Assign(Source->GetItem(i));
+    }
   });
   Population->SetCapacity(Count);
   // Each individual was made on another thread, whose cache holds it: asking for a few ahead
@@ -76,12 +80,17 @@ void TKvPoolRoad::CopyToPreviousGeneration() {
     return;
   }
   // TCollection's Assign, the copies filled on the pool: inside the update the individuals tell
-  // the population nothing, and each block copies its own individuals.
+  // the population nothing, and each block copies its own individuals. Copies the pool makes
+  // are filled as they are made, before they join (an individual in no population tells none
+  // either): one loop, each source read by the thread that made and randomised it.
   TUpdateScope update(*copy);
   const Integer count = source->GetCount();
-  c.OwnPopulationChange([this, copy, count] {
+  c.OwnPopulationChange([this, copy, count, source] {
     copy->Clear();
-    GrowPopulation(copy, count);
+    GrowPopulation(copy, count, source);
+  });
+  if (copy->GetCount() == count) return;
+  c.OwnPopulationChange([copy, count] {
     while (copy->GetCount() < count) copy->Add();
   });
   ForIndividualBlocks(count, 0, [source, copy](Integer First, Integer Last) {

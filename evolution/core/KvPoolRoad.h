@@ -86,8 +86,10 @@ class TKvPoolRoad {
   // previous generation together.
   void PrepareMemory(Int64 Count);
   // Adds individuals to Population up to Count, made on the pool (MakeIndividual); without
-  // MakeIndividual leaves it to the caller.
-  void GrowPopulation(TKvPopulation* Population, Integer Count);
+  // MakeIndividual leaves it to the caller. With Source (the class CopiesIndividuals), each
+  // individual i made is assigned from Source's individual i on the thread that made it, before
+  // it joins Population.
+  void GrowPopulation(TKvPopulation* Population, Integer Count, const TKvPopulation* Source = nullptr);
   // The component's SetPreviousGeneration(Population), with the copies made and filled on the
   // pool where the class allows (MakeIndividual, CopiesIndividuals).
   void CopyToPreviousGeneration();

@@ -13,6 +13,7 @@
 #include "common/generics/KvDictionary.h"
 #include "evolution/core/KvPoolRoad.h"
 #include "platform/rtl/BlockMemory.h"
+#include "platform/rtl/EqualValues.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Generics.h"
 #include "platform/rtl/Random.h"
@@ -311,10 +312,7 @@ Integer TKvCustomGeneticAlgorithm::InitializeChromosomes() {
     // Random chromosomes of any length worth evolving all differ: when no two hashes are
     // equal, every chromosome registers as unique and the check below would change nothing.
     // (A dictionary for a large population costs more in fresh memory than the check.)
-    UInt64* const first = hashes.get();
-    UInt64* const last = first + count;
-    std::sort(first, last);
-    if (std::adjacent_find(first, last) == last) return count;
+    if (!HasEqualValues(hashes.get(), static_cast<size_t>(count))) return count;
     // Otherwise in index order again, on the chromosomes as the blocks left them.
     hashes.reset();
   }
