@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "evolution/core/KvFitnessColumn.h"
 #include "evolution/core/KvGeneticBase.h"
@@ -42,6 +44,60 @@ void TKvPoolRoad::PrepareMemory(Int64 Count) {
     BlockMemoryPrepare(static_cast<std::size_t>(Count) * FCapabilities.BlockBytes);
 }
 
+namespace {
+
+// The individuals a parallel loop makes for the slots From .. Count - 1 of a population, in the
+// loop's blocks of Block slots. The list's memory is not cleared first: each block constructs
+// its own slots, in order, and then says how many it made, so that the list's fresh pages are
+// brought in by the threads that make the individuals (on the caller alone they cost as much as
+// making them), and what was made is freed should a block raise or not run. The caller then
+// takes them in order.
+class TMadeIndividuals {
+ public:
+  TMadeIndividuals(Integer From, Integer Count, Integer Block)
+      : FFrom(From),
+        FBlock(Block),
+        FSize(static_cast<size_t>(Count - From)),
+        FSlots(std::allocator<std::unique_ptr<TKvIndividual>>().allocate(FSize)),
+        FMade(static_cast<size_t>((Count + Block - 1) / Block), 0) {}
+  ~TMadeIndividuals() {
+    for (size_t b = 0; b < FMade.size(); ++b) {
+      const Integer first = std::max(static_cast<Integer>(b) * FBlock, FFrom);
+      std::destroy_n(FSlots + (first - FFrom), FMade[b]);
+    }
+    std::allocator<std::unique_ptr<TKvIndividual>>().deallocate(FSlots, FSize);
+  }
+  TMadeIndividuals(const TMadeIndividuals&) = delete;
+  TMadeIndividuals& operator=(const TMadeIndividuals&) = delete;
+
+  // The block of the slots First .. Last: Make(i) for each slot i from From on, in order.
+  template <class F>
+  void MakeBlock(Integer First, Integer Last, F&& Make) {
+    Integer& made = FMade[static_cast<size_t>(First / FBlock)];
+    const Integer first = std::max(First, FFrom);
+    Integer n = 0;
+    try {
+      for (Integer i = first; i <= Last; ++i, ++n) std::construct_at(FSlots + (i - FFrom), Make(i));
+    } catch (...) {
+      made = n;
+      throw;
+    }
+    made = n;
+  }
+  // Slot From + K, once every block has made its individuals.
+  std::unique_ptr<TKvIndividual>& operator[](size_t K) { return FSlots[K]; }
+  size_t Size() const { return FSize; }
+
+ private:
+  const Integer FFrom;
+  const Integer FBlock;
+  const size_t FSize;
+  std::unique_ptr<TKvIndividual>* const FSlots;
+  std::vector<Integer> FMade;
+};
+
+}  // namespace
+
 void TKvPoolRoad::GrowPopulation(TKvPopulation* Population, Integer Count, const TKvPopulation* Source) {
   const Integer have = Population->GetCount();
   if (Count <= have || !FCapabilities.MakeIndividual) return;
@@ -49,21 +105,22 @@ void TKvPoolRoad::GrowPopulation(TKvPopulation* Population, Integer Count, const
   PrepareMemory(Count - have);
   // Made apart from the population, each on the thread that will breed into its slot, then
   // listed in order on this thread: the population sees the additions Add would make.
-  std::vector<std::unique_ptr<TKvIndividual>> made(static_cast<size_t>(Count - have));
+  TMadeIndividuals made(have, Count, 2 * FCapabilities.PairsPerBlock);
   ForIndividualBlocks(Count, 0, [&](Integer First, Integer Last) {
-    for (Integer i = std::max(First, have); i <= Last; ++i) {
-      std::unique_ptr<TKvIndividual>& item = made[static_cast<size_t>(i - have)];
-      item = FCapabilities.MakeIndividual();
+    made.MakeBlock(First, Last, [&](Integer i) {
+      std::unique_ptr<TKvIndividual> item = FCapabilities.MakeIndividual();
       if (Source) item->Assign(Source->GetItem(i));
-    }
+      return item;
+    });
   });
   Population->SetCapacity(Count);
   // Each individual was made on another thread, whose cache holds it: asking for a few ahead
   // overlaps the transfers instead of waiting for each in turn.
+  const size_t count = made.Size();
   constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < std::min(made.size(), kAhead); ++i) Prefetch(made[i].get(), true);
-  for (size_t i = 0; i < made.size(); ++i) {
-    if (i + kAhead < made.size()) Prefetch(made[i + kAhead].get(), true);
+  for (size_t i = 0; i < std::min(count, kAhead); ++i) Prefetch(made[i].get(), true);
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) Prefetch(made[i + kAhead].get(), true);
     // As TCollection::Add: should joining fail, the item leaves the population as it dies.
     made[i]->SetCollection(Population);
     made[i].release();

@@ -49,8 +49,10 @@ struct TKvPoolCapabilities {
   // generation, on the pool. Nil: they are added on the calling thread.
   std::function<std::unique_ptr<TKvIndividual>()> MakeIndividual;
   // Whether individuals of the population's class may be copied (Assign) on the pool's threads,
-  // each by one thread, inside their population's update, when the first parallel generation
-  // copies the population into the previous generation.
+  // each by one thread, when the first parallel generation copies the population into the
+  // previous generation: with MakeIndividual each copy is filled as it is made, before it joins
+  // the previous generation (while it is in no population); otherwise inside the previous
+  // generation's update.
   bool CopiesIndividuals = false;
   // The bytes of block memory (platform/rtl/BlockMemory.h) an individual MakeIndividual makes
   // takes with its parts: the memory of the individuals a generation makes on the pool is then

@@ -46,13 +46,15 @@ class TPoolMadeComponent : public TGeneComponent {
   explicit TPoolMadeComponent(TComponent* AOwner = nullptr) : TGeneComponent(AOwner) {}
   mutable std::atomic<int> Made{0};
   bool EvaluateWhileBreeding = true;
+  // The individual MakeIndividual raises at instead of making it (counted as Made); 0: none.
+  int RaiseAt = 0;
 
  protected:
   TKvPoolCapabilities PoolCapabilities(TKvIndividualClass ItemClass) const override {
     TKvPoolCapabilities capabilities;
     capabilities.EvaluatesWhileBreeding = EvaluateWhileBreeding;
     capabilities.MakeIndividual = [this, ItemClass] {
-      ++Made;
+      if (++Made == RaiseAt) throw EGAException(u"no individual today");
       return NewInstance<TKvIndividual>(ItemClass, static_cast<TCollection*>(nullptr));
     };
     capabilities.CopiesIndividuals = true;
@@ -92,6 +94,27 @@ TEST(KvPoolRoad, DeclaredCapabilitiesChangeNoResult) {
       EXPECT_EQ(declared->Made, 2 * 37) << "the population and its copy";
     }
   }
+}
+
+// A MakeIndividual that raises in the first generation, while the pool makes the population (37
+// individuals) or its copy (the next 37), leaves nothing half made: every individual made so far
+// is freed (the sanitizer build reports any left) or stays in its population, the component
+// stays uninitialised, and the next run starts over with the seeded result.
+TEST(KvPoolRoad, AMakerThatRaisesLeavesNothingHalfMade) {
+  auto plain = NewGeneComponent();
+  const std::vector<double> reference = SeededRun(1, plain.get(), true);
+  for (int threads : {1, 8})
+    for (int raiseAt : {1, 2, 17, 37, 38, 55, 74}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, raising at individual " + std::to_string(raiseAt));
+      auto ga = New<TPoolMadeComponent>();
+      ga->RaiseAt = raiseAt;
+      EXPECT_THROW(SeededRun(threads, ga.get(), true), EGAException);
+      EXPECT_FALSE(ga->GetInitialized());
+      EXPECT_EQ(ga->GetPopulation()->GetCount(), raiseAt <= 37 ? 0 : 37);
+      ga->RaiseAt = 0;
+      EXPECT_EQ(SeededRun(threads, ga.get(), true), reference);
+      EXPECT_EQ(ga->GetPreviousGeneration()->GetCount(), 37);
+    }
 }
 
 // A class that does not let its children be evaluated while breeding keeps the second loop
