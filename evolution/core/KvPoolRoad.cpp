@@ -58,8 +58,8 @@ class TMadeIndividuals {
       : FFrom(From),
         FBlock(Block),
         FSize(static_cast<size_t>(Count - From)),
-        FSlots(std::allocator<std::unique_ptr<TKvIndividual>>().allocate(FSize)),
-        FMade(static_cast<size_t>((Count + Block - 1) / Block), 0) {}
+        FMade(static_cast<size_t>((Count + Block - 1) / Block), 0),
+        FSlots(std::allocator<std::unique_ptr<TKvIndividual>>().allocate(FSize)) {}
   ~TMadeIndividuals() {
     for (size_t b = 0; b < FMade.size(); ++b) {
       const Integer first = std::max(static_cast<Integer>(b) * FBlock, FFrom);
@@ -92,8 +92,10 @@ class TMadeIndividuals {
   const Integer FFrom;
   const Integer FBlock;
   const size_t FSize;
-  std::unique_ptr<TKvIndividual>* const FSlots;
+  // How many slots each block made (before the slots: should their memory not be had, the
+  // counts are freed as the construction fails).
   std::vector<Integer> FMade;
+  std::unique_ptr<TKvIndividual>* const FSlots;
 };
 
 }  // namespace
