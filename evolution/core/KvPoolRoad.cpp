@@ -13,6 +13,7 @@
 #include "evolution/core/KvGeneticSelection.h"
 #include "platform/rtl/BlockMemory.h"
 #include "platform/rtl/CacheLineAllocator.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Parallel.h"
 #include "platform/rtl/Prefetch.h"
 #include "platform/rtl/Random.h"
@@ -111,6 +112,8 @@ void TKvPoolRoad::GrowPopulation(TKvPopulation* Population, Integer Count, const
   ForIndividualBlocks(Count, 0, [&](Integer First, Integer Last) {
     made.MakeBlock(First, Last, [&](Integer i) {
       std::unique_ptr<TKvIndividual> item = FCapabilities.MakeIndividual();
+      // A maker that answers nil is refused here, in its block, not when the list is joined.
+      CheckArgumentNotNil(item);
       if (Source) item->Assign(Source->GetItem(i));
       return item;
     });

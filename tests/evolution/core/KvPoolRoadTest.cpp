@@ -48,13 +48,17 @@ class TPoolMadeComponent : public TGeneComponent {
   bool EvaluateWhileBreeding = true;
   // The individual MakeIndividual raises at instead of making it (counted as Made); 0: none.
   int RaiseAt = 0;
+  // The individual MakeIndividual answers nil for; 0: none.
+  int NilAt = 0;
 
  protected:
   TKvPoolCapabilities PoolCapabilities(TKvIndividualClass ItemClass) const override {
     TKvPoolCapabilities capabilities;
     capabilities.EvaluatesWhileBreeding = EvaluateWhileBreeding;
     capabilities.MakeIndividual = [this, ItemClass] {
-      if (++Made == RaiseAt) throw EGAException(u"no individual today");
+      const int made = ++Made;
+      if (made == RaiseAt) throw EGAException(u"no individual today");
+      if (made == NilAt) return std::unique_ptr<TKvIndividual>();
       return NewInstance<TKvIndividual>(ItemClass, static_cast<TCollection*>(nullptr));
     };
     capabilities.CopiesIndividuals = true;
@@ -114,6 +118,17 @@ TEST(KvPoolRoad, AMakerThatRaisesLeavesNothingHalfMade) {
       ga->RaiseAt = 0;
       EXPECT_EQ(SeededRun(threads, ga.get(), true), reference);
       EXPECT_EQ(ga->GetPreviousGeneration()->GetCount(), 37);
+    }
+  // A maker that answers nil is refused with the nil-argument error, with the same cleanup.
+  for (int threads : {1, 8})
+    for (int nilAt : {1, 20, 50}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, nil for individual " + std::to_string(nilAt));
+      auto ga = New<TPoolMadeComponent>();
+      ga->NilAt = nilAt;
+      EXPECT_THROW(SeededRun(threads, ga.get(), true), EArgumentNilException);
+      EXPECT_FALSE(ga->GetInitialized());
+      ga->NilAt = 0;
+      EXPECT_EQ(SeededRun(threads, ga.get(), true), reference);
     }
 }
 
